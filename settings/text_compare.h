@@ -1,0 +1,10 @@
+#pragma once
+
+// Text comparison of the program's own code.
+
+#include <string_view>
+
+// Whether two wide texts are equal when letter case is ignored. Only the ASCII letters A-Z and
+// a-z are folded; every other character must match exactly, so the result never depends on a
+// locale.
+bool equalsIgnoreCase(std::wstring_view a, std::wstring_view b);

@@ -1,0 +1,25 @@
+#pragma once
+
+// The trace helpers every part of the program writes its trace lines with. Trace lines go to
+// the trace sink (standard error). Formats are narrow printf formats (see number_format.h),
+// independent of the C locale and checked by the compiler against their arguments.
+//
+// Each call formats into a working buffer of its own on its stack (2048 bytes: at most 2047
+// bytes of text), so concurrent calls never share a buffer; a longer text is cut at a
+// character boundary. Each call writes its text with one write, so texts of concurrent calls
+// do not interleave.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+inline constexpr std::size_t kTraceBufferSize = 2048;
+
+// Formats the arguments and writes the text as it is; callers bring their own line ends.
+void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a wide text followed by "\n".
+void debugPrintLine(std::wstring_view text);
+
+// Formats the arguments and returns the text as a wide text; writes nothing.
+std::wstring formatToString(const char* format, ...) __attribute__((format(printf, 1, 2)));
