@@ -1,0 +1,4 @@
+velmora_add_benchmark(dante_runtime_bench
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dante_runtime_bench.cpp
+    LIBRARIES velmora_dante_runtime
+)
