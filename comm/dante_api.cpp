@@ -1,0 +1,79 @@
+#include "comm/dante_api.h"
+
+#include <utility>
+
+#include "comm/request_packets.h"
+#include "models/catalog.h"
+#include "settings/ansi_text.h"
+#include "settings/trace.h"
+
+std::atomic<DanteAPI*> g_danteApi{nullptr};
+WakeSignal g_wakeSemaphore;
+
+bool DanteAPI::queueRequest(DeviceRequest request) {
+    if (request.identity.isVirtual) {
+        failRequest(request);
+        return false;
+    }
+    if (isHttpApiModel(request.identity.modelNumber)) {
+        HttpApiRequestQueue* http = httpQueue_;
+        if ((request.device != nullptr && request.device->isVirtual) || http == nullptr) {
+            if (http == nullptr) {
+                debugPrintf("!! No HTTP-API device service: request %d to %s dropped\n",
+                            request.kind, toAnsi(request.identity.deviceName).c_str());
+            }
+            failRequest(request);
+            return false;
+        }
+        http->queueRequest(std::move(request));
+        return true;
+    }
+    requestQueue.push(std::move(request));
+    g_wakeSemaphore.release();
+    return true;
+}
+
+void DanteAPI::purgeDeviceRequests(std::wstring_view deviceName) {
+    HttpApiRequestQueue* http = httpQueue_;
+    if (http != nullptr && http->isRegistered(deviceName)) {
+        http->purgeDeviceRequests(deviceName);
+        return;
+    }
+    const std::vector<DeviceRequest> removed = requestQueue.purge(deviceName);
+    if (DeviceMessageLink* link = link_) link->endRetransmissions(deviceName);
+    failRequests(removed);
+}
+
+void DanteAPI::clearRequests() {
+    const std::vector<DeviceRequest> removed = requestQueue.clear();
+    if (DeviceMessageLink* link = link_) link->abandonMessageInFlight();
+    failRequests(removed);
+}
+
+bool DanteAPI::dispatchRequest() {
+    std::optional<RequestQueue::Popped> popped = requestQueue.pop();
+    if (!popped) return false;
+    failRequests(popped->superseded);
+    const DeviceRequest& request = popped->request;
+    clearMicPrePending(request);
+
+    DeviceMessageLink* link = link_;
+    HBMsgPacket packet;
+    const RequestMessage message = buildRequestMessage(request, packet);
+    const bool sends = message.form == RequestMessage::Form::VendorPacket ||
+                       message.form == RequestMessage::Form::AudinateQuery;
+    if (link == nullptr || !sends) {
+        // Nothing goes out, so no reply will come: the request is ended here.
+        if (link != nullptr) link->setResponseCallback({});
+        failRequest(request);
+        return true;
+    }
+    link->setResponseCallback(request.callback);
+    if (message.form == RequestMessage::Form::VendorPacket) {
+        link->sendPacket(request.identity, packet, message.transmissions, message.opensQuietWindow);
+    } else {
+        link->sendAudinateQuery(request.identity, request.kind, message.query.messageType,
+                                message.query.replyType);
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// DanteAPI: the worker's state object. This part holds the request side: the worker's request
+// queue, the routing of every request to the transport that serves its device, purging and
+// clearing, and the dispatch of the front request to the ConMon link.
+
+#include <atomic>
+#include <string_view>
+
+#include "comm/device_request.h"
+#include "comm/message_link.h"
+#include "comm/request_queue.h"
+#include "comm/wake_signal.h"
+
+class DanteAPI {
+public:
+    // The worker's queue; consumed by the worker thread.
+    RequestQueue requestQueue;
+
+    // The router. A request for a virtual device is dropped; one for an HTTP-API model goes
+    // to the HTTP-API queue (dropped when its device object is virtual, or when no HTTP-API
+    // service is there); every other request is pushed at the back of requestQueue and
+    // g_wakeSemaphore is released. A dropped request is ended with failRequest. True when the
+    // request was handed to a queue.
+    bool queueRequest(DeviceRequest request);
+
+    // Drops every queued request of a device (through the HTTP-API service for a device
+    // registered there); the message in flight to it is not sent again. The dropped requests
+    // are ended with failRequest.
+    void purgeDeviceRequests(std::wstring_view deviceName);
+
+    // Empties the queue and abandons the message in flight; the dropped requests are ended
+    // with failRequest.
+    void clearRequests();
+
+    // Run by the worker when no message is in flight: pops the front request with its merge
+    // run, ends the requests it superseded, clears the mic-pre pending mark of a
+    // SetChannelInfoId request, and sends the request's message through the link. A request
+    // that sends nothing, or whose message cannot be built, is ended with failRequest. False
+    // when the queue was empty.
+    bool dispatchRequest();
+
+    // The transports; installed at start-up, before requests flow.
+    void setMessageLink(DeviceMessageLink* link) { link_ = link; }
+    DeviceMessageLink* messageLink() const { return link_; }
+    void setHttpApiQueue(HttpApiRequestQueue* queue) { httpQueue_ = queue; }
+    HttpApiRequestQueue* httpApiQueue() const { return httpQueue_; }
+
+private:
+    std::atomic<DeviceMessageLink*> link_{nullptr};
+    std::atomic<HttpApiRequestQueue*> httpQueue_{nullptr};
+};
+
+// The one DanteAPI of the program (made at start-up; none before).
+extern std::atomic<DanteAPI*> g_danteApi;
+
+// Wakes the worker before its wait is over (a count of at most one: releases coalesce).
+extern WakeSignal g_wakeSemaphore;

@@ -1,0 +1,40 @@
+#include "comm/device_request.h"
+
+#include "comm/vendor_message_ids.h"
+
+DeviceIdentity identityOf(const HarbrookDevice& device) {
+    return {device.manufacturer,
+            device.deviceName,
+            device.defaultName,
+            device.modelNumber,
+            device.productName,
+            device.isVirtual,
+            true};
+}
+
+std::vector<std::uint8_t> channelInfoData(const MicPreStatus& status) {
+    return {static_cast<std::uint8_t>(status.channel.load()),
+            static_cast<std::uint8_t>(status.gain.load()),
+            static_cast<std::uint8_t>(status.power.load()),
+            static_cast<std::uint8_t>(status.hpf.load())};
+}
+
+void clearMicPrePending(const DeviceRequest& request) {
+    if (request.kind != SetChannelInfoId || request.device == nullptr || request.data.empty()) {
+        return;
+    }
+    const std::size_t channel = request.data[0];
+    if (channel < request.device->micPreStatus.size())
+        request.device->micPreStatus[channel].pending = false;
+}
+
+void failRequest(const DeviceRequest& request) {
+    clearMicPrePending(request);
+    if (request.callback)
+        request.callback(request.identity.deviceName, request.kind, makeTimeoutReply(request.kind));
+}
+
+void failRequests(const std::vector<DeviceRequest>& requests) {
+    for (const DeviceRequest& request : requests)
+        failRequest(request);
+}
