@@ -32,56 +32,56 @@ constexpr std::array<ModelMaker, kDeviceCatalogSize> modelMakers = {{
     makeM638A,     // 12 "638A"
     makeM632A,     // 13 "632A"
     makeM635A,     // 14 "635A"
-    nullptr,       // 15 "657": makeM657
-    nullptr,       // 16 "658": makeM658
-    nullptr,       // 17 "655": makeM655
-    nullptr,       // 18 "717": makeM717
-    nullptr,       // 19 "713": makeM713
-    nullptr,       // 20 "737A": makeM737A
-    nullptr,       // 21 "738": makeM738
-    nullptr,       // 22 "738A": makeM738A
-    nullptr,       // 23 "757A": makeM757A
-    nullptr,       // 24 "753A": makeM75XA
-    nullptr,       // 25 "770A": makeM770A
-    nullptr,       // 26 "774A": makeM774A
-    nullptr,       // 27 "777A": makeM777A
-    nullptr,       // 28 "771A": makeM771A
-    nullptr,       // 29 "778A": makeM778A
-    nullptr,       // 30 "814": makeM814
-    nullptr,       // 31 "812": makeM812
-    nullptr,       // 32 "834": makeM834
-    nullptr,       // 33 "837": makeM837
-    nullptr,       // 34 "838": makeM838
-    nullptr,       // 35 "832": makeM832
+    makeM657,      // 15 "657"
+    makeM658,      // 16 "658"
+    makeM655,      // 17 "655"
+    makeM717,      // 18 "717"
+    makeM713,      // 19 "713"
+    makeM737A,     // 20 "737A"
+    makeM738,      // 21 "738"
+    makeM738A,     // 22 "738A"
+    makeM757A,     // 23 "757A"
+    makeM75XA,     // 24 "753A"
+    makeM770A,     // 25 "770A"
+    makeM774A,     // 26 "774A"
+    makeM777A,     // 27 "777A"
+    makeM771A,     // 28 "771A"
+    makeM778A,     // 29 "778A"
+    makeM814,      // 30 "814"
+    makeM812,      // 31 "812"
+    makeM834,      // 32 "834"
+    makeM837,      // 33 "837"
+    makeM838,      // 34 "838"
+    makeM832,      // 35 "832"
     makeM8422,     // 36 "8422"
-    nullptr,       // 37 "8425": makeM8425
-    nullptr,       // 38 "8448": makeM8448
-    nullptr,       // 39 "8467": makeM8467
-    nullptr,       // 40 "8488": makeM8488
-    nullptr,       // 41 "8482": makeM8482
-    nullptr,       // 42 "8515": makeM8515
-    nullptr,       // 43 "8519": makeM8519
-    nullptr,       // 44 "8534A": makeM8534A
-    nullptr,       // 45 "8537": makeM8537
-    nullptr,       // 46 "8558": makeM8558
-    nullptr,       // 47 "KX-9": makeKX9
-    nullptr,       // 48 "8553": makeM8553
-    nullptr,       // 49 "8574": makeM8574
-    nullptr,       // 50 "8574A": makeM8574A
-    nullptr,       // 51 "8577A-01": makeM8577A01
-    nullptr,       // 52 "8577A-02": makeM8577A02
-    nullptr,       // 53 "871D": makeM871D
-    nullptr,       // 54 "878D": makeM878D
-    nullptr,       // 55 "872DC": makeM872DC
-    nullptr,       // 56 "872DR": makeM872DR
-    nullptr,       // 57 "8613A": makeM8613A
-    nullptr,       // 58 "8637": makeM8637
-    nullptr,       // 59 "8638": makeM8638
-    nullptr,       // 60 "8635": makeM8635
-    nullptr,       // 61 "917": makeM917
-    nullptr,       // 62 "QRT-01": makeQRT
-    nullptr,       // 63 "QRT-01": makeQRT
-    nullptr,       // 64 "Solna": makeTarnvik
+    makeM8425,     // 37 "8425"
+    makeM8448,     // 38 "8448"
+    makeM8467,     // 39 "8467"
+    makeM8488,     // 40 "8488"
+    makeM8482,     // 41 "8482"
+    makeM8515,     // 42 "8515"
+    makeM8519,     // 43 "8519"
+    makeM8534A,    // 44 "8534A"
+    makeM8537,     // 45 "8537"
+    makeM8558,     // 46 "8558"
+    makeKX9,       // 47 "KX-9"
+    makeM8553,     // 48 "8553"
+    makeM8574,     // 49 "8574"
+    makeM8574A,    // 50 "8574A"
+    makeM8577A01,  // 51 "8577A-01"
+    makeM8577A02,  // 52 "8577A-02"
+    makeM871D,     // 53 "871D"
+    makeM878D,     // 54 "878D"
+    makeM872DC,    // 55 "872DC"
+    makeM872DR,    // 56 "872DR"
+    makeM8613A,    // 57 "8613A"
+    makeM8637,     // 58 "8637"
+    makeM8638,     // 59 "8638"
+    makeM8635,     // 60 "8635"
+    makeM917,      // 61 "917"
+    makeQRT,       // 62 "QRT-01"
+    makeQRT,       // 63 "QRT-01"
+    makeTarnvik,   // 64 "Solna"
     makeXBeam,     // 65 "xBeam"
 }};
 // clang-format on

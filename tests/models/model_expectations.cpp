@@ -71,6 +71,10 @@ void expectRecord(const SettingRecord& actual, const RecordExpectation& expected
         EXPECT_TRUE(expected.options.empty()) << "a free value has no option values";
         EXPECT_EQ(actual.optionCount, 1);
         EXPECT_EQ(actual.optionValues, nullptr);
+    } else if (expected.options.empty()) {
+        // A record without options (any value of its size, such as a 24-bit colour).
+        EXPECT_EQ(actual.optionCount, 0);
+        EXPECT_EQ(actual.optionValues, nullptr);
     } else {
         ASSERT_EQ(actual.optionCount, static_cast<int>(expected.options.size()));
         ASSERT_NE(actual.optionValues, nullptr);
@@ -202,11 +206,13 @@ void expectModel(const ModelExpectation& expected) {
     expectVersion(device->getLegacyMicPreVersion(), expected.legacyMicPre,
                   "getLegacyMicPreVersion");
     expectVersion(device->getSetAllVersion(), expected.setAll, "getSetAllVersion");
-    EXPECT_EQ(device->getProductPage(), std::wstring(kProductsPage) + expected.productFolder);
+    EXPECT_EQ(device->getProductPage(), expected.productPage.empty()
+                                            ? std::wstring(kProductsPage) + expected.productFolder
+                                            : expected.productPage);
     EXPECT_EQ(device->getPhantomPowerValue(), expected.phantomPower);
     EXPECT_EQ(device->legacyMicPre.load(), expected.legacyMicPreFlag);
     EXPECT_EQ(device->useSetAll.load(), expected.useSetAllFlag);
-    EXPECT_FALSE(device->protocolSupported.load());
+    EXPECT_EQ(device->protocolSupported.load(), expected.protocolSupportedFlag);
 
     for (const ListExpectation& list : expected.lists)
         expectList(*device, list);

@@ -86,6 +86,8 @@ struct ModelExpectation {
     std::vector<ListExpectation> lists;  // the model's own lists (beside local, notification
                                          // and device information), in any order
     SettingsListType meterListType = SettingsListType::MicPre;
+    bool protocolSupportedFlag = false;  // right after construction (set by HTTP-API models)
+    std::wstring productPage = {};  // the whole page where it is not on the maker's products page
 };
 
 // The message id the records of a list type carry (42, never sent, for the local list).
