@@ -1,0 +1,71 @@
+// The ConMon client's connection to the ConMon service on the same computer: one UDP socket
+// connected to the service's address, a connection state, the 16-bit sequence counter and
+// the connect slot. It opens and closes the connection, sends requests with or without a
+// response, reads the socket and matches each response to its request slot.
+//
+// A connection is made only on demand and never re-made by itself: it sends no keepalives,
+// applies no connection timeout and does not reconnect; it stays CONNECTED until
+// conmon_client_local_disconnect or a socket error ends it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dante/conmon/conmon_client.h"
+#include "dante/conmon/conmon_request.h"
+#include "dante/runtime/aud_socket.h"
+
+struct conmon_client_local {
+    conmon_client* client;
+    aud_env* env;
+    aud_socket socket;  // AUD_SOCKET_INVALID while closed
+    uint16_t state;     // conmon_client_connection_state
+    uint16_t sequence;  // next sequence number: starts at 1, skips 0
+    conmon_request_slot connect_slot;
+};
+
+// NOMEMORY when allocation fails.
+aud_error conmon_client_local_new(conmon_client* client, conmon_client_local** connection);
+// Disconnects and frees; null is ignored.
+void conmon_client_local_delete(conmon_client_local* connection);
+
+// Starts a connection: INVALIDSTATE unless NO_CONNECTION; the errors of finding the
+// service's address, opening the socket and sending CONNECT. On success the state is
+// CONNECTING and the connect slot holds the request with the callback.
+aud_error conmon_client_local_connect(conmon_client_local* connection,
+                                      conmon_client_response_fn callback);
+// Ends the connection in any state: DISCONNECT when the socket is open, then the client's
+// connection data are reset and the connect slot is freed without its callback.
+aud_error conmon_client_local_disconnect(conmon_client_local* connection);
+
+// Sends CONNECT on the connect slot in the client's current protocol version.
+// INVALIDSTATE while the connect slot is in use; a send failure closes the socket.
+aud_error conmon_client_local_send_connect(conmon_client_local* connection,
+                                           conmon_client_response_fn callback);
+// Moves the connection to CONNECTED (when it is not already) and tells the client.
+void conmon_client_local_set_connected(conmon_client_local* connection);
+
+// Sends the request of `length` bytes in the client's transmit buffer. NOTCONN in
+// NO_CONNECTION. With a callback or an out-parameter a request slot is taken (NOBUFS when
+// none is free) and handed back through the out-parameter; a send error frees it. With
+// neither, no slot is taken and the request is marked as wanting no response when the
+// service honours that mark.
+aud_error conmon_client_local_send_request(conmon_client_local* connection,
+                                           conmon_client_response_fn callback,
+                                           conmon_client_request_id* request_id, size_t length);
+// Sends a message of `length` bytes in the client's transmit buffer without a slot
+// (CLEAR_REMOTE, DISCONNECT). NOTCONN while the socket is closed.
+aud_error conmon_client_local_send_no_slot(conmon_client_local* connection, size_t length);
+
+// A connection refusal or reset while CONNECTING ends the attempt (the connect callback
+// receives the error) and returns true; in any other state it returns false.
+bool conmon_client_local_on_socket_error(conmon_client_local* connection, aud_error error);
+
+// Reads one datagram from the socket and processes it; without an event loop it then also
+// reads the channel sockets. INTERRUPTED is returned; other failures are logged.
+aud_error conmon_client_process_sockets_inner(conmon_client* client);
+
+// Processes one received datagram: the checks, then events to the client and responses to
+// their request slots. INVALIDDATA for a datagram that fails the checks.
+aud_error conmon_client_process_local_message(conmon_client* client, const uint8_t* datagram,
+                                              size_t size);

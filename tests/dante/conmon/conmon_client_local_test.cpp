@@ -1,0 +1,311 @@
+// The client's connection to the ConMon service: connecting in both connect-response
+// layouts and with the version fall-back, request slots, matching responses, faults.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dante/conmon/conmon_ipc_requests.h"
+#include "tests/dante/conmon/conmon_client_fixture.h"
+
+namespace {
+
+using Fault = ConMonStandIn::Fault;
+
+class ConMonConnectTest : public ConMonClientFixture {};
+
+// ---- Connecting to services of several versions
+
+struct VersionCase {
+    uint16_t serviceVersion;
+    uint16_t spokenVersion;  // what the client speaks once connected
+    size_t connects;         // CONNECT requests sent (2 with the fall-back)
+    const char* dnsDomain;   // absent from the short connect response
+};
+
+class ConMonVersionTest : public ConMonClientFixture,
+                          public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ConMonVersionTest, ConnectsAndSpeaksTheAgreedVersion) {
+    const VersionCase& c = GetParam();
+    makeStandIn(c.serviceVersion);
+    makeClient();
+    connect();
+
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_CONNECT), c.connects);
+    std::optional<ConMonStandIn::Received> last = standIn->last(CONMON_IPC_OPCODE_CONNECT);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->version, c.spokenVersion);
+    // 44 bytes from 0x1400, else the terminated name "test_client".
+    EXPECT_EQ(last->bytes.size(), c.spokenVersion >= 0x1400 ? 44u : 10u + 11u + 1u);
+    EXPECT_STREQ(conmon_client_get_dante_device_name(client), "standin-host");
+    EXPECT_STREQ(conmon_client_get_dns_domain_name(client), c.dnsDomain);
+    const conmon_network_info* networks = conmon_client_get_networks(client);
+    ASSERT_NE(networks, nullptr);
+    EXPECT_EQ(networks->interface_count, 1);
+    EXPECT_EQ(networks->interfaces[0].interface_index,
+              standIn->host().interfaces[0].interface_index);
+    EXPECT_TRUE(conmon_client_is_local_ready(client));
+    EXPECT_TRUE(conmon_client_is_remote_ready(client));
+
+    // Every later request carries the agreed version.
+    ASSERT_EQ(conmon_client_register_control_messages(client, onResponse, nullptr, onControl),
+              AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] { return !responses.empty(); }));
+    EXPECT_EQ(standIn->last(CONMON_IPC_OPCODE_REGISTER)->version, c.spokenVersion);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ConMonVersionTest,
+    ::testing::Values(VersionCase{0x1503, 0x1503, 1, "standin.local"},
+                      VersionCase{0x1400, 0x1503, 1, "standin.local"},
+                      VersionCase{0x1300, 0x1300, 2, "standin.local"},  // falls back
+                      VersionCase{0x1200, 0x1200, 2, "standin.local"},
+                      VersionCase{0x1100, 0x1100, 2, ""}),  // short connect response
+    [](const ::testing::TestParamInfo<VersionCase>& info) {
+        char name[24];
+        std::snprintf(name, sizeof name, "Service%04X", info.param.serviceVersion);
+        return std::string(name);
+    });
+
+TEST_F(ConMonConnectTest, TheConnectionChangeIsAClientEventNotAStateCallback) {
+    makeClient();
+    static int stateCallbacks = 0;
+    stateCallbacks = 0;
+    conmon_client_set_connection_state_callback(client, [](conmon_client*) { ++stateCallbacks; });
+    ASSERT_EQ(conmon_client_connect(client, onResponse, nullptr), AUD_SUCCESS);
+    EXPECT_EQ(conmon_client_get_connection_state(client), CONMON_CLIENT_CONNECTING);
+    ASSERT_TRUE(runUntil([&] { return !responses.empty(); }));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], CONMON_CLIENT_EVENT_LOCAL_CONNECTION_CHANGED |
+                             CONMON_CLIENT_EVENT_LOCAL_READY_CHANGED |
+                             CONMON_CLIENT_EVENT_REMOTE_READY_CHANGED);
+    EXPECT_EQ(stateCallbacks, 0);
+    EXPECT_TRUE(
+        logged("conmon_client_local_to_state_inner(conmon_client_local_on_connect_response): "
+               "CONNECTING->CONNECTED (manual connection completed)"));
+}
+
+TEST_F(ConMonConnectTest, ConnectingTwiceLeavesTheFirstAttemptAlone) {
+    makeClient();
+    conmon_client_request_id first = nullptr;
+    ASSERT_EQ(conmon_client_connect(client, onResponse, &first), AUD_SUCCESS);
+    EXPECT_EQ(conmon_client_connect(client, onResponse, nullptr), AUD_ERR_INVALIDSTATE);
+    EXPECT_TRUE(logged("Invalid state (Already connecting / connected)"));
+    EXPECT_EQ(resultOf(first), AUD_SUCCESS);
+    EXPECT_EQ(responses.size(), 1u);
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_CONNECT), 1u);
+}
+
+TEST_F(ConMonConnectTest, AServiceThatIsNotThereEndsTheAttempt) {
+    // A port nobody listens on.
+    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(s);
+    makeClient([&](conmon_client_config& config) {
+        config.server_address.sin.sin_port = address.sin_port;
+    });
+
+    ASSERT_EQ(conmon_client_connect(client, onResponse, nullptr), AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] { return !responses.empty(); }));
+    EXPECT_EQ(responses[0].result, AUD_ERR_CONNRESET);
+    EXPECT_EQ(conmon_client_get_connection_state(client), CONMON_CLIENT_NO_CONNECTION);
+    EXPECT_TRUE(logged("Got a CONNREFUSED while waiting for a connect response"));
+    // Not re-made by itself; a new attempt is possible.
+    EXPECT_EQ(conmon_client_connect(client, nullptr, nullptr), AUD_SUCCESS);
+}
+
+TEST_F(ConMonConnectTest, ARefusedConnectStaysConnecting) {
+    makeClient();
+    standIn->scriptFault(CONMON_IPC_OPCODE_CONNECT,
+                         {Fault::Kind::ErrorStatus, CONMON_IPC_STATUS_INTERNAL_ERROR});
+    ASSERT_EQ(conmon_client_connect(client, onResponse, nullptr), AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] { return !responses.empty(); }));
+    EXPECT_EQ(responses[0].result, AUD_ERR_SYSTEM);
+    EXPECT_EQ(conmon_client_get_connection_state(client), CONMON_CLIENT_CONNECTING);
+    EXPECT_EQ(conmon_client_get_dante_device_name(client), nullptr);
+    EXPECT_EQ(conmon_client_disconnect(client), AUD_SUCCESS);
+    EXPECT_EQ(conmon_client_get_connection_state(client), CONMON_CLIENT_NO_CONNECTION);
+}
+
+TEST_F(ConMonConnectTest, DisconnectWhileConnectingDropsTheConnectCallback) {
+    makeClient();
+    standIn->scriptFault(CONMON_IPC_OPCODE_CONNECT, {Fault::Kind::Late});
+    ASSERT_EQ(conmon_client_connect(client, onResponse, nullptr), AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] { return standIn->heldCount() == 1; }));
+    EXPECT_EQ(conmon_client_disconnect(client), AUD_SUCCESS);
+    standIn->step(0);
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_DISCONNECT), 1u);
+    standIn->releaseHeld();
+    settle();
+    EXPECT_TRUE(responses.empty());
+    EXPECT_EQ(conmon_client_get_connection_state(client), CONMON_CLIENT_NO_CONNECTION);
+}
+
+TEST_F(ConMonConnectTest, AStandInOnItsOwnThreadAnswersWhileTheClientWaits) {
+    makeClient();
+    standIn->start();
+    ASSERT_EQ(conmon_client_connect(client, onResponse, nullptr), AUD_SUCCESS);
+    // Only the client's loop runs here; the stand-in answers on its thread.
+    for (int i = 0; i < kMaxSteps && responses.empty(); ++i) {
+        dapi_runtime_sockets sockets{};
+        aud_timeval timeout{0, 20000};
+        dapi_runtime_prepare(runtime, &sockets, nullptr);
+        dapi_runtime_select(&sockets, &timeout);
+        dapi_runtime_process(runtime, &sockets);
+    }
+    standIn->stop();
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].result, AUD_SUCCESS);
+}
+
+// ---- Requests and their responses
+
+class ConMonRequestTest : public ConMonClientFixture {
+protected:
+    void SetUp() override {
+        ConMonClientFixture::SetUp();
+        makeClient();
+        connect();
+    }
+
+    conmon_client_request_id registerControl() {
+        conmon_client_request_id id = nullptr;
+        EXPECT_EQ(conmon_client_register_control_messages(client, onResponse, &id, onControl),
+                  AUD_SUCCESS);
+        return id;
+    }
+};
+
+TEST_F(ConMonRequestTest, AnEleventhPendingRequestGetsNoBuffersAndSendsNothing) {
+    for (int i = 0; i < 10; ++i)
+        standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::Silent});
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NE(registerControl(), nullptr);
+    conmon_client_request_id id = reinterpret_cast<conmon_client_request_id>(1);
+    EXPECT_EQ(conmon_client_register_control_messages(client, onResponse, &id, onControl),
+              AUD_ERR_NOBUFS);
+    EXPECT_EQ(id, nullptr);
+    settle();
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_REGISTER), 10u);
+    EXPECT_TRUE(responses.empty());
+}
+
+struct StatusCase {
+    uint16_t status;
+    aud_error expected;
+};
+
+TEST_F(ConMonRequestTest, ErrorStatusesEndRequestsWithTheirErrors) {
+    const StatusCase cases[] = {
+        {CONMON_IPC_STATUS_INVALID_VERSION, AUD_ERR_VERSION},
+        {CONMON_IPC_STATUS_INVALID_SIZE, AUD_ERR_INVALIDDATA},
+        {CONMON_IPC_STATUS_INVALID_DATA, AUD_ERR_INVALIDDATA},
+        {CONMON_IPC_STATUS_INTERNAL_ERROR, AUD_ERR_SYSTEM},
+        {CONMON_IPC_STATUS_NOT_SUPPORTED, AUD_ERR_NOTSUPPORTED},
+        {CONMON_IPC_STATUS_TIMEOUT, AUD_ERR_TIMEDOUT},
+        {CONMON_IPC_STATUS_INVALID_STATE, AUD_ERR_INVALIDSTATE},
+        {CONMON_IPC_STATUS_NO_BUFFERS, AUD_ERR_NOBUFS},
+        {CONMON_IPC_STATUS_NOT_FOUND, AUD_ERR_NOTFOUND},
+        {0x0FF, AUD_ERR_SYSTEM},  // no row: SYSTEM
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.status);
+        standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::ErrorStatus, c.status});
+        EXPECT_EQ(resultOf(registerControl()), c.expected);
+    }
+}
+
+TEST_F(ConMonRequestTest, AResponseWithAnotherOpcodeEndsTheRequestWithInvalidData) {
+    standIn->scriptFault(CONMON_IPC_OPCODE_SUBSCRIBE, {Fault::Kind::Silent});
+    conmon_client_request_id id = nullptr;
+    ASSERT_EQ(conmon_client_subscribe(client, onResponse, &id, CONMON_CHANNEL_TYPE_STATUS, "dev"),
+              AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] { return standIn->count(CONMON_IPC_OPCODE_SUBSCRIBE) == 1; }));
+    uint16_t sequence = standIn->last(CONMON_IPC_OPCODE_SUBSCRIBE)->sequence;
+
+    sendResponse(CONMON_IPC_OPCODE_REGISTER, sequence);
+    EXPECT_EQ(resultOf(id), AUD_ERR_INVALIDDATA);
+    EXPECT_TRUE(logged("has opcode 0x0300, expected 0x0310"));
+}
+
+TEST_F(ConMonRequestTest, ARequestFromTheServiceIsNoResponse) {
+    standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::Silent});
+    conmon_client_request_id id = registerControl();
+    ASSERT_TRUE(runUntil([&] { return standIn->count(CONMON_IPC_OPCODE_REGISTER) == 1; }));
+    std::vector<uint8_t> datagram = standIn->last(CONMON_IPC_OPCODE_REGISTER)->bytes;
+    standIn->sendRaw(datagram);  // the same sequence number and opcode, status Request
+    settle();
+    EXPECT_TRUE(responses.empty());
+    EXPECT_TRUE(logged("Unhandled response"));
+    // The real response still ends it.
+    sendResponse(CONMON_IPC_OPCODE_REGISTER, conmon_ipc_get_sequence(datagram.data()));
+    EXPECT_EQ(resultOf(id), AUD_SUCCESS);
+}
+
+TEST_F(ConMonRequestTest, AMalformedResponseIsDroppedAndTheRequestWaits) {
+    standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::Malformed});
+    registerControl();
+    settle();
+    EXPECT_TRUE(responses.empty());
+    EXPECT_TRUE(logged("process_local_message: Error validating: Invalid size!"));
+}
+
+TEST_F(ConMonRequestTest, ALateResponseStillEndsItsRequest) {
+    standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::Late});
+    conmon_client_request_id id = registerControl();
+    settle();
+    EXPECT_TRUE(responses.empty());
+    standIn->releaseHeld();
+    EXPECT_EQ(resultOf(id), AUD_SUCCESS);
+}
+
+TEST_F(ConMonRequestTest, ADuplicateResponseEndsItsRequestOnce) {
+    standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::Duplicate});
+    conmon_client_request_id id = registerControl();
+    EXPECT_EQ(resultOf(id), AUD_SUCCESS);
+    settle();
+    EXPECT_EQ(responses.size(), 1u);
+    EXPECT_TRUE(logged("Unhandled response seqnum="));
+}
+
+TEST_F(ConMonRequestTest, ARequestWithoutCallbackOrIdIsMarkedWhenTheServiceHonoursTheMark) {
+    // This service does not honour the mark: the request goes unmarked.
+    ASSERT_EQ(conmon_client_register_control_messages(client, nullptr, nullptr, onControl),
+              AUD_SUCCESS);
+    standIn->step(0);
+    EXPECT_EQ(standIn->last(CONMON_IPC_OPCODE_REGISTER)->status & CONMON_IPC_NO_RESPONSE_MARK, 0);
+
+    ConMonStandIn::Host host = standIn->host();
+    host.serverFlags = CONMON_IPC_SERVER_FLAG_NO_RESPONSE;
+    standIn->setHost(host);
+    conmon_client_disconnect(client);
+    connect();
+    ASSERT_EQ(conmon_client_register_control_messages(client, nullptr, nullptr, onControl),
+              AUD_SUCCESS);
+    standIn->step(0);
+    EXPECT_EQ(standIn->last(CONMON_IPC_OPCODE_REGISTER)->status & CONMON_IPC_NO_RESPONSE_MARK,
+              CONMON_IPC_NO_RESPONSE_MARK);
+}
+
+TEST_F(ConMonRequestTest, DisconnectDropsPendingRequestsWithoutCallbacks) {
+    standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::Late});
+    registerControl();
+    settle();
+    EXPECT_EQ(conmon_client_disconnect(client), AUD_SUCCESS);
+    standIn->releaseHeld();
+    settle();
+    EXPECT_TRUE(responses.empty());
+    // Nothing is sent without a connection.
+    EXPECT_EQ(conmon_client_register_control_messages(client, onResponse, nullptr, onControl),
+              AUD_ERR_NOTCONN);
+}
+
+}  // namespace
