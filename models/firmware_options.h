@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "settings/setting_record.h"
+
 class HarbrookDevice;
 class HBSettingsList;
 
@@ -32,9 +34,29 @@ public:
 // nothing changed, for a model without option variants and a number outside 1 to 5.
 bool applyFirmwareOptions(HarbrookDevice& device, int number, int variant);
 
-// Gives setting `id` of a list the option values `values` (setOptionValues: the option labels
-// and the current value stay; the display-name override is replaced only by a label that is
-// not empty). True when the count, the values or the display-name override differ from
-// before; false for a null list, an absent setting or nothing to change.
+// The option swaps of the variants. Each gives setting `id` of a list the option set of one
+// variant in one list call, so a reader on another thread sees either the old set or the new
+// one, never values of one variant with labels of the other; the current value always stays.
+// Each answers true when the count, the values, the labels (compared by text) or the display
+// name differ from before, and false, changing nothing, for a null list, an absent setting or
+// nothing to change. Arrays are constant data that outlive the list; labels, when given, hold
+// one text per option value.
+
+// The option values (setOptionValues): the option labels stay; the display-name override is
+// replaced only by a label that is not empty.
 bool swapOptionValues(HBSettingsList* list, int id, std::span<const std::int32_t> values,
                       std::wstring_view label = {});
+
+// The option values and labels (setOptions); labels null: the list class gives the texts. The
+// display-name override stays.
+bool swapOptions(HBSettingsList* list, int id, std::span<const std::int32_t> values,
+                 OptionLabels labels);
+
+// The option values, labels and display-name override (setOptionsAndLabel); labels null: the
+// list class gives the texts.
+bool swapOptionsAndLabel(HBSettingsList* list, int id, std::span<const std::int32_t> values,
+                         std::wstring_view label, OptionLabels labels);
+
+// The option labels alone (setOptionLabels): one text per option the setting has; the values,
+// their count and the display-name override stay.
+bool swapOptionLabels(HBSettingsList* list, int id, OptionLabels labels);

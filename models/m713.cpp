@@ -1,9 +1,6 @@
 #include "models/m713.h"
 
-#include <algorithm>
-#include <optional>
 #include <span>
-#include <string_view>
 
 #include "models/m713_settings.h"
 #include "models/model_constants.h"
@@ -112,33 +109,6 @@ constexpr OlderFirmwareRule olderFirmwareRules[] = {
 };
 // clang-format on
 
-// Whether a setting's option values equal `values`.
-bool sameOptionValues(const SettingRecord& record, std::span<const std::int32_t> values) {
-    const int count = static_cast<int>(values.size());
-    return record.optionCount == count &&
-           (count == 0 || (record.optionValues != nullptr &&
-                           std::equal(values.begin(), values.end(), record.optionValues)));
-}
-
-// Gives setting `id` the option values and labels of a variant and, when a display name is
-// given, that name (setOptionsAndLabel); without one the display name stays (setOptions). True
-// when anything differed from before; false for a null list or an absent setting.
-bool swapOptions(HBSettingsList* list, int id, std::span<const std::int32_t> values,
-                 OptionLabels labels, std::optional<std::wstring_view> label = std::nullopt) {
-    if (list == nullptr) return false;
-    const auto record = list->getRecordAt(list->findIndex(id));
-    if (!record) return false;
-    if (sameOptionValues(*record, values) && record->optionLabels == labels &&
-        (!label || record->label == *label))
-        return false;
-    const int count = static_cast<int>(values.size());
-    if (!label)
-        list->setOptions(id, values.data(), count, labels);
-    else
-        list->setOptionsAndLabel(id, values.data(), count, *label, labels);
-    return true;
-}
-
 }  // namespace
 
 M713::M713(DeviceIdentity identity) : HarbrookDevice(std::move(identity)) {
@@ -181,11 +151,11 @@ bool M713::applyFirmwareOptions2(int variant) {
 
 bool M713::applyFirmwareOptions3(int variant) {
     if (variant == 1)
-        return swapOptions(systemList.get(), kLightIntensityId, olderLightIntensityValues, nullptr,
-                           L"LED Intensity");
+        return swapOptionsAndLabel(systemList.get(), kLightIntensityId, olderLightIntensityValues,
+                                   L"LED Intensity", nullptr);
     if (variant == 2)
-        return swapOptions(systemList.get(), kLightIntensityId, lightIntensityValues,
-                           lightIntensityLabels, L"LED Intensity and Action");
+        return swapOptionsAndLabel(systemList.get(), kLightIntensityId, lightIntensityValues,
+                                   L"LED Intensity and Action", lightIntensityLabels);
     return false;
 }
 

@@ -1,8 +1,6 @@
 #include "models/m814.h"
 
-#include <algorithm>
-#include <cwchar>
-#include <span>
+#include <iterator>
 
 #include "models/model_constants.h"
 #include "models/model_lists.h"
@@ -53,33 +51,9 @@ const SettingRecord systemTable[] = {
 };
 // clang-format on
 
-// Whether `count` labels are the same texts.
-bool sameLabels(OptionLabels a, OptionLabels b, int count) {
-    if (a == b) return true;
-    if (a == nullptr || b == nullptr) return false;
-    return std::equal(a, a + count, b, [](const wchar_t* x, const wchar_t* y) {
-        return x == y || (x != nullptr && y != nullptr && std::wcscmp(x, y) == 0);
-    });
-}
-
-// Gives setting `id` of a list the option values and labels of one variant, in one step
-// (setOptions), so that a reader never sees a count that does not fit the labels. The current
-// value stays. True when the count, the values or the labels differ from before; false for a
-// null list, an absent setting, labels that do not match the values one to one or nothing
-// to change.
-bool swapOptionsWithLabels(HBSettingsList* list, int id, std::span<const std::int32_t> values,
-                           std::span<const wchar_t* const> labels) {
-    if (list == nullptr || labels.size() != values.size()) return false;
-    const auto record = list->getRecordAt(list->findIndex(id));
-    if (!record) return false;
-    const int count = static_cast<int>(values.size());
-    const bool unchanged = record->optionCount == count && record->optionValues != nullptr &&
-                           std::equal(values.begin(), values.end(), record->optionValues) &&
-                           sameLabels(record->optionLabels, labels.data(), count);
-    if (unchanged) return false;
-    list->setOptions(id, values.data(), count, labels.data());
-    return true;
-}
+// Each variant gives one label per option value.
+static_assert(std::size(talkBackLabels) == std::size(talkBackValues));
+static_assert(std::size(olderTalkBackLabels) == std::size(olderTalkBackValues));
 
 }  // namespace
 
@@ -106,11 +80,10 @@ int M814::getPhantomPowerValue() const {
 
 bool M814::applyFirmwareOptions1(int variant) {
     if (variant == 1)
-        return swapOptionsWithLabels(buttonList.get(), kTalkBack1Id, olderTalkBackValues,
-                                     olderTalkBackLabels);
+        return swapOptions(buttonList.get(), kTalkBack1Id, olderTalkBackValues,
+                           olderTalkBackLabels);
     if (variant == 2)
-        return swapOptionsWithLabels(buttonList.get(), kTalkBack1Id, talkBackValues,
-                                     talkBackLabels);
+        return swapOptions(buttonList.get(), kTalkBack1Id, talkBackValues, talkBackLabels);
     return false;
 }
 

@@ -1,6 +1,5 @@
 #include "models/m8448.h"
 
-#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -84,21 +83,6 @@ const SettingRecord inputChannelTable[] = {
 };
 // clang-format on
 
-// Gives "Channel Function" of one list the option values and display name of a variant, without
-// option labels of its own (setOptionsAndLabel); true when anything differed before.
-bool swapChannelFunction(HBSettingsList& list, std::span<const std::int32_t> values,
-                         std::wstring_view name) {
-    const auto record = list.getRecordAt(list.findIndex(kChannelFunctionId));
-    if (!record) return false;
-    const int count = static_cast<int>(values.size());
-    const bool unchanged = record->optionCount == count && record->optionValues != nullptr &&
-                           std::equal(values.begin(), values.end(), record->optionValues) &&
-                           record->label == name && record->optionLabels == nullptr;
-    if (unchanged) return false;
-    list.setOptionsAndLabel(kChannelFunctionId, values.data(), count, name, nullptr);
-    return true;
-}
-
 }  // namespace
 
 M8448::M8448(DeviceIdentity identity) : HarbrookDevice(std::move(identity)) {
@@ -142,7 +126,8 @@ bool M8448::applyFirmwareOptions1(int variant) {
     }
     bool changed = false;
     for (const SettingsListPtr& list : inputChannelLists)
-        changed = swapChannelFunction(*list, values, name) || changed;
+        changed =
+            swapOptionsAndLabel(list.get(), kChannelFunctionId, values, name, nullptr) || changed;
     return changed;
 }
 

@@ -1,8 +1,5 @@
 #include "models/m8467.h"
 
-#include <algorithm>
-#include <span>
-
 #include "models/m713_settings.h"
 #include "models/model_constants.h"
 #include "models/model_lists.h"
@@ -189,32 +186,6 @@ const SettingRecord deviceSpecificTable[] = {
 };
 // clang-format on
 
-// "hot_mic": the option values and labels of a variant together (setOptions), so a reader never
-// sees labels of the other variant's count. True when anything differed before.
-bool swapHotMicOptions(HBSettingsList* list, std::span<const std::int32_t> values,
-                       OptionLabels labels) {
-    if (list == nullptr) return false;
-    const auto record = list->getRecordAt(list->findIndex(kHotMicId));
-    if (!record) return false;
-    const int count = static_cast<int>(values.size());
-    const bool unchanged = record->optionCount == count && record->optionValues != nullptr &&
-                           std::equal(values.begin(), values.end(), record->optionValues) &&
-                           record->optionLabels == labels;
-    if (unchanged) return false;
-    list->setOptions(kHotMicId, values.data(), count, labels);
-    return true;
-}
-
-// "Light Intensity": the labels of a variant; values and count stay (setOptionLabels). True when
-// the labels differed before.
-bool swapLightIntensityLabels(HBSettingsList* list, OptionLabels labels) {
-    if (list == nullptr) return false;
-    const auto record = list->getRecordAt(list->findIndex(kLightIntensityId));
-    if (!record || record->optionLabels == labels) return false;
-    list->setOptionLabels(kLightIntensityId, labels);
-    return true;
-}
-
 }  // namespace
 
 M8467::M8467(DeviceIdentity identity) : HarbrookDevice(std::move(identity)) {
@@ -243,15 +214,18 @@ std::wstring M8467::getProductPage() const {
 
 bool M8467::applyFirmwareOptions1(int variant) {
     if (variant == 1)
-        return swapHotMicOptions(deviceSpecificList.get(), valueRange<0, 1>, olderHotMicLabels);
+        return swapOptions(deviceSpecificList.get(), kHotMicId, valueRange<0, 1>,
+                           olderHotMicLabels);
     if (variant == 2)
-        return swapHotMicOptions(deviceSpecificList.get(), valueRange<0, 2>, hotMicLabels);
+        return swapOptions(deviceSpecificList.get(), kHotMicId, valueRange<0, 2>, hotMicLabels);
     return false;
 }
 
 bool M8467::applyFirmwareOptions2(int variant) {
-    if (variant == 1) return swapLightIntensityLabels(systemList.get(), olderLightIntensityLabels);
-    if (variant == 2) return swapLightIntensityLabels(systemList.get(), lightIntensityLabels);
+    if (variant == 1)
+        return swapOptionLabels(systemList.get(), kLightIntensityId, olderLightIntensityLabels);
+    if (variant == 2)
+        return swapOptionLabels(systemList.get(), kLightIntensityId, lightIntensityLabels);
     return false;
 }
 

@@ -8,10 +8,10 @@
 // copied field; texts by value, option arrays by pointer).
 //
 //   headphoneList = makeList<HBHeadphoneSettings>(headphoneTable);
-//   micPreLists = makeSharedLists<HBMicPreChanSettings>(micPreTable, 2);   // channels 0, 1
-//   inputChannelLists = makeSlicedLists<HBChannelSettings>(channelTable, 2,
-//   ChannelNumbers::ByList); micPreLists = makeListsFromTables<HBMicPreChanSettings>({micPreTable0,
-//   micPreTable1});
+//   micPreLists = makeSharedLists<HBMicPreChanSettings>(micPreTable, 2);  // channels 0, 1
+//   inputChannelLists =
+//       makeSlicedLists<HBChannelSettings>(channelTable, 2, ChannelNumbers::ByList);
+//   micPreLists = makeListsFromTables<HBMicPreChanSettings>({micPreTable0, micPreTable1});
 //
 // A table is any contiguous run of records: a static array, or a vector of working copies a
 // family constructor has adjusted.

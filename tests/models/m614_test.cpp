@@ -4,7 +4,6 @@
 
 #include <typeinfo>
 
-#include "settings/firmware_version.h"
 #include "tests/models/model_expectations.h"
 
 namespace {
@@ -61,13 +60,8 @@ TEST(M614, BuildsItsListsAndAnswersItsConstants) {
 }
 
 TEST(M614, OptionsStayConstantAndNoFirmwareMakesItLegacy) {
-    DevicePtr device = makeTestDevice(L"614");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x110;
-    EXPECT_EQ(device->getOptions(), 0x1158u);
-    onFirmwareVersion(*device, 0, 1, 0);
-    EXPECT_FALSE(device->legacyMicPre);
-    EXPECT_TRUE(device->useSetAll);
+    EXPECT_EQ(optionsWithBits(L"614", 0x110), 0x1158u);
+    expectFirmwareFlags({{L"614", 0, 1, true, false}});
 }
 
 TEST(M614, PhantomPowerReportChangesNoHeadsetSetting) {

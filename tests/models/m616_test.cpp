@@ -12,20 +12,13 @@ namespace {
 
 using T = SettingsListType;
 
-std::vector<std::int32_t> micGains() {
-    std::vector<std::int32_t> gains;
-    for (int gain = 20; gain <= 65; ++gain)
-        gains.push_back(gain);
-    return gains;
-}
-
 // clang-format off
 const ModelExpectation m616 = {
     L"616", &typeid(M616), {0, 1, 1}, 0x848, kBaseVersion, kBaseVersion, kNoSetAll, L"m616/", 48, false, true,
     {
         {T::MicPre, 0, 0, {
             {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
-            {1, 0x5, micGains(), 50},
+            {1, 0x5, valueRun(20, 65), 50},
             {2, 0x1, {0, 48}, 0},
         }},
         {T::Headphone, 0, -1, {
@@ -60,10 +53,7 @@ TEST(M616, BuildsItsListsAndAnswersItsConstants) {
 }
 
 TEST(M616, OptionsAreTheFieldSoLaterBitsShow) {
-    DevicePtr device = makeTestDevice(L"616");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x110;
-    EXPECT_EQ(device->getOptions(), 0x958u);
+    EXPECT_EQ(optionsWithBits(L"616", 0x110), 0x958u);
 }
 
 TEST(M616, InvertedModeIsNamedAndShownByItsClass) {
@@ -86,19 +76,11 @@ TEST(M616, InvertedModeIsNamedAndShownByItsClass) {
 
 TEST(M616, DeviceSpecificClassTexts) {
     M616Settings list;  // names and keys are the class's, parsing is by id
-    struct Case {
-        int id;
-        const char* text;
-        int parsed;
-    };
-    const Case cases[] = {
+    const std::vector<ParseCase> parses = {
         {11, "on", 1}, {11, "OFF", 0}, {11, "1", -1}, {11, "maybe", -1},
         {2, "On", 1},  {10, "off", 0}, {0, "On", -1}, {12, "On", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " text " << c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.parsed);
-    }
+    expectParsedValues(list, parses);
     EXPECT_EQ(list.getSettingName(0), L"Master Level");
     EXPECT_EQ(list.getSettingName(9), L"Rx Follows Tx");
     EXPECT_EQ(list.getSettingName(12), L"");

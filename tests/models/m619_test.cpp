@@ -114,12 +114,7 @@ TEST(M619A, AudioMatrixTexts) {
     EXPECT_NE(dynamic_cast<const M619ASettings*>(matrix), nullptr);
     EXPECT_EQ(matrix->getTypeName(), L"device_specific");
 
-    struct TextCase {
-        int id;
-        int index;
-        const wchar_t* text;
-    };
-    const TextCase texts[] = {
+    const std::vector<OptionTextCase> texts = {
         {0, 2, L"Stereo Line In"},
         {1, 1, L"Dante 3/4"},
         {2, 0, L"Headset Mic"},
@@ -129,27 +124,16 @@ TEST(M619A, AudioMatrixTexts) {
         {7, 0, L"None"},
         {8, 0, L""},
     };
-    for (const TextCase& c : texts) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " option " << c.index);
-        EXPECT_EQ(matrix->getOptionText(c.id, c.index), c.text);
-    }
+    expectOptionTexts(*matrix, texts);
     EXPECT_EQ(matrix->getText(0), L"Stereo Line In");
     EXPECT_EQ(matrix->getText(4), L"Headset");
 
-    struct ParseCase {
-        int id;
-        const char* text;
-        int value;
-    };
-    const ParseCase parses[] = {
+    const std::vector<ParseCase> parses = {
         {5, "Headphones", 2}, {0, "None", -1},           {2, "headset mic", 0},
         {2, "Dante 1/2", -1}, {1, "Stereo Line In", -1}, {3, "WHITE (INTERNALLY GENERATED)", 2},
         {8, "None", -1},
     };
-    for (const ParseCase& c : parses) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " text " << c.text);
-        EXPECT_EQ(matrix->parseText(c.id, c.text), c.value);
-    }
+    expectParsedValues(*matrix, parses);
 
     EXPECT_EQ(matrix->getSettingKey(0), L"game_audio_src");
     EXPECT_EQ(matrix->getSettingKey(7), L"noise_dest");
@@ -158,10 +142,7 @@ TEST(M619A, AudioMatrixTexts) {
 }
 
 TEST(M619A, OptionsStayConstant) {
-    DevicePtr device = makeTestDevice(L"619A");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x40;
-    EXPECT_EQ(device->getOptions(), 0x918u);
+    EXPECT_EQ(optionsWithBits(L"619A", 0x40), 0x918u);
 }
 
 }  // namespace

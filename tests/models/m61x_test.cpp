@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "models/firmware_options.h"
-#include "settings/firmware_version.h"
 #include "tests/models/model_expectations.h"
 
 namespace {
@@ -125,14 +124,6 @@ TEST(M61X, MembersBuildTheirListsAndAnswerTheirConstants) {
         expectModel(*model);
 }
 
-// The option values of a setting, as a vector.
-std::vector<int> optionValues(const HBSettingsList& list, int id) {
-    std::vector<int> values;
-    for (int i = 0; i < list.getOptionCount(id); ++i)
-        values.push_back(list.getOptionValue(id, i));
-    return values;
-}
-
 TEST(M61X, RemoteControl1SwapsBothWays) {
     struct Case {
         const wchar_t* model;
@@ -202,26 +193,12 @@ TEST(M61X, M613HasOnlyTheMainButtonVariant) {
 }
 
 TEST(M61X, SetAllFromFirmwareTwoExceptOnM613) {
-    struct Case {
-        const wchar_t* model;
-        int major;
-        int minor;
-        bool useSetAll;
+    // legacyMicPre is set by the family and never cleared.
+    const std::vector<FirmwareFlagsCase> cases = {
+        {L"618", 1, 9, false, true}, {L"618", 2, 0, true, true},  {L"612", 2, 1, true, true},
+        {L"615", 3, 0, true, true},  {L"613", 9, 9, false, true},
     };
-    const Case cases[] = {
-        {L"618", 1, 9, false}, {L"618", 2, 0, true},  {L"612", 2, 1, true},
-        {L"615", 3, 0, true},  {L"613", 9, 9, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.model)) << " "
-                                        << c.major << "." << c.minor);
-        DevicePtr device = makeTestDevice(c.model);
-        ASSERT_NE(device, nullptr);
-        onFirmwareVersion(*device, static_cast<std::uint8_t>(c.major),
-                          static_cast<std::uint8_t>(c.minor), 0);
-        EXPECT_EQ(device->useSetAll.load(), c.useSetAll);
-        EXPECT_TRUE(device->legacyMicPre);  // set by the family, never cleared
-    }
+    expectFirmwareFlags(cases);
 }
 
 }  // namespace

@@ -15,16 +15,8 @@ using T = SettingsListType;
 
 // clang-format off
 const std::vector<std::wstring> offOn = {L"Off", L"On"};
-const std::vector<std::int32_t> micGains = [] {
-    std::vector<std::int32_t> gains;
-    for (int gain = 20; gain <= 65; ++gain) gains.push_back(gain);
-    return gains;
-}();
-const std::vector<std::int32_t> danteGains = [] {
-    std::vector<std::int32_t> gains;
-    for (int gain = -20; gain <= 20; ++gain) gains.push_back(gain);
-    return gains;
-}();
+const std::vector<std::int32_t> micGains = valueRun(20, 65);
+const std::vector<std::int32_t> danteGains = valueRun(-20, 20);
 
 const ListExpectation micPre = {T::MicPre, 0, 0, {
     {0, 0x1, {0, 4}, 0, {L"Analog Mic In", L"Dante Mic In"}},
@@ -88,14 +80,6 @@ const ModelExpectation m658 = m65x(L"658", typeid(M658), 4, L"m658/", {0, 1, 2, 
 const ModelExpectation m655 = m65x(L"655", typeid(M655), 6, L"m655/", {0, 1, 2, 3, 4, 6, 7, 8}, {0, 1, 2, 3, 4, 6, 7, 8, 5});
 // clang-format on
 
-// The option values of a setting, as a vector.
-std::vector<int> optionValues(const HBSettingsList& list, int id) {
-    std::vector<int> values;
-    for (int i = 0; i < list.getOptionCount(id); ++i)
-        values.push_back(list.getOptionValue(id, i));
-    return values;
-}
-
 TEST(M65X, MembersBuildTheirListsAndAnswerTheirConstants) {
     // M657 and M658 narrow their own copies first: M655 still finds the full options of the
     // family's table afterwards.
@@ -158,10 +142,7 @@ TEST(M65X, LightIntensityAndHotMicSwapBothWays) {
 }
 
 TEST(M65X, OptionsAreAConstant) {
-    DevicePtr device = makeTestDevice(L"658");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x110;
-    EXPECT_EQ(device->getOptions(), 0x878u);
+    EXPECT_EQ(optionsWithBits(L"658", 0x110), 0x878u);
 }
 
 TEST(M65X, TaskSettingIsNotWrittenToFiles) {

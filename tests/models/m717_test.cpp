@@ -44,10 +44,7 @@ TEST(M717, BuildsItsListsAndAnswersItsConstants) {
 }
 
 TEST(M717, OptionsAreAConstant) {
-    DevicePtr device = makeTestDevice(L"717");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x10022;
-    EXPECT_EQ(device->getOptions(), 0x119u);
+    EXPECT_EQ(optionsWithBits(L"717", 0x10022), 0x119u);
 }
 
 TEST(M717, FirmwareNeverMakesItLegacy) {

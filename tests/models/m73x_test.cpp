@@ -111,10 +111,7 @@ TEST(M73X, OutputBusIsFoundByBusNumberTwo) {
 }
 
 TEST(M73X, OptionsAreAConstant) {
-    DevicePtr device = makeTestDevice(L"737A");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x110;
-    EXPECT_EQ(device->getOptions(), 0x18u);
+    EXPECT_EQ(optionsWithBits(L"737A", 0x110), 0x18u);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <typeinfo>
 
-#include "settings/firmware_version.h"
 #include "tests/models/model_expectations.h"
 
 namespace {
@@ -30,13 +29,8 @@ TEST(M757A, BuildsItsListAndAnswersItsConstants) {
 }
 
 TEST(M757A, OptionsStayConstantAndSetAllNeedsNoFirmware) {
-    DevicePtr device = makeTestDevice(L"757A");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x110;
-    EXPECT_EQ(device->getOptions(), 0x18u);
-    onFirmwareVersion(*device, 0, 1, 0);
-    EXPECT_TRUE(device->useSetAll);
-    EXPECT_FALSE(device->legacyMicPre);
+    EXPECT_EQ(optionsWithBits(L"757A", 0x110), 0x18u);
+    expectFirmwareFlags({{L"757A", 0, 1, true, false}});
 }
 
 TEST(M757A, PotControlsTextsFollowTheRecordsOwnOrder) {

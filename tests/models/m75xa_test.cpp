@@ -27,10 +27,7 @@ TEST(M75XA, BuildsItsListAndAnswersItsConstants) {
 }
 
 TEST(M75XA, OptionsFollowTheOptionsField) {
-    DevicePtr device = makeTestDevice(L"753A");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x110;
-    EXPECT_EQ(device->getOptions(), 0x110u);
+    EXPECT_EQ(optionsWithBits(L"753A", 0x110), 0x110u);
 }
 
 }  // namespace

@@ -45,38 +45,18 @@ TEST(M777A, BothModelsBuildTheSameListsAndAnswerTheirConstants) {
 }
 
 TEST(M777A, OptionsStayConstant) {
-    for (const wchar_t* model : {L"777A", L"771A"}) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(model)));
-        DevicePtr device = makeTestDevice(model);
-        ASSERT_NE(device, nullptr);
-        device->options |= 0x918;
-        EXPECT_EQ(device->getOptions(), 0x1u);
-    }
+    EXPECT_EQ(optionsWithBits(L"777A", 0x918), 0x1u);
+    EXPECT_EQ(optionsWithBits(L"771A", 0x918), 0x1u);
 }
 
 TEST(M777A, SetAllFromTheModelsFirmwareVersion) {
-    struct Case {
-        const wchar_t* model;
-        int major;
-        int minor;
-        bool useSetAll;
+    const std::vector<FirmwareFlagsCase> cases = {
+        {L"771A", 1, 1, false, true},
+        {L"771A", 1, 2, true, true},
+        {L"777A", 1, 2, false, true},
+        {L"777A", 1, 3, true, true},
     };
-    const Case cases[] = {
-        {L"771A", 1, 1, false},
-        {L"771A", 1, 2, true},
-        {L"777A", 1, 2, false},
-        {L"777A", 1, 3, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.model)) << " "
-                                        << c.major << "." << c.minor);
-        DevicePtr device = makeTestDevice(c.model);
-        ASSERT_NE(device, nullptr);
-        onFirmwareVersion(*device, static_cast<std::uint8_t>(c.major),
-                          static_cast<std::uint8_t>(c.minor), 0);
-        EXPECT_EQ(device->useSetAll.load(), c.useSetAll);
-        EXPECT_TRUE(device->legacyMicPre);
-    }
+    expectFirmwareFlags(cases);
 }
 
 }  // namespace

@@ -105,33 +105,16 @@ TEST(M77XA, FamilyClassAnswersTheFamilyConstants) {
 }
 
 TEST(M77XA, OptionsFollowTheOptionsField) {
-    DevicePtr device = makeTestDevice(L"774A");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x110;
-    EXPECT_EQ(device->getOptions(), 0x111u);
+    EXPECT_EQ(optionsWithBits(L"774A", 0x110), 0x111u);
 }
 
 TEST(M77XA, SetAllFromTheMembersFirmwareVersion) {
-    struct Case {
-        const wchar_t* model;
-        int major;
-        int minor;
-        bool useSetAll;
+    // legacyMicPre is set by the family and never cleared.
+    const std::vector<FirmwareFlagsCase> cases = {
+        {L"774A", 1, 2, false, true}, {L"774A", 1, 3, true, true},  {L"770A", 1, 3, false, true},
+        {L"770A", 1, 4, true, true},  {L"778A", 1, 3, false, true}, {L"778A", 2, 0, true, true},
     };
-    const Case cases[] = {
-        {L"774A", 1, 2, false}, {L"774A", 1, 3, true},  {L"770A", 1, 3, false},
-        {L"770A", 1, 4, true},  {L"778A", 1, 3, false}, {L"778A", 2, 0, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.model)) << " "
-                                        << c.major << "." << c.minor);
-        DevicePtr device = makeTestDevice(c.model);
-        ASSERT_NE(device, nullptr);
-        onFirmwareVersion(*device, static_cast<std::uint8_t>(c.major),
-                          static_cast<std::uint8_t>(c.minor), 0);
-        EXPECT_EQ(device->useSetAll.load(), c.useSetAll);
-        EXPECT_TRUE(device->legacyMicPre);  // set by the family, never cleared
-    }
+    expectFirmwareFlags(cases);
 }
 
 }  // namespace

@@ -12,14 +12,6 @@ namespace {
 
 using T = SettingsListType;
 
-// The 46 gains 20 to 65 dB.
-std::vector<std::int32_t> micGains() {
-    std::vector<std::int32_t> gains;
-    for (std::int32_t gain = 20; gain <= 65; ++gain)
-        gains.push_back(gain);
-    return gains;
-}
-
 // clang-format off
 const std::vector<std::int32_t> inputSources = {0, 1, 2, 3, 4, 5, 6, 7};
 
@@ -28,7 +20,7 @@ const ModelExpectation m812 = {
     {
         {T::MicPre, 0, 0, {
             {0, 0x1, inputSources, 0},
-            {1, 0x5, micGains(), 40},
+            {1, 0x5, valueRun(20, 65), 40},
             {2, 0x1, {0, 48}, 0},
             {6, 0x1, {0, 1}, 0, {L"Off", L"On"}},
         }},

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "models/firmware_options.h"
-#include "settings/firmware_version.h"
 #include "tests/models/model_expectations.h"
 
 namespace {
@@ -42,20 +41,6 @@ const ModelExpectation m814 = {
 };
 // clang-format on
 
-// The option values and the option texts of a setting.
-std::vector<int> optionValues(const HBSettingsList& list, int id) {
-    std::vector<int> values;
-    for (int i = 0; i < list.getOptionCount(id); ++i)
-        values.push_back(list.getOptionValue(id, i));
-    return values;
-}
-std::vector<std::wstring> optionTexts(const HBSettingsList& list, int id) {
-    std::vector<std::wstring> texts;
-    for (int i = 0; i < list.getOptionCount(id); ++i)
-        texts.push_back(list.getOptionText(id, i));
-    return texts;
-}
-
 TEST(M814, BuildsItsListsAndAnswersItsConstants) {
     expectModel(m814);
 }
@@ -84,21 +69,13 @@ TEST(M814, TalkBackOptionsSwapBothWays) {
 }
 
 TEST(M814, LegacyBelowFirmwareTwoPointFour) {
-    struct Case {
-        int major;
-        int minor;
-        bool legacy;
+    const std::vector<FirmwareFlagsCase> cases = {
+        {L"814", 1, 9, false, true},
+        {L"814", 2, 3, false, true},
+        {L"814", 2, 4, false, false},
+        {L"814", 3, 0, false, false},
     };
-    const Case cases[] = {{1, 9, true}, {2, 3, true}, {2, 4, false}, {3, 0, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
-        DevicePtr device = makeTestDevice(L"814");
-        ASSERT_NE(device, nullptr);
-        onFirmwareVersion(*device, static_cast<std::uint8_t>(c.major),
-                          static_cast<std::uint8_t>(c.minor), 0);
-        EXPECT_EQ(device->legacyMicPre.load(), c.legacy);
-        EXPECT_FALSE(device->useSetAll);
-    }
+    expectFirmwareFlags(cases);
 }
 
 TEST(M814, PhantomPowerIsTheOnValueOfMicPower) {

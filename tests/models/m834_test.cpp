@@ -98,12 +98,7 @@ TEST(M834, OptionTextsComeFromTheClassTablesByValue) {
     DevicePtr device = makeTestDevice(L"834");
     ASSERT_NE(device, nullptr);
     const HBSettingsList& list = deviceSpecificOf(*device);
-    struct Case {
-        int id;
-        int index;
-        const wchar_t* text;
-    };
-    const Case cases[] = {
+    const std::vector<OptionTextCase> texts = {
         {6, 2, L"4 Seconds"},
         {23, 3, L"6 Seconds"},
         {9, 1, L"2 Seconds"},
@@ -125,20 +120,12 @@ TEST(M834, OptionTextsComeFromTheClassTablesByValue) {
         {1, 0, L""},
         {25, 0, L""},  // not held
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "setting " << c.id << " option " << c.index);
-        EXPECT_EQ(list.getOptionText(c.id, c.index), c.text);
-    }
+    expectOptionTexts(list, texts);
 }
 
 TEST(M834, SettingsClassParsesTextsByTheIdsTable) {
     M834Settings list;  // parsing is by id, whether the list holds the id or not
-    struct Case {
-        int id;
-        const char* text;
-        int value;
-    };
-    const Case cases[] = {
+    const std::vector<ParseCase> parses = {
         {15, "ff00ff", 16711935},
         {4, "0x0000FF", 255},
         {4, "  +00ff00 trailing", 65280},
@@ -175,10 +162,7 @@ TEST(M834, SettingsClassParsesTextsByTheIdsTable) {
         {25, "On", -1},
         {-1, "On", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "setting " << c.id << " text " << c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.value);
-    }
+    expectParsedValues(list, parses);
     EXPECT_EQ(list.tryParseText(2, "Tone Detect"), std::nullopt);
     EXPECT_EQ(list.tryParseText(0, "Mode 3"), std::nullopt);
     EXPECT_EQ(list.tryParseText(4, "xyz"), 0);

@@ -40,10 +40,7 @@ TEST(M837, BuildsItsListsAndAnswersItsConstants) {
 }
 
 TEST(M837, OptionsStayConstantWhateverTheField) {
-    DevicePtr device = makeTestDevice(L"837");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x807;
-    EXPECT_EQ(device->getOptions(), 0x118u);
+    EXPECT_EQ(optionsWithBits(L"837", 0x807), 0x118u);
 }
 
 TEST(M837, CallSourceShowsAndParsesTheRecordsOwnLabels) {

@@ -56,10 +56,7 @@ TEST(M8425, BuildsItsTedsListsAndAnswersItsConstants) {
 }
 
 TEST(M8425, OptionsStayConstantWhateverTheField) {
-    DevicePtr device = makeTestDevice(L"8425");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x7;
-    EXPECT_EQ(device->getOptions(), 0x918u);
+    EXPECT_EQ(optionsWithBits(L"8425", 0x7), 0x918u);
 }
 
 TEST(M8425, ScaledTedsValuesShowAndReadTheirTexts) {

@@ -55,22 +55,12 @@ const ModelExpectation m8448 = {
 };
 // clang-format on
 
-std::vector<int> optionValues(const HBSettingsList& list, int id) {
-    std::vector<int> values;
-    for (int i = 0; i < list.getOptionCount(id); ++i)
-        values.push_back(list.getOptionValue(id, i));
-    return values;
-}
-
 TEST(M8448, BuildsItsListsAndAnswersItsConstants) {
     expectModel(m8448);
 }
 
 TEST(M8448, OptionsStayConstantWhateverTheField) {
-    DevicePtr device = makeTestDevice(L"8448");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x806;
-    EXPECT_EQ(device->getOptions(), 0x119u);
+    EXPECT_EQ(optionsWithBits(L"8448", 0x806), 0x119u);
 }
 
 TEST(M8448, ChannelFunctionSwapsBothWaysInEveryChannel) {

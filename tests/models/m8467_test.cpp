@@ -76,22 +76,12 @@ ModelExpectation m8467() {
     return expected;
 }
 
-std::vector<std::wstring> optionTexts(const HBSettingsList& list, int id) {
-    std::vector<std::wstring> texts;
-    for (int i = 0; i < list.getOptionCount(id); ++i)
-        texts.push_back(list.getOptionText(id, i));
-    return texts;
-}
-
 TEST(M8467, BuildsItsListsAndAnswersItsConstants) {
     expectModel(m8467());
 }
 
 TEST(M8467, OptionsStayConstantWhateverTheField) {
-    DevicePtr device = makeTestDevice(L"8467");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x806;
-    EXPECT_EQ(device->getOptions(), 0x119u);
+    EXPECT_EQ(optionsWithBits(L"8467", 0x806), 0x119u);
 }
 
 TEST(M8467, EachChannelNamesItselfAsFirstProgramSource) {

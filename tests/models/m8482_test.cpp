@@ -14,12 +14,7 @@ namespace {
 
 using T = SettingsListType;
 
-std::vector<std::int32_t> levelSteps() {
-    std::vector<std::int32_t> steps;
-    for (int step = 0; step <= 31; ++step)
-        steps.push_back(step);
-    return steps;
-}
+const std::vector<std::int32_t> levelSteps = valueRun(0, 31);
 
 const std::vector<std::wstring> routeLabels = {L"Channel 1", L"Channel 2", L"Channel 1 and 2"};
 
@@ -31,8 +26,8 @@ const ModelExpectation m8482 = {
             {0, 0x1, {0, 1}, 1},
             {1, 0x1, {0, 1}, 1},
             {2, 0x1, {1, 2, 3}, 3, routeLabels},
-            {3, 0x1, levelSteps(), 23},
-            {4, 0x1, levelSteps(), 23},
+            {3, 0x1, levelSteps, 23},
+            {4, 0x1, levelSteps, 23},
         }},
         {T::MicPre, 0, 0, {
             {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 2},
@@ -41,31 +36,31 @@ const ModelExpectation m8482 = {
         }},
         {T::Headphone, 0, -1, {
             {21, 0x1, {5, 4, 3, 2, 1, 0}, 3},
-            {32, 0x1, levelSteps(), 16},
+            {32, 0x1, levelSteps, 16},
         }},
         {T::InputChannel, 0, 0, {
             {1, 0x1, {0, 1, 2, 3}, 1},
-            {19, 0x1, levelSteps(), 23},
+            {19, 0x1, levelSteps, 23},
             {20, 0x1, {1, 2, 3}, 1, routeLabels},
-            {22, 0x1, levelSteps(), 23},
+            {22, 0x1, levelSteps, 23},
         }},
         {T::InputChannel, 1, 1, {
             {1, 0x1, {0, 1, 2, 3}, 2},
-            {19, 0x1, levelSteps(), 23},
+            {19, 0x1, levelSteps, 23},
             {20, 0x1, {1, 2, 3}, 2, routeLabels},
-            {22, 0x1, levelSteps(), 23},
+            {22, 0x1, levelSteps, 23},
         }},
         {T::InputChannel, 2, 2, {
             {1, 0x1, {0, 1, 2, 3}, 1},
-            {19, 0x1, levelSteps(), 23},
+            {19, 0x1, levelSteps, 23},
             {17, 0x5, {0, 6, 12}, 0},
-            {22, 0x1, levelSteps(), 23},
+            {22, 0x1, levelSteps, 23},
         }},
         {T::InputChannel, 3, 3, {
             {1, 0x1, {0, 1, 2, 3}, 2},
-            {19, 0x1, levelSteps(), 23},
+            {19, 0x1, levelSteps, 23},
             {17, 0x5, {0, 6, 12}, 0},
-            {22, 0x1, levelSteps(), 23},
+            {22, 0x1, levelSteps, 23},
         }},
     },
 };
@@ -76,10 +71,7 @@ TEST(M8482, BuildsItsListsAndAnswersItsConstants) {
 }
 
 TEST(M8482, OptionsStayConstantWhateverTheField) {
-    DevicePtr device = makeTestDevice(L"8482");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x807;
-    EXPECT_EQ(device->getOptions(), 0x118u);
+    EXPECT_EQ(optionsWithBits(L"8482", 0x807), 0x118u);
 }
 
 TEST(M8482, DeviceSpecificTextsBothWays) {
@@ -89,34 +81,18 @@ TEST(M8482, DeviceSpecificTextsBothWays) {
     ASSERT_NE(list, nullptr);
     EXPECT_NE(dynamic_cast<M8482Settings*>(list), nullptr);
 
-    struct Shown {
-        int id;
-        int index;
-        const wchar_t* text;
-    };
-    const Shown shown[] = {
+    const std::vector<OptionTextCase> texts = {
         {0, 0, L"Off"}, {1, 1, L"On"}, {2, 2, L"Channel 1 and 2"}, {2, 3, L""}, {3, 31, L"31"},
         {4, 7, L"7"},   {5, 0, L""},
     };
-    for (const Shown& c : shown) {
-        SCOPED_TRACE(testing::Message() << "setting " << c.id << " option " << c.index);
-        EXPECT_EQ(list->getOptionText(c.id, c.index), c.text);
-    }
+    expectOptionTexts(*list, texts);
     EXPECT_EQ(list->getText(2), L"Channel 1 and 2");
 
-    struct Parsed {
-        int id;
-        const char* text;
-        int value;
-    };
-    const Parsed parsed[] = {
+    const std::vector<ParseCase> parses = {
         {2, "Channel 1 and 2", 3}, {2, "channel 2", 2}, {2, "Left", 0}, {0, "ON", 1},
         {1, "Left", -1},           {3, "12", 12},       {4, "x", 0},    {5, "1", -1},
     };
-    for (const Parsed& c : parsed) {
-        SCOPED_TRACE(testing::Message() << "setting " << c.id << " text " << c.text);
-        EXPECT_EQ(list->parseText(c.id, c.text), c.value);
-    }
+    expectParsedValues(*list, parses);
     EXPECT_EQ(list->tryParseText(2, "Left"), std::nullopt);
 
     const wchar_t* keys[] = {L"tx_out_state_ch1",      L"tx_out_state_ch2",

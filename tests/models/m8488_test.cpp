@@ -13,12 +13,7 @@ namespace {
 
 using T = SettingsListType;
 
-std::vector<std::int32_t> levelSteps() {
-    std::vector<std::int32_t> steps;
-    for (int step = 0; step <= 31; ++step)
-        steps.push_back(step);
-    return steps;
-}
+const std::vector<std::int32_t> levelSteps = valueRun(0, 31);
 
 // clang-format off
 const ModelExpectation m8488 = {
@@ -27,11 +22,11 @@ const ModelExpectation m8488 = {
         {T::DeviceSpecific, 0, -1, {
             {0, 0x1, {0, 1}, 1},
             {1, 0x1, {0, 1}, 1},
-            {2, 0x1, levelSteps(), 23},
-            {3, 0x1, levelSteps(), 23},
-            {4, 0x1, levelSteps(), 23},
-            {5, 0x1, levelSteps(), 23},
-            {6, 0x1, levelSteps(), 16},
+            {2, 0x1, levelSteps, 23},
+            {3, 0x1, levelSteps, 23},
+            {4, 0x1, levelSteps, 23},
+            {5, 0x1, levelSteps, 23},
+            {6, 0x1, levelSteps, 16},
         }},
         {T::MicPre, 0, 0, {
             {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 2},
@@ -69,35 +64,19 @@ TEST(M8488, DeviceSpecificTextsBothWays) {
     EXPECT_NE(dynamic_cast<M8488Settings*>(list), nullptr);
     EXPECT_EQ(list->getTypeName(), L"device_specific");
 
-    struct Shown {
-        int id;
-        int index;
-        const wchar_t* text;
-    };
-    const Shown shown[] = {
+    const std::vector<OptionTextCase> texts = {
         {0, 0, L"Off"}, {1, 1, L"On"}, {2, 31, L"31"}, {6, 0, L"0"},
         {6, 32, L""},   {0, 2, L""},   {7, 0, L""},
     };
-    for (const Shown& c : shown) {
-        SCOPED_TRACE(testing::Message() << "setting " << c.id << " option " << c.index);
-        EXPECT_EQ(list->getOptionText(c.id, c.index), c.text);
-    }
+    expectOptionTexts(*list, texts);
     EXPECT_EQ(list->getText(0), L"On");
     EXPECT_EQ(list->getText(5), L"23");
 
-    struct Parsed {
-        int id;
-        const char* text;
-        int value;
-    };
-    const Parsed parsed[] = {
+    const std::vector<ParseCase> parses = {
         {0, "on", 1},       {0, "OFF", 0},  {1, "maybe", -1}, {6, "17", 17},
         {2, " 5 steps", 5}, {3, "none", 0}, {7, "1", -1},
     };
-    for (const Parsed& c : parsed) {
-        SCOPED_TRACE(testing::Message() << "setting " << c.id << " text " << c.text);
-        EXPECT_EQ(list->parseText(c.id, c.text), c.value);
-    }
+    expectParsedValues(*list, parses);
     EXPECT_EQ(list->tryParseText(1, "maybe"), std::nullopt);
 
     const wchar_t* keys[] = {

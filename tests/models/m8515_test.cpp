@@ -8,7 +8,6 @@
 #include <typeinfo>
 
 #include "models/m8519.h"
-#include "settings/firmware_version.h"
 #include "tests/models/model_expectations.h"
 
 namespace {
@@ -65,17 +64,13 @@ TEST(M8515, BothModelsBuildTheirListsAndAnswerTheirConstants) {
 }
 
 TEST(M8515, OptionsFollowTheFieldAndNoFirmwareMakesItLegacy) {
-    for (const wchar_t* model : {L"8515", L"8519"}) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(model)));
-        DevicePtr device = makeTestDevice(model);
-        ASSERT_NE(device, nullptr);
-        EXPECT_EQ(device->getOptions(), 0x119u);
-        device->options |= 0x800;
-        EXPECT_EQ(device->getOptions(), 0x919u);
-        onFirmwareVersion(*device, 0, 1, 0);
-        EXPECT_FALSE(device->legacyMicPre);
-        EXPECT_TRUE(device->useSetAll);
-    }
+    EXPECT_EQ(optionsWithBits(L"8515", 0x800), 0x919u);
+    EXPECT_EQ(optionsWithBits(L"8519", 0x800), 0x919u);
+    const std::vector<FirmwareFlagsCase> cases = {
+        {L"8515", 0, 1, true, false},
+        {L"8519", 0, 1, true, false},
+    };
+    expectFirmwareFlags(cases);
 }
 
 TEST(M8515, M8519HeadphoneListHasNoChannelRoutes) {

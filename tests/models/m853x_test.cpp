@@ -45,10 +45,7 @@ TEST(M853X, MembersBuildTheirStatusListsAndAnswerTheirConstants) {
 }
 
 TEST(M853X, OptionsIgnoreTheOptionsField) {
-    DevicePtr device = makeTestDevice(L"8537");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x110;
-    EXPECT_EQ(device->getOptions(), 0x4D8u);
+    EXPECT_EQ(optionsWithBits(L"8537", 0x110), 0x4D8u);
 }
 
 TEST(M853X, StatusTexts) {

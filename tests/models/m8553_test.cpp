@@ -5,33 +5,22 @@
 #include <typeinfo>
 #include <vector>
 
-#include "settings/firmware_version.h"
 #include "tests/models/model_expectations.h"
 
 namespace {
 
 using T = SettingsListType;
 
-std::vector<std::int32_t> micGains() {
-    std::vector<std::int32_t> gains = {0};
-    for (int gain = 10; gain <= 60; ++gain)
-        gains.push_back(gain);
-    return gains;
-}
-
 // clang-format off
-// Eight lists with the same records; only the channel field differs.
+// Eight mic-pre lists with the same records (only the channel field differs) and the system list.
 std::vector<ListExpectation> lists() {
-    std::vector<ListExpectation> result;
-    for (int channel = 0; channel < 8; ++channel) {
-        result.push_back({T::MicPre, channel, channel, {
-            {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
-            {1, 0x5, micGains(), 0},
-            {2, 0x1, {0, 48}, 0},
-            {3, 0x1, {0, 75}, 0},
-            {5, 0x1, {0, 255}, 0},
-        }});
-    }
+    std::vector<ListExpectation> result = listsPerChannel(T::MicPre, 8, {
+        {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+        {1, 0x5, valueRun({0}, 10, 60), 0},
+        {2, 0x1, {0, 48}, 0},
+        {3, 0x1, {0, 75}, 0},
+        {5, 0x1, {0, 255}, 0},
+    });
     result.push_back({T::System, 0, -1, {
         {18, 0x1, {0, 1}, 0},
         {56, 0x1, {0, 1}, 0},
@@ -50,20 +39,13 @@ TEST(M8553, BuildsEightMicPreListsAndTheMeterSwitches) {
 }
 
 TEST(M8553, LegacyMicPreBelowFirmware20) {
-    struct Case {
-        int major;
-        int minor;
-        bool legacy;
+    // No set-all version: useSetAll stays clear.
+    const std::vector<FirmwareFlagsCase> cases = {
+        {L"8553", 1, 99, false, true},
+        {L"8553", 2, 0, false, false},
+        {L"8553", 3, 1, false, false},
     };
-    for (const Case& c : {Case{1, 99, true}, Case{2, 0, false}, Case{3, 1, false}}) {
-        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
-        DevicePtr device = makeTestDevice(L"8553");
-        ASSERT_NE(device, nullptr);
-        onFirmwareVersion(*device, static_cast<std::uint8_t>(c.major),
-                          static_cast<std::uint8_t>(c.minor), 0);
-        EXPECT_EQ(device->legacyMicPre.load(), c.legacy);
-        EXPECT_FALSE(device->useSetAll);  // no set-all version
-    }
+    expectFirmwareFlags(cases);
 }
 
 TEST(M8553, MicPreTextsAndAbsentSettings) {

@@ -5,7 +5,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "settings/firmware_version.h"
 #include "tests/models/model_expectations.h"
 
 namespace {
@@ -16,28 +15,22 @@ const VersionExpectation v07{0, 7, L"07"};
 
 // clang-format off
 // The four lists hold the same records; only the channel field differs.
-std::vector<ListExpectation> micPreLists() {
-    std::vector<ListExpectation> lists;
-    for (int channel = 0; channel < 4; ++channel) {
-        lists.push_back({T::MicPre, channel, channel, {
-            {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
-            {1, 0x5, {0, 10, 19, 22, 25, 28, 31, 34, 37, 40, 43, 46, 49, 52, 55, 58, 61, 64, 67, 70}, 0},
-            {2, 0x1, {0, 48}, 0},
-            {3, 0x1, {0, 75}, 0},
-        }});
-    }
-    return lists;
-}
+const std::vector<ListExpectation> micPreLists = listsPerChannel(T::MicPre, 4, {
+    {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+    {1, 0x5, {0, 10, 19, 22, 25, 28, 31, 34, 37, 40, 43, 46, 49, 52, 55, 58, 61, 64, 67, 70}, 0},
+    {2, 0x1, {0, 48}, 0},
+    {3, 0x1, {0, 75}, 0},
+});
 
 const ModelExpectation m8558 = {
     L"8558", &typeid(M8558), {0, 4, 4}, 0x4, {2, 1, L"2.1"}, v07, kNoSetAll, L"m8558/", 48, false, false,
-    micPreLists(),
+    micPreLists,
 };
 
 // Legacy from the start, whatever its firmware.
 const ModelExpectation kx9 = {
     L"KX-9", &typeid(KX9), {0, 4, 4}, 0x2, {1, 1, L"1.1"}, v07, kNoSetAll, L"kx9/", 48, true, false,
-    micPreLists(),
+    micPreLists,
 };
 // clang-format on
 
@@ -50,28 +43,14 @@ TEST(KX9, IsTheM8558WithItsOwnConstantsAndLegacyFromTheStart) {
 }
 
 TEST(M8558, LegacyMicPreOnlyBelowFirmware07ButKX9Always) {
-    struct Case {
-        const wchar_t* model;
-        int major;
-        int minor;
-        bool legacy;
+    // No set-all version: useSetAll stays clear.
+    const std::vector<FirmwareFlagsCase> cases = {
+        {L"8558", 0, 6, false, true},
+        {L"8558", 0, 7, false, false},
+        {L"8558", 1, 0, false, false},
+        {L"KX-9", 1, 0, false, true},
     };
-    const Case cases[] = {
-        {L"8558", 0, 6, true},
-        {L"8558", 0, 7, false},
-        {L"8558", 1, 0, false},
-        {L"KX-9", 1, 0, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.model)) << " "
-                                        << c.major << "." << c.minor);
-        DevicePtr device = makeTestDevice(c.model);
-        ASSERT_NE(device, nullptr);
-        onFirmwareVersion(*device, static_cast<std::uint8_t>(c.major),
-                          static_cast<std::uint8_t>(c.minor), 0);
-        EXPECT_EQ(device->legacyMicPre.load(), c.legacy);
-        EXPECT_FALSE(device->useSetAll);  // no set-all version
-    }
+    expectFirmwareFlags(cases);
 }
 
 TEST(M8558, OptionsIgnoreTheOptionsField) {

@@ -42,23 +42,12 @@ TEST(M8574, BothModelsBuildTheEngineSettingsAndAnswerTheirConstants) {
 }
 
 TEST(M8574, OptionsIgnoreTheOptionsField) {
-    DevicePtr device = makeTestDevice(L"8574A");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x100;
-    EXPECT_EQ(device->getOptions(), 0x58u);
+    EXPECT_EQ(optionsWithBits(L"8574A", 0x100), 0x58u);
 }
 
 // The list of a new M8574.
-struct M8574SettingsTest : testing::Test {
-    void SetUp() override {
-        device = makeTestDevice(L"8574");
-        ASSERT_NE(device, nullptr);
-        list = device->getSettingsList(T::DeviceSpecific, {});
-        ASSERT_NE(list, nullptr);
-        ASSERT_NE(dynamic_cast<M8574Settings*>(list), nullptr);
-    }
-    DevicePtr device;
-    HBSettingsList* list = nullptr;
+struct M8574SettingsTest : DeviceSpecificListTest<M8574Settings> {
+    M8574SettingsTest() : DeviceSpecificListTest(L"8574") {}
 };
 
 TEST_F(M8574SettingsTest, KeysAndTypeName) {
@@ -76,32 +65,27 @@ TEST_F(M8574SettingsTest, KeysAndTypeName) {
 }
 
 TEST_F(M8574SettingsTest, OptionTextsAndParsingBothWays) {
-    struct Case {
-        int id;
-        int index;            // option position
-        const wchar_t* text;  // its text
-        const char* parsed;   // a text to parse
-        int value;            // what it parses to
+    const std::vector<OptionTextCase> texts = {
+        {0, 3, L"8,4,4"},     {0, 0, L"16"},         {1, 1, L"On"},
+        {2, 0, L"On"},  // "mic_active" offers on first
+        {2, 1, L"Off"},       {3, 1, L"On"},         {4, 2, L"Summing Bus w/ Auto Mix"},
+        {5, 4, L"Pass-Thru"}, {7, 1, L"Party-Line"}, {4, 5, L""},  // no option 5
     };
-    const Case cases[] = {
-        {0, 3, L"8,4,4", "8,4,4", 3},
-        {0, 0, L"16", "4,4,4,4", 4},
-        {1, 1, L"On", "off", 0},
-        {2, 0, L"On", "ON", 1},  // "mic_active" offers on first
-        {2, 1, L"Off", "Off", 0},
-        {3, 1, L"On", "on", 1},
-        {4, 2, L"Summing Bus w/ Auto Mix", "party-line w/ auto mix", 0},
-        {5, 4, L"Pass-Thru", "Pass-Thru", 4},
-        {7, 1, L"Party-Line", "Summing Bus", 3},
-        {0, 0, L"16", "Pass-Thru", -1},  // only the groupings are searched
-        {4, 5, L"", "8,8", -1},          // no option 5; no grouping text for a group function
+    expectOptionTexts(*list, texts);
+    const std::vector<ParseCase> parses = {
+        {0, "8,4,4", 3},
+        {0, "4,4,4,4", 4},
+        {1, "off", 0},
+        {2, "ON", 1},
+        {2, "Off", 0},
+        {3, "on", 1},
+        {4, "party-line w/ auto mix", 0},
+        {5, "Pass-Thru", 4},
+        {7, "Summing Bus", 3},
+        {0, "Pass-Thru", -1},  // only the groupings are searched
+        {4, "8,8", -1},        // no grouping text for a group function
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "setting " << c.id << " option " << c.index << " text " << c.parsed);
-        EXPECT_EQ(list->getOptionText(c.id, c.index), c.text);
-        EXPECT_EQ(list->parseText(c.id, c.parsed), c.value);
-    }
+    expectParsedValues(*list, parses);
     EXPECT_EQ(list->getOptionText(8, 0), L"");  // no id 8
     EXPECT_EQ(list->parseText(8, "On"), -1);
     EXPECT_EQ(list->tryParseText(5, "Party"), std::nullopt);

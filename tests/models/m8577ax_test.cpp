@@ -74,16 +74,8 @@ TEST(M8577AX, TwoEnginesFromTheSameTables) {
 }
 
 TEST(M8577AX, OptionsIgnoreTheOptionsField) {
-    struct Case {
-        const wchar_t* model;
-        std::uint32_t options;
-    };
-    for (const Case& c : {Case{L"8577A-01", 0x1D8}, Case{L"8577A-02", 0x3D8}}) {
-        DevicePtr device = makeTestDevice(c.model);
-        ASSERT_NE(device, nullptr);
-        device->options |= 0x4;
-        EXPECT_EQ(device->getOptions(), c.options);
-    }
+    EXPECT_EQ(optionsWithBits(L"8577A-01", 0x4), 0x1D8u);
+    EXPECT_EQ(optionsWithBits(L"8577A-02", 0x4), 0x3D8u);
 }
 
 TEST(M8577AX, KeysAddressTheEngineLists) {

@@ -11,26 +11,17 @@ namespace {
 
 using T = SettingsListType;
 
-std::vector<std::int32_t> micGains() {
-    std::vector<std::int32_t> gains = {0};
-    for (int gain = 10; gain <= 60; ++gain)
-        gains.push_back(gain);
-    return gains;
-}
-
 // clang-format off
-// Eight lists with the same records and API paths; only the channel field differs.
+// Eight mic-pre lists with the same records and API paths (only the channel field differs) and
+// the system list.
 std::vector<ListExpectation> lists() {
-    std::vector<ListExpectation> result;
-    for (int channel = 0; channel < 8; ++channel) {
-        result.push_back({T::MicPre, channel, channel, {
-            {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
-            {.id = 1, .kind = 0x5, .options = micGains(), .apiPath = "_oem_custom_tree.mic_inputs.gain"},
-            {.id = 2, .kind = 0x4001, .options = {0, 48}, .apiPath = "_oem_custom_tree.mic_inputs.p48"},
-            {.id = 3, .kind = 0x4001, .options = {0, 75}, .apiPath = "_oem_custom_tree.mic_inputs.hpf"},
-            {5, 0x1, {0, 255}, 0},
-        }});
-    }
+    std::vector<ListExpectation> result = listsPerChannel(T::MicPre, 8, {
+        {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
+        {.id = 1, .kind = 0x5, .options = valueRun({0}, 10, 60), .apiPath = "_oem_custom_tree.mic_inputs.gain"},
+        {.id = 2, .kind = 0x4001, .options = {0, 48}, .apiPath = "_oem_custom_tree.mic_inputs.p48"},
+        {.id = 3, .kind = 0x4001, .options = {0, 75}, .apiPath = "_oem_custom_tree.mic_inputs.hpf"},
+        {5, 0x1, {0, 255}, 0},
+    });
     result.push_back({T::System, 0, -1, {
         {18, 0x1, {0, 1}, 0},
         {56, 0x1, {0, 1}, 0},

@@ -11,18 +11,11 @@ namespace {
 
 using T = SettingsListType;
 
-std::vector<std::int32_t> micGains() {
-    std::vector<std::int32_t> gains;
-    for (int gain = 20; gain <= 65; ++gain)
-        gains.push_back(gain);
-    return gains;
-}
-
 // clang-format off
 // Every member builds the same list.
 const ListExpectation micPre = {T::MicPre, 0, 0, {
     {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
-    {.id = 1, .kind = 0x5, .options = micGains(), .defaultValue = 20, .apiPath = "_oem_custom_tree.mic.gain"},
+    {.id = 1, .kind = 0x5, .options = valueRun(20, 65), .defaultValue = 20, .apiPath = "_oem_custom_tree.mic.gain"},
     {.id = 2, .kind = 0x4001, .options = {0, 48}, .apiPath = "_oem_custom_tree.mic.p48"},
     {.id = 6, .kind = 0x4001, .options = {0, 1}, .labels = {L"Off", L"On"}, .apiPath = "_oem_custom_tree.mic.lim"},
 }};

@@ -41,14 +41,6 @@ TEST(M878D, BuildsItsListsAndAnswersItsConstants) {
     expectModel(m878d);
 }
 
-// The option values of a setting, as a vector.
-std::vector<int> optionValues(const HBSettingsList& list, int id) {
-    std::vector<int> values;
-    for (int i = 0; i < list.getOptionCount(id); ++i)
-        values.push_back(list.getOptionValue(id, i));
-    return values;
-}
-
 TEST(M878D, TallySourcesSwapBothWays) {
     DevicePtr device = makeTestDevice(L"878D");
     ASSERT_NE(device, nullptr);

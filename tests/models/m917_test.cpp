@@ -31,23 +31,12 @@ TEST(M917, BuildsItsListAndAnswersItsConstants) {
 }
 
 TEST(M917, OptionsAreTheFieldSoLaterBitsShow) {
-    DevicePtr device = makeTestDevice(L"917");
-    ASSERT_NE(device, nullptr);
-    device->options |= 0x20;
-    EXPECT_EQ(device->getOptions(), 0x138u);
+    EXPECT_EQ(optionsWithBits(L"917", 0x20), 0x138u);
 }
 
 // The list of a new M917.
-struct M917SettingsTest : testing::Test {
-    void SetUp() override {
-        device = makeTestDevice(L"917");
-        ASSERT_NE(device, nullptr);
-        list = device->getSettingsList(T::DeviceSpecific, {});
-        ASSERT_NE(list, nullptr);
-        ASSERT_NE(dynamic_cast<M917Settings*>(list), nullptr);
-    }
-    DevicePtr device;
-    HBSettingsList* list = nullptr;
+struct M917SettingsTest : DeviceSpecificListTest<M917Settings> {
+    M917SettingsTest() : DeviceSpecificListTest(L"917") {}
 };
 
 TEST_F(M917SettingsTest, KeysAndTypeName) {
@@ -62,31 +51,30 @@ TEST_F(M917SettingsTest, KeysAndTypeName) {
 }
 
 TEST_F(M917SettingsTest, OptionTextsAndParsingBothWays) {
-    struct Case {
-        int id;
-        int index;            // option position
-        const wchar_t* text;  // its text
-        const char* parsed;   // a text to parse
-        int value;            // what it parses to
+    const std::vector<OptionTextCase> texts = {
+        {0, 0, L"A Only"},
+        {0, 2, L"A And/Or B"},
+        {1, 2, L"20 dB"},
+        {1, 4, L"Full Mute"},
+        {1, 0, L"10 dB"},
+        {2, 0, L"Always Active"},
+        {2, 1, L"Active when Output Button Active\t"},
+        {0, 3, L""},  // no option 3
     };
-    const Case cases[] = {
-        {0, 0, L"A Only", "a only", 0},
-        {0, 2, L"A And/Or B", "A Or B", 1},
-        {1, 2, L"20 dB", "25 dB", 25},
-        {1, 4, L"Full Mute", "full mute", 255},
-        {1, 0, L"10 dB", "Off", 254},
-        {2, 0, L"Always Active", "Always Active", 0},
-        {2, 1, L"Active when Output Button Active\t", "active when output button active\t", 1},
-        {2, 1, L"Active when Output Button Active\t", "A Only", -1},  // only the output modes
-        {2, 1, L"Active when Output Button Active\t", "Active when Output Button Active", -1},
-        {0, 3, L"", "Always Active", -1},  // no option 3
+    expectOptionTexts(*list, texts);
+    const std::vector<ParseCase> parses = {
+        {0, "a only", 0},
+        {0, "A Or B", 1},
+        {1, "25 dB", 25},
+        {1, "full mute", 255},
+        {1, "Off", 254},
+        {2, "Always Active", 0},
+        {2, "active when output button active\t", 1},
+        {2, "A Only", -1},  // only the output modes
+        {2, "Active when Output Button Active", -1},
+        {0, "Always Active", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "setting " << c.id << " option " << c.index << " text " << c.parsed);
-        EXPECT_EQ(list->getOptionText(c.id, c.index), c.text);
-        EXPECT_EQ(list->parseText(c.id, c.parsed), c.value);
-    }
+    expectParsedValues(*list, parses);
     EXPECT_EQ(list->getOptionText(3, 0), L"");  // no id 3
     EXPECT_EQ(list->parseText(3, "20"), -1);
     EXPECT_EQ(list->tryParseText(0, "B Only"), std::nullopt);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "settings/firmware_version.h"
 #include "settings/harbrook_device.h"
 
 namespace {
@@ -242,5 +243,105 @@ void expectModel(const ModelExpectation& expected) {
         EXPECT_EQ(static_cast<int>(engine.channelLists.size()),
                   expectedListCount(expected, SettingsListType::EngineChannel) /
                       std::max(expected.counts.audioEngines, 1));
+    }
+}
+
+std::vector<std::pair<SettingsListType, HBSettingsList*>> allLists(HarbrookDevice& device) {
+    using T = SettingsListType;
+    std::vector<std::pair<T, HBSettingsList*>> lists;
+    const auto addArray = [&](T type, const SettingsListArray& array) {
+        for (const auto& list : array)
+            lists.emplace_back(type, list.get());
+    };
+    const auto addOne = [&](T type, const SettingsListPtr& list) {
+        if (list) lists.emplace_back(type, list.get());
+    };
+    addArray(T::MicPre, device.micPreLists);
+    addArray(T::InputChannel, device.inputChannelLists);
+    addArray(T::OutputBus, device.outputBusLists);
+    addArray(T::TedsMic, device.tedsMicLists);
+    addArray(T::TedsInfo, device.tedsInfoLists);
+    addOne(T::Headphone, device.headphoneList);
+    addOne(T::Buttons, device.buttonList);
+    addOne(T::System, device.systemList);
+    addOne(T::DeviceSpecific, device.deviceSpecificList);
+    addOne(T::Status, device.statusList);
+    addOne(T::Task, device.taskList);
+    addOne(T::Local, device.localList);
+    addOne(T::Notification, device.notificationList);
+    addOne(T::DeviceInfo, device.deviceInfoList);
+    for (const EngineLists& engine : device.engines) {
+        addOne(T::AudioEngine, engine.engineList);
+        addArray(T::EngineGroup, engine.groupLists);
+        addArray(T::EngineChannel, engine.channelLists);
+    }
+    return lists;
+}
+
+std::vector<ListExpectation> listsPerChannel(SettingsListType type, int count,
+                                             const std::vector<RecordExpectation>& records) {
+    std::vector<ListExpectation> lists;
+    for (int channel = 0; channel < count; ++channel)
+        lists.push_back({type, channel, channel, records});
+    return lists;
+}
+
+std::vector<std::int32_t> valueRun(std::int32_t first, std::int32_t last) {
+    return valueRun({}, first, last);
+}
+
+std::vector<std::int32_t> valueRun(std::initializer_list<std::int32_t> leading, std::int32_t first,
+                                   std::int32_t last) {
+    std::vector<std::int32_t> values(leading);
+    for (std::int32_t value = first; value <= last; ++value)
+        values.push_back(value);
+    return values;
+}
+
+std::vector<int> optionValues(const HBSettingsList& list, int id) {
+    std::vector<int> values;
+    for (int i = 0; i < list.getOptionCount(id); ++i)
+        values.push_back(list.getOptionValue(id, i));
+    return values;
+}
+
+std::vector<std::wstring> optionTexts(const HBSettingsList& list, int id) {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < list.getOptionCount(id); ++i)
+        texts.push_back(list.getOptionText(id, i));
+    return texts;
+}
+
+std::uint32_t optionsWithBits(const std::wstring& modelNumber, std::uint32_t bits) {
+    DevicePtr device = makeTestDevice(modelNumber);
+    if (device == nullptr) return 0;
+    device->options |= bits;
+    return device->getOptions();
+}
+
+void expectFirmwareFlags(const std::vector<FirmwareFlagsCase>& cases) {
+    for (const FirmwareFlagsCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << testing::PrintToString(c.modelNumber)
+                                        << " firmware " << c.major << "." << c.minor);
+        DevicePtr device = makeTestDevice(c.modelNumber);
+        ASSERT_NE(device, nullptr);
+        onFirmwareVersion(*device, static_cast<std::uint8_t>(c.major),
+                          static_cast<std::uint8_t>(c.minor), 0);
+        EXPECT_EQ(device->useSetAll.load(), c.useSetAll);
+        EXPECT_EQ(device->legacyMicPre.load(), c.legacyMicPre);
+    }
+}
+
+void expectOptionTexts(const HBSettingsList& list, const std::vector<OptionTextCase>& cases) {
+    for (const OptionTextCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "setting " << c.id << " option " << c.index);
+        EXPECT_EQ(list.getOptionText(c.id, c.index), c.text);
+    }
+}
+
+void expectParsedValues(const HBSettingsList& list, const std::vector<ParseCase>& cases) {
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "setting " << c.id << " text " << c.text);
+        EXPECT_EQ(list.parseText(c.id, c.text), c.value);
     }
 }

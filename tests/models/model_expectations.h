@@ -4,9 +4,13 @@
 // a device made by the factory with it: constants, flags, and every list with every record,
 // in order. A model test is a ModelExpectation and one call of expectModel.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "models/model_factory.h"
@@ -100,3 +104,82 @@ DevicePtr makeTestDevice(const std::wstring& modelNumber);
 // Checks a device made by the factory against the expectation; every difference is a failure
 // that names the list and the setting.
 void expectModel(const ModelExpectation& expected);
+
+// --- Helpers of the smaller tests -------------------------------------------------------------
+
+// Every list of a device with its type: the per-channel arrays, the single lists (local,
+// notification and device information included) and each engine's lists, in that order.
+std::vector<std::pair<SettingsListType, HBSettingsList*>> allLists(HarbrookDevice& device);
+
+// `count` lists of a per-channel type holding the same records: list i at position i, with
+// channel i.
+std::vector<ListExpectation> listsPerChannel(SettingsListType type, int count,
+                                             const std::vector<RecordExpectation>& records);
+
+// The option values first, first + 1, ... last, as a table writes "first to last"; with
+// leading values those come first ("0, 10 to 60" is valueRun({0}, 10, 60)).
+std::vector<std::int32_t> valueRun(std::int32_t first, std::int32_t last);
+std::vector<std::int32_t> valueRun(std::initializer_list<std::int32_t> leading, std::int32_t first,
+                                   std::int32_t last);
+
+// The option values and the option texts a list shows for a setting, in option order.
+std::vector<int> optionValues(const HBSettingsList& list, int id);
+std::vector<std::wstring> optionTexts(const HBSettingsList& list, int id);
+
+// getOptions of a new device of the model after a window ORed `bits` into its options field.
+std::uint32_t optionsWithBits(const std::wstring& modelNumber, std::uint32_t bits);
+
+// The flags a firmware version reply leaves on a new device of the model.
+struct FirmwareFlagsCase {
+    std::wstring modelNumber;
+    int major;
+    int minor;
+    bool useSetAll;
+    bool legacyMicPre;
+};
+
+// For each case a new device of the model gets the version major.minor.0 (onFirmwareVersion)
+// and must then hold the two flags.
+void expectFirmwareFlags(const std::vector<FirmwareFlagsCase>& cases);
+
+// The text a list shows for option position `index` of a setting (getOptionText).
+struct OptionTextCase {
+    int id;
+    int index;
+    std::wstring text;
+};
+void expectOptionTexts(const HBSettingsList& list, const std::vector<OptionTextCase>& cases);
+
+// The value a list reads from a narrow text (parseText).
+struct ParseCase {
+    int id;
+    std::string text;
+    int value;
+};
+void expectParsedValues(const HBSettingsList& list, const std::vector<ParseCase>& cases);
+
+// Fixture of a device-specific list class: a new device of the model and its device-specific
+// list, which must be of class List.
+//   struct M917SettingsTest : DeviceSpecificListTest<M917Settings> {
+//       M917SettingsTest() : DeviceSpecificListTest(L"917") {}
+//   };
+template <typename List>
+class DeviceSpecificListTest : public testing::Test {
+protected:
+    explicit DeviceSpecificListTest(std::wstring modelNumber)
+        : modelNumber_(std::move(modelNumber)) {}
+
+    void SetUp() override {
+        device = makeTestDevice(modelNumber_);
+        ASSERT_NE(device, nullptr);
+        list = device->getSettingsList(SettingsListType::DeviceSpecific, {});
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(dynamic_cast<List*>(list), nullptr);
+    }
+
+    DevicePtr device;
+    HBSettingsList* list = nullptr;
+
+private:
+    std::wstring modelNumber_;
+};

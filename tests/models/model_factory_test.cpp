@@ -21,19 +21,9 @@ DeviceIdentity identityOf(const wchar_t* modelNumber) {
     return {L"Harbrook", L"dev", L"dev-default", modelNumber, L"product", false, true};
 }
 
-// Which class each row makes is checked by the model's own expectation (expectModel).
-TEST(ModelFactory, EveryRowWithAClassMakesADeviceAndOnlyThose) {
-    for (int index = 0; index < kDeviceCatalogSize; ++index) {
-        if (index == 63) continue;  // found by model number as row 62
-        SCOPED_TRACE(testing::Message() << "row " << index);
-        const std::wstring model(g_deviceCatalog[static_cast<std::size_t>(index)].modelNumber);
-        DevicePtr device = createDeviceModel(identityOf(model.c_str()));
-        EXPECT_EQ(device != nullptr, hasModelClass(index));
-        EXPECT_EQ(g_currentDevice, device.get());
-        if (device) {
-            EXPECT_EQ(device->modelNumber, model);
-        }
-    }
+// Every row builds its device (catalogue_closing_test.cpp); which class each row makes is checked
+// by the model's own expectation (expectModel).
+TEST(ModelFactory, IndexesWithoutARowHaveNoClass) {
     EXPECT_FALSE(hasModelClass(kNoCatalogIndex));
     EXPECT_FALSE(hasModelClass(-1));
 }

@@ -1,6 +1,6 @@
-// What holds for every model the factory can make: the option bits agree with the catalogue,
-// the counts agree with the lists built, every record carries its list type's message id, and
-// two devices of one model share no mutable state.
+// What holds for every model the factory can make beside the catalogue-wide closing checks
+// (catalogue_closing_test.cpp): the meter channels, and two devices of one model share no
+// mutable state.
 
 #include <gtest/gtest.h>
 
@@ -30,70 +30,6 @@ DevicePtr makeRow(int index) {
     return createDeviceModel({L"Harbrook", L"dev", L"dev", model, L"product", false, true});
 }
 
-// Every list of a device, with its type.
-std::vector<std::pair<T, HBSettingsList*>> allLists(HarbrookDevice& device) {
-    std::vector<std::pair<T, HBSettingsList*>> lists;
-    const auto addArray = [&](T type, const SettingsListArray& array) {
-        for (const auto& list : array)
-            lists.emplace_back(type, list.get());
-    };
-    const auto addOne = [&](T type, const SettingsListPtr& list) {
-        if (list) lists.emplace_back(type, list.get());
-    };
-    addArray(T::MicPre, device.micPreLists);
-    addArray(T::InputChannel, device.inputChannelLists);
-    addArray(T::OutputBus, device.outputBusLists);
-    addArray(T::TedsMic, device.tedsMicLists);
-    addArray(T::TedsInfo, device.tedsInfoLists);
-    addOne(T::Headphone, device.headphoneList);
-    addOne(T::Buttons, device.buttonList);
-    addOne(T::System, device.systemList);
-    addOne(T::DeviceSpecific, device.deviceSpecificList);
-    addOne(T::Status, device.statusList);
-    addOne(T::Task, device.taskList);
-    addOne(T::Local, device.localList);
-    addOne(T::Notification, device.notificationList);
-    addOne(T::DeviceInfo, device.deviceInfoList);
-    for (const EngineLists& engine : device.engines) {
-        addOne(T::AudioEngine, engine.engineList);
-        addArray(T::EngineGroup, engine.groupLists);
-        addArray(T::EngineChannel, engine.channelLists);
-    }
-    return lists;
-}
-
-TEST(ModelInvariants, OptionBitsAgreeWithTheCatalogue) {
-    for (int index : builtRows()) {
-        SCOPED_TRACE(testing::Message() << "row " << index);
-        DevicePtr device = makeRow(index);
-        ASSERT_NE(device, nullptr);
-        EXPECT_EQ(device->getOptions() & kCatalogOptionMask,
-                  g_deviceCatalog[static_cast<std::size_t>(index)].options);
-    }
-}
-
-TEST(ModelInvariants, CountsAgreeWithTheListsBuilt) {
-    for (int index : builtRows()) {
-        SCOPED_TRACE(testing::Message() << "row " << index);
-        DevicePtr device = makeRow(index);
-        ASSERT_NE(device, nullptr);
-        EXPECT_EQ(device->getMicPreChannelCount(), static_cast<int>(device->micPreLists.size()));
-        EXPECT_EQ(device->getInputChannelCount(),
-                  static_cast<int>(device->inputChannelLists.size()));
-        EXPECT_EQ(device->getOutputBusCount(), static_cast<int>(device->outputBusLists.size()));
-        EXPECT_EQ(device->getTedsMicCount(), static_cast<int>(device->tedsMicLists.size()));
-        EXPECT_EQ(device->getTedsInfoCount(), static_cast<int>(device->tedsInfoLists.size()));
-        EXPECT_EQ(device->getAudioEngineCount(), static_cast<int>(device->engines.size()));
-        for (const EngineLists& engine : device->engines) {
-            EXPECT_EQ(device->getEngineGroupCount(), static_cast<int>(engine.groupLists.size()));
-            EXPECT_EQ(device->getEngineChannelCount(),
-                      static_cast<int>(engine.channelLists.size()));
-        }
-        for (const auto& list : device->micPreLists)
-            EXPECT_EQ(list->getTypeName(), L"mic_pre");
-    }
-}
-
 TEST(ModelInvariants, MeterChannelsAreTheMicPreChannelsButForThreeModels) {
     for (int index : builtRows()) {
         const std::wstring model(g_deviceCatalog[static_cast<std::size_t>(index)].modelNumber);
@@ -106,19 +42,6 @@ TEST(ModelInvariants, MeterChannelsAreTheMicPreChannelsButForThreeModels) {
             EXPECT_EQ(device->getMeterChannelCount(), 2);
         else
             EXPECT_EQ(device->getMeterChannelCount(), device->getMicPreChannelCount());
-    }
-}
-
-TEST(ModelInvariants, RecordsCarryTheirListTypesMessageId) {
-    for (int index : builtRows()) {
-        SCOPED_TRACE(testing::Message() << "row " << index);
-        DevicePtr device = makeRow(index);
-        ASSERT_NE(device, nullptr);
-        for (const auto& [type, list] : allLists(*device)) {
-            SCOPED_TRACE(testing::Message() << "list type " << static_cast<int>(type));
-            for (int i = 0; i < list->getCount(); ++i)
-                EXPECT_EQ(list->getMessageId(list->getIdAt(i)), messageIdOf(type));
-        }
     }
 }
 

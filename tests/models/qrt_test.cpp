@@ -14,20 +14,13 @@ namespace {
 
 using T = SettingsListType;
 
-std::vector<std::int32_t> headsetGains() {
-    std::vector<std::int32_t> gains = {0};
-    for (int gain = 10; gain <= 65; ++gain)
-        gains.push_back(gain);
-    return gains;
-}
-
 // clang-format off
 const ModelExpectation qrt = {
     L"QRT-01", &typeid(QRT), {0, 1, 1}, 0x2, kBaseVersion, kBaseVersion, kNoSetAll, L"qrt/", 0, false, false,
     {
         {T::MicPre, 0, 0, {
             {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 2},
-            {13, 0x5, headsetGains(), 60},
+            {13, 0x5, valueRun({0}, 10, 65), 60},
         }},
         {T::Headphone, 0, -1, {
             {21, 0x1, {5, 4, 3, 2, 1, 0}, 0},
@@ -98,16 +91,8 @@ TEST(QRT, AutoSubscribeTextsBothWays) {
     EXPECT_EQ(list->getOptionText(0, 0), L"Off");
     EXPECT_EQ(list->getOptionText(0, 2), L"");
     EXPECT_EQ(list->getOptionText(1, 0), L"");
-    struct Case {
-        int id;
-        const char* text;
-        int value;
-    };
-    for (const Case& c : {Case{0, "ON", 1}, Case{0, "off", 0}, Case{0, "1", -1}, Case{1, "On", -1},
-                          Case{1, "0", -1}}) {
-        SCOPED_TRACE(testing::Message() << "setting " << c.id << " text " << c.text);
-        EXPECT_EQ(list->parseText(c.id, c.text), c.value);
-    }
+    expectParsedValues(*list,
+                       {{0, "ON", 1}, {0, "off", 0}, {0, "1", -1}, {1, "On", -1}, {1, "0", -1}});
     EXPECT_EQ(list->tryParseText(0, "Yes"), std::nullopt);
 }
 

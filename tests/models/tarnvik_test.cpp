@@ -13,20 +13,13 @@ namespace {
 
 using T = SettingsListType;
 
-std::vector<std::int32_t> micGains() {
-    std::vector<std::int32_t> gains;
-    for (int gain = 20; gain <= 65; ++gain)
-        gains.push_back(gain);
-    return gains;
-}
-
 // clang-format off
 const ModelExpectation tarnvik = {
     L"Solna", &typeid(Tarnvik), {0, 1, 1}, 0x2, kBaseVersion, kBaseVersion, kBaseVersion, L"", 48, false, false,
     {
         {T::MicPre, 0, 0, {
             {0, 0x1, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
-            {1, 0x5, micGains(), 20},
+            {1, 0x5, valueRun(20, 65), 20},
             {2, 0x1, {0, 48}, 0},
         }},
         {T::System, 0, -1, {
