@@ -274,7 +274,7 @@ TEST(DecoderSettings, MalformedPacketsAreRefused) {
         Bytes packet;
     };
     Bytes badCrc = good;
-    badCrc.back() ^= 0x01;
+    badCrc[good.size() - 1] ^= 0x01;
     Bytes badStart = good;
     badStart[0] = 0x5B;
     // clang-format off
