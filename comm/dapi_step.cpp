@@ -1,0 +1,38 @@
+#include "comm/dapi_step.h"
+
+#include "comm/link_trace.h"
+#include "settings/trace.h"
+
+namespace {
+
+aud_timeval toTimeval(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    return {static_cast<std::int32_t>(count / 1000),
+            static_cast<std::int32_t>(count % 1000 * 1000)};
+}
+
+}  // namespace
+
+aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
+    dapi_runtime_sockets sockets{};
+    aud_timeval timeout{};
+    aud_error result = dapi_runtime_prepare(runtime, &sockets, &timeout);
+    if (result != AUD_SUCCESS) return result;
+    const aud_timeval cap = toTimeval(maxWait);
+    if (aud_timeval_compare(timeout, cap) > 0) timeout = cap;
+
+    if (sockets.count == 0) {
+        result = aud_sleep(&timeout);
+        if (result != AUD_SUCCESS) {
+            debugPrintf("DapiStep Sleep Error\n");
+            return result;
+        }
+    } else {
+        result = dapi_runtime_select(&sockets, &timeout);
+        if (result != AUD_SUCCESS) {
+            debugPrintf("Error processing sockets: %s (%d)\n", errorName(result), result);
+            return result;
+        }
+    }
+    return dapi_runtime_process(runtime, &sockets);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// DapiStep: one pass of the Dante library's event loop on the thread that owns the library:
+// the library's sockets and time-out (dapi_runtime_prepare), one wait, then the processing of
+// what is ready (dapi_runtime_process), in which every socket callback, timer and deferred
+// callback of the library runs.
+
+#include <chrono>
+
+#include "dante/runtime/aud_error.h"
+#include "dante/runtime/dapi_runtime.h"
+
+// The longest wait of one step: the library's own time-out never keeps the worker longer from
+// its queue and deadlines.
+inline constexpr std::chrono::milliseconds kDapiStepMaxWait{1000};
+
+// One step; waits at most the library's time-out, capped at `maxWait`. Without sockets it
+// sleeps for the time-out ("DapiStep Sleep Error\n" when the sleep fails); a failing wait is
+// traced as "Error processing sockets: %s (%d)\n". Returns 0 or the error of the part that
+// failed.
+aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait = kDapiStepMaxWait);

@@ -1,0 +1,165 @@
+#include "tests/peers/harbrook/simulated_device.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "comm/conmon_api.h"
+#include "models/model_factory.h"
+#include "settings/ansi_text.h"
+#include "settings/current_device.h"
+
+namespace {
+
+constexpr wchar_t kManufacturer[] = L"Harbrook";
+
+// A device id made from the name: its bytes, folded into 8.
+aud_id64 idFromName(const std::string& name) {
+    aud_id64 id{};
+    id.data[0] = 0x4B;  // never all zero
+    for (std::size_t i = 0; i < name.size(); ++i)
+        id.data[1 + i % 7] = static_cast<std::uint8_t>(id.data[1 + i % 7] * 31 + name[i]);
+    return id;
+}
+
+ConMonStandIn::DeviceMessage statusMessage(const HBMsgPacket& packet,
+                                           std::uint16_t channelType = CONMON_CHANNEL_TYPE_STATUS) {
+    ConMonStandIn::DeviceMessage message;
+    message.channelType = channelType;
+    message.body.assign(packet.bytes().begin(), packet.bytes().end());
+    return message;
+}
+
+bool isAllZero(const aud_id64& id) {
+    return std::all_of(std::begin(id.data), std::end(id.data),
+                       [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+SimulatedDevice::SimulatedDevice(ConMonStandIn& service, Config config)
+    : service_(service), config_(std::move(config)), name_(toAnsi(config_.name)) {
+    // Making a model makes it the thread's current device: the test thread's stays as it was.
+    HarbrookDevice* const current = g_currentDevice;
+    model_ = createDeviceModel(identity());
+    g_currentDevice = current;
+    ConMonStandIn::Device device;
+    device.name = name_;
+    device.deviceId = isAllZero(config_.deviceId) ? idFromName(name_) : config_.deviceId;
+    device.manufacturerId = ConMonStandIn::idFromText(toAnsi(kManufacturer));
+    const FirmwareVersion& firmware = config_.facts.firmware;
+    device.audinate.productVersion = firmware.key();
+    device.audinate.modelName = toAnsi(config_.model);
+    if (model_ != nullptr) {
+        device.handler = [this](const ConMonStandIn::ControlMessage& control) {
+            return answer(control);
+        };
+    }
+    service_.addDevice(device);
+}
+
+SimulatedDevice::~SimulatedDevice() {
+    service_.removeDevice(name_);
+}
+
+DeviceIdentity SimulatedDevice::identity() const {
+    return {kManufacturer, config_.name, config_.name, config_.model, L"", false, true};
+}
+
+void SimulatedDevice::scriptFault(const Fault& fault) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back(fault);
+}
+
+std::vector<HBMsgPacket> SimulatedDevice::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::size_t SimulatedDevice::receivedCount(int messageId) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(std::count_if(
+        received_.begin(), received_.end(),
+        [messageId](const HBMsgPacket& packet) { return packet.messageId() == messageId; }));
+}
+
+std::vector<ConMonStandIn::DeviceMessage> SimulatedDevice::answer(
+    const ConMonStandIn::ControlMessage& control) {
+    HBMsgPacket request;
+    if (std::memcmp(control.vendorId.data, kHarbrookVendorId, 8) != 0 ||
+        !request.assign(control.body)) {
+        return {};
+    }
+    Fault fault;
+    bool faulted = false;
+    {
+        std::lock_guard lock(mutex_);
+        received_.push_back(request);
+        if (!faults_.empty()) {
+            fault = faults_.front();
+            faulted = true;
+            if (--faults_.front().count <= 0) faults_.pop_front();
+        }
+    }
+    if (faulted && fault.kind == Fault::Kind::NoReply) return {};  // the message was lost
+    if (faulted && fault.kind == Fault::Kind::ErrorCode) {
+        // The device refuses the message and changes nothing.
+        HBMsgPacket error;
+        error.makeResponse(request.messageId(), fault.code);
+        return {statusMessage(error)};
+    }
+
+    SimulatedAnswer answer = answerRequest(*model_, config_.facts, request);
+    std::vector<ConMonStandIn::DeviceMessage> messages{statusMessage(answer.reply)};
+    for (const HBMsgPacket& followUp : answer.followUps)
+        messages.push_back(statusMessage(followUp));
+    if (!faulted) return messages;
+    switch (fault.kind) {
+        case Fault::Kind::Late: {
+            std::lock_guard lock(mutex_);
+            late_.insert(late_.end(), messages.begin(), messages.end());
+            return {};
+        }
+        case Fault::Kind::BadCrc:
+            messages.front().body.back() ^= 0xFF;
+            return messages;
+        case Fault::Kind::FromOtherDevice:
+            // Runs on the stand-in's thread with its lock held, which it may take again.
+            for (const ConMonStandIn::DeviceMessage& message : messages)
+                service_.sendFromDevice(fault.otherDevice, message);
+            return {};
+        case Fault::Kind::NoReply:
+        case Fault::Kind::ErrorCode:
+            break;
+    }
+    return messages;
+}
+
+void SimulatedDevice::releaseLateReplies() {
+    std::vector<ConMonStandIn::DeviceMessage> late;
+    {
+        std::lock_guard lock(mutex_);
+        late.swap(late_);
+    }
+    for (const ConMonStandIn::DeviceMessage& message : late)
+        service_.sendFromDevice(name_, message);
+}
+
+void SimulatedDevice::sendPacket(const HBMsgPacket& packet, std::uint16_t channelType) {
+    service_.sendFromDevice(name_, statusMessage(packet, channelType));
+}
+
+void SimulatedDevice::sendMeters(const std::vector<MeterEntry>& entries) {
+    constexpr std::uint32_t kVuMeterV2 = 0x20;
+    sendPacket(meterMessage(entries, (config_.facts.capabilities & kVuMeterV2) != 0));
+}
+
+void SimulatedDevice::sendSettingChange(SettingsListType type, const SettingsKey& key,
+                                        int settingId) {
+    sendPacket(settingMessage(*model_, type, key, settingId));
+}
+
+void SimulatedDevice::sendBroadcast(bool withName) {
+    sendPacket(broadcastMessage(withName ? name_ : std::string()),
+               CONMON_CHANNEL_TYPE_VENDOR_BROADCAST);
+}
