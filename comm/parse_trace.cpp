@@ -7,18 +7,8 @@
 #include "settings/number_format.h"
 #include "settings/trace.h"
 
-TraceCallbackSlot g_parseTraceCallback;
+CallbackSlot<TraceCallback> g_parseTraceCallback;
 std::atomic<bool> g_traceNextChannelStatus{false};
-
-void TraceCallbackSlot::set(TraceCallback callback) {
-    std::lock_guard lock(mutex_);
-    callback_ = std::move(callback);
-}
-
-TraceCallback TraceCallbackSlot::get() const {
-    std::lock_guard lock(mutex_);
-    return callback_;
-}
 
 void ParseTrace::print(const char* format, ...) const {
     if (!callback_) return;

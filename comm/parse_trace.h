@@ -11,26 +11,14 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
+
+#include "comm/callback_slot.h"
 
 // Receives one trace text, ending in "\r\n".
 using TraceCallback = std::function<void(const std::wstring& line)>;
 
-// A callback that one thread sets and others call.
-class TraceCallbackSlot {
-public:
-    // Installs a callback; an empty one ends the trace.
-    void set(TraceCallback callback);
-    // A copy of the callback; empty when none is set.
-    TraceCallback get() const;
-
-private:
-    mutable std::mutex mutex_;
-    TraceCallback callback_;
-};
-
-extern TraceCallbackSlot g_parseTraceCallback;
+extern CallbackSlot<TraceCallback> g_parseTraceCallback;
 extern std::atomic<bool> g_traceNextChannelStatus;
 
 // The parse trace of one decode: the callback as it was when the decode began.
