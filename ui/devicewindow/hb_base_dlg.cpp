@@ -2,10 +2,13 @@
 
 #include <QFontMetrics>
 
+#include "ui/devicewindow/window_sink.h"
 #include "ui/framework/qt_text.h"
 
 HBBaseDlg::HBBaseDlg(int templateId, QWidget* parent)
-    : Dialog(templateId, parent), events_(std::make_shared<SettingEventQueue>(handle())) {
+    : Dialog(templateId, parent),
+      state_(std::make_shared<SharedWindowState>(handle())),
+      sink_(std::make_shared<WindowSink>(state_)) {
     setCommandHandler(kCommandFileExit, [this] { OnFileExit(); });
 }
 
@@ -18,7 +21,7 @@ void HBBaseDlg::OnFileExit() {
 }
 
 void HBBaseDlg::setRefreshPending(std::uint8_t value) {
-    events_->setRefreshPending(value);
+    state_->events.setRefreshPending(value);
 }
 
 void HBBaseDlg::onCommandDone(int) {}
@@ -73,21 +76,21 @@ int HBBaseDlg::captureLayout(const QWidget* firstChild, const QWidget* lastChild
 }
 
 void HBBaseDlg::pushSettingEvent(const SettingEvent& event) {
-    events_->push(event);
+    state_->events.push(event);
 }
 
 bool HBBaseDlg::postSettingEventsWaiting() const {
-    return events_->notifyWindow();
+    return state_->notifyWindow();
 }
 
 void HBBaseDlg::handleSettingEvents() {
-    while (const std::optional<SettingEvent> event = events_->pop()) {
+    while (const std::optional<SettingEvent> event = state_->events.pop()) {
         onSettingChanged(event->category, event->key);
     }
 }
 
 std::uint8_t HBBaseDlg::takeRefreshPending() {
-    return events_->takeRefreshPending();
+    return state_->events.takeRefreshPending();
 }
 
 bool HBBaseDlg::post(std::function<void(HBBaseDlg&)> work) const {

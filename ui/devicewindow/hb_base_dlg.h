@@ -10,11 +10,12 @@
 //
 // Threads: widgets are touched on the user-interface thread only. From another thread (the
 // thread that received a device message) a window is reached only through
-// - its setting-event queue: pushSettingEvent, then postSettingEventsWaiting (WM_USER+10), or a
-//   copy of settingEventQueue() for a holder that may outlive the window;
+// - its sink (windowSink(), the DeviceWindowSink the message decoder is given): it holds the
+//   window's shared state, never the window, so a holder may outlive the window;
+// - pushSettingEvent, then postSettingEventsWaiting (WM_USER+10);
 // - post(work): any other work, run on the user-interface thread in the order posted (with
 //   the window's other posted messages), dropped when the window is gone by then;
-// - requestClose, and the atomic close and meter fields below.
+// - requestClose, setRefreshPending, the meter-on flag and the atomic close and meter fields.
 
 #include <QWidget>
 #include <atomic>
@@ -25,13 +26,14 @@
 #include <string>
 #include <string_view>
 
+#include "comm/device_window_sink.h"
+#include "comm/setting_event.h"
 #include "settings/harbrook_device.h"
 #include "settings/meter_records.h"
 #include "settings/setting_record.h"
 #include "ui/devicewindow/close_state.h"
 #include "ui/devicewindow/meter_state.h"
-#include "ui/devicewindow/setting_event.h"
-#include "ui/devicewindow/setting_event_queue.h"
+#include "ui/devicewindow/shared_window_state.h"
 #include "ui/framework/dialog.h"
 #include "ui/framework/window_rect.h"
 
@@ -88,8 +90,11 @@ public:
     // Posts WM_USER+10 to the window: setting events are waiting. Any thread; false when the
     // window is gone.
     bool postSettingEventsWaiting() const;
-    // The window's setting-event queue, for a holder on another thread that may outlive it.
-    std::shared_ptr<SettingEventQueue> settingEventQueue() const { return events_; }
+    // The window's sink for the message decoder, for a holder on another thread that may
+    // outlive the window (WindowSink).
+    std::shared_ptr<DeviceWindowSink> windowSink() const { return sink_; }
+    // The events queued and not yet handled.
+    const SettingEventQueue& settingEvents() const { return state_->events; }
     // Takes the queued events one at a time from the front, releasing the lock before each,
     // and passes each to onSettingChanged, until the queue is empty (the WM_USER+10 handler).
     void handleSettingEvents();
@@ -99,6 +104,10 @@ public:
     // is gone. Any thread.
     bool post(std::function<void(HBBaseDlg&)> work) const;
     static bool post(WindowHandle window, std::function<void(HBBaseDlg&)> work);
+    // The device's meter switch as the window last read it (0/1); the decoder reads it on the
+    // receiving thread. Any thread.
+    std::uint8_t meterOn() const { return state_->meterOn.load(); }
+    void setMeterOn(std::uint8_t on) { state_->meterOn.store(on); }
     // Asks the window to close at its next step: the close state first, then the request.
     // Any thread.
     void requestClose(CloseState state);
@@ -116,7 +125,6 @@ public:
     Dialog* capabilitiesBox = nullptr;  // the open capability box, or null
     std::atomic<std::uint8_t> closeRequested{0};
     std::atomic<int> closeState{CloseStateUser};
-    std::atomic<std::uint8_t> meterOn{0};
     std::atomic<int> meterState{MeterStateNone};
     std::atomic<std::uint16_t> meterPacketCount{0};
     WindowRect layoutRect;
@@ -127,6 +135,8 @@ public:
     int bottomMargin = 0;
 
 private:
-    // The setting events and the pending-refresh value, under the window's one lock.
-    const std::shared_ptr<SettingEventQueue> events_;
+    // What other threads touch: the setting events and the pending-refresh value under the
+    // window's one lock, the meter-on flag; shared with the sink.
+    const std::shared_ptr<SharedWindowState> state_;
+    const std::shared_ptr<DeviceWindowSink> sink_;
 };

@@ -5,10 +5,6 @@ void SettingEventQueue::push(const SettingEvent& event) {
     events_.push_back(event);
 }
 
-bool SettingEventQueue::notifyWindow() const {
-    return postMessage(window_, WindowMessage{kSettingEventsMessage, 0, 0, {}});
-}
-
 std::optional<SettingEvent> SettingEventQueue::pop() {
     std::lock_guard lock(mutex_);
     if (events_.empty()) return std::nullopt;

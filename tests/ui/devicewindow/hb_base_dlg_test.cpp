@@ -9,36 +9,13 @@
 #include <vector>
 
 #include "res/dialogs/example_dialogs.h"
+#include "tests/ui/devicewindow/recording_window.h"
 #include "tests/ui/framework/gui_test_support.h"
 #include "ui/framework/window_rect.h"
 
 namespace {
 
-// A device window that drains its setting events on WM_USER+10 and records them.
-class RecordingWindow : public HBBaseDlg {
-public:
-    explicit RecordingWindow(std::vector<std::string>* log = nullptr)
-        : HBBaseDlg(kExampleDeviceWindow, nullptr), log_(log) {
-        setMessageHandler(kSettingEventsMessage, [this](const WindowMessage&) -> std::intptr_t {
-            handleSettingEvents();
-            return 0;
-        });
-    }
-
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override {
-        events.push_back({category, key});
-        if (log_ != nullptr) log_->push_back("event " + std::to_string(key.channel));
-    }
-    void OnCancel() override {
-        if (log_ != nullptr) log_->push_back("cancel");
-        destroyWindow();
-    }
-
-    std::vector<SettingEvent> events;
-
-private:
-    std::vector<std::string>* log_;
-};
+using devicewindowtest::RecordingWindow;
 
 class HBBaseDlgTest : public testing::Test {
 protected:
@@ -63,7 +40,9 @@ TEST_F(HBBaseDlgTest, ConstructionClearsTheFields) {
     EXPECT_EQ(window->closeState.load(), CloseStateUser);
     EXPECT_EQ(window->meterState.load(), MeterStateNone);
     EXPECT_EQ(window->meterPacketCount.load(), 0);
-    EXPECT_EQ(window->settingEventQueue()->size(), 0u);
+    EXPECT_EQ(window->meterOn(), 0);
+    EXPECT_FALSE(window->windowSink()->isMeterOn());
+    EXPECT_EQ(window->settingEvents().size(), 0u);
     EXPECT_EQ(window->takeRefreshPending(), 0);
 }
 
@@ -76,7 +55,7 @@ TEST_F(HBBaseDlgTest, QueuedEventsReachOnSettingChangedInOrderOnce) {
     EXPECT_EQ(window->events[0], (SettingEvent{SettingsListType::MicPre, {-1, -1, 1}}));
     EXPECT_EQ(window->events[1], (SettingEvent{SettingsListType::MicPre, {-1, -1, 3}}));
     EXPECT_EQ(window->events.size(), 2u);
-    EXPECT_EQ(window->settingEventQueue()->size(), 0u);
+    EXPECT_EQ(window->settingEvents().size(), 0u);
 }
 
 TEST_F(HBBaseDlgTest, ConcurrentPushesAreAllDeliveredInEachThreadsOrder) {
@@ -101,22 +80,57 @@ TEST_F(HBBaseDlgTest, ConcurrentPushesAreAllDeliveredInEachThreadsOrder) {
         ASSERT_EQ(event.key.channel, next[event.key.engine]);
         ++next[event.key.engine];
     }
-    EXPECT_EQ(window->settingEventQueue()->size(), 0u);
+    EXPECT_EQ(window->settingEvents().size(), 0u);
     EXPECT_EQ(window->takeRefreshPending(), 1);
     EXPECT_EQ(window->takeRefreshPending(), 0);
 }
 
-TEST_F(HBBaseDlgTest, QueueHeldByAnotherThreadOutlivesItsWindow) {
-    const std::shared_ptr<SettingEventQueue> queue = window->settingEventQueue();
+TEST_F(HBBaseDlgTest, SinkCallsFromAnotherThreadReachTheHooksOnTheUiThreadInOrder) {
+    const std::shared_ptr<DeviceWindowSink> sink = window->windowSink();
+    std::thread receiver([&] {
+        sink->pushSettingEvent({SettingsListType::System, {-1, -1, 1}});
+        sink->onSettingChanged(SettingsListType::MicPre, {-1, -1, 2});
+        sink->onSettingsRead();
+        sink->pushSettingEvent({SettingsListType::Status, {-1, -1, 3}});
+        sink->postSettingEventsWaiting();
+    });
+    receiver.join();
+    EXPECT_TRUE(log.empty());  // nothing ran on the receiving thread
+    ASSERT_TRUE(processEventsUntil([&] { return log.size() == 4; }));
+    processPendingEvents();
+    // The first WM_USER+10 (from onSettingChanged) drains every event queued by then.
+    EXPECT_EQ(log, (std::vector<std::string>{"event 1", "event 2", "event 3", "settings read"}));
+    EXPECT_EQ(window->events[1], (SettingEvent{SettingsListType::MicPre, {-1, -1, 2}}));
+    EXPECT_FALSE(window->offUiThread);
+    EXPECT_EQ(window->settingEvents().size(), 0u);
+}
+
+TEST_F(HBBaseDlgTest, SinkReadsTheMeterOnFlagOfItsWindow) {
+    const std::shared_ptr<DeviceWindowSink> sink = window->windowSink();
+    window->setMeterOn(1);
+    EXPECT_EQ(window->meterOn(), 1);
+    EXPECT_TRUE(sink->isMeterOn());
+    window->setMeterOn(0);
+    EXPECT_FALSE(sink->isMeterOn());
+}
+
+TEST_F(HBBaseDlgTest, SinkHeldByAnotherThreadOutlivesItsWindow) {
+    const std::shared_ptr<DeviceWindowSink> sink = window->windowSink();
+    window->setMeterOn(1);
     window->destroyWindow();
     ASSERT_TRUE(processEventsUntil([&] { return window.isNull(); }));
+    bool meterOn = false;
     std::thread receiver([&] {
-        queue->push({SettingsListType::System, {}});
-        EXPECT_FALSE(queue->notifyWindow());
+        sink->pushSettingEvent({SettingsListType::System, {}});
+        sink->postSettingEventsWaiting();
+        sink->onSettingChanged(SettingsListType::MicPre, {-1, -1, 0});
+        sink->onSettingsRead();
+        meterOn = sink->isMeterOn();
     });
     receiver.join();
     processPendingEvents();
-    EXPECT_EQ(queue->size(), 1u);
+    EXPECT_TRUE(meterOn);
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(HBBaseDlgTest, PostedWorkRunsOnTheUiThreadInOrderAndIsDroppedWhenTheWindowIsGone) {

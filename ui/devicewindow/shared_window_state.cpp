@@ -1,0 +1,5 @@
+#include "ui/devicewindow/shared_window_state.h"
+
+bool SharedWindowState::notifyWindow() const {
+    return postMessage(window, WindowMessage{kSettingEventsMessage, 0, 0, {}});
+}
