@@ -16,6 +16,13 @@ namespace {
 constexpr int kMaxWidth = 4096;
 constexpr int kMaxFloatPrecision = 1000;
 
+// ASCII letters to capitals in place (the %X, %E, %G and %A conversions); the C locale plays
+// no part.
+void toAsciiUpper(std::string& text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+}
+
 // ---------------------------------------------------------------------------------------------
 // One conversion of a format: %[flags][width][.precision][length]conversion
 
@@ -194,10 +201,7 @@ void renderInteger(Out& out, const Directive& directive, const FormatArg& arg) {
         body.push_back('0');
     }
     body.append(digits);
-    if (conversion == 'X') {
-        std::transform(body.begin(), body.end(), body.begin(),
-                       [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 32) : c; });
-    }
+    if (conversion == 'X') toAsciiUpper(body);
 
     std::string prefix;
     if (negative) {
@@ -294,10 +298,8 @@ void renderFloat(Out& out, const Directive& directive, double value) {
         prefix += "0x";
     }
     if (upper) {
-        std::transform(prefix.begin(), prefix.end(), prefix.begin(),
-                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-        std::transform(body.begin(), body.end(), body.begin(),
-                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+        toAsciiUpper(prefix);
+        toAsciiUpper(body);
     }
     appendPadded(out, directive, prefix, body, finite);
 }

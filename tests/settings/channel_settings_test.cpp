@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "settings/hb_msg_id.h"
 #include "tests/settings/list_test_support.h"
@@ -130,6 +131,37 @@ TEST_F(ChannelSettingsTest, KeysAndNames) {
     HBChannelSettings empty;
     EXPECT_EQ(empty.getSettingKey(4), L"");  // an id the list does not hold
     EXPECT_EQ(empty.getSettingName(4), L"IFB Attenuation");
+}
+
+TEST_F(ChannelSettingsTest, EveryLabelAndValueRoundTrips) {
+    const std::initializer_list<int> attenuationValues = {0, 12, 254, 255};
+    expectValuesRoundTrip(list,
+                          {{1, 5},
+                           {2, 4},
+                           {3, 18},
+                           {5, 4},
+                           {6, 6},
+                           {7, 2},
+                           {8, 3},
+                           {9, 3},
+                           {10, 3},
+                           {11, 8},
+                           {12, 22},
+                           {13, 9},
+                           {14, 5},
+                           {15, 2},
+                           {16, 3},
+                           {20, 5},
+                           {23, 5},
+                           {24, 2}},
+                          {{4, attenuationValues},
+                           {17, {-6, 0, 6}},
+                           {18, {-20, 12}},
+                           {19, {0, 31}},
+                           {21, {-3, 3}},
+                           {22, {23}}});
+    // Exception: setting 0 shows only labels its record carries; without them it has no text.
+    EXPECT_EQ(list.getText(0), L"");
 }
 
 }  // namespace

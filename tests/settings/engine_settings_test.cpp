@@ -5,7 +5,7 @@
 #include "settings/ae_channel_settings.h"
 #include "settings/ae_group_settings.h"
 #include "settings/audio_engine_settings.h"
-#include "tests/settings/option_round_trip.h"
+#include "tests/settings/list_test_support.h"
 
 namespace {
 
@@ -26,18 +26,9 @@ TEST_F(AudioEngineSettingsTest, KeysAndTexts) {
     EXPECT_EQ(list.getTypeName(), L"audio_engine");
     const wchar_t* const keys[] = {L"channel_grouping", L"number_groups", L"ifb_detection_mode",
                                    L"ifb_atten", L"ifb_vox_min_time"};
-    for (int id = 0; id < 5; ++id) {
-        EXPECT_EQ(list.getSettingKey(id), keys[id]);
-        EXPECT_EQ(list.getSettingName(id), L"");
-    }
-    EXPECT_EQ(list.getSettingKey(5), L"");
+    expectKeysWithoutNames(list, keys);
 
-    struct Case {
-        int id;
-        int index;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
+    const OptionTextCase cases[] = {
         {0, 0, L"32"},
         {0, 9, L"4, 4, 4, 4, 4, 4, 4, 4"},
         {0, 13, L"12, 12, 8"},
@@ -49,21 +40,13 @@ TEST_F(AudioEngineSettingsTest, KeysAndTexts) {
         {4, 2, L"Long (1200ms)"},
         {5, 0, L""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " index " << c.index);
-        EXPECT_EQ(list.getOptionText(c.id, c.index), c.expected);
-    }
+    expectOptionTexts(list, cases);
     list.setInt(1, 4);
     EXPECT_EQ(list.getText(1), L"4");  // the base text: the number
 }
 
 TEST_F(AudioEngineSettingsTest, ParsesTexts) {
-    struct Case {
-        int id;
-        const char* text;
-        int expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {0, "16, 8, 4, 4", 11},
         {0, "16,8,4,4", -1},
         {1, "8", 8},
@@ -75,10 +58,7 @@ TEST_F(AudioEngineSettingsTest, ParsesTexts) {
         {4, "MEDIUM (800MS)", 1},
         {5, "1", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " text " << c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.expected);
-    }
+    expectParsedValues(list, cases);
     EXPECT_EQ(list.tryParseText(2, "VOX"), std::nullopt);
 }
 
@@ -118,19 +98,11 @@ TEST_F(AEGroupSettingsTest, KeysAndTexts) {
 }
 
 TEST_F(AEGroupSettingsTest, ParsesTexts) {
-    struct Case {
-        int id;
-        const char* text;
-        int expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {0, "pass-thru", 4}, {0, "PARTY-LINE", 1}, {0, "Party Line", -1}, {1, "16", 16},
         {2, "Stage", 0},     {3, " 17", 17},       {4, "32", 32},         {5, "1", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " text " << c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.expected);
-    }
+    expectParsedValues(list, cases);
 }
 
 TEST_F(AEGroupSettingsTest, EveryOptionRoundTrips) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "settings/hb_msg_id.h"
 #include "tests/settings/list_test_support.h"
@@ -135,6 +136,32 @@ TEST_F(HeadphoneSettingsTest, KeysNamesAndAttributes) {
     EXPECT_EQ(empty.getAttributeValue(15, 0), 16);
     EXPECT_EQ(empty.getSettingKey(0), L"");
     EXPECT_EQ(empty.getAttributeCount(-1), 0);
+}
+
+TEST_F(HeadphoneSettingsTest, EveryLabelAndValueRoundTrips) {
+    expectValuesRoundTrip(
+        list,
+        {{0, 4},  {1, 4},  {2, 4},  {3, 4},  {4, 4},  {5, 4},  {6, 4},  {7, 4},  {8, 4},  {9, 4},
+         {10, 4}, {11, 4}, {12, 4}, {13, 4}, {14, 4}, {15, 4}, {17, 4}, {18, 4}, {20, 2}, {21, 6},
+         {22, 3}, {23, 4}, {24, 9}, {26, 6}, {27, 2}, {28, 5}, {29, 6}, {30, 3}},
+        {{16, {0, 255}}, {19, {0, 40}}, {25, {0, 12, 254, 255}}, {31, {-12, 0, 6}}, {32, {0, 16}}});
+    // Exceptions: gain shows every value but 255 as "Low" (read back 0); minimum gain knows
+    // only "Full Mute" and "-40 dB", so "Off" (254), "Full Mute" of 255 and other levels read
+    // back 0.
+    const struct {
+        int id;
+        int value;
+    } readsBackZero[] = {{HeadphoneGain, 7},
+                         {HeadphoneMinimumGain, 254},
+                         {HeadphoneMinimumGain, 255},
+                         {HeadphoneMinimumGain, 20}};
+    for (const auto& c : readsBackZero) {
+        SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value);
+        list.setInt(c.id, c.value);
+        const std::wstring text = list.getText(c.id);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(list.parseText(c.id, toUtf8(text)), 0);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "settings/local_settings.h"
 #include "settings/notification_settings.h"
 #include "settings/task_settings.h"
+#include "tests/settings/list_test_support.h"
 
 namespace {
 
@@ -46,19 +47,11 @@ TEST_F(LocalSettingsTest, NamesAndTexts) {
 }
 
 TEST_F(LocalSettingsTest, ParsesLabels) {
-    struct Case {
-        int id;
-        const char* text;
-        int expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {0, "connecting", 2},    {1, "FAILED", 3},   {2, "Online", 1},
         {3, "update device", 3}, {3, "Unknown", -1}, {4, "Online", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.expected);
-    }
+    expectParsedValues(list, cases);
     EXPECT_EQ(list.tryParseText(3, "Unknown"), std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -166,6 +167,42 @@ TEST_F(MicPreSettingsTest, KeysAndNames) {
     EXPECT_EQ(list.getSettingName(38), L"");
     EXPECT_EQ(list.getSettingName(-1), L"");
     EXPECT_EQ(list.getAttributeCount(0), 0);
+}
+
+TEST_F(MicPreSettingsTest, EveryLabelAndValueRoundTrips) {
+    const std::initializer_list<int> attenuationValues = {0, 12, 254, 255};
+    expectValuesRoundTrip(list,
+                          {{0, 8},
+                           {4, 6},
+                           {10, 6},
+                           {16, 6},
+                           {22, 6},
+                           {28, 6},
+                           {6, 2},
+                           {12, 2},
+                           {18, 2},
+                           {24, 2},
+                           {30, 2},
+                           {37, 2}},
+                          {{1, {0, 30, -6}},
+                           {25, {60}},
+                           {2, {0, 48}},
+                           {26, {48}},
+                           {3, {0, 75}},
+                           {27, {150}},
+                           {5, attenuationValues},
+                           {11, attenuationValues},
+                           {17, attenuationValues},
+                           {23, attenuationValues},
+                           {29, attenuationValues}});
+    // Exceptions: the unused group has no texts; a gain shown less the gain offset while the
+    // power is on reads back less the offset.
+    for (int id = 31; id <= 36; ++id)
+        EXPECT_EQ(list.getText(id), L"") << "id " << id;
+    list.gainOffset = 10;
+    list.setInt(2, 48);
+    list.setInt(1, 40);
+    EXPECT_EQ(readBackText(list, 1), 30);
 }
 
 }  // namespace

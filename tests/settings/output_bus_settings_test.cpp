@@ -95,4 +95,9 @@ TEST(OutputChannelNames, ByBusNumber) {
     }
 }
 
+TEST_F(OutputBusSettingsTest, EveryLabelAndValueRoundTrips) {
+    expectValuesRoundTrip(list, {{0, 21}, {1, 21}, {3, 5}, {4, 3}, {5, 6}, {6, 6}},
+                          {{2, {0, 12, 254, 255}}});
+}
+
 }  // namespace

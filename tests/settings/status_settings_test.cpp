@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/settings/option_round_trip.h"
+#include "tests/settings/list_test_support.h"
 
 namespace {
 
@@ -32,12 +32,7 @@ protected:
 
 TEST_F(StatusSettingsTest, KeysAndNames) {
     EXPECT_EQ(list.getTypeName(), L"status");
-    struct Case {
-        int id;
-        const wchar_t* key;
-        const wchar_t* name;
-    };
-    const Case cases[] = {
+    const NamingCase cases[] = {
         {0, L"tallystatus1", L"Tally Status 1"},
         {7, L"indicatorstatus4", L"Indicator Status 4"},
         {9, L"party_line_status2", L"Party Line Status 2"},
@@ -56,23 +51,14 @@ TEST_F(StatusSettingsTest, KeysAndNames) {
         {34, L"", L""},
         {-1, L"", L""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        EXPECT_EQ(list.getSettingKey(c.id), c.key);
-        EXPECT_EQ(list.getSettingName(c.id), c.name);
-    }
+    expectNaming(list, cases);
     HBStatusSettings empty;
     EXPECT_EQ(empty.getSettingKey(0), L"");  // not held: no key
     EXPECT_EQ(empty.getSettingName(0), L"Tally Status 1");
 }
 
 TEST_F(StatusSettingsTest, OptionTexts) {
-    struct Case {
-        int id;
-        int index;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
+    const OptionTextCase cases[] = {
         {3, 3, L"Low Voltage / Short Circuit"},
         {30, 6, L"Active 4"},
         {14, 0, L"Internal"},
@@ -86,10 +72,7 @@ TEST_F(StatusSettingsTest, OptionTexts) {
         {21, 7, L""},  // no such option position
         {34, 0, L""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " index " << c.index);
-        EXPECT_EQ(list.getOptionText(c.id, c.index), c.expected);
-    }
+    expectOptionTexts(list, cases);
     list.setInt(14, 129);
     EXPECT_EQ(list.getText(14), L"Sync Input (Failover Active)");
     list.setInt(14, 7);  // not a clock source value: the text of position 0
@@ -97,12 +80,7 @@ TEST_F(StatusSettingsTest, OptionTexts) {
 }
 
 TEST_F(StatusSettingsTest, ParsesTexts) {
-    struct Case {
-        int id;
-        const char* text;
-        int expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {14, "Dante (Failover Active)", 130},
         {14, "gnss", 3},
         {14, "SYNC INPUT (FAILOVER ACTIVE)", 129},
@@ -116,10 +94,7 @@ TEST_F(StatusSettingsTest, ParsesTexts) {
         {0, "Active 5", -1},
         {34, "On", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " text " << c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.expected);
-    }
+    expectParsedValues(list, cases);
     EXPECT_EQ(list.tryParseText(14, "Failover"), std::nullopt);
     // The id decides the rule even when the list holds no record of it.
     HBStatusSettings empty;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tests/settings/list_test_support.h"
-#include "tests/settings/option_round_trip.h"
 
 namespace {
 
@@ -91,12 +90,7 @@ protected:
 
 TEST_F(SystemSettingsTest, KeysAndNames) {
     EXPECT_EQ(list.getTypeName(), L"system");
-    struct Case {
-        int id;
-        const wchar_t* key;
-        const wchar_t* name;
-    };
-    const Case cases[] = {
+    const NamingCase cases[] = {
         {0, L"operating_mode", L"Operating Mode"},
         {2, L"remote_control1", L"Remote Control 1"},
         {13, L"vu_display", L"VU Display"},
@@ -111,11 +105,7 @@ TEST_F(SystemSettingsTest, KeysAndNames) {
         {78, L"", L""},
         {-1, L"", L""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        EXPECT_EQ(list.getSettingKey(c.id), c.key);
-        EXPECT_EQ(list.getSettingName(c.id), c.name);
-    }
+    expectNaming(list, cases);
     // Every other name follows from its key.
     for (int id = 0; id < 78; ++id) {
         const std::wstring key = list.getSettingKey(id);
@@ -138,12 +128,7 @@ TEST(SystemSettings, KeyOnlyForHeldIdsButNameAlways) {
 TEST(SystemSettings, ValueTexts) {
     HBSystemSettings list;
     loadFreeValues(list, 0, 80, 9);
-    struct Case {
-        int id;
-        int value;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
+    const ValueTextCase cases[] = {
         {0, 4, L"Production with Dim and Tone"},
         {1, 3, L"Device ID / Global Kill Command"},
         {2, 5, L"Main Out Tally"},
@@ -193,11 +178,7 @@ TEST(SystemSettings, ValueTexts) {
         {19, 5, L""},  // meter rate: never a text
         {78, 1, L""},  // beyond the class's ids
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value);
-        list.setInt(c.id, c.value);
-        EXPECT_EQ(list.getText(c.id), c.expected);
-    }
+    expectValueTexts(list, cases);
 }
 
 TEST(SystemSettings, LightIntensityLabelsFollowTheOptionCount) {
@@ -217,12 +198,7 @@ TEST(SystemSettings, LightIntensityLabelsFollowTheOptionCount) {
 TEST(SystemSettings, ParsesTexts) {
     // The id decides the rule even when the list holds no record of it.
     HBSystemSettings list;
-    struct Case {
-        int id;
-        const char* text;
-        int expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {0, "on-air", 0},       {0, "PRODUCTION WITH DIM AND TONE", 4},
         {0, "Broadcast", -1},   {2, "aux 4", 22},
         {17, "CHANNEL 16", 30}, {4, "standard - high", 1},  // not held: the 11 labels
@@ -239,10 +215,7 @@ TEST(SystemSettings, ParsesTexts) {
         {72, "color1", 1},      {78, "Off", -1},
         {-1, "On", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " text " << c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.expected);
-    }
+    expectParsedValues(list, cases);
     // "No match" and a real value of -1 are told apart through tryParseText.
     EXPECT_EQ(list.tryParseText(0, "Broadcast"), std::nullopt);
     EXPECT_EQ(list.tryParseText(19, "5"), std::nullopt);

@@ -5,7 +5,7 @@
 
 #include "settings/teds_info_settings.h"
 #include "settings/teds_mic_settings.h"
-#include "tests/settings/option_round_trip.h"
+#include "tests/settings/list_test_support.h"
 
 namespace {
 
@@ -30,37 +30,20 @@ TEST_F(TedsMicSettingsTest, KeysAndTexts) {
     const wchar_t* const keys[] = {L"mic_type",   L"mic_gain",       L"man_sensitivity",
                                    L"mic_status", L"iec_compliance", L"dbfs_db_spl",
                                    L"dbfs_mv_pa"};
-    for (int id = 0; id < 7; ++id) {
-        EXPECT_EQ(list.getSettingKey(id), keys[id]);
-        EXPECT_EQ(list.getSettingName(id), L"");
-    }
-    EXPECT_EQ(list.getSettingKey(7), L"");
-    struct Case {
-        int id;
-        int index;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
+    expectKeysWithoutNames(list, keys);
+    const OptionTextCase cases[] = {
         {0, 0, L"Disabled"}, {0, 3, L"Audio Only - Manual Sensitivity"},
         {1, 0, L"-12 dB"},   {1, 1, L"0 dB"},
         {1, 2, L"+12 dB"},   {1, 4, L""},  // no such option position
         {7, 0, L""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " index " << c.index);
-        EXPECT_EQ(list.getOptionText(c.id, c.index), c.expected);
-    }
+    expectOptionTexts(list, cases);
     list.setInt(3, 2);
     EXPECT_EQ(list.getText(3), L"2");  // the base text
 }
 
 TEST_F(TedsMicSettingsTest, ParsesTexts) {
-    struct Case {
-        int id;
-        const char* text;
-        int expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {0, "ccp - teds sensitivity", 1},
         {0, "CCP", -1},
         {1, "+12 dB", 12},
@@ -70,10 +53,7 @@ TEST_F(TedsMicSettingsTest, ParsesTexts) {
         {7, "1", -1},
         {-1, "Disabled", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " text " << c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.expected);
-    }
+    expectParsedValues(list, cases);
     EXPECT_EQ(list.tryParseText(0, "CCP"), std::nullopt);
 }
 
@@ -107,18 +87,9 @@ TEST_F(TedsInfoSettingsTest, KeysAndTexts) {
         L"mic_type",      L"mic_size",     L"equiv_mic_vol", L"polarity",
         L"cal_date",      L"cal_period",
     };
-    for (int id = 0; id < 14; ++id) {
-        EXPECT_EQ(list.getSettingKey(id), keys[id]);
-        EXPECT_EQ(list.getSettingName(id), L"");
-    }
-    EXPECT_EQ(list.getSettingKey(14), L"");
+    expectKeysWithoutNames(list, keys);
 
-    struct Case {
-        int id;
-        int index;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
+    const OptionTextCase cases[] = {
         {7, 0, L"Pre-polarized"},
         {7, 2, L"200 V"},
         {8, 3, L"Other"},
@@ -130,21 +101,13 @@ TEST_F(TedsInfoSettingsTest, KeysAndTexts) {
         {11, 2, L""},
         {14, 0, L""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " index " << c.index);
-        EXPECT_EQ(list.getOptionText(c.id, c.index), c.expected);
-    }
+    expectOptionTexts(list, cases);
     list.setInt(4, 123456);
     EXPECT_EQ(list.getText(4), L"123456");  // the base text
 }
 
 TEST_F(TedsInfoSettingsTest, ManufacturerAndCalibrationDateShowTheCurrentValue) {
-    struct Case {
-        int id;
-        int value;
-        const wchar_t* expected;
-    };
-    const Case cases[] = {
+    const ValueTextCase cases[] = {
         {0, 82, L"Harbrook"},
         {0, 17, L"B & K"},
         {0, 31, L"B & K"},
@@ -167,7 +130,7 @@ TEST_F(TedsInfoSettingsTest, ManufacturerAndCalibrationDateShowTheCurrentValue) 
         {12, INT_MAX, L""},
         {12, INT_MIN, L""},
     };
-    for (const Case& c : cases) {
+    for (const ValueTextCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value);
         list.setInt(c.id, c.value);
         EXPECT_EQ(list.getText(c.id), c.expected);
@@ -190,20 +153,12 @@ TEST(TedsManufacturerName, KnownAndNumberedIds) {
 }
 
 TEST_F(TedsInfoSettingsTest, ParsesTexts) {
-    struct Case {
-        int id;
-        const char* text;
-        int expected;
-    };
-    const Case cases[] = {
+    const ParseCase cases[] = {
         {0, "Harbrook", 0},    {1, "4189", 0},  {7, "28 v", 1}, {7, "28V", -1},
         {8, "RANDOM", 2},      {9, "1/4\"", 2}, {9, "1/4", -1}, {11, "negative", 1},
         {12, "01/12/2025", 0}, {13, "365", 0},  {14, "1", -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << " text " << c.text);
-        EXPECT_EQ(list.parseText(c.id, c.text), c.expected);
-    }
+    expectParsedValues(list, cases);
     EXPECT_EQ(list.tryParseText(9, "1/4"), std::nullopt);
 }
 
