@@ -140,6 +140,22 @@ void appendDeviceInfo(HBMsgPacket& packet, const SimulatedFacts& facts) {
     packet.endLengthByte(length);
 }
 
+// The block sequence a device reports as its whole configuration: one block per settings list,
+// list types 0 to 15, then the device-information block, whose body is a device-information
+// body (as in the reply to GetDeviceInfoId), not the device-information list's settings.
+void appendWholeConfiguration(HBMsgPacket& packet, const HarbrookDevice& model,
+                              const SimulatedFacts& facts) {
+    forEachSettingsList(
+        model, MicPre, TedsInfo,
+        [&packet](SettingsListType type, const SettingsKey&, const HBSettingsList& list) {
+            appendListBlock(packet, type, list);
+        });
+    const int blockLength = packet.beginLengthByte();
+    packet.appendByte(SetDeviceInfoId);
+    appendDeviceInfo(packet, facts);
+    packet.endLengthByte(blockLength);
+}
+
 // A read of a list type: the first list as the reply, the others as the device's own setting
 // messages.
 SimulatedAnswer readLists(HarbrookDevice& model, int id) {
@@ -202,7 +218,7 @@ SimulatedAnswer answerRequest(HarbrookDevice& model, const SimulatedFacts& facts
             break;
         case Answer::ReadAll:
             reply.beginReply(id, ResponseOk);
-            appendAllDeviceSettings(reply, model);
+            appendWholeConfiguration(reply, model, facts);
             break;
         case Answer::WriteAll:
             handleDeviceMessage(&model, nullptr, id, request);

@@ -36,8 +36,9 @@ struct SimulatedAnswer {
 // - a read of a settings list: the list's settings payload (per-channel types: the first list,
 //   the others as follow-ups);
 // - a change of one setting (and SendTaskMsgCmdId): the change, then the request's payload;
-// - GetAllDeviceSettingsId: the block sequence of every list; SetAllDeviceSettingsId: the
-//   change, then an empty sequence;
+// - GetAllDeviceSettingsId: the block sequence of every list, the device-information block
+//   carrying a device-information body; SetAllDeviceSettingsId: the change, then an empty
+//   sequence;
 // - GetDeviceInfoId and SetDeviceInfoId (after the change): the device-information body;
 // - EnableEventsId, LoadFactoryUserDefaultsId, MicKillId, GetAudioEngineSettingsId: an empty
 //   reply;
