@@ -23,6 +23,7 @@
 #include "dante/runtime/dapi_handle.h"
 #include "tests/peers/conmon/conmon_stand_in.h"
 #include "tests/peers/harbrook/simulated_device.h"
+#include "tests/peers/loopback_udp.h"
 
 namespace {
 
@@ -120,17 +121,7 @@ private:
     static constexpr std::size_t kRequestSize = 24 + 66 + 3;
     static constexpr std::size_t kReplySize = 16 + 24 + 5;
 
-    static int openBound() {
-        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(s);
-            return -1;
-        }
-        return s;
-    }
+    static int openBound() { return openLoopbackUdp(/*nonBlocking=*/false).socket; }
 
     void serve() {
         std::uint8_t buffer[256];

@@ -9,6 +9,7 @@
 
 #include "dante/conmon/conmon_ipc_requests.h"
 #include "tests/dante/conmon/conmon_client_fixture.h"
+#include "tests/peers/loopback_udp.h"
 
 namespace {
 
@@ -101,16 +102,11 @@ TEST_F(ConMonConnectTest, ConnectingTwiceLeavesTheFirstAttemptAlone) {
 
 TEST_F(ConMonConnectTest, AServiceThatIsNotThereEndsTheAttempt) {
     // A port nobody listens on.
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(s);
+    const LoopbackUdp unused = openLoopbackUdp();
+    ASSERT_GE(unused.socket, 0);
+    ::close(unused.socket);
     makeClient([&](conmon_client_config& config) {
-        config.server_address.sin.sin_port = address.sin_port;
+        config.server_address.sin.sin_port = htons(unused.port);
     });
 
     ASSERT_EQ(conmon_client_connect(client, onResponse, nullptr), AUD_SUCCESS);

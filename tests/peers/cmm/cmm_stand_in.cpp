@@ -10,6 +10,7 @@
 #include "dante/cmm/cmm_records.h"
 #include "dante/cmm/dgcp2_body.h"
 #include "dante/runtime/ddp_byte_order.h"
+#include "tests/peers/loopback_udp.h"
 
 namespace {
 
@@ -18,21 +19,10 @@ constexpr uint16_t kVersion = CMM_PROTOCOL_VERSION;
 }  // namespace
 
 CmmStandIn::CmmStandIn() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0) return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK) != 0) {
-        ::close(s);
-        return;
-    }
-    socket_ = s;
-    port_ = ntohs(address.sin_port);
+    const LoopbackUdp endpoint = openLoopbackUdp();
+    if (endpoint.socket < 0) return;
+    socket_ = endpoint.socket;
+    port_ = endpoint.port;
     info_.version = cmm_version{4, 2, 7};
     info_.max_networks = 2;
     state_.system_status = CMM_SYSTEM_STATUS_READY;

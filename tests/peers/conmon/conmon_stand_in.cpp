@@ -15,6 +15,7 @@
 #include "dante/conmon/conmon_ipc_requests.h"
 #include "dante/conmon/conmon_ipc_rx.h"
 #include "dante/runtime/ddp_byte_order.h"
+#include "tests/peers/loopback_udp.h"
 
 namespace {
 
@@ -47,20 +48,10 @@ std::vector<uint8_t> bytesOf(const uint8_t* buffer, size_t length) {
 
 ConMonStandIn::ConMonStandIn(uint16_t version) : version_(version) {
     host_.interfaces.push_back(loopbackInterface());
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0) return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK) != 0) {
-        ::close(s);
-        return;
-    }
-    socket_ = s;
-    port_ = ntohs(address.sin_port);
+    const LoopbackUdp endpoint = openLoopbackUdp();
+    if (endpoint.socket < 0) return;
+    socket_ = endpoint.socket;
+    port_ = endpoint.port;
 }
 
 ConMonStandIn::~ConMonStandIn() {
