@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/platform/decimal_comma_locale.h"
+
 namespace {
 
 TEST(NumberFormat, FormatsLikePrintf) {
@@ -87,38 +89,6 @@ std::size_t formatInto(char* buffer, std::size_t size, const char* format, ...) 
     va_end(args);
     return length;
 }
-
-// Switches the C locale to one whose decimal separator is a comma, as the GUI toolkit may do;
-// builds one with localedef in a temporary folder when none is installed. Restores the
-// previous locale on destruction.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-            if (std::setlocale(LC_ALL, name) != nullptr) return;
-        }
-        char folder[] = "/tmp/velmora_locale_XXXXXX";
-        if (::mkdtemp(folder) == nullptr) return;
-        folder_ = folder;
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 " + folder_ + "/de_DE.UTF-8 >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return;
-        ::setenv("LOCPATH", folder_.c_str(), 1);
-        std::setlocale(LC_ALL, "de_DE.UTF-8");
-    }
-    ~DecimalCommaLocale() {
-        std::setlocale(LC_ALL, previous_.c_str());
-        if (!folder_.empty()) {
-            ::unsetenv("LOCPATH");
-            std::system(("rm -rf " + folder_).c_str());
-        }
-    }
-    bool active() const { return *std::localeconv()->decimal_point == ','; }
-
-private:
-    std::string previous_;
-    std::string folder_;
-};
 
 TEST(NumberFormat, IgnoresTheCLocale) {
     DecimalCommaLocale locale;

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/platform/decimal_comma_locale.h"
+
 namespace {
 
 // The text aud_format makes, checked against its returned length.
@@ -242,21 +244,10 @@ TEST(AudFormatTest, LegacySnprintfReportsOverflow) {
     EXPECT_EQ(b, 0xffu);
 }
 
-// Numbers keep their "." and no grouping under a locale with a decimal comma. The locale is
-// compiled for the test with localedef; the test is skipped where that is not possible.
+// Numbers keep their "." and no grouping under a locale with a decimal comma.
 TEST(AudFormatTest, NumbersDoNotDependOnTheLocale) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("aud_format_locale_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    const bool made = std::system(command.c_str()) == 0;
-    setenv("LOCPATH", folder.c_str(), 1);
-    const bool switched = made && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    if (!switched) {
-        std::filesystem::remove_all(folder);
-        GTEST_SKIP() << "no de_DE locale can be made here";
-    }
+    DecimalCommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma available";
     char reference[32];
     std::snprintf(reference, sizeof reference, "%.2f", 3.5);
     EXPECT_STREQ(reference, "3,50");  // the locale is really in force
@@ -267,8 +258,6 @@ TEST(AudFormatTest, NumbersDoNotDependOnTheLocale) {
     double scanned = 0;
     EXPECT_EQ(aud_sscanf("2.25", "%lf", &scanned), 1);
     EXPECT_EQ(scanned, 2.25);
-    std::setlocale(LC_ALL, "C");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
