@@ -2,33 +2,13 @@
 
 #include <cstdint>
 
+#include "platform/utf8_code_point.h"
+
 static_assert(sizeof(wchar_t) == 4, "wide texts are UTF-32");
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-bool isScalarValue(std::uint32_t c) {
-    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
-}
-
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 bool isContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
@@ -42,10 +22,12 @@ std::string toUtf8(std::wstring_view text) {
     for (wchar_t w : text) {
         // A negative wchar_t becomes a value above 0x10FFFF: no scalar value.
         const auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(w));
-        if (isScalarValue(c)) {
-            appendUtf8(out, c);
-        } else {
+        char encoded[kUtf8MaxBytes];
+        const std::size_t length = encodeUtf8CodePoint(c, encoded);
+        if (length == 0) {
             out.push_back('?');
+        } else {
+            out.append(encoded, length);
         }
     }
     return out;

@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <string_view>
 
-#include "dante/runtime/aud_utf8.h"
+#include "platform/utf8_code_point.h"
 
 namespace {
 
@@ -343,9 +343,9 @@ void format_float(Sink& sink, const Directive& directive, aud_format_args& args)
 // Length in UTF-8 of a wide text, counting only whole characters within the limit.
 size_t wide_text_length(const wchar_t* text, uint64_t limit) {
     size_t length = 0;
-    char encoded[AUD_UTF8_MAX];
+    char encoded[kUtf8MaxBytes];
     for (; *text != L'\0'; ++text) {
-        size_t n = aud_utf8_encode(static_cast<uint32_t>(*text), encoded);
+        size_t n = encodeUtf8CodePoint(static_cast<uint32_t>(*text), encoded);
         if (n == 0) n = 1;  // written as "?"
         if (length + n > limit) break;
         length += n;
@@ -354,9 +354,9 @@ size_t wide_text_length(const wchar_t* text, uint64_t limit) {
 }
 
 void put_wide_text(Sink& sink, const wchar_t* text, size_t length) {
-    char encoded[AUD_UTF8_MAX];
+    char encoded[kUtf8MaxBytes];
     for (size_t written = 0; written < length; ++text) {
-        size_t n = aud_utf8_encode(static_cast<uint32_t>(*text), encoded);
+        size_t n = encodeUtf8CodePoint(static_cast<uint32_t>(*text), encoded);
         if (n == 0) {
             encoded[0] = '?';
             n = 1;
@@ -399,10 +399,10 @@ void format_text(Sink& sink, const Directive& directive, aud_format_args& args) 
 
 void format_character(Sink& sink, const Directive& directive, aud_format_args& args) {
     const int value = args.next_int();
-    char encoded[AUD_UTF8_MAX];
+    char encoded[kUtf8MaxBytes];
     size_t length = 1;
     if (size_kind(directive.size_text) == SizeKind::Wide) {
-        length = aud_utf8_encode(static_cast<uint32_t>(value), encoded);
+        length = encodeUtf8CodePoint(static_cast<uint32_t>(value), encoded);
         if (length == 0) {
             encoded[0] = '?';
             length = 1;

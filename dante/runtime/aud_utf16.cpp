@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dante/runtime/aud_format.h"
-#include "dante/runtime/aud_utf8.h"
+#include "platform/utf8_code_point.h"
 
 size_t aud_wide_to_multibyte(char* out, const char16_t* text, size_t size) {
     if (out == nullptr || size == 0) return 0;
@@ -17,8 +17,8 @@ size_t aud_wide_to_multibyte(char* out, const char16_t* text, size_t size) {
                 code_point = 0x10000 + ((code_point - 0xD800) << 10) + (p[1] - 0xDC00);
                 units = 2;
             }
-            char encoded[AUD_UTF8_MAX];
-            const size_t n = aud_utf8_encode(code_point, encoded);
+            char encoded[kUtf8MaxBytes];
+            const size_t n = encodeUtf8CodePoint(code_point, encoded);
             if (n == 0 || used + n + 1 > size) break;
             std::memcpy(out + used, encoded, n);
             used += n;
@@ -36,7 +36,7 @@ size_t aud_multibyte_to_wide(char16_t* out, const char* text, size_t count) {
         size_t remaining = std::strlen(text);
         while (remaining > 0) {
             uint32_t code_point = 0;
-            const size_t n = aud_utf8_decode(text, remaining, &code_point);
+            const size_t n = decodeUtf8CodePoint(text, remaining, &code_point);
             if (n == 0) break;
             const size_t units = code_point >= 0x10000 ? 2 : 1;
             if (used + units + 1 > count) break;

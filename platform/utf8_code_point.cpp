@@ -1,6 +1,6 @@
-#include "dante/runtime/aud_utf8.h"
+#include "platform/utf8_code_point.h"
 
-size_t aud_utf8_encode(uint32_t cp, char out[AUD_UTF8_MAX]) {
+std::size_t encodeUtf8CodePoint(std::uint32_t cp, char out[kUtf8MaxBytes]) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);
         return 1;
@@ -25,13 +25,13 @@ size_t aud_utf8_encode(uint32_t cp, char out[AUD_UTF8_MAX]) {
     return 4;
 }
 
-size_t aud_utf8_decode(const char* text, size_t length, uint32_t* code_point) {
+std::size_t decodeUtf8CodePoint(const char* text, std::size_t length, std::uint32_t* code_point) {
     if (length == 0) return 0;
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     const unsigned char lead = s[0];
-    size_t n;
-    uint32_t cp;
-    uint32_t min;
+    std::size_t n;
+    std::uint32_t cp;
+    std::uint32_t min;
     if (lead < 0x80) {
         *code_point = lead;
         return 1;
@@ -45,7 +45,7 @@ size_t aud_utf8_decode(const char* text, size_t length, uint32_t* code_point) {
         return 0;
     }
     if (length < n) return 0;
-    for (size_t i = 1; i < n; ++i) {
+    for (std::size_t i = 1; i < n; ++i) {
         if ((s[i] & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (s[i] & 0x3F);
     }
