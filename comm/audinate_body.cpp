@@ -71,7 +71,8 @@ std::optional<std::string> AudinateBody::versionsModelName() const {
 }
 
 std::uint32_t AudinateBody::manufacturerVersion() const {
-    if (!holds(0, 2) || u16(0) < ManufacturerVersionFrom || !holds(ManufacturerVersion, 4)) return 0;
+    if (!holds(0, 2) || u16(0) < ManufacturerVersionFrom || !holds(ManufacturerVersion, 4))
+        return 0;
     return u32(ManufacturerVersion);
 }
 
