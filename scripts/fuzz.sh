@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given seconds (default 60).
-#   scripts/fuzz.sh [seconds]
+#   scripts/fuzz.sh [seconds] [build folder]
+# A build folder configured with VELMORA_FUZZ=ON (build/sanitize after scripts/test.sh
+# sanitize) is used as it is; without one, build/fuzz is configured for the fuzz targets alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/phase.sh
 
 seconds="${1:-60}"
+dir="${2:-build/fuzz}"
 "$PWD/scripts/install-deps.sh"
-dir=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF
-cmake --build "$dir" -j "$(nproc)"
+if [ ! -f "$dir/fuzzers.txt" ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF
+fi
+mapfile -t fuzzers < <(grep -v '^$' "$dir/fuzzers.txt")
+phase "fuzz build" cmake --build "$dir" -j "$(nproc)" --target "${fuzzers[@]}"
 
-while read -r fuzzer; do
-    [ -n "$fuzzer" ] || continue
-    corpus="$dir/corpus/$fuzzer"
-    mkdir -p "$corpus"
-    echo "== $fuzzer for ${seconds}s"
-    "$dir/fuzz/$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
-done < "$dir/fuzzers.txt"
+run_all() {
+    for fuzzer in "${fuzzers[@]}"; do
+        corpus="$dir/corpus/$fuzzer"
+        mkdir -p "$corpus"
+        echo "== $fuzzer for ${seconds}s"
+        "$dir/fuzz/$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+    done
+}
+phase "fuzz runs" run_all
