@@ -307,10 +307,13 @@ void renderFloat(Sink& sink, const PrintfDirective& directive, double value,
         toAsciiUpper(text.data(), text.data() + body.size());
         toAsciiUpper(exponentText.data(), exponentText.data() + exponent.size());
     }
+    // The sign, then "0x" of %a.
     std::array<char, 3> prefix{};
-    std::memcpy(prefix.data(), field.prefix.data(), field.prefix.size());
-    std::memcpy(prefix.data() + field.prefix.size(), hexPrefix.data(), hexPrefix.size());
-    field.prefix = std::string_view(prefix.data(), field.prefix.size() + hexPrefix.size());
+    char* const prefixEnd =
+        std::copy(hexPrefix.begin(), hexPrefix.end(),
+                  std::copy(field.prefix.begin(), field.prefix.end(), prefix.data()));
+    field.prefix =
+        std::string_view(prefix.data(), static_cast<std::size_t>(prefixEnd - prefix.data()));
     field.body = body;
     field.trailingZeros = trailingZeros;
     field.suffix = exponent;
