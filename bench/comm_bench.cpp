@@ -268,14 +268,18 @@ void BM_BareUdpPingPong(benchmark::State& state) {
 }
 BENCHMARK(BM_BareUdpPingPong)->UseRealTime();
 
+// The meter datagram of the stack; the benchmark is skipped when there is none.
+std::vector<std::uint8_t> meterDatagramOrSkip(Stack& stack, benchmark::State& state) {
+    std::vector<std::uint8_t> datagram;
+    if (stack.ok()) datagram = stack.captureMeterDatagram();
+    if (datagram.empty()) state.SkipWithError("no meter message through the stand-in service");
+    return datagram;
+}
+
 void BM_MeterReceivePath(benchmark::State& state) {
     Stack stack;
-    const std::vector<std::uint8_t> datagram =
-        stack.ok() ? stack.captureMeterDatagram() : std::vector<std::uint8_t>{};
-    if (datagram.empty()) {
-        state.SkipWithError("no meter message through the stand-in service");
-        return;
-    }
+    const std::vector<std::uint8_t> datagram = meterDatagramOrSkip(stack, state);
+    if (datagram.empty()) return;
     const sockaddr_in client = stack.clientAddress();
     for (auto _ : state) {
         if (!stack.meterRoundOnce(datagram, client)) {
@@ -296,12 +300,8 @@ void BM_BarePollRecvfrom(benchmark::State& state) {
         return;
     }
     Stack stack;
-    const std::vector<std::uint8_t> datagram =
-        stack.ok() ? stack.captureMeterDatagram() : std::vector<std::uint8_t>{};
-    if (datagram.empty()) {
-        state.SkipWithError("no meter message through the stand-in service");
-        return;
-    }
+    const std::vector<std::uint8_t> datagram = meterDatagramOrSkip(stack, state);
+    if (datagram.empty()) return;
     std::array<std::uint8_t, 2048> buffer{};
     for (auto _ : state) {
         sockaddr_in from{};
