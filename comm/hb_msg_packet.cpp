@@ -53,7 +53,7 @@ void HBMsgPacket::copyFrom(const HBMsgPacket& other) {
 
 bool HBMsgPacket::assign(std::span<const std::uint8_t> bytes) {
     if (!view(bytes)) return false;
-    std::memmove(bytes_.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memmove(bytes_.data(), bytes.data(), bytes.size());
     data_ = bytes_.data();
     return true;
 }
@@ -66,7 +66,7 @@ bool HBMsgPacket::view(std::span<const std::uint8_t> bytes) {
         length_ = 0;
         return false;
     }
-    data_ = bytes.data();
+    data_ = bytes.empty() ? bytes_.data() : bytes.data();  // never null
     length_ = static_cast<int>(bytes.size());
     return true;
 }
