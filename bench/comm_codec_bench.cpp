@@ -123,22 +123,24 @@ int readConfiguration(HBMsgPacket& packet) {
 using Build = void (*)(HBMsgPacket&);
 using Read = int (*)(HBMsgPacket&);
 
-// Build, check, read: one packet each iteration.
+// Make, build, check, read: one packet each iteration, as the link makes one per request and
+// the decoder one per message.
 void BM_Codec(benchmark::State& state, Build build, Read read) {
-    HBMsgPacket packet;
-    build(packet);
-    if (packet.checkReceived() != ResponseOk) {
+    HBMsgPacket first;
+    build(first);
+    if (first.checkReceived() != ResponseOk) {
         state.SkipWithError("the packet does not pass its own checks");
         return;
     }
     for (auto _ : state) {
+        HBMsgPacket packet;
         build(packet);
         if (packet.checkReceived() != ResponseOk) break;
         packet.startReading();
         benchmark::DoNotOptimize(read(packet));
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["bytes"] = packet.length();
+    state.counters["bytes"] = first.length();
 }
 
 std::vector<std::uint8_t> bytesOfSize(int size) {

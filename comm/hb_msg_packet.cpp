@@ -133,11 +133,9 @@ void HBMsgPacket::makeResponse(int messageId, int code) {
     finish();
 }
 
-void HBMsgPacket::appendBytes(std::span<const std::uint8_t> bytes) {
-    if (!hasRoom(static_cast<int>(std::min<std::size_t>(bytes.size(), kMaxPacketSize)))) return;
-    if (!bytes.empty()) std::memcpy(bytes_.data() + length_, bytes.data(), bytes.size());
+void HBMsgPacket::putMany(std::span<const std::uint8_t> bytes) {
+    std::memcpy(bytes_.data() + length_, bytes.data(), bytes.size());
     length_ += static_cast<int>(bytes.size());
-    position_ = length_;
 }
 
 int HBMsgPacket::appendSetting(const SettingRecord& setting, std::int32_t value) {
@@ -160,8 +158,7 @@ int HBMsgPacket::appendStringSetting(const SettingRecord& setting, std::wstring_
     if (hasRoom(result)) {
         put(static_cast<std::uint8_t>(setting.id));
         put(static_cast<std::uint8_t>(narrow.size() + 1));
-        std::memcpy(bytes_.data() + length_, narrow.data(), narrow.size());
-        length_ += static_cast<int>(narrow.size());
+        putMany({reinterpret_cast<const std::uint8_t*>(narrow.data()), narrow.size()});
         put(0);
         position_ = length_;
     }

@@ -118,7 +118,16 @@ public:
         put(value);
         position_ = length_;
     }
-    void appendBytes(std::span<const std::uint8_t> bytes);
+    void appendBytes(std::span<const std::uint8_t> bytes) {
+        if (!hasRoom(static_cast<int>(std::min<std::size_t>(bytes.size(), kMaxPacketSize)))) return;
+        if (bytes.size() <= kShortCopy) {
+            for (const std::uint8_t byte : bytes)
+                put(byte);
+        } else {
+            putMany(bytes);
+        }
+        position_ = length_;
+    }
     // The low `size` bytes (0 to 4) of a value, least significant first.
     void appendLittleEndian(std::uint32_t value, int size) {
         const int count = std::clamp(size, 0, 4);
@@ -198,6 +207,9 @@ private:
             put(static_cast<std::uint8_t>(value >> (8 * i)));
         position_ = length_;
     }
+    // Up to this many bytes are stored one by one: cheaper than a call to memcpy.
+    static constexpr std::size_t kShortCopy = 8;
+    void putMany(std::span<const std::uint8_t> bytes);
     void startBuilding();
     void copyFrom(const HBMsgPacket& other);
     std::string dump(PacketDirection direction, std::string_view nameEnd,
