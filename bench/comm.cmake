@@ -4,5 +4,5 @@ velmora_add_benchmark(comm_bench
 )
 velmora_add_benchmark(comm_codec_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_codec_bench.cpp
-    LIBRARIES velmora_comm velmora_bench_ratio
+    LIBRARIES velmora_comm_protocol velmora_bench_ratio
 )
