@@ -58,15 +58,17 @@ void printRatio(const BenchmarkRatio& ratio, const std::map<std::string, Measure
         const double value = median(measured->second.secondsPerIteration) /
                              median(floor->second.secondsPerIteration);
         std::printf(" / %s = %.2f", ratio.floor, value);
-        if (ratio.maxRatio > 0)
+        if (ratio.maxRatio > 0) {
             std::printf(" (goal <= %.2f: %s)", ratio.maxRatio, verdict(value <= ratio.maxRatio));
+        }
     }
     if (!measured->second.itemsPerSecond.empty()) {
         const double rate = median(measured->second.itemsPerSecond);
         std::printf("; %.2f M/s", rate / 1e6);
-        if (ratio.minRate > 0)
+        if (ratio.minRate > 0) {
             std::printf(" (goal >= %.2f M/s: %s)", ratio.minRate / 1e6,
                         verdict(rate >= ratio.minRate));
+        }
     }
     std::printf("\n");
 }

@@ -58,13 +58,14 @@ void ConMonAPI::receiveStatusMessage(const char* senderName, std::uint16_t direc
     }
     if (size == 0 || body[0] != kStartByte) {
         // No vendor packet, and no answer to anything this link awaits.
-        if (traceMessageAllowed())
+        if (traceMessageAllowed()) {
             debugPrintf(
                 "\nReceived status message from %s (%s)\nchan=%s (%s) size=%d aud-version=0x%04x "
                 "aud-type=0x%04x\n\n",
                 "InstanceID", sender.c_str(), channelTypeName(CONMON_CHANNEL_TYPE_STATUS),
                 direction == CONMON_DIRECTION_OTHER_DEVICES ? "rx" : "tx", static_cast<int>(size),
                 conmon_aud_body_get_version(body, size), conmon_aud_body_get_type(body, size));
+        }
         return;
     }
     receiveVendorPacket(sender, body, size);
@@ -98,9 +99,10 @@ void ConMonAPI::receiveVendorPacket(const std::string& sender, const std::uint8_
     HBMsgPacket packet;
     if (!packet.view({body, size})) {
         // Longer than any packet.
-        if (traceMessageAllowed())
+        if (traceMessageAllowed()) {
             debugPrintf("\n!! Harbrook Rx Message Error: %s\n",
                         HBMsgPacket::responseCodeName(ResponseInvalidPacketLength));
+        }
         return;
     }
     const int id = packet.messageId();
@@ -133,9 +135,10 @@ void ConMonAPI::receiveVendorPacket(const std::string& sender, const std::uint8_
 void ConMonAPI::receiveUnsolicited(const std::string& sender, const HBMsgPacket& packet) {
     const ResponseCode code = packet.checkReceived();
     if (code != ResponseOk) {
-        if (traceMessageAllowed())
+        if (traceMessageAllowed()) {
             debugPrintf("\n!! Harbrook Rx Message Error: %s\n",
                         HBMsgPacket::responseCodeName(code));
+        }
         linkTrace().print("\r\n!! Harbrook Rx Message Error: %s\r\n",
                           HBMsgPacket::responseCodeName(code));
         return;
@@ -170,9 +173,10 @@ void ConMonAPI::receiveReply(const std::string& sender, const HBMsgPacket& packe
     const bool deviceError = check != ResponseOk && packet.length() >= 4 && packet.at(1) != 0xFF &&
                              packet.responseCode() != ResponseOk && packet.crcMatches();
     if (check != ResponseOk) {
-        if (traceMessageAllowed())
+        if (traceMessageAllowed()) {
             debugPrintf("\n!! Harbrook Response Message Error: %s\n",
                         HBMsgPacket::responseCodeName(check));
+        }
         linkTrace().print("\r\n!! Harbrook Response Message Error: %s\r\n",
                           HBMsgPacket::responseCodeName(check));
         // A damaged reply leaves the wait to the time-out.
@@ -204,8 +208,9 @@ void ConMonAPI::handle_vendor_broadcast_message(conmon_client* client, std::uint
 void ConMonAPI::receiveBroadcast(const char* sender, const std::uint8_t* message,
                                  const std::uint8_t* body) {
     const char* shown = sender != nullptr ? sender : "";
-    if (traceMessageAllowed())
+    if (traceMessageAllowed()) {
         debugPrintf("\r\nhandle_vendor_broadcast_message: Device: %s\r\n ", shown);
+    }
     linkTrace().print("\r\nhandle_vendor_broadcast_message: Device: %s\r\n ", shown);
     if (!hasVendorId(message, kHarbrookVendorId)) return;
     HBMsgPacket packet;
@@ -213,9 +218,10 @@ void ConMonAPI::receiveBroadcast(const char* sender, const std::uint8_t* message
                                   ? packet.checkBroadcast()
                                   : ResponseInvalidPacketLength;
     if (code != ResponseOk) {
-        if (traceMessageAllowed())
+        if (traceMessageAllowed()) {
             debugPrintf("\n!! Harbrook Rx Broadcast Message Error: %s\n",
                         HBMsgPacket::responseCodeName(code));
+        }
         return;
     }
     if (packet.messageId() != DeviceBroadcastId) return;

@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // Texts wait this long for others to join them in one write().
 constexpr auto kFlushDelay = std::chrono::milliseconds(20);
 // A writer that finds this much waiting writes it out itself before adding more.
-constexpr std::size_t kBufferCapacity = 64 * 1024;
+constexpr std::size_t kBufferCapacity = std::size_t{64} * 1024;
 constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void writeAll(const char* data, std::size_t size) {
