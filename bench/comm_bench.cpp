@@ -18,13 +18,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "bench/udp_ping_pong.h"
 #include "comm/conmon_api.h"
 #include "comm/dante_api.h"
 #include "comm/dapi_step.h"
@@ -172,6 +171,7 @@ struct SocketPair {
     SocketPair() {
         client = openLoopbackUdp(/*nonBlocking=*/false).socket;
         peer = openLoopbackUdp(/*nonBlocking=*/false).socket;
+        sockaddr_in peerAddress{};
         socklen_t length = sizeof peerAddress;
         ok = client >= 0 && peer >= 0 &&
              ::getsockname(peer, reinterpret_cast<sockaddr*>(&peerAddress), &length) == 0 &&
@@ -186,56 +186,7 @@ struct SocketPair {
 
     int client = -1;
     int peer = -1;
-    sockaddr_in peerAddress{};
     bool ok = false;
-};
-
-// The second socket echoes every datagram from a thread of its own.
-class PingPong {
-public:
-    PingPong() : thread_([this] { serve(); }) {}
-    ~PingPong() {
-        running_ = false;
-        thread_.join();
-    }
-    PingPong(const PingPong&) = delete;
-    PingPong& operator=(const PingPong&) = delete;
-
-    bool ok() const { return sockets_.ok; }
-
-    bool roundTrip() {
-        static const std::uint8_t request[kRequestSize] = {};
-        std::uint8_t buffer[kReplySize];
-        if (::send(sockets_.client, request, sizeof request, 0) < 0) return false;
-        return waitReadable(sockets_.client) &&
-               ::recv(sockets_.client, buffer, sizeof buffer, 0) > 0;
-    }
-
-private:
-    // A CONTROL request with a 3-byte packet and an RX_MESSAGE event with a reply of 5 bytes.
-    static constexpr std::size_t kRequestSize = 24 + 66 + 3;
-    static constexpr std::size_t kReplySize = 16 + 24 + 5;
-
-    void serve() {
-        std::uint8_t buffer[256];
-        static const std::uint8_t reply[kReplySize] = {};
-        while (running_) {
-            pollfd entry{sockets_.peer, POLLIN, 0};
-            if (::poll(&entry, 1, 100) != 1) continue;
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            if (::recvfrom(sockets_.peer, buffer, sizeof buffer, 0,
-                           reinterpret_cast<sockaddr*>(&from), &length) < 0) {
-                continue;
-            }
-            ::sendto(sockets_.peer, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from),
-                     length);
-        }
-    }
-
-    SocketPair sockets_;
-    std::atomic<bool> running_{true};
-    std::thread thread_;
 };
 
 void BM_RequestRoundTripThroughTheStack(benchmark::State& state) {
