@@ -20,12 +20,10 @@ typedef uint32_t DNSServiceProtocol;
 typedef int32_t DNSServiceErrorType;
 typedef int dnssd_sock_t;
 
-enum : DNSServiceFlags {
-    kDNSServiceFlagsMoreComing = 0x1,
-    kDNSServiceFlagsAdd = 0x2,
-    kDNSServiceFlagsLongLivedQuery = 0x100,
-    kDNSServiceFlagsForceMulticast = 0x400,
-};
+inline constexpr DNSServiceFlags kDNSServiceFlagsMoreComing = 0x1;
+inline constexpr DNSServiceFlags kDNSServiceFlagsAdd = 0x2;
+inline constexpr DNSServiceFlags kDNSServiceFlagsLongLivedQuery = 0x100;
+inline constexpr DNSServiceFlags kDNSServiceFlagsForceMulticast = 0x400;
 
 enum : uint32_t {
     kDNSServiceInterfaceIndexAny = 0,
