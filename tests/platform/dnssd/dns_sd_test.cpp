@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -113,9 +114,17 @@ protected:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            processWithin(ref, static_cast<int>(left.count()));
+            processWithin(ref, static_cast<int>(std::min<long>(left.count(), 50)));
         }
         return true;
+    }
+
+    // Waits until the querier has received a packet more than `before`.
+    static void waitForPacket(std::size_t before) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (mdnsQuerierStats().packetsReceived <= before && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     std::unique_ptr<MdnsResponder> responder;
@@ -241,8 +250,10 @@ TEST_F(DnsSdLoopback, RecordsExpireAndGoodbyesLeaveOneSecondLater) {
     responder->setSilent(false);
     responder->add(arcService("Leaving"));
     ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 3; }));
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
     responder->remove("Leaving", "_netaudio-arc._udp");
-    EXPECT_FALSE(processWithin(ref, 300));  // a goodbye keeps the record one more second
+    waitForPacket(received);
+    EXPECT_FALSE(processWithin(ref, 100));  // a goodbye keeps the record one more second
     advanceSeconds(1.0);
     ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 4; }));
     EXPECT_EQ(events[3].name, "Leaving");
@@ -273,10 +284,11 @@ TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
 
     // Without record data every PTR record of the name is asked about; the responder
     // confirms the one still there.
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
     ASSERT_EQ(DNSServiceReconfirmRecord(0, 0, "_netaudio-arc._udp.local.", kDNSServiceType_PTR,
                                         kDNSServiceClass_IN, 0, nullptr),
               kDNSServiceErr_NoError);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the answer arrives
+    waitForPacket(received);  // the responder's answer
     advanceSeconds(10.5);
     EXPECT_FALSE(processWithin(ref, 300));
 }
@@ -309,11 +321,10 @@ TEST_F(DnsSdLoopback, AFloodStopsAtTheCacheCeiling) {
     std::vector<BrowseEvent> events;
     DNSServiceRef ref = browse(&events);
     responder->flood("_netaudio-arc._udp", 200);
-    ASSERT_TRUE(processUntil(ref, [&] { return events.size() >= 50; }));
-    processWithin(ref, 200);
+    ASSERT_TRUE(processUntil(ref, [&] { return mdnsQuerierStats().refusedRecords == 150; }));
+    processWithin(ref, 100);
     EXPECT_EQ(events.size(), 50u);
     EXPECT_EQ(mdnsQuerierStats().cachedRecords, 50u);
-    EXPECT_EQ(mdnsQuerierStats().refusedRecords, 150u);
 }
 
 TEST_F(DnsSdLoopback, QueriesCarryKnownAnswers) {
