@@ -44,7 +44,7 @@ size_t dns_message_add_question_list(dns_message* message, uint16_t type, const 
     return added;
 }
 
-size_t dns_message_add_question(dns_message* message, uint16_t type, ...) {
+size_t dns_message_add_question(dns_message* message, unsigned type, ...) {
     const char* pieces[DNS_MESSAGE_MAX_PIECES];
     size_t count = 0;
     va_list args;
@@ -55,5 +55,5 @@ size_t dns_message_add_question(dns_message* message, uint16_t type, ...) {
         pieces[count++] = piece;
     }
     va_end(args);
-    return dns_message_add_question_list(message, type, pieces, count);
+    return dns_message_add_question_list(message, static_cast<uint16_t>(type), pieces, count);
 }

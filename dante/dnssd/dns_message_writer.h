@@ -22,11 +22,11 @@ struct dns_message {
 // room for a question); else zeroes the buffer and starts behind the header.
 aud_error dns_message_init(dns_message* message, uint8_t* buffer, size_t length);
 
-// Adds one question whose name is the pieces given, ended by a null or empty piece (at most
-// 32 pieces; a piece starting with a dot also ends them). Returns the bytes added, 0 when the
-// name is malformed or empty, the buffer is full or the message is past its questions; the
-// message is then as it was.
-size_t dns_message_add_question(dns_message* message, uint16_t type, ...);
+// Adds one question (type: a 16-bit record type) whose name is the pieces given, ended by a null or
+// empty piece (at most 32 pieces; a piece starting with a dot also ends them). Returns the bytes
+// added, 0 when the name is malformed or empty, the buffer is full or the message is past its
+// questions; the message is then as it was.
+size_t dns_message_add_question(dns_message* message, unsigned type, ...);
 
 // The same with the pieces in an array of `count` texts.
 size_t dns_message_add_question_list(dns_message* message, uint16_t type, const char* const* pieces,

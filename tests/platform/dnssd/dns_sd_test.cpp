@@ -122,7 +122,8 @@ protected:
     // Waits until the querier has received a packet more than `before`.
     static void waitForPacket(std::size_t before) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        while (mdnsQuerierStats().packetsReceived <= before && std::chrono::steady_clock::now() < end) {
+        while (mdnsQuerierStats().packetsReceived <= before &&
+               std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
