@@ -43,25 +43,32 @@ void MdnsCache::schedule(uint64_t id) {
     events_.push({nextEvent(records_.at(id)), id});
 }
 
+std::string MdnsCache::dataKey(uint32_t interfaceIndex, uint16_t klass, const std::string& rdata) {
+    std::string key(reinterpret_cast<const char*>(&interfaceIndex), sizeof interfaceIndex);
+    key.append(reinterpret_cast<const char*>(&klass), sizeof klass);
+    return key + rdata;
+}
+
 MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIndex, int64_t now) {
     const std::string key = keyOf(record.name, record.type);
-    auto& ids = byKey_[key];
-    uint64_t held = 0;
-    for (const uint64_t id : ids) {
-        MdnsCachedRecord& entry = records_.at(id);
-        if (entry.interfaceIndex != interfaceIndex || entry.record.klass != record.klass) continue;
-        if (entry.record.rdata == record.rdata) {
-            held = id;
-        } else if (record.cacheFlush && record.ttl > 0 && entry.received < now - kSecond &&
-                   entry.expires > now + kSecond) {
-            // A unique record set was announced anew: what it does not repeat goes in a second.
-            entry.expires = now + kSecond;
-            entry.nextRefresh = INT64_MAX;
-            schedule(id);
+    Bucket& bucket = byKey_[key];
+    if (record.cacheFlush && record.ttl > 0) {
+        // A unique record set was announced anew: what it does not repeat goes in a second.
+        for (const uint64_t id : bucket.ids) {
+            MdnsCachedRecord& entry = records_.at(id);
+            if (entry.interfaceIndex == interfaceIndex && entry.record.klass == record.klass &&
+                entry.record.rdata != record.rdata && entry.received < now - kSecond &&
+                entry.expires > now + kSecond) {
+                entry.expires = now + kSecond;
+                entry.nextRefresh = INT64_MAX;
+                schedule(id);
+            }
         }
     }
-    if (held != 0) {
-        MdnsCachedRecord& entry = records_.at(held);
+    std::string data = dataKey(interfaceIndex, record.klass, record.rdata);
+    const auto held = bucket.byData.find(data);
+    if (held != bucket.byData.end()) {
+        MdnsCachedRecord& entry = records_.at(held->second);
         if (record.ttl == 0) {
             entry.expires = std::min(entry.expires, now + kSecond);
             entry.nextRefresh = INT64_MAX;
@@ -75,12 +82,12 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
             entry.reconfirmBy = 0;
             entry.nextRefresh = refreshTime(entry);
         }
-        schedule(held);
+        schedule(held->second);
         return record.ttl == 0 ? Stored::Ignored : Stored::Refreshed;
     }
-    if (ids.empty()) byKey_.erase(key);
-    if (record.ttl == 0) return Stored::Ignored;
-    if (records_.size() >= ceiling_) {
+    if (record.ttl == 0 || records_.size() >= ceiling_) {
+        if (bucket.ids.empty()) byKey_.erase(key);
+        if (record.ttl == 0) return Stored::Ignored;
         ++refused_;
         return Stored::Full;
     }
@@ -92,14 +99,15 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
     entry.received = now;
     entry.expires = now + static_cast<int64_t>(record.ttl) * kSecond;
     entry.nextRefresh = refreshTime(entry);
-    byKey_[key].push_back(id);
+    bucket.ids.push_back(id);
+    bucket.byData.emplace(std::move(data), id);
     schedule(id);
     return Stored::Added;
 }
 
 const std::vector<uint64_t>* MdnsCache::find(const std::string& key) const {
     const auto found = byKey_.find(key);
-    return found == byKey_.end() ? nullptr : &found->second;
+    return found == byKey_.end() ? nullptr : &found->second.ids;
 }
 
 std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex,
@@ -107,7 +115,7 @@ std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex
     const auto found = byKey_.find(key);
     if (found == byKey_.end()) return 0;
     std::size_t marked = 0;
-    for (const uint64_t id : found->second) {
+    for (const uint64_t id : found->second.ids) {
         MdnsCachedRecord& entry = records_.at(id);
         if (interfaceIndex != 0 && entry.interfaceIndex != interfaceIndex) continue;
         if (rdata != nullptr && entry.record.rdata != *rdata) continue;
@@ -121,9 +129,11 @@ std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex
 void MdnsCache::erase(uint64_t id) {
     const auto found = records_.find(id);
     const std::string key = keyOf(found->second.record.name, found->second.record.type);
-    auto& ids = byKey_[key];
-    ids.erase(std::find(ids.begin(), ids.end(), id));
-    if (ids.empty()) byKey_.erase(key);
+    Bucket& bucket = byKey_[key];
+    bucket.ids.erase(std::find(bucket.ids.begin(), bucket.ids.end(), id));
+    bucket.byData.erase(dataKey(found->second.interfaceIndex, found->second.record.klass,
+                                found->second.record.rdata));
+    if (bucket.ids.empty()) byKey_.erase(key);
     records_.erase(found);
 }
 

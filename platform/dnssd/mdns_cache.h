@@ -81,7 +81,14 @@ private:
     std::size_t refused_ = 0;
     uint64_t nextId_ = 1;
     uint32_t random_ = 0x9E3779B9u;
+    // The records of one name and type: in arrival order, and by interface and data.
+    struct Bucket {
+        std::vector<uint64_t> ids;
+        std::unordered_map<std::string, uint64_t> byData;
+    };
+    static std::string dataKey(uint32_t interfaceIndex, uint16_t klass, const std::string& rdata);
+
     std::unordered_map<uint64_t, MdnsCachedRecord> records_;
-    std::unordered_map<std::string, std::vector<uint64_t>> byKey_;
+    std::unordered_map<std::string, Bucket> byKey_;
     std::priority_queue<Event, std::vector<Event>, std::greater<>> events_;
 };

@@ -80,12 +80,24 @@ void MdnsEngine::stop(MdnsOperation* operation) {
 void MdnsEngine::addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex,
                              int64_t now) {
     Question& question = questions_[questionKey(name, type, interfaceIndex)];
-    if (question.users++ == 0) {
-        question.name = name;
-        question.type = type;
-        question.interfaceIndex = interfaceIndex;
-        question.nextSend = now;
-        question.interval = 0;
+    if (question.users++ != 0) return;
+    question.name = name;
+    question.type = type;
+    question.interfaceIndex = interfaceIndex;
+    question.nextSend = now;
+    question.interval = 0;
+    // A question the cache already answers with fresh records waits one interval before it
+    // is first asked (RFC 6762 §7: traffic reduction); those records then go as known answers.
+    if (const auto* ids = cache_.find(MdnsCache::keyOf(name, type))) {
+        for (const uint64_t id : *ids) {
+            const MdnsCachedRecord& cached = cache_.at(id);
+            if ((interfaceIndex == 0 || cached.interfaceIndex == interfaceIndex) &&
+                MdnsCache::isFresh(cached, now)) {
+                question.nextSend = now + kSecond;
+                question.interval = kSecond;
+                break;
+            }
+        }
     }
 }
 

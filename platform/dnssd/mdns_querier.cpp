@@ -194,6 +194,9 @@ aud_error openSocket(Querier& querier, const sockaddr_in& listen) {
         return error;
     }
     querier.port = ntohs(local.sin.sin_port);
+    // Room for the bursts of answers a network of a thousand devices sends at once.
+    const int receiveBuffer = 1 << 20;
+    ::setsockopt(querier.socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (!querier.multicast) return AUD_SUCCESS;
     if ((error = aud_socket_set_multicast_loopback(querier.socket, 1)) != AUD_SUCCESS) return error;
     ::setsockopt(querier.socket, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);

@@ -146,6 +146,11 @@ struct MdnsResponder::Record {
     }
 };
 
+struct MdnsResponder::Entry {
+    Service service;
+    std::vector<Record> records;  // PTR, SRV, TXT, A
+};
+
 MdnsResponder::MdnsResponder(std::vector<uint32_t> interfaceAddresses)
     : interfaces_(std::move(interfaceAddresses)) {
     const LoopbackUdp main = openLoopbackUdp(false);
@@ -186,16 +191,17 @@ std::vector<MdnsResponder::Record> MdnsResponder::recordsOf(const Service& servi
 }
 
 void MdnsResponder::add(const Service& service, bool announce) {
+    const auto records = recordsOf(service, false);
     {
         std::lock_guard lock(mutex_);
-        auto same = [&](const Service& s) {
-            return s.instance == service.instance && s.type == service.type;
+        auto same = [&](const Entry& e) {
+            return e.service.instance == service.instance && e.service.type == service.type;
         };
-        services_.erase(std::remove_if(services_.begin(), services_.end(), same), services_.end());
-        services_.push_back(service);
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), same), entries_.end());
+        entries_.push_back({service, records});
+        indexed_ = false;
     }
     if (!announce) return;
-    const auto records = recordsOf(service, false);
     for (uint32_t k = 0; k < interfaces_.size(); ++k) {
         if (service.interfaces & (1u << k)) send(records, records.size(), k);
     }
@@ -205,14 +211,15 @@ void MdnsResponder::remove(const std::string& instance, const std::string& type,
     std::vector<Service> gone;
     {
         std::lock_guard lock(mutex_);
-        for (auto it = services_.begin(); it != services_.end();) {
-            if (it->instance == instance && it->type == type) {
-                gone.push_back(*it);
-                it = services_.erase(it);
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->service.instance == instance && it->service.type == type) {
+                gone.push_back(it->service);
+                it = entries_.erase(it);
             } else {
                 ++it;
             }
         }
+        indexed_ = false;
     }
     if (silently) return;
     for (const auto& service : gone) {
@@ -224,17 +231,26 @@ void MdnsResponder::remove(const std::string& instance, const std::string& type,
 }
 
 void MdnsResponder::announceAll() {
-    std::vector<Service> services;
+    std::vector<Entry> entries;
     {
         std::lock_guard lock(mutex_);
-        services = services_;
+        entries = entries_;
     }
-    for (const auto& service : services) {
-        const auto records = recordsOf(service, false);
+    for (const auto& entry : entries) {
         for (uint32_t k = 0; k < interfaces_.size(); ++k) {
-            if (service.interfaces & (1u << k)) send(records, records.size(), k);
+            if (entry.service.interfaces & (1u << k)) send(entry.records, entry.records.size(), k);
         }
     }
+}
+
+void MdnsResponder::reindex() {
+    index_.clear();
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        for (std::size_t r = 0; r < entries_[e].records.size(); ++r) {
+            index_.emplace(dnsNameKey(wireOf(entries_[e].records[r].name)), std::make_pair(e, r));
+        }
+    }
+    indexed_ = true;
 }
 
 void MdnsResponder::flood(const std::string& type, std::size_t count) {
@@ -302,12 +318,8 @@ void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from)
     ++queries_;
     knownAnswers_ += query.answers.size();
     if (silent_) return;
-    std::vector<Service> services;
-    {
-        std::lock_guard lock(mutex_);
-        services = services_;
-    }
     const auto known = [&](const Record& record) {
+        if (query.answers.empty()) return false;
         const std::string name = wireOf(record.name);
         const std::string data = record.plainData();
         return std::any_of(query.answers.begin(), query.answers.end(), [&](const DnsRecord& r) {
@@ -317,20 +329,22 @@ void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from)
     };
     std::vector<Record> answers;
     std::vector<Record> additionals;
-    for (const auto& question : query.questions) {
-        for (const auto& service : services) {
-            if ((service.interfaces & (1u << k)) == 0) continue;
-            const auto records = recordsOf(service, false);
-            for (std::size_t i = 0; i < records.size(); ++i) {
-                const Record& record = records[i];
-                if (record.type != question.type ||
-                    !dnsNameEqual(wireOf(record.name), question.name)) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!indexed_) reindex();
+        for (const auto& question : query.questions) {
+            const auto range = index_.equal_range(dnsNameKey(question.name));
+            for (auto it = range.first; it != range.second; ++it) {
+                const Entry& entry = entries_[it->second.first];
+                const Record& record = entry.records[it->second.second];
+                if ((entry.service.interfaces & (1u << k)) == 0 || record.type != question.type ||
+                    known(record)) {
                     continue;
                 }
-                if (known(record)) continue;
                 answers.push_back(record);
                 if (record.type == kDnsTypePtr) {
-                    additionals.insert(additionals.end(), records.begin() + 1, records.end());
+                    additionals.insert(additionals.end(), entry.records.begin() + 1,
+                                       entry.records.end());
                 }
             }
         }

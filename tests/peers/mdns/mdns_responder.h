@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class MdnsResponder {
@@ -65,7 +66,9 @@ public:
 
 private:
     struct Record;
+    struct Entry;
     void run();
+    void reindex();
     void answer(const uint8_t* data, std::size_t size, uint32_t from);
     std::vector<Record> recordsOf(const Service& service, bool goodbye) const;
     void send(const std::vector<Record>& records, std::size_t answers, uint32_t interfaceIndex);
@@ -85,7 +88,10 @@ private:
     std::atomic<std::size_t> knownAnswers_{0};
     std::atomic<std::size_t> packetsSent_{0};
     std::atomic<bool> stopping_{false};
-    std::mutex mutex_;  // guards services_
-    std::vector<Service> services_;
+    std::mutex mutex_;  // guards entries_ and index_
+    std::vector<Entry> entries_;
+    // Lowered wire name -> (entry, record) of every record a question can ask for.
+    std::unordered_multimap<std::string, std::pair<std::size_t, std::size_t>> index_;
+    bool indexed_ = false;
     std::thread thread_;
 };
