@@ -1,9 +1,11 @@
 #include "dante/dnssd/txt_records.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "dante/runtime/aud_log.h"
 #include "dante/runtime/aud_string.h"
@@ -27,54 +29,76 @@ void copyText(char* out, const char* value) {
     aud_strlcpy(out, value != nullptr ? value : "", TXT_RECORD_TEXT_SIZE);
 }
 
-void visitArc(const char* key, const char* value, void* context) {
-    auto* record = static_cast<arc_txt_record*>(context);
-    uint32_t bit = 0;
-    if (std::strcmp(key, "arcp_vers") == 0) {
-        if (txt_parse_version(value, &record->arcp_vers)) bit = ARC_TXT_ARCP_VERS;
-    } else if (std::strcmp(key, "arcp_min") == 0) {
-        if (txt_parse_version(value, &record->arcp_min)) bit = ARC_TXT_ARCP_MIN;
-    } else if (std::strcmp(key, "router_vers") == 0) {
-        if (txt_parse_version(value, &record->router_vers)) bit = ARC_TXT_ROUTER_VERS;
-    } else if (std::strcmp(key, "router_info") == 0) {
-        copyText(record->router_info, value);
-        bit = ARC_TXT_ROUTER_INFO;
-    } else if (std::strcmp(key, "mf") == 0) {
-        if (txt_parse_id64(value, &record->manufacturer_id)) bit = ARC_TXT_MF;
-    } else if (std::strcmp(key, "model") == 0) {
-        if (txt_parse_id64(value, &record->model_id)) bit = ARC_TXT_MODEL;
-    } else if (std::strcmp(key, "router_debug") == 0) {
-        copyText(record->router_debug, value);
-        bit = ARC_TXT_ROUTER_DEBUG;
+// How a key's value is read into its field.
+enum class Form { Version, Id64, DeviceId, Ipv4, DecimalU16, HexU32, Text };
+
+struct KeyRow {
+    const char* key;
+    Form form;
+    size_t offset;  // of the field in the record
+    uint32_t bit;
+};
+
+const KeyRow kArcKeys[] = {
+    {"arcp_vers", Form::Version, offsetof(arc_txt_record, arcp_vers), ARC_TXT_ARCP_VERS},
+    {"arcp_min", Form::Version, offsetof(arc_txt_record, arcp_min), ARC_TXT_ARCP_MIN},
+    {"router_vers", Form::Version, offsetof(arc_txt_record, router_vers), ARC_TXT_ROUTER_VERS},
+    {"router_info", Form::Text, offsetof(arc_txt_record, router_info), ARC_TXT_ROUTER_INFO},
+    {"mf", Form::Id64, offsetof(arc_txt_record, manufacturer_id), ARC_TXT_MF},
+    {"model", Form::Id64, offsetof(arc_txt_record, model_id), ARC_TXT_MODEL},
+    {"router_debug", Form::Text, offsetof(arc_txt_record, router_debug), ARC_TXT_ROUTER_DEBUG},
+};
+
+const KeyRow kCmcKeys[] = {
+    {"cmcp_vers", Form::Version, offsetof(cmc_txt_record, cmcp_vers), CMC_TXT_CMCP_VERS},
+    {"cmcp_min", Form::Version, offsetof(cmc_txt_record, cmcp_min), CMC_TXT_CMCP_MIN},
+    {"id", Form::DeviceId, offsetof(cmc_txt_record, device_id), CMC_TXT_ID},
+    {"process", Form::DecimalU16, offsetof(cmc_txt_record, process_id), CMC_TXT_PROCESS},
+    {"vid", Form::Id64, offsetof(cmc_txt_record, vid), CMC_TXT_VID},
+    {"vba", Form::Ipv4, offsetof(cmc_txt_record, vba), CMC_TXT_VBA},
+    {"mf", Form::Id64, offsetof(cmc_txt_record, manufacturer_id), CMC_TXT_MF},
+    {"model", Form::Id64, offsetof(cmc_txt_record, model_id), CMC_TXT_MODEL},
+    {"server_vers", Form::Version, offsetof(cmc_txt_record, server_vers), CMC_TXT_SERVER_VERS},
+    {"channels", Form::HexU32, offsetof(cmc_txt_record, channels), CMC_TXT_CHANNELS},
+};
+
+bool parseValue(Form form, const char* value, uint8_t* field) {
+    switch (form) {
+        case Form::Version:
+            return txt_parse_version(value, reinterpret_cast<db_version*>(field));
+        case Form::Id64:
+            return txt_parse_id64(value, reinterpret_cast<aud_id64*>(field));
+        case Form::DeviceId:
+            return txt_parse_device_id(value, reinterpret_cast<aud_id64*>(field));
+        case Form::Ipv4:
+            return txt_parse_ipv4(value, field);
+        case Form::DecimalU16:
+            return txt_parse_u16_decimal(value, reinterpret_cast<uint16_t*>(field));
+        case Form::HexU32:
+            return txt_parse_u32_hex(value, reinterpret_cast<uint32_t*>(field));
+        case Form::Text:
+            copyText(reinterpret_cast<char*>(field), value);
+            return true;
     }
-    record->present |= bit;
+    return false;
 }
 
-void visitCmc(const char* key, const char* value, void* context) {
-    auto* record = static_cast<cmc_txt_record*>(context);
-    uint32_t bit = 0;
-    if (std::strcmp(key, "cmcp_vers") == 0) {
-        if (txt_parse_version(value, &record->cmcp_vers)) bit = CMC_TXT_CMCP_VERS;
-    } else if (std::strcmp(key, "cmcp_min") == 0) {
-        if (txt_parse_version(value, &record->cmcp_min)) bit = CMC_TXT_CMCP_MIN;
-    } else if (std::strcmp(key, "id") == 0) {
-        if (txt_parse_device_id(value, &record->device_id)) bit = CMC_TXT_ID;
-    } else if (std::strcmp(key, "process") == 0) {
-        if (txt_parse_u16_decimal(value, &record->process_id)) bit = CMC_TXT_PROCESS;
-    } else if (std::strcmp(key, "vid") == 0) {
-        if (txt_parse_id64(value, &record->vid)) bit = CMC_TXT_VID;
-    } else if (std::strcmp(key, "vba") == 0) {
-        if (txt_parse_ipv4(value, record->vba)) bit = CMC_TXT_VBA;
-    } else if (std::strcmp(key, "mf") == 0) {
-        if (txt_parse_id64(value, &record->manufacturer_id)) bit = CMC_TXT_MF;
-    } else if (std::strcmp(key, "model") == 0) {
-        if (txt_parse_id64(value, &record->model_id)) bit = CMC_TXT_MODEL;
-    } else if (std::strcmp(key, "server_vers") == 0) {
-        if (txt_parse_version(value, &record->server_vers)) bit = CMC_TXT_SERVER_VERS;
-    } else if (std::strcmp(key, "channels") == 0) {
-        if (txt_parse_u32_hex(value, &record->channels)) bit = CMC_TXT_CHANNELS;
+// A record being parsed: its key table, the record's bytes and its present bits.
+struct Parse {
+    const KeyRow* rows;
+    size_t count;
+    uint8_t* record;
+    uint32_t* present;
+};
+
+void visitKeys(const char* key, const char* value, void* context) {
+    const auto* parse = static_cast<const Parse*>(context);
+    for (size_t i = 0; i < parse->count; ++i) {
+        const KeyRow& row = parse->rows[i];
+        if (std::strcmp(key, row.key) != 0) continue;
+        if (parseValue(row.form, value, parse->record + row.offset)) *parse->present |= row.bit;
+        return;
     }
-    record->present |= bit;
 }
 
 struct ViaKeys {
@@ -176,14 +200,18 @@ bool txt_parse_u32_hex(const char* value, uint32_t* out) {
 aud_error parse_arc_txt_record(arc_txt_record* record, const uint8_t* txt, size_t length) {
     if (record == nullptr || txt == nullptr) return AUD_ERR_INVALIDPARAMETER;
     *record = {};
-    txt_record_walk(txt, length, visitArc, record);
+    Parse parse{kArcKeys, std::size(kArcKeys), reinterpret_cast<uint8_t*>(record),
+                &record->present};
+    txt_record_walk(txt, length, visitKeys, &parse);
     return AUD_SUCCESS;
 }
 
 aud_error parse_cmc_txt_record(cmc_txt_record* record, const uint8_t* txt, size_t length) {
     if (record == nullptr || txt == nullptr) return AUD_ERR_INVALIDPARAMETER;
     *record = {};
-    txt_record_walk(txt, length, visitCmc, record);
+    Parse parse{kCmcKeys, std::size(kCmcKeys), reinterpret_cast<uint8_t*>(record),
+                &record->present};
+    txt_record_walk(txt, length, visitKeys, &parse);
     return AUD_SUCCESS;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/dnssd/dns_name.h"
 
+#include <algorithm>
+
 namespace {
 
 char lowered(char c) {
@@ -74,25 +76,29 @@ bool dnsNameFromText(std::string_view text, std::string& wire) {
     return true;
 }
 
+void appendEscapedLabel(std::string& text, std::string_view label) {
+    for (const char c : label) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '.' || byte == '\\') {
+            text.push_back('\\');
+            text.push_back(c);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            text.push_back('\\');
+            text.push_back(static_cast<char>('0' + byte / 100));
+            text.push_back(static_cast<char>('0' + byte / 10 % 10));
+            text.push_back(static_cast<char>('0' + byte % 10));
+        } else {
+            text.push_back(c);
+        }
+    }
+}
+
 std::string dnsNameToText(std::string_view wire) {
     std::string text;
     std::size_t i = 0;
     while (i < wire.size() && wire[i] != '\0') {
         const std::size_t length = static_cast<unsigned char>(wire[i]);
-        for (std::size_t k = 1; k <= length && i + k < wire.size(); ++k) {
-            const auto byte = static_cast<unsigned char>(wire[i + k]);
-            if (byte == '.' || byte == '\\') {
-                text.push_back('\\');
-                text.push_back(static_cast<char>(byte));
-            } else if (byte < 0x20 || byte == 0x7F) {
-                text.push_back('\\');
-                text.push_back(static_cast<char>('0' + byte / 100));
-                text.push_back(static_cast<char>('0' + byte / 10 % 10));
-                text.push_back(static_cast<char>('0' + byte % 10));
-            } else {
-                text.push_back(static_cast<char>(byte));
-            }
-        }
+        appendEscapedLabel(text, wire.substr(i + 1, std::min(length, wire.size() - i - 1)));
         text.push_back('.');
         i += length + 1;
     }

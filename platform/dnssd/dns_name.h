@@ -26,6 +26,10 @@ bool dnsNameFromText(std::string_view text, std::string& wire);
 // Dots, backslashes and control bytes inside a label are escaped.
 std::string dnsNameToText(std::string_view wire);
 
+// Appends one label's bytes as dotted text: dots and backslashes escaped with a backslash,
+// control bytes as "\DDD".
+void appendEscapedLabel(std::string& text, std::string_view label);
+
 // The name with ASCII letters lowered: the key under which names compare.
 std::string dnsNameKey(std::string_view wire);
 

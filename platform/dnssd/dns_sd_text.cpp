@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dnssd/dns_name.h"
 #include "platform/dnssd/dns_sd.h"
 
 namespace {
@@ -45,22 +46,9 @@ DNSServiceErrorType DNSServiceConstructFullName(char* fullName, const char* serv
         return kDNSServiceErr_BadParam;
     }
     std::string name;
-    if (service != nullptr) {
-        for (const char* p = service; *p != '\0'; ++p) {
-            const auto byte = static_cast<unsigned char>(*p);
-            if (byte == '.' || byte == '\\') {
-                name.push_back('\\');
-                name.push_back(static_cast<char>(byte));
-            } else if (byte < 0x20 || byte == 0x7F) {
-                name.push_back('\\');
-                name.push_back(static_cast<char>('0' + byte / 100));
-                name.push_back(static_cast<char>('0' + byte / 10 % 10));
-                name.push_back(static_cast<char>('0' + byte % 10));
-            } else {
-                name.push_back(static_cast<char>(byte));
-            }
-        }
-        if (!name.empty()) name.push_back('.');
+    if (service != nullptr && service[0] != '\0') {
+        appendEscapedLabel(name, service);
+        name.push_back('.');
     }
     appendWithDot(name, regtype);
     if (domain[0] != '\0') appendWithDot(name, domain);
