@@ -35,15 +35,8 @@ TEST(DnsSdText, FullNamesEscapeTheInstanceAndEndWithADot) {
 }
 
 TEST(DnsSdText, TxtValuesByKeyWithoutCase) {
-    const std::string txt = std::string(
-                                "\x06"
-                                "id=12") +
-                            "\x07"
-                            "default" +
-                            "\x04"
-                            "enc=" +
-                            "\x09"
-                            "RATE=4800";
+    // "id=12", "default", "enc=", "RATE=4800", each after its length byte.
+    const std::string txt("\005id=12\007default\004enc=\011RATE=4800");
     const auto length = static_cast<uint16_t>(txt.size());
     uint8_t valueLength = 99;
     const void* value = TXTRecordGetValuePtr(length, txt.data(), "rate", &valueLength);
@@ -57,11 +50,7 @@ TEST(DnsSdText, TxtValuesByKeyWithoutCase) {
     EXPECT_EQ(TXTRecordContainsKey(length, txt.data(), "default"), 1);
     EXPECT_EQ(TXTRecordContainsKey(length, txt.data(), "i"), 0);
     // A string longer than the data left ends the search.
-    const std::string cut = std::string(
-                                "\x06"
-                                "id=12") +
-                            "\x20"
-                            "rate=1";
+    const std::string cut("\005id=12\040rate=1");
     EXPECT_EQ(TXTRecordContainsKey(static_cast<uint16_t>(cut.size()), cut.data(), "rate"), 0);
     EXPECT_EQ(TXTRecordContainsKey(static_cast<uint16_t>(cut.size()), cut.data(), "id"), 1);
 }
