@@ -1,0 +1,156 @@
+// The ad-hoc browse on the Dante event loop, against the responder on loopback: devices and
+// channels appear, disappear, and resolves that never answer are dropped and reconfirmed.
+
+#include "dante/browse/db_adhoc_browse.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "dante/runtime/aud_env.h"
+#include "dante/runtime/dapi_runtime.h"
+#include "tests/peers/mdns/mdns_loopback.h"
+
+namespace {
+
+std::atomic<int64_t> g_now{9000000000};
+int64_t fakeClock() {
+    return g_now.load();
+}
+
+MdnsResponder::Service service(const char* instance, const char* type, std::vector<std::string> txt,
+                               uint32_t interfaces = 1) {
+    MdnsResponder::Service s;
+    s.instance = instance;
+    s.type = type;
+    s.host = "stagebox";
+    s.port = 4440;
+    s.txt = std::move(txt);
+    s.address = htonl(0x0A000005);
+    s.interfaces = interfaces;
+    return s;
+}
+
+class AdhocBrowse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        responder = makeLoopbackResponder();
+        ASSERT_TRUE(responder->ok());
+        ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder, fakeClock)),
+                  kDNSServiceErr_NoError);
+        ASSERT_EQ(aud_env_new(0, &env), AUD_SUCCESS);
+        ASSERT_EQ(dapi_runtime_new(env, &runtime), AUD_SUCCESS);
+        db_browse_network_config_init(&config);
+        config.interface_indexes[0] = kLoopbackInterfaceA;
+        config.resolve_timeout_seconds = 1;
+        tree = db_browse_tree_new(&config, 0x07);
+        ASSERT_EQ(db_adhoc_browse_new(env, 0x07, tree, &browse), AUD_SUCCESS);
+        sockets = std::make_unique<dapi_runtime_sockets>();
+    }
+    void TearDown() override {
+        db_adhoc_browse_delete(browse);
+        db_browse_tree_delete(tree);
+        dapi_runtime_delete(runtime);
+        aud_env_delete(env);
+        mdnsQuerierReset();
+    }
+    void start() {
+        ASSERT_EQ(db_adhoc_browse_start_config(browse, &config, 0), AUD_SUCCESS);
+        EXPECT_EQ(db_adhoc_browse_get_state(browse), DB_ADHOC_BROWSING);
+        connectResponder(*responder);
+    }
+    template <typename Done>
+    bool runUntil(Done done, int milliseconds = 3000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            *sockets = {};
+            aud_timeval timeout{};
+            dapi_runtime_prepare(runtime, sockets.get(), &timeout);
+            const aud_timeval step{0, 20000};
+            dapi_runtime_select(sockets.get(), &step);
+            dapi_runtime_process(runtime, sockets.get());
+        }
+        return true;
+    }
+
+    std::unique_ptr<MdnsResponder> responder;
+    aud_env* env = nullptr;
+    dapi_runtime* runtime = nullptr;
+    db_browse_network_config config{};
+    db_browse_tree* tree = nullptr;
+    db_adhoc_browse* browse = nullptr;
+    std::unique_ptr<dapi_runtime_sockets> sockets;
+};
+
+TEST_F(AdhocBrowse, DevicesAndChannelsAppearAndDisappear) {
+    responder->add(
+        service("Stage-Box", "_netaudio-arc._udp", {"arcp_vers=4.2", "mf=harbrook", "model=_0102"}),
+        false);
+    responder->add(service("Stage-Box", "_netaudio-cmc._udp",
+                           {"id=0011223344556677", "process=3", "mf=harbrook"}),
+                   false);
+    responder->add(service("01@Stage-Box", "_netaudio-chan._udp",
+                           {"id=1", "rate=48000", "enc=24 32", "default"}),
+                   false);
+    responder->add(service("Elsewhere", "_netaudio-arc._udp", {"mf=other"}, 0b10),
+                   false);  // other interface
+    start();
+    ASSERT_TRUE(runUntil([&] {
+        const db_browse_device* device = db_browse_tree_find_device(tree, "Stage-Box");
+        return device != nullptr && device->kinds == 0x05 && device->channels.size() == 1 &&
+               device->channels[0]->kinds != 0;
+    }));
+    const db_browse_device* device = db_browse_tree_find_device(tree, "Stage-Box");
+    EXPECT_STREQ(device->default_name, "stagebox");
+    EXPECT_EQ(device->conmon.process_id, 3);
+    EXPECT_EQ(device->conmon.device_id.data[7], 0x77);
+    EXPECT_EQ(device->media.arcp_vers.major, 4);
+    EXPECT_EQ(device->media.port, 4440);
+    EXPECT_STREQ(device->channels[0]->name, "01");
+    EXPECT_EQ(device->channels[0]->sample_rate, 48000u);
+    EXPECT_EQ(device->channels[0]->encoding_list.count, 1);
+    EXPECT_EQ(db_browse_tree_find_device(tree, "Elsewhere"), nullptr);
+
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    responder->remove("Stage-Box", "_netaudio-cmc._udp");
+    ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().packetsReceived > received; }));
+    g_now += 1000000;  // the goodbye takes effect a second later
+    mdnsQuerierPoke();
+    ASSERT_TRUE(
+        runUntil([&] { return db_browse_tree_find_device(tree, "Stage-Box")->kinds == 0x01; }));
+    EXPECT_EQ(device->conmon.process_id, 0);
+}
+
+TEST_F(AdhocBrowse, AResolveThatNeverAnswersIsDroppedAndItsAdvertReconfirmed) {
+    start();
+    responder->flood("_netaudio-arc._udp", 1);  // a PTR record without SRV or TXT behind it
+    ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 1; }));
+    // The resolve starts, times out after 1 s and the PTR record is reconfirmed; nobody
+    // answers, so it goes when the reconfirmation's wait is over.
+    runUntil([] { return false; }, 2500);
+    g_now += 11000000;
+    mdnsQuerierPoke();
+    EXPECT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 0; }));
+    EXPECT_EQ(db_browse_tree_get_device_count(tree), 0u);
+}
+
+TEST_F(AdhocBrowse, MaximumSocketsAndStates) {
+    EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 3),
+              AUD_ERR_INVALIDPARAMETER);  // 3 types need 4
+    EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 19), AUD_SUCCESS);
+    start();
+    EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 19), AUD_SUCCESS);  // unchanged
+    EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 20), AUD_ERR_INVALIDSTATE);
+    EXPECT_EQ(db_adhoc_browse_start_config(browse, &config, 0), AUD_ERR_INVALIDSTATE);
+    db_adhoc_browse_stop(browse, true);
+    EXPECT_EQ(db_adhoc_browse_get_state(browse), DB_ADHOC_STOPPED);
+    db_adhoc_browse* none = nullptr;
+    EXPECT_EQ(db_adhoc_browse_new(env, 0xC0, tree, &none), AUD_ERR_INVALIDPARAMETER);
+}
+
+}  // namespace
