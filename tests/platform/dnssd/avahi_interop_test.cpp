@@ -26,33 +26,9 @@
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
 #include "tests/peers/mdns/mdns_loopback.h"
-
-extern char** environ;
+#include "tests/peers/mdns/network_namespace.h"
 
 namespace {
-
-// Runs a program with arguments (no shell) and returns its pid, -1 when it cannot start.
-pid_t spawn(const std::vector<std::string>& args, const std::string& log = "/dev/null") {
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
-
-bool run(const std::vector<std::string>& args) {
-    const pid_t pid = spawn(args);
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
 
 constexpr char kServiceFile[] = R"(<?xml version="1.0" standalone='no'?>
 <!DOCTYPE service-group SYSTEM "avahi-service.dtd">
@@ -93,25 +69,15 @@ struct Found {
 class AvahiInterop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace and mounts";
-        if (!run({"avahi-daemon", "--version"})) GTEST_SKIP() << "avahi-daemon is not installed";
-        namespace_ = "velmora-avahi-" + std::to_string(getpid());
-        if (!run({"ip", "netns", "add", namespace_})) {
-            GTEST_SKIP() << "cannot make a network namespace (ip netns add failed)";
-        }
-        made_ = true;
-        const std::string ns = namespace_;
-        if (!run({"ip", "-n", ns, "link", "set", "lo", "up"}) ||
-            !run({"ip", "-n", ns, "link", "add", "v0", "type", "veth", "peer", "name", "v1"}) ||
-            !run({"ip", "-n", ns, "addr", "add", "10.99.0.1/24", "dev", "v0"}) ||
-            !run({"ip", "-n", ns, "link", "set", "v0", "up"}) ||
-            !run({"ip", "-n", ns, "link", "set", "v1", "up"})) {
-            GTEST_SKIP() << "cannot make a veth pair in the namespace";
-        }
+        if (!runProgram({"avahi-daemon", "--version"}))
+            GTEST_SKIP() << "avahi-daemon is not installed";
+        const std::string why = namespace_.make();
+        if (!why.empty()) GTEST_SKIP() << why;
+        const std::string ns = namespace_.name();
         char folder[] = "/tmp/velmora-avahi-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         folder_ = folder;
-        ASSERT_TRUE(run({"mkdir", folder_ + "/services"}));
+        ASSERT_TRUE(runProgram({"mkdir", folder_ + "/services"}));
         std::ofstream(folder_ + "/services/arc.service") << kServiceFile;
         std::ofstream(folder_ + "/avahi-daemon.conf") << kDaemonConfig;
         // A private /run (the daemon's pid file) and services folder in the mount namespace
@@ -120,7 +86,8 @@ protected:
             "mount -t tmpfs tmpfs /run && mount --bind " + folder_ +
             "/services /etc/avahi/services && exec avahi-daemon -f " + folder_ +
             "/avahi-daemon.conf --no-chroot --no-drop-root --no-proc-title --no-rlimits";
-        daemon_ = spawn({"ip", "netns", "exec", ns, "sh", "-c", start}, folder_ + "/daemon.log");
+        daemon_ =
+            spawnProgram({"ip", "netns", "exec", ns, "sh", "-c", start}, folder_ + "/daemon.log");
         ASSERT_GT(daemon_, 0);
     }
 
@@ -129,24 +96,19 @@ protected:
             kill(daemon_, SIGTERM);
             waitpid(daemon_, nullptr, 0);
         }
-        if (made_) run({"ip", "netns", "del", namespace_});
-        if (!folder_.empty()) run({"rm", "-rf", folder_});
+        if (!folder_.empty()) runProgram({"rm", "-rf", folder_});
         mdnsQuerierReset();
     }
 
     // Runs the scenario on a thread inside the namespace; the querier's thread inherits it.
     Found discover() {
         Found found;
-        std::thread inside([&] {
-            const int fd = open(("/run/netns/" + namespace_).c_str(), O_RDONLY);
-            if (fd < 0 || setns(fd, CLONE_NEWNET) != 0) return;
-            close(fd);
+        namespace_.inside([&] {
             MdnsQuerierSettings settings;
             settings.interfaces = {{if_nametoindex("v0"), htonl(0x0A630001)}};
             if (mdnsQuerierConfigure(settings) != kDNSServiceErr_NoError) return;
             browseResolveAndLookUp(found, settings.interfaces[0].index);
         });
-        inside.join();
         return found;
     }
 
@@ -203,9 +165,8 @@ protected:
         DNSServiceRefDeallocate(browse);
     }
 
-    std::string namespace_;
+    NetworkNamespace namespace_;
     std::string folder_;
-    bool made_ = false;
     pid_t daemon_ = -1;
 };
 
