@@ -10,10 +10,13 @@
 #include <string>
 
 #include "dante/browse/db_browse_types.h"
+#include "dante/dnssd/dns_message_writer.h"
 #include "dante/dnssd/txt_records.h"
 #include "dante/runtime/aud_event_loop.h"
 #include "dante/runtime/aud_interface.h"
 #include "dante/runtime/aud_log.h"
+#include "dante/runtime/aud_memory.h"
+#include "dante/runtime/aud_socket.h"
 #include "dante/runtime/aud_string.h"
 #include "dante/runtime/aud_timer.h"
 #include "platform/dnssd/dns_sd.h"
@@ -873,5 +876,60 @@ aud_error db_adhoc_browse_set_max_sockets(db_adhoc_browse* browse, uint32_t n) {
     if (resolves == browse->max_resolves) return AUD_SUCCESS;
     if (browse->state == DB_ADHOC_BROWSING) return AUD_ERR_INVALIDSTATE;
     browse->max_resolves = resolves;
+    return AUD_SUCCESS;
+}
+
+aud_error db_adhoc_browse_send_query(db_adhoc_browse* browse, uint32_t types) {
+    static const char kName[] = "send_on_interfaces";
+    if (browse == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    // Built anew for the types of this call.
+    uint8_t buffer[256];
+    dns_message message;
+    dns_message_init(&message, buffer, sizeof buffer);
+    if (types == 0 || (types & DB_BROWSE_TYPE_MEDIA_DEVICE)) {
+        dns_message_add_question(&message, kDNSServiceType_PTR, "_netaudio-arc._udp", "local",
+                                 nullptr);
+    }
+    if (types == 0 || (types & DB_BROWSE_TYPE_CONMON_DEVICE)) {
+        dns_message_add_question(&message, kDNSServiceType_PTR, "_netaudio-cmc._udp.local",
+                                 nullptr);
+    }
+    if (message.position == 12) return AUD_ERR_INVALIDPARAMETER;
+
+    aud_interface* list = nullptr;
+    unsigned count = 0;
+    aud_error error = aud_interface_list_with_env(browse->env, &list, &count);
+    if (error != AUD_SUCCESS) {
+        aud_errbuf text;
+        logf(browse, AUD_LOG_ERROR, "%s: failed to get interface list: %s (%d)", kName,
+             aud_error_to_string(error, text), static_cast<int>(error));
+        return error;
+    }
+    aud_sockaddr any{};
+    aud_sockaddr_from_addr(&any, 0, 5353);
+    aud_sockaddr group{};
+    aud_sockaddr_from_addr(&group, htonl(0xE00000FB), 5353);
+    for (unsigned network = 0; network < browse->num_networks && network < 2; ++network) {
+        if ((browse->network_mask & (1u << network)) == 0) continue;
+        const uint32_t index = browse->interface_indexes[network];
+        const aud_interface* entry = nullptr;
+        for (unsigned i = 0; i < count && entry == nullptr; ++i) {
+            if (list[i].index == index) entry = &list[i];
+        }
+        aud_socket socket = AUD_SOCKET_INVALID;
+        size_t length = message.position;
+        error = entry == nullptr ? AUD_ERR_NOTFOUND : aud_socket_open_udp(&socket, AF_INET);
+        if (error == AUD_SUCCESS) error = aud_socket_set_reuse_address(socket, 1);
+        if (error == AUD_SUCCESS) error = aud_socket_bind(socket, &any);
+        if (error == AUD_SUCCESS) error = aud_socket_set_multicast_interface(socket, entry);
+        if (error == AUD_SUCCESS) error = aud_socket_sendto(socket, buffer, &length, &group);
+        aud_socket_close(&socket);
+        if (error != AUD_SUCCESS) {
+            aud_errbuf text;
+            logf(browse, AUD_LOG_WARNING, "%s: send on interface %u (#%u) failed: %s (%d)", kName,
+                 index, network, aud_error_to_string(error, text), static_cast<int>(error));
+        }
+    }
+    aud_free(list);
     return AUD_SUCCESS;
 }

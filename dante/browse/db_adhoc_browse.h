@@ -35,5 +35,12 @@ aud_error db_adhoc_browse_start_continue(db_adhoc_browse* browse);
 void db_adhoc_browse_stop(db_adhoc_browse* browse, bool notify);
 uint32_t db_adhoc_browse_get_state(const db_adhoc_browse* browse);
 
+// The one-shot mDNS query: PTR questions for "_netaudio-arc._udp.local" (types 0 or with 0x01)
+// and "_netaudio-cmc._udp.local" (types 0 or with 0x04), built for the types of each call,
+// sent from port 5353 to 224.0.0.251:5353 on the interface of every network in use.
+// INVALIDPARAMETER when the types ask for neither; a failed interface list is returned; a
+// failed send is logged and the next network tried.
+aud_error db_adhoc_browse_send_query(db_adhoc_browse* browse, uint32_t types);
+
 // n must be at least the number of types plus one; the resolves get n minus the types.
 aud_error db_adhoc_browse_set_max_sockets(db_adhoc_browse* browse, uint32_t n);

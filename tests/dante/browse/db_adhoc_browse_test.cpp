@@ -4,6 +4,8 @@
 #include "dante/browse/db_adhoc_browse.h"
 
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/dapi_runtime.h"
 #include "tests/peers/mdns/mdns_loopback.h"
+#include "tests/peers/mdns/network_namespace.h"
 
 namespace {
 
@@ -151,6 +154,55 @@ TEST_F(AdhocBrowse, MaximumSocketsAndStates) {
     EXPECT_EQ(db_adhoc_browse_get_state(browse), DB_ADHOC_STOPPED);
     db_adhoc_browse* none = nullptr;
     EXPECT_EQ(db_adhoc_browse_new(env, 0xC0, tree, &none), AUD_ERR_INVALIDPARAMETER);
+}
+
+// The one-shot query goes out on the network's interface, built for the types of each call.
+// It is sent to the mDNS group, so it runs in a network namespace of its own (root only).
+TEST_F(AdhocBrowse, TheOneShotQueryIsBuiltForTheTypesOfEachCall) {
+    NetworkNamespace space;
+    const std::string why = space.make();
+    if (!why.empty()) GTEST_SKIP() << why;
+    std::vector<std::string> received;
+    ASSERT_TRUE(space.inside([&] {
+        const uint32_t index = if_nametoindex("v0");
+        const int listener = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int one = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(5353);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        ip_mreqn membership{};
+        membership.imr_multiaddr.s_addr = htonl(0xE00000FB);
+        membership.imr_ifindex = static_cast<int>(index);
+        ::setsockopt(listener, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership);
+        db_browse_network_config inside = config;
+        inside.interface_indexes[0] = index;
+        db_adhoc_browse* sender = nullptr;
+        if (db_adhoc_browse_new(env, 0x05, tree, &sender) != AUD_SUCCESS) return;
+        // Only the network values matter for the query; the browse is never started.
+        ASSERT_EQ(db_adhoc_browse_start_config(sender, &inside, 60), AUD_SUCCESS);
+        for (const uint32_t types : {0x04u, 0x01u, 0u}) {
+            EXPECT_EQ(db_adhoc_browse_send_query(sender, types), AUD_SUCCESS);
+            pollfd watched{listener, POLLIN, 0};
+            char data[512];
+            if (::poll(&watched, 1, 1000) > 0) {
+                const ssize_t got = ::recv(listener, data, sizeof data, 0);
+                received.emplace_back(data, static_cast<size_t>(got > 0 ? got : 0));
+            }
+        }
+        EXPECT_EQ(db_adhoc_browse_send_query(sender, 0x02), AUD_ERR_INVALIDPARAMETER);
+        db_adhoc_browse_delete(sender);
+        ::close(listener);
+    }));
+    const std::string header1 = std::string("\0\0\0\0\0\1\0\0\0\0\0\0", 12);
+    const std::string ptrIn = std::string("\5local\0\0\14\0\1", 11);
+    const std::string cmc = "\15_netaudio-cmc\4_udp" + ptrIn;
+    const std::string arc = "\15_netaudio-arc\4_udp" + ptrIn;
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0], header1 + cmc);
+    EXPECT_EQ(received[1], header1 + arc);
+    EXPECT_EQ(received[2], std::string("\0\0\0\0\0\2\0\0\0\0\0\0", 12) + arc + cmc);
 }
 
 }  // namespace
