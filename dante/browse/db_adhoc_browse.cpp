@@ -141,7 +141,8 @@ std::string fullName(const char* instance, unsigned type) {
 
 // Asks the network to confirm the PTR record that advertised an instance: the record of the
 // service type whose data is the instance's full name.
-void reconfirm_ptr(db_adhoc_browse* browse, unsigned network, unsigned type, const char* instance) {
+aud_error reconfirm_ptr(db_adhoc_browse* browse, unsigned network, unsigned type,
+                        const char* instance) {
     std::string data;
     data.push_back(static_cast<char>(std::strlen(instance)));
     data += instance;
@@ -155,8 +156,13 @@ void reconfirm_ptr(db_adhoc_browse* browse, unsigned network, unsigned type, con
     std::string record = std::string(db_browse_type_table[type].full_type) + "local.";
     const uint32_t index = network < browse->num_networks ? browse->interface_indexes[network]
                                                           : browse->localhost_index;
-    DNSServiceReconfirmRecord(0, index, record.c_str(), kDNSServiceType_PTR, kDNSServiceClass_IN,
-                              static_cast<uint16_t>(data.size()), data.data());
+    logf(browse, AUD_LOG_DEBUG, "%s: reconfirming PTR '%s'->'%s.%s.%s.%s.'\n",
+         "db_adhoc_browse_reconfirm", record.c_str(), instance, db_browse_type_table[type].service,
+         db_browse_type_table[type].transport == 1 ? "_tcp" : "_udp", "local");
+    const DNSServiceErrorType error = DNSServiceReconfirmRecord(
+        0, index, record.c_str(), kDNSServiceType_PTR, kDNSServiceClass_IN,
+        static_cast<uint16_t>(data.size()), data.data());
+    return error == kDNSServiceErr_NoError ? AUD_SUCCESS : AUD_ERR_DNSSDFAIL;
 }
 
 // ---- Resolved and lost handlers, one pair per type.
@@ -931,5 +937,46 @@ aud_error db_adhoc_browse_send_query(db_adhoc_browse* browse, uint32_t types) {
         }
     }
     aud_free(list);
+    return AUD_SUCCESS;
+}
+
+aud_error db_adhoc_browse_reconfirm_device(db_adhoc_browse* browse, const db_browse_device* device,
+                                           uint32_t kinds, bool with_channels) {
+    if (browse == nullptr || device == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    // Type rows in the order media, conmon, safe mode, upgrade mode, via.
+    static const unsigned kDeviceRows[] = {0, 2, 3, 4, 5};
+    const unsigned slots = browse->num_networks < 2 ? browse->num_networks : 2;
+    for (unsigned network = 0; network <= slots; ++network) {
+        const unsigned slot = network < slots ? network : DB_BROWSE_SLOT_OTHER;
+        uint32_t present = device->network_kinds[slot];
+        if (kinds != 0) present &= kinds;
+        if (present == 0) continue;
+        if (network < slots && browse->interface_indexes[network] == 0) return AUD_ERR_INVALIDSTATE;
+        for (const unsigned row : kDeviceRows) {
+            if ((present & db_browse_type_table[row].bit) == 0) continue;
+            const aud_error error = reconfirm_ptr(browse, network, row, device->name);
+            if (error != AUD_SUCCESS) return error;
+        }
+    }
+    if (!with_channels) return AUD_SUCCESS;
+    constexpr unsigned kChannelRow = 1;
+    for (const db_browse_channel* channel : device->channels) {
+        const auto reconfirmNode = [&](const char* name, const uint32_t* networkKinds) {
+            for (unsigned network = 0; network <= slots; ++network) {
+                const unsigned slot = network < slots ? network : DB_BROWSE_SLOT_OTHER;
+                if ((networkKinds[slot] & DB_BROWSE_TYPE_MEDIA_CHANNEL) == 0) continue;
+                const std::string instance = std::string(name) + "@" + device->name;
+                const aud_error error =
+                    reconfirm_ptr(browse, network, kChannelRow, instance.c_str());
+                if (error != AUD_SUCCESS) return error;
+            }
+            return AUD_SUCCESS;
+        };
+        aud_error error = reconfirmNode(channel->name, channel->network_kinds);
+        for (const db_browse_label* label : channel->labels) {
+            if (error == AUD_SUCCESS) error = reconfirmNode(label->name, label->network_kinds);
+        }
+        if (error != AUD_SUCCESS) return error;
+    }
     return AUD_SUCCESS;
 }

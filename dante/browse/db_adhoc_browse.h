@@ -42,5 +42,13 @@ uint32_t db_adhoc_browse_get_state(const db_adhoc_browse* browse);
 // failed send is logged and the next network tried.
 aud_error db_adhoc_browse_send_query(db_adhoc_browse* browse, uint32_t types);
 
+// Asks the network to confirm a device's adverts: for every network where the device has
+// kinds (those in `kinds`, all when 0), then for the slot "other" on the local host interface,
+// the PTR record of each kind present (media, conmon, safe mode, upgrade mode, via); with
+// channels, every channel's default-name advert and each of its labels. INVALIDSTATE for a
+// network whose interface is not known; the first failure ends the walk (DNSSDFAIL).
+aud_error db_adhoc_browse_reconfirm_device(db_adhoc_browse* browse, const db_browse_device* device,
+                                           uint32_t kinds, bool with_channels);
+
 // n must be at least the number of types plus one; the resolves get n minus the types.
 aud_error db_adhoc_browse_set_max_sockets(db_adhoc_browse* browse, uint32_t n);

@@ -156,6 +156,25 @@ TEST_F(AdhocBrowse, MaximumSocketsAndStates) {
     EXPECT_EQ(db_adhoc_browse_new(env, 0xC0, tree, &none), AUD_ERR_INVALIDPARAMETER);
 }
 
+TEST_F(AdhocBrowse, ReconfirmingADeviceRemovesTheAdvertsNobodyConfirms) {
+    responder->add(service("Stale-Box", "_netaudio-arc._udp", {"mf=harbrook"}), false);
+    responder->add(service("Stale-Box", "_netaudio-cmc._udp", {"process=1"}), false);
+    start();
+    ASSERT_TRUE(runUntil([&] {
+        const db_browse_device* device = db_browse_tree_find_device(tree, "Stale-Box");
+        return device != nullptr && device->kinds == 0x05;
+    }));
+    responder->remove("Stale-Box", "_netaudio-arc._udp", true);  // gone without goodbyes
+    responder->remove("Stale-Box", "_netaudio-cmc._udp", true);
+    ASSERT_EQ(db_adhoc_browse_reconfirm_device(
+                  browse, db_browse_tree_find_device(tree, "Stale-Box"), 0, false),
+              AUD_SUCCESS);
+    runUntil([] { return false; }, 200);  // the reconfirmation queries go unanswered
+    g_now += 11000000;
+    mdnsQuerierPoke();
+    EXPECT_TRUE(runUntil([&] { return db_browse_tree_find_device(tree, "Stale-Box") == nullptr; }));
+}
+
 // The one-shot query goes out on the network's interface, built for the types of each call.
 // It is sent to the mDNS group, so it runs in a network namespace of its own (root only).
 TEST_F(AdhocBrowse, TheOneShotQueryIsBuiltForTheTypesOfEachCall) {
