@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dnssd/dns_message.h"
-#include "platform/dnssd/dns_name.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
 #include "tests/peers/mdns/mdns_loopback.h"
@@ -68,49 +66,12 @@ void onResolve(DNSServiceRef ref, DNSServiceFlags, uint32_t, DNSServiceErrorType
     DNSServiceRefDeallocate(ref);
 }
 
-// Seconds for the responder to answer the three browse queries to a bare socket that only
-// drains: from the queries to the last answer packet received.
-double floorSeconds() {
-    MdnsResponder responder({loopbackAddress(2)});
-    advertise(responder);
-    const int sink = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = loopbackAddress(2);  // the responder's interface A
-    socklen_t length = sizeof local;
-    const int buffer = 1 << 20;
-    ::setsockopt(sink, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    ::bind(sink, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    ::getsockname(sink, reinterpret_cast<sockaddr*>(&local), &length);
-    responder.setQuerierPort(ntohs(local.sin_port));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(responder.port());
-    to.sin_addr.s_addr = loopbackAddress(1);
-    const auto start = std::chrono::steady_clock::now();
-    for (const char* type : kTypes) {
-        std::string name;
-        dnsNameFromText(std::string(type) + ".local", name);
-        DnsMessageWriter query(1440);
-        query.addQuestion(name, kDnsTypePtr, kDnsClassIn);
-        ::sendto(sink, query.bytes().data(), query.bytes().size(), 0,
-                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    }
-    auto last = start;
-    char data[9000];
-    while (true) {
-        pollfd watched{sink, POLLIN, 0};
-        if (::poll(&watched, 1, 300) <= 0) break;
-        ::recv(sink, data, sizeof data, 0);
-        last = std::chrono::steady_clock::now();
-    }
-    ::close(sink);
-    return std::chrono::duration<double>(last - start).count();
-}
-
 void BM_DiscoverThousandDevices(benchmark::State& state) {
     for (auto _ : state) {
-        const double floor = floorSeconds();
+        MdnsResponder floorResponder({loopbackAddress(2)});
+        advertise(floorResponder);
+        const double floor =
+            responderAnswerSeconds(floorResponder, {kTypes[0], kTypes[1], kTypes[2]});
         auto responder = makeLoopbackResponder();
         advertise(*responder);
         mdnsQuerierConfigure(loopbackQuerierSettings(*responder));

@@ -7,10 +7,17 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/dnssd/dns_message.h"
+#include "platform/dnssd/dns_name.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
 #include "tests/peers/mdns/mdns_responder.h"
@@ -50,4 +57,44 @@ inline bool processWithin(DNSServiceRef ref, int milliseconds) {
     pollfd watched{DNSServiceRefSockFD(ref), POLLIN, 0};
     if (::poll(&watched, 1, milliseconds) <= 0) return false;
     return DNSServiceProcessResult(ref) == kDNSServiceErr_NoError;
+}
+
+// The floor of the discovery benchmarks: seconds for a responder (whose first interface is
+// 127.0.0.2) to answer PTR queries for the types to a bare socket that only drains, from the
+// queries to the last answer packet.
+inline double responderAnswerSeconds(MdnsResponder& responder,
+                                     const std::vector<std::string>& types) {
+    const int sink = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = loopbackAddress(2);
+    socklen_t length = sizeof local;
+    const int buffer = 1 << 20;
+    ::setsockopt(sink, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    ::bind(sink, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    ::getsockname(sink, reinterpret_cast<sockaddr*>(&local), &length);
+    responder.setQuerierPort(ntohs(local.sin_port));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(responder.port());
+    to.sin_addr.s_addr = loopbackAddress(1);
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& type : types) {
+        std::string name;
+        dnsNameFromText(type + ".local", name);
+        DnsMessageWriter query(1440);
+        query.addQuestion(name, kDnsTypePtr, kDnsClassIn);
+        ::sendto(sink, query.bytes().data(), query.bytes().size(), 0,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    auto last = start;
+    char data[9000];
+    while (true) {
+        pollfd watched{sink, POLLIN, 0};
+        if (::poll(&watched, 1, 300) <= 0) break;
+        ::recv(sink, data, sizeof data, 0);
+        last = std::chrono::steady_clock::now();
+    }
+    ::close(sink);
+    return std::chrono::duration<double>(last - start).count();
 }
