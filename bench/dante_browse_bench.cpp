@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "dante/browse/db_browse_tree.h"
 
 namespace {
@@ -67,4 +68,13 @@ void BM_BareLoopFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLoopFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The ratio stays about the same from 100 to 10,000 devices when the cost per device does.
+constexpr BenchmarkRatio kRatios[] = {
+    {"BM_TreeFindOrCreate/100", "BM_BareLoopFloor/100", 0, 0},
+    {"BM_TreeFindOrCreate/1000", "BM_BareLoopFloor/1000", 0, 0},
+    {"BM_TreeFindOrCreate/10000", "BM_BareLoopFloor/10000", 0, 0},
+};
+
 }  // namespace
+
+int main(int argc, char** argv) { return runBenchmarksWithRatios(argc, argv, kRatios); }

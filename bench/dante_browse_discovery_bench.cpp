@@ -14,7 +14,7 @@
 #include "dante/browse/db_adhoc_browse.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/dapi_runtime.h"
-#include "tests/peers/mdns/mdns_loopback.h"
+#include "peers/mdns/mdns_loopback.h"
 
 namespace {
 

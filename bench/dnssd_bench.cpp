@@ -18,7 +18,7 @@
 
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
-#include "tests/peers/mdns/mdns_loopback.h"
+#include "peers/mdns/mdns_loopback.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/dapi_runtime.h"
-#include "tests/peers/mdns/mdns_loopback.h"
-#include "tests/peers/mdns/network_namespace.h"
+#include "peers/mdns/mdns_loopback.h"
+#include "peers/mdns/network_namespace.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/dapi_runtime.h"
-#include "tests/peers/mdns/mdns_loopback.h"
+#include "peers/mdns/mdns_loopback.h"
 
 namespace {
 

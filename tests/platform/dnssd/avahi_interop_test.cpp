@@ -25,8 +25,8 @@
 
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
-#include "tests/peers/mdns/mdns_loopback.h"
-#include "tests/peers/mdns/network_namespace.h"
+#include "peers/mdns/mdns_loopback.h"
+#include "peers/mdns/network_namespace.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/dnssd/mdns_querier.h"
-#include "tests/peers/mdns/mdns_loopback.h"
+#include "peers/mdns/mdns_loopback.h"
 
 namespace {
 

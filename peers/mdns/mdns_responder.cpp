@@ -1,4 +1,4 @@
-#include "tests/peers/mdns/mdns_responder.h"
+#include "peers/mdns/mdns_responder.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 
 #include "platform/dnssd/dns_message.h"
 #include "platform/dnssd/dns_name.h"
-#include "tests/peers/loopback_udp.h"
+#include "peers/loopback_udp.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/dnssd/dns_name.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
-#include "tests/peers/mdns/mdns_responder.h"
+#include "peers/mdns/mdns_responder.h"
 
 inline constexpr uint32_t kLoopbackInterfaceA = 7;
 inline constexpr uint32_t kLoopbackInterfaceB = 9;
