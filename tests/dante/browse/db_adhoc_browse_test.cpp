@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "dante/runtime/aud_env.h"
-#include "dante/runtime/dapi_runtime.h"
 #include "peers/mdns/mdns_loopback.h"
 #include "peers/mdns/network_namespace.h"
+#include "tests/dante/cmm/loop_driver.h"
 
 namespace {
 
@@ -45,20 +45,15 @@ protected:
         ASSERT_TRUE(responder->ok());
         ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder, fakeClock)),
                   kDNSServiceErr_NoError);
-        ASSERT_EQ(aud_env_new(0, &env), AUD_SUCCESS);
-        ASSERT_EQ(dapi_runtime_new(env, &runtime), AUD_SUCCESS);
         db_browse_network_config_init(&config);
         config.interface_indexes[0] = kLoopbackInterfaceA;
         config.resolve_timeout_seconds = 1;
         tree = db_browse_tree_new(&config, 0x07);
         ASSERT_EQ(db_adhoc_browse_new(env, 0x07, tree, &browse), AUD_SUCCESS);
-        sockets = std::make_unique<dapi_runtime_sockets>();
     }
     void TearDown() override {
         db_adhoc_browse_delete(browse);
         db_browse_tree_delete(tree);
-        dapi_runtime_delete(runtime);
-        aud_env_delete(env);
         mdnsQuerierReset();
     }
     void start() {
@@ -66,28 +61,20 @@ protected:
         EXPECT_EQ(db_adhoc_browse_get_state(browse), DB_ADHOC_BROWSING);
         connectResponder(*responder);
     }
+    // Steps the event loop until done() holds or the time is up.
     template <typename Done>
     bool runUntil(Done done, int milliseconds = 3000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            *sockets = {};
-            aud_timeval timeout{};
-            dapi_runtime_prepare(runtime, sockets.get(), &timeout);
-            const aud_timeval step{0, 20000};
-            dapi_runtime_select(sockets.get(), &step);
-            dapi_runtime_process(runtime, sockets.get());
-        }
-        return true;
+        loop.stepUntil([&] { return done() || std::chrono::steady_clock::now() > end; });
+        return done();
     }
 
     std::unique_ptr<MdnsResponder> responder;
-    aud_env* env = nullptr;
-    dapi_runtime* runtime = nullptr;
+    LoopDriver loop;
+    aud_env* env = loop.env();
     db_browse_network_config config{};
     db_browse_tree* tree = nullptr;
     db_adhoc_browse* browse = nullptr;
-    std::unique_ptr<dapi_runtime_sockets> sockets;
 };
 
 TEST_F(AdhocBrowse, DevicesAndChannelsAppearAndDisappear) {

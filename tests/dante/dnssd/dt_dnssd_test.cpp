@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "dante/runtime/aud_env.h"
-#include "dante/runtime/dapi_runtime.h"
 #include "peers/mdns/mdns_loopback.h"
+#include "tests/dante/cmm/loop_driver.h"
 
 namespace {
 
@@ -55,32 +55,19 @@ protected:
         ASSERT_TRUE(responder->ok());
         ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder, fakeClock)),
                   kDNSServiceErr_NoError);
-        ASSERT_EQ(aud_env_new(0, &env), AUD_SUCCESS);
-        ASSERT_EQ(dapi_runtime_new(env, &runtime), AUD_SUCCESS);
         ASSERT_EQ(dnssd_init_shared(env->loop, &handle, 0), 0);
-        sockets = std::make_unique<dapi_runtime_sockets>();
     }
     void TearDown() override {
         dt_dnssd_query_free(query);
         dt_dnssd_deinit(handle);
-        dapi_runtime_delete(runtime);
-        aud_env_delete(env);
         mdnsQuerierReset();
     }
-    // Runs event-loop steps until done() or the time is up.
+    // Steps the event loop until done() holds or the time is up.
     template <typename Done>
     bool runUntil(Done done, int milliseconds = 3000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            *sockets = {};
-            aud_timeval timeout{};
-            dapi_runtime_prepare(runtime, sockets.get(), &timeout);
-            const aud_timeval step{0, 20000};
-            dapi_runtime_select(sockets.get(), &step);
-            dapi_runtime_process(runtime, sockets.get());
-        }
-        return true;
+        loop.stepUntil([&] { return done() || std::chrono::steady_clock::now() > end; });
+        return done();
     }
     void removeOn(uint32_t interfaces) {
         responder->add(ddmService(interfaces), false);
@@ -96,11 +83,10 @@ protected:
     }
 
     std::unique_ptr<MdnsResponder> responder;
-    aud_env* env = nullptr;
-    dapi_runtime* runtime = nullptr;
+    LoopDriver loop;
+    aud_env* env = loop.env();
     dt_dnssd* handle = nullptr;
     dt_dnssd_query* query = nullptr;
-    std::unique_ptr<dapi_runtime_sockets> sockets;
 };
 
 TEST_F(DtDnssd, OneRecordSeenOnTwoInterfacesIsHeldOnceUntilGoneFromBoth) {
