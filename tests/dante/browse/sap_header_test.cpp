@@ -27,18 +27,22 @@ aud_error parse(const std::string& data, sap_header* header) {
 }
 
 TEST(SapHeader, AnnouncementsAndDeletions) {
-    sap_header header{};
-    ASSERT_EQ(parse(datagram(0x20, 0), &header), AUD_SUCCESS);
-    EXPECT_FALSE(header.deletion);
-    EXPECT_EQ(header.hash, 0x3412);  // low byte first
-    EXPECT_EQ(std::string(header.sdp, header.sdp_length), kSdp);
-    ASSERT_EQ(parse(datagram(0x24, 2), &header),
-              AUD_SUCCESS);  // two 32-bit words of authentication
-    EXPECT_TRUE(header.deletion);
-    EXPECT_EQ(std::string(header.sdp, header.sdp_length), kSdp);
-    ASSERT_EQ(parse(datagram(0x30, 0, std::string(15, '\0') + "\x01"), &header),
-              AUD_SUCCESS);  // IPv6 source
-    EXPECT_EQ(std::string(header.sdp, header.sdp_length), kSdp);
+    struct Case {
+        std::string data;
+        bool deletion;
+    };
+    const Case cases[] = {
+        {datagram(0x20, 0), false},
+        {datagram(0x24, 2), true},  // two 32-bit words of authentication
+        {datagram(0x30, 0, std::string(15, '\0') + "\x01"), false},  // an IPv6 source
+    };
+    for (const auto& c : cases) {
+        sap_header header{};
+        ASSERT_EQ(parse(c.data, &header), AUD_SUCCESS);
+        EXPECT_EQ(header.deletion, c.deletion);
+        EXPECT_EQ(header.hash, 0x3412);  // low byte first
+        EXPECT_EQ(std::string(header.sdp, header.sdp_length), kSdp);
+    }
 }
 
 TEST(SapHeader, RefusedDatagrams) {
