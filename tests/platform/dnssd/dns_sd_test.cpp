@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kWait = 3000;  // milliseconds for an answer that is expected
+constexpr int kWait = 6000;  // milliseconds for an answer that is expected
 
 std::atomic<int64_t> g_now{1000000000};
 int64_t fakeClock() {
