@@ -746,9 +746,10 @@ aud_error db_adhoc_browse_new(aud_env* env, uint32_t types, db_browse_tree* tree
                               db_adhoc_browse** out) {
     static const char kName[] = "db_adhoc_browse_new";
     if (env == nullptr || tree == nullptr || out == nullptr) return AUD_ERR_INVALIDPARAMETER;
-    if (env->log != nullptr)
+    if (env->log != nullptr) {
         aud_log_printf(env->log, AUD_LOG_DEBUG, "%s: creating new browse (types=0x%08x)\n", kName,
                        types);
+    }
     uint32_t count = 0;
     for (const auto& row : db_browse_type_table)
         count += (types & row.bit) != 0;
