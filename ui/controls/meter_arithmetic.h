@@ -72,7 +72,8 @@ public:
     // One tick: the level step to show when the next reading is due, else -1 (nothing new).
     int onTick(int tickMs);
 
-    bool playing() const { return position_ < 8; }
+    // Readings are still to come (the eighth is held once shown).
+    bool playing() const { return position_ < 7; }
     int position() const { return position_; }
     const MeterLevelBlock& block() const { return block_; }
 
