@@ -44,6 +44,7 @@ void prepareListView(QTreeWidget* list, std::function<void(ControlNotify)> repor
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setAllColumnsShowFocus(true);
     list->setColumnCount(0);
+    list->header()->setStretchLastSection(false);
     list->setStyleSheet(QStringLiteral(
         "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
     QObject::connect(list, &QTreeWidget::itemClicked, list,

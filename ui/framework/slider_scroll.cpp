@@ -36,12 +36,14 @@ void reportSliderScrolls(QAbstractSlider* slider,
                      [slider, report](int action) {
                          const int code = stepCode(action);
                          if (code < 0) return;
-                         // The slider applies the step after this signal: report it once the step
-                         // is taken.
+                         // The slider has taken the step's position but sets its value after this
+                         // signal:
+                         // report the step once it is done, so a handler may put the slider back.
                          QMetaObject::invokeMethod(
                              slider,
-                             [guard = QPointer<QAbstractSlider>(slider), report, code] {
-                                 if (guard) report(code, guard->value());
+                             [guard = QPointer<QAbstractSlider>(slider), report, code,
+                              position = slider->sliderPosition()] {
+                                 if (guard) report(code, position);
                              },
                              Qt::QueuedConnection);
                      });
