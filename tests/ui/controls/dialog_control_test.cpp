@@ -154,6 +154,28 @@ TEST_F(ControlsTest, EnableRuleFollowsTheOtherSetting) {
     }
 }
 
+TEST_F(ControlsTest, EveryKindFollowsItsEnableRule) {
+    ControlsWindow& w = openWindow();
+    DialogControl* kinds[] = {
+        &w.check, &w.combo,     &w.decimal, &w.status,           &w.radio,
+        &w.color, &w.momentary, &w.picture, &w.strip.gainSlider, &w.strip.meter};
+    for (DialogControl* control : kinds) {
+        control->enableRule = {SettingsListType::System, {}, kMeterSwitchSetting, 1, 1,
+                               ControlState::Enabled,    0};
+    }
+    for (const int value : {0, 1}) {
+        device->system().setInt(kMeterSwitchSetting, value);
+        for (DialogControl* control : kinds) {
+            control->applyEnableRule();
+            ASSERT_NE(control->controlWindow(), nullptr);
+            EXPECT_EQ(control->controlWindow()->isEnabled(), value == 1)
+                << control->controlWindow()->metaObject()->className() << " at " << value;
+        }
+    }
+    EXPECT_EQ(w.item(kRadioIds[2])->isEnabled(), true) << "every radio button follows";
+    EXPECT_TRUE(takeRequests().empty());
+}
+
 TEST_F(ControlsTest, EnableRuleWithADeviceMaskNeedsTheCapabilityUnlessVirtual) {
     ControlsWindow& w = openWindow();
     w.combo.enableRule = {SettingsListType::System, {},  kMeterSwitchSetting, 1, 1,
