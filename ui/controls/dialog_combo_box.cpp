@@ -15,9 +15,7 @@ constexpr int kDropDownMargin = 40;
 
 void DialogComboBox::attach(HBBaseDlg* owner, HarbrookDevice* device, SettingsListType type,
                             int settingId, ControlState initial, SettingsKey key) {
-    bind(owner, device, type, settingId, key);
-    if (combo_ != nullptr) setControlWindow(combo_);
-    setState(initial);
+    attachTo(combo_, owner, device, type, settingId, initial, key);
 }
 
 void DialogComboBox::setState(ControlState state) {

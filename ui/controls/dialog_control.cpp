@@ -40,6 +40,14 @@ void DialogControl::bind(HBBaseDlg* owner, HarbrookDevice* device, SettingsListT
     type_ = type;
 }
 
+void DialogControl::attachTo(QWidget* window, HBBaseDlg* owner, HarbrookDevice* device,
+                             SettingsListType type, int settingId, ControlState initial,
+                             SettingsKey key) {
+    bind(owner, device, type, settingId, key);
+    if (window != nullptr) setControlWindow(window);
+    setState(initial);
+}
+
 void DialogControl::attach(HBBaseDlg* owner, HarbrookDevice* device, SettingsListType type,
                            int settingId, ControlState initial, SettingsKey key) {
     bind(owner, device, type, settingId, key);

@@ -131,6 +131,10 @@ protected:
     // Stores the binding as every attach does: setting id, owner, device, key, type.
     void bind(HBBaseDlg* owner, HarbrookDevice* device, SettingsListType type, int settingId,
               SettingsKey key);
+    // The attach of a kind that owns its window: binds, makes `window` (when it exists) the
+    // control's window, then setState(initial). No tool tip.
+    void attachTo(QWidget* window, HBBaseDlg* owner, HarbrookDevice* device, SettingsListType type,
+                  int settingId, ControlState initial, SettingsKey key);
     // Binds the window control of `id` as the control's window unless one is set; returns it.
     QWidget* bindWindow(DataExchange& exchange, int id);
     // Stores the state without applying it.

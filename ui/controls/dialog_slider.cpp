@@ -12,9 +12,7 @@
 
 void DialogScrollGain::attach(HBBaseDlg* owner, HarbrookDevice* device, SettingsListType type,
                               int settingId, ControlState initial, SettingsKey key) {
-    bind(owner, device, type, settingId, key);
-    if (edit_ != nullptr) setControlWindow(edit_);
-    setState(initial);
+    attachTo(edit_, owner, device, type, settingId, initial, key);
 }
 
 void DialogScrollGain::setState(ControlState state) {
@@ -42,9 +40,7 @@ void DialogScrollGain::exchangeButtons(DataExchange& exchange, int upId, int dow
 
 void DialogSlider::attach(HBBaseDlg* owner, HarbrookDevice* device, SettingsListType type,
                           int settingId, ControlState initial, SettingsKey key) {
-    bind(owner, device, type, settingId, key);
-    if (trackBar_ != nullptr) setControlWindow(trackBar_);
-    setState(initial);
+    attachTo(trackBar_, owner, device, type, settingId, initial, key);
 }
 
 void DialogSlider::exchange(DataExchange& exchange, int id) {

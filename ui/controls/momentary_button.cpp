@@ -60,9 +60,7 @@ void MomentaryButtonCtrl::mouseMoveEvent(QMouseEvent* event) {
 
 void DialogMomentaryButton::attach(HBBaseDlg* owner, HarbrookDevice* device, SettingsListType type,
                                    int settingId, ControlState initial, SettingsKey key) {
-    bind(owner, device, type, settingId, key);
-    if (button_ != nullptr) setControlWindow(button_);
-    setState(initial);
+    attachTo(button_, owner, device, type, settingId, initial, key);
 }
 
 void DialogMomentaryButton::createWindow(std::wstring_view caption, QRect rect, QWidget* parent,
