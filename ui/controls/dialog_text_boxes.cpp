@@ -50,8 +50,9 @@ void DialogDecimalBox::exchange(DataExchange& exchange, int id) {
 void DialogDecimalBox::commitUserChange() {
     const std::wstring stored = loadText();
     if (owner() != nullptr) owner()->updateData(true);
-    const double typed = edit_ != nullptr ? decimalValue(edit_->text().toStdWString()) : 0.0;
-    const double top = edit_ != nullptr ? edit_->maximum : maximum;
+    const DecimalEditCtrl* edit = edit_;
+    const double typed = edit != nullptr ? decimalValue(edit->text().toStdWString()) : 0.0;
+    const double top = edit != nullptr ? edit->maximum : maximum;
     if (typed >= minimum && typed <= top && valueText != stored) storeText(valueText);
 }
 

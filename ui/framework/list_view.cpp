@@ -37,7 +37,7 @@ void rememberClick(QTreeWidget* list, QTreeWidgetItem* item, int column) {
 
 }  // namespace
 
-void prepareListView(QTreeWidget* list, std::function<void(ControlNotify)> report) {
+void prepareListView(QTreeWidget* list, const std::function<void(ControlNotify)>& report) {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -140,18 +140,21 @@ std::wstring ListView::text(int position, int column) const {
     return item != nullptr ? fromQString(item->text(column)) : std::wstring();
 }
 
-void ListView::setImageList(const ImageList* images) {
-    list_->setProperty(kImagesProperty, QVariant::fromValue(reinterpret_cast<quintptr>(images)));
-    if (images != nullptr) list_->setIconSize(images->imageSize());
+void ListView::setImageList(const ImageList& images) {
+    QList<QIcon> icons;
+    for (int i = 0; i < images.count(); ++i) {
+        icons.append(images.icon(i));
+    }
+    list_->setProperty(kImagesProperty, QVariant::fromValue(icons));
+    list_->setIconSize(images.imageSize());
 }
 
 void ListView::setImage(int position, int column, int image) {
     const QSignalBlocker block(list_);
     QTreeWidgetItem* item = row(position);
     if (item == nullptr) return;
-    const auto* images =
-        reinterpret_cast<const ImageList*>(list_->property(kImagesProperty).value<quintptr>());
-    item->setIcon(column, images != nullptr && image >= 0 ? images->icon(image) : QIcon());
+    const QList<QIcon> icons = list_->property(kImagesProperty).value<QList<QIcon>>();
+    item->setIcon(column, image >= 0 && image < icons.size() ? icons[image] : QIcon());
 }
 
 void ListView::setRowData(int position, long long data) {

@@ -22,7 +22,7 @@ class ImageList;
 
 // Sets up a list view: report style, full-row selection, grid lines, rows sortable by
 // their sort keys, and the user's clicks, double clicks and check changes reported.
-void prepareListView(QTreeWidget* list, std::function<void(ControlNotify)> report);
+void prepareListView(QTreeWidget* list, const std::function<void(ControlNotify)>& report);
 
 struct ListClick {
     int row = -1;
@@ -52,9 +52,10 @@ public:
     int rowCount() const;
     void setText(int row, int column, std::wstring_view text);
     std::wstring text(int row, int column) const;
-    // The image of a cell from the list's image list (setImageList); -1 removes it.
+    // The image of a cell from the list's images (setImageList); -1 removes it.
     void setImage(int row, int column, int image);
-    void setImageList(const ImageList* images);
+    // The list's images: a copy of an image list's icons, and their size.
+    void setImageList(const ImageList& images);
     // A row's number, kept with it through sorting.
     void setRowData(int row, long long data);
     long long rowData(int row) const;

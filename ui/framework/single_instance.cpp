@@ -12,7 +12,7 @@ constexpr int kConnectTimeoutMs = 1000;
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent)
+SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent), serverName_(name + QStringLiteral(".%1").arg(::getuid())) {}
 
 SingleInstance::~SingleInstance() = default;

@@ -19,7 +19,7 @@ inline constexpr const char* kActivateMessage = "WM_VELMORA_ACTIVATE_3F2A";
 
 class SingleInstance : public QObject {
 public:
-    explicit SingleInstance(QString name = QString::fromLatin1(kSingleInstanceName),
+    explicit SingleInstance(const QString& name = QString::fromLatin1(kSingleInstanceName),
                             QObject* parent = nullptr);
     ~SingleInstance() override;
 

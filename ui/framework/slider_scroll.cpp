@@ -31,7 +31,7 @@ int stepCode(int action) {
 }  // namespace
 
 void reportSliderScrolls(QAbstractSlider* slider,
-                         std::function<void(int code, int position)> report) {
+                         const std::function<void(int code, int position)>& report) {
     QObject::connect(slider, &QAbstractSlider::actionTriggered, slider,
                      [slider, report](int action) {
                          const int code = stepCode(action);

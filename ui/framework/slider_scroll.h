@@ -10,4 +10,4 @@
 class QAbstractSlider;
 
 void reportSliderScrolls(QAbstractSlider* slider,
-                         std::function<void(int code, int position)> report);
+                         const std::function<void(int code, int position)>& report);

@@ -77,7 +77,7 @@ TEST_F(ListViewTest, ImagesCheckBoxesColourAndClicks) {
     QPixmap green(24, 24);
     green.fill(Qt::green);
     images.add(green);
-    list.setImageList(&images);
+    list.setImageList(images);
     list.setImage(0, 0, 0);
     EXPECT_FALSE(list.widget()->topLevelItem(0)->icon(0).isNull());
     list.setTextColor(2, QColor(0, 90, 161));
