@@ -54,6 +54,7 @@ constexpr ControlTemplate kControls[] = {
     {K::Custom, kStripLamp, L"", 262, 66, 10, 6, S::None},
     {K::Slider, kStripGain, L"", 204, 76, 20, 80, S::Vertical},
     {K::Label, kStripSliderMax, L"", 226, 76, 24, 8, S::None},
+    {K::Label, kStripSliderCentre, L"0", 226, 112, 24, 8, S::None},
     {K::Label, kStripSliderMin, L"", 226, 148, 24, 8, S::None},
     {K::Custom, kStripMeter, L"", 262, 76, 10, 80, S::None},
     {K::Edit, kStripGainText, L"", 201, 164, 40, 12, S::ReadOnly},
@@ -188,6 +189,7 @@ void ControlsWindow::doDataExchange(DataExchange& exchange) {
     ids.gainUp = kStripGainUp;
     ids.gainDown = kStripGainDown;
     ids.sliderMaximum = kStripSliderMax;
+    ids.sliderCentre = kStripSliderCentre;
     ids.sliderMinimum = kStripSliderMin;
     ids.meter = kStripMeter;
     ids.lamp = kStripLamp;

@@ -70,6 +70,7 @@ inline constexpr int kStripSliderMin = 9528;
 inline constexpr int kStripMeter = 9529;
 inline constexpr int kStripLamp = 9530;
 inline constexpr int kStripPerSourcePower = 9531;  // 9531 to 9538: sources 0 to 7
+inline constexpr int kStripSliderCentre = 9539;
 inline constexpr int kStripGroup = 9540;
 inline constexpr int kKindsGroup = 9541;
 

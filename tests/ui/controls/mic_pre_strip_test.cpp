@@ -71,6 +71,19 @@ TEST_F(ControlsTest, DraggingTheGainSendsOnceOnRelease) {
     EXPECT_TRUE(takeRequests().empty()) << "no change pending";
 }
 
+TEST_F(ControlsTest, SliderRunsUpsideDownWithItsScaleLabels) {
+    ControlsWindow& w = openWindow();
+    DialogSlider& slider = w.strip.gainSlider;
+    EXPECT_TRUE(w.item(kStripSliderCentre)->isHidden()) << "24..48 is not symmetric about 0";
+    slider.setRange(-12, 12);
+    EXPECT_EQ(w.itemText(kStripSliderMax), L"12");
+    EXPECT_EQ(w.itemText(kStripSliderMin), L"-12");
+    EXPECT_FALSE(w.item(kStripSliderCentre)->isHidden());
+    slider.setPosition(6);
+    EXPECT_EQ(slider.sliderPosition, -6);
+    EXPECT_EQ(qobject_cast<QAbstractSlider*>(w.item(kStripGain))->value(), -6);
+}
+
 TEST_F(ControlsTest, GainStepsSendAndStopAtTheEnds) {
     ControlsWindow& w = openWindow();
     QTest::mouseClick(w.item(kStripGainUp), Qt::LeftButton);
