@@ -364,6 +364,37 @@ TEST_F(ConMonLinkTest, TheAudinateQueriesVerifyTheProtocolAndFillTheDanteVersion
     EXPECT_EQ(device->getDanteModelName(), L"Standin Model");
 }
 
+TEST_F(ConMonLinkTest, AnAudinateReplyLongerThanAPacketIsDroppedAndTheTimeOutAnswers) {
+    SimulatedDevice& desk = addDevice(L"desk-614");
+    startWith({&desk});
+    DevicePtr device = programDevice(desk, /*verified=*/false);
+    struct Case {
+        std::size_t size;
+        bool accepted;
+    };
+    for (const Case& test : {Case{1445, true}, Case{1446, false}, Case{1448, false}}) {
+        SCOPED_TRACE(test.size);
+        service.setAudinateReplySize("desk-614", test.size);
+        replies.clear();
+        const std::size_t sent = service.controlMessages().size();
+        ASSERT_TRUE(api.queueRequest(request(GetManufacturerInfoId, desk, device.get())));
+        ASSERT_TRUE(runUntil([&] { return service.controlMessages().size() > sent; }));
+        settle();
+        if (!test.accepted) {
+            EXPECT_TRUE(replies.empty());  // the oversize reply has arrived and was dropped
+            clock.advance(kReplyTimeout);
+        }
+        ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+        ASSERT_EQ(replies.size(), 1u);
+        if (test.accepted) {
+            EXPECT_EQ(replies[0].bytes.size(), test.size);
+        } else {
+            EXPECT_EQ(replies[0].bytes, bytesOf(makeTimeoutReply(GetManufacturerInfoId)));
+        }
+        ASSERT_TRUE(runUntil([&] { return !link->isMessageInFlight(); }));
+    }
+}
+
 TEST_F(ConMonLinkTest, AQueryToADeviceWithoutKeepAliveSubscriptionIsNotAwaited) {
     SimulatedDevice& desk = addDevice(L"desk-614");
     start();

@@ -82,6 +82,11 @@ void ConMonStandIn::addDevice(const Device& device) {
     devices_.push_back(device);
 }
 
+void ConMonStandIn::setAudinateReplySize(const std::string& name, size_t size) {
+    std::lock_guard lock(mutex_);
+    if (Device* device = findDevice(name)) device->audinate.replySize = size;
+}
+
 void ConMonStandIn::removeDevice(const std::string& name) {
     std::lock_guard lock(mutex_);
     std::string key = lowerCase(name);

@@ -76,6 +76,7 @@ public:
         std::string modelId = "SIMMODEL";
         std::string modelName = "Standin Device";
         uint32_t productVersion = 0x02010005;
+        size_t replySize = 0;  // fault: every reply padded with zeros to this size (0: none)
     };
 
     // A control message as a device receives it.
@@ -140,6 +141,8 @@ public:
     void setHost(const Host& host);
     Host host() const;
     void addDevice(const Device& device);
+    // Pads a known device's answers to the "Audinate" queries to `size` bytes (0: no padding).
+    void setAudinateReplySize(const std::string& name, size_t size);
     // Removes the device; each client subscribed to it gets "no connection" for it.
     void removeDevice(const std::string& name);
     // RX_MESSAGE_NAMED (with the sender's name) instead of RX_MESSAGE.
