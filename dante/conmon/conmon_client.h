@@ -241,7 +241,7 @@ const conmon_network_info* conmon_client_get_networks(const conmon_client* clien
 uint16_t conmon_client_get_connection_state(const conmon_client* client);
 bool conmon_client_is_local_ready(const conmon_client* client);
 bool conmon_client_is_remote_ready(const conmon_client* client);
-// The subscription entry in use with this channel type, a device name equal ignoring case,
+// The subscription entry with a status, this channel type, a device name equal ignoring case,
 // and port 0; null when none.
 const conmon_rx_entry* conmon_client_find_rx_entry(const conmon_client* client,
                                                    uint16_t channel_type, const char* device_name);
@@ -289,8 +289,10 @@ aud_error conmon_client_register_monitoring_messages(conmon_client* client,
                                                      uint16_t channel_type, uint16_t direction,
                                                      conmon_client_monitoring_handler handler);
 // Subscribes to a device's channel. NOTINITIALISED for a channel type outside the mask;
-// INVALIDSTATE while the domain is not known. The subscription entry appears when the
-// service's answer or a later status change lists it (rx-status callback).
+// INVALIDSTATE while the domain is not known. Outside a managed domain the client keeps an
+// entry for each subscription it made (NOBUFS, nothing sent, when all 96 are taken); only
+// these entries take the service's status, and an entry is found (find_rx_entry) once the
+// service's answer or a later status change has listed it (rx-status callback).
 aud_error conmon_client_subscribe(conmon_client* client, conmon_client_response_fn callback,
                                   conmon_client_request_id* request_id, uint16_t channel_type,
                                   const char* device_name);
