@@ -429,6 +429,41 @@ TEST_F(ConMonLinkTest, ABroadcastIsNamedByItsSenderOrByTheNameItCarries) {
         EXPECT_EQ(message.kind, DeviceBroadcastId);
 }
 
+// ---- Loss of the service ------------------------------------------------------------------
+
+TEST_F(ConMonLinkTest, AHungServiceIsReportedLostAndTheMessageInFlightEnds) {
+    ConMonAPI::Settings watched = settings();
+    watched.serviceKeepAlive = std::chrono::milliseconds(20);
+    watched.serviceTimeout = std::chrono::milliseconds(200);
+    link = std::make_unique<ConMonAPI>(watched);
+    api.setMessageLink(link.get());
+    int lostCalls = 0;
+    link->setServiceLostCallback([&] { ++lostCalls; });
+    SimulatedDevice& desk = addDevice(L"desk-614");
+    startWith({&desk});
+    DevicePtr device = programDevice(desk);
+
+    service.setSilent(true);
+    ASSERT_TRUE(api.queueRequest(request(GetVersionId, desk, device.get())));
+    ASSERT_TRUE(runUntil([&] { return link->isServiceLost(); }));
+    EXPECT_EQ(lostCalls, 1);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].bytes, bytesOf(makeTimeoutReply(GetVersionId)));
+    EXPECT_FALSE(link->isMessageInFlight());
+    EXPECT_EQ(conmon_client_get_connection_state(link->client()), CONMON_CLIENT_NO_CONNECTION);
+
+    // What the worker does: close and start again, once the service is back.
+    service.setSilent(false);
+    link->close();
+    start();
+    EXPECT_FALSE(link->isServiceLost());
+    replies.clear();
+    ASSERT_TRUE(link->subscribeDevice(desk.identity()));
+    ASSERT_TRUE(api.queueRequest(request(GetVersionId, desk, device.get())));
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    EXPECT_EQ(replies[0].responseCode(), ResponseOk);
+}
+
 // ---- Subscriptions -------------------------------------------------------------------------
 
 TEST_F(ConMonLinkTest, ALostSubscriptionIsReportedAlsoDuringAnotherDevicesHandshake) {

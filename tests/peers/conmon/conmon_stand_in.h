@@ -145,6 +145,8 @@ public:
     void setAudinateReplySize(const std::string& name, size_t size);
     // Removes the device; each client subscribed to it gets "no connection" for it.
     void removeDevice(const std::string& name);
+    // A hung service: it reads and records everything and answers nothing.
+    void setSilent(bool silent);
     // RX_MESSAGE_NAMED (with the sender's name) instead of RX_MESSAGE.
     void setNamedDelivery(bool named);
     // The domain context byte of RX_MESSAGE events (2 outside a managed domain, default).
@@ -233,6 +235,7 @@ private:
     std::vector<ControlMessage> controls_;
     std::optional<sockaddr_in> lastSender_;
     bool named_ = false;
+    bool silent_ = false;
     uint8_t domainContext_ = 2;
     std::map<std::string, uint16_t> deviceSequences_;
 
