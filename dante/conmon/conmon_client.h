@@ -64,7 +64,8 @@ struct conmon_client_config {
     // When set, the client's core component keeps this domain id.
     int fixed_domain;
     uint8_t fixed_domain_id[CONMON_DOMAIN_ID_SIZE];
-    // Not used by connections made with conmon_client_connect.
+    // The watch on the service while connected: a KEEPALIVE every keepalive interval (0:
+    // no watch); the service is lost after the connection timeout without a datagram from it.
     aud_timeval keepalive_interval;  // 3 s
     aud_timeval connection_timeout;  // 10 s
 };
@@ -222,7 +223,9 @@ aud_error conmon_client_delete(conmon_client* client);
 // callback later receives the result of the CONNECT request, whose id goes to the
 // out-parameter (optional). The change to CONNECTED raises client event flag 0x08; the
 // connection-state callback is not run. A refused CONNECT leaves the state CONNECTING
-// until the application disconnects. The connection is never re-made by itself.
+// until the application disconnects. The connection is never re-made by itself. Once
+// connected, a lost service (refused send or read, or silence on the KEEPALIVE for the
+// connection timeout) ends it: NO_CONNECTION, the connection-state callback and event 0x08.
 aud_error conmon_client_connect(conmon_client* client, conmon_client_response_fn callback,
                                 conmon_client_request_id* request_id);
 // Ends the connection in any state (DISCONNECT is sent when the socket is open); pending
