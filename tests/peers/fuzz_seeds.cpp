@@ -178,6 +178,13 @@ void conmonSeeds(Seeds& seeds) {
         seeds.add("dante_conmon_message_fuzzer", message);
         seeds.add("dante_conmon_client_fuzzer", 1, message);
         const Bytes body(message.begin() + CONMON_MESSAGE_HEAD_SIZE, message.end());
+        // The link: a broadcast, an Audinate reply with its query in flight, a vendor packet
+        // with a GetChannelInfo in flight.
+        const bool broadcast = event.channel_type == CONMON_CHANNEL_TYPE_VENDOR_BROADCAST;
+        const bool audinate = !body.empty() && body[0] != 0x5A;
+        Bytes linked{static_cast<std::uint8_t>(broadcast ? 2 : audinate ? 0x0D : 0x04), 0};
+        linked.insert(linked.end(), body.begin(), body.end());
+        seeds.add("comm_conmon_link_fuzzer", linked);
         if (!body.empty() && body[0] == 0x5A) {
             seeds.add("comm_packet_reader_fuzzer", body);
             Bytes decoded{0, 0x07, 0};  // model 614, window shown with metering, link up
