@@ -429,6 +429,38 @@ TEST_F(ConMonLinkTest, ABroadcastIsNamedByItsSenderOrByTheNameItCarries) {
         EXPECT_EQ(message.kind, DeviceBroadcastId);
 }
 
+// ---- Threads -------------------------------------------------------------------------------
+
+TEST_F(ConMonLinkTest, AMessageAbandonedWhileItsReplyArrivesEndsOnce) {
+    SimulatedDevice& desk = addDevice(L"desk-614");
+    startWith({&desk});
+    DevicePtr device = programDevice(desk);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> ends{0};
+        DeviceRequest made = request(GetVersionId, desk, device.get());
+        made.callback = [&ends](const std::wstring&, int, const HBMsgPacket&) { ++ends; };
+        ASSERT_TRUE(api.queueRequest(std::move(made)));
+        // Another thread abandons the message once it is in flight, a little later each round:
+        // before, while or after the worker takes its reply.
+        std::thread abandoner([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!link->isMessageInFlight() && ends == 0 &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(25 * round));
+            link->abandonMessageInFlight();
+        });
+        const bool ended = runUntil([&] { return ends > 0; });
+        abandoner.join();
+        ASSERT_TRUE(ended);
+        settle(2);
+        EXPECT_EQ(ends.load(), 1);
+        EXPECT_FALSE(link->isMessageInFlight());
+    }
+}
+
 // ---- Loss of the service ------------------------------------------------------------------
 
 TEST_F(ConMonLinkTest, AHungServiceIsReportedLostAndTheMessageInFlightEnds) {
