@@ -2,7 +2,7 @@
 # sequence and the fixed message bodies, fed with arbitrary received bytes.
 velmora_add_fuzzer(comm_packet_reader_fuzzer
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_packet_reader_fuzzer.cpp
-    LIBRARIES velmora_comm)
+    LIBRARIES velmora_comm_protocol)
 # The ConMon link's receive path end to end: device messages delivered by the stand-in ConMon
 # service through the link's ConMon client to its checks, reply matching and callbacks.
 if(NOT TARGET velmora_peer_harbrook)

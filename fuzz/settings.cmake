@@ -2,4 +2,4 @@
 # attenuation text and the typed firmware version.
 velmora_add_fuzzer(settings_value_text_fuzzer
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/settings_value_text_fuzzer.cpp
-    LIBRARIES velmora_comm velmora_models)
+    LIBRARIES velmora_comm_protocol velmora_models)
