@@ -33,6 +33,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::string_literals;
 
 // The seeds, by target; each written as <dir>/<target>/<target>-<n>.
 class Seeds {
@@ -269,19 +270,27 @@ void ddpSeeds(Seeds& seeds) {
 // Texts: the system's interface files, setting value texts, formats.
 void textSeeds(Seeds& seeds) {
     seeds.add("dante_interface_text_fuzzer",
-              std::string("\x00", 1) +
+              "\x00"s +
                   "# generated\nnameserver 192.168.1.1\nnameserver ::1\ndomain example.local\n"
                   "search a.example b.example\n");
     seeds.add("dante_interface_text_fuzzer",
-              std::string("\x01", 1) +
+              "\x01"s +
                   "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\t"
                   "IRTT\neth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
                   "eth0\t0001A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n");
     seeds.add("dante_interface_text_fuzzer",
-              std::string("\x0E", 1) + std::string("up\n\0001000\n\0Stage left\n\0001\n\0", 28) +
+              "\x0E"
+              "up\n\0"
+              "1000\n\0"
+              "Stage left\n\0"
+              "1\n\0"s +
                   "DEVTYPE=bluetooth\nINTERFACE=eth0\n");
     seeds.add("dante_interface_text_fuzzer",
-              std::string("\x02", 1) + std::string("unknown\n\0-1\n\0\0\x32\x34\n\0", 17));
+              "\x02"
+              "unknown\n\0"
+              "-1\n\0"
+              "\0"
+              "24\n\0"s);
     // List 0 of the first model, record 0, then list and record picks further in.
     const char* const texts[] = {"-10 dB", "Full Mute", "Off",  "On",     "2.1.3",
                                  "7",      "+6 dB",     "12.5", "Enabled"};
@@ -294,11 +303,13 @@ void textSeeds(Seeds& seeds) {
     }
     // Output size, format, then argument bytes.
     seeds.add("dante_runtime_formatter_fuzzer",
-              std::string("\x20%s: %d items, %-8.3f %I64u %lu%%", 33) + std::string("\0", 1) +
-                  std::string("\x41\x01\x42\x01\x00\x00\x07\x00\x00\x00", 10));
+              "\x20"
+              "%s: %d items, %-8.3f %I64u %lu%%\0"
+              "\x41\x01\x42\x01\0\0\x07\0\0\0"s);
     seeds.add("dante_runtime_formatter_fuzzer",
-              std::string("\x08%ls %c %x %p %*d %n", 21) + std::string("\0", 1) +
-                  std::string("\x48\x01\x69\x01\x00\x01\xff\x00\x00\x00", 10));
+              "\x08"
+              "%ls %c %x %p %*d %n\0"
+              "\x48\x01\x69\x01\0\x01\xff\0\0\0"s);
 }
 
 }  // namespace
