@@ -18,8 +18,8 @@
 #include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "dante/runtime/aud_platform.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
-#include "tests/peers/harbrook/simulated_device.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
 
 namespace {
 

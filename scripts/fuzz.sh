@@ -12,7 +12,7 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
 cmake --build "$dir" -j "$(nproc)"
 
 # Each target starts from its committed seeds (fuzz/seeds/<target>/, written by
-# tests/peers/fuzz_seeds.cpp from what the stand-in peers send) and uses its dictionary
+# peers/fuzz_seeds.cpp from what the stand-in peers send) and uses its dictionary
 # (fuzz/dicts/<target>.dict); what it finds goes to build/fuzz/corpus/<target>/.
 while read -r fuzzer; do
     [ -n "$fuzzer" ] || continue

@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets (fuzz/seeds/<target>/): what the stand-in peers
 // really send, captured on loopback, plus a few texts and messages built with the project's own
 // writers. The seeds are committed; run it again when a stand-in or a wire format changes:
-//   build/release/tests/peers/velmora_fuzz_seeds fuzz/seeds
+//   build/release/peers/velmora_fuzz_seeds fuzz/seeds
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -25,10 +25,10 @@
 #include "dante/conmon/conmon_message.h"
 #include "dante/runtime/ddp_builder.h"
 #include "dante/runtime/ddp_byte_order.h"
-#include "tests/peers/cmm/cmm_stand_in.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
-#include "tests/peers/harbrook/simulated_device.h"
-#include "tests/peers/loopback_udp.h"
+#include "peers/cmm/cmm_stand_in.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
+#include "peers/loopback_udp.h"
 
 namespace {
 
