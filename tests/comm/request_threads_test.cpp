@@ -25,6 +25,7 @@ public:
     void setResponseCallback(DeviceMessageCallback callback) override {
         callback_ = std::move(callback);
     }
+    HBMsgPacket& outgoingPacket() override { return outgoing_; }
     void sendPacket(const DeviceIdentity& target, const HBMsgPacket& packet, int, bool) override {
         ++sent;
         if (callback_) callback_(target.deviceName, packet.messageId(), packet);
@@ -43,6 +44,7 @@ public:
 
 private:
     DeviceMessageCallback callback_;  // the worker's only
+    HBMsgPacket outgoing_;
 };
 
 TEST(RequestThreads, EveryRequestEndsOnceWhilePushPurgeAndClearRaceTheDispatch) {
