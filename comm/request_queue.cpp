@@ -11,10 +11,13 @@ bool supersedes(const DeviceRequest& newer, const DeviceRequest& older) {
     if (older.kind == SetChannelInfoId) {
         return !newer.data.empty() && !older.data.empty() && newer.data[0] == older.data[0];
     }
-    return newer.setting && older.setting && newer.setting->id == older.setting->id &&
-           newer.setting->engine == older.setting->engine &&
-           newer.setting->group == older.setting->group &&
-           newer.setting->channel == older.setting->channel && newer.index == older.index;
+    if (older.kind == SetMicPreBusSettingsId) {
+        return newer.setting && older.setting && newer.setting->id == older.setting->id &&
+               newer.setting->engine == older.setting->engine &&
+               newer.setting->group == older.setting->group &&
+               newer.setting->channel == older.setting->channel && newer.index == older.index;
+    }
+    return false;
 }
 
 RequestQueue::Pushed RequestQueue::push(DeviceRequest request) {

@@ -8,9 +8,10 @@
 //
 // The queue stays bounded however fast requests come for a device that answers slowly or not
 // at all (each request may hold the worker 3 x 7 s):
-//   - a setting change replaces the waiting change of the same setting of the same device
-//     (supersedes): the older leaves the queue, the newer goes to the back, so the newest
-//     value is sent, after everything queued before it;
+//   - a mic-pre change (the gain, filter and power sliders and switches) replaces the waiting
+//     change of the same setting or channel of the same device (supersedes): the older leaves
+//     the queue, the newer goes to the back, so the newest value is sent, after everything
+//     queued before it;
 //   - each device has at most kMaxPerDevice waiting requests; a request past that is refused
 //     and handed back, so its caller hears of it.
 
@@ -55,6 +56,8 @@ private:
 };
 
 // Whether `newer` replaces the waiting `older`: the same kind for the same device, and the
-// same change: a SetChannelInfoId of the same channel (first data byte), or a single-setting
-// message of the same setting (setting id and list key) and index.
+// same change of a mic-pre channel: a SetChannelInfoId of the same channel (first data byte),
+// or a SetMicPreBusSettingsId of the same setting (setting id and list key) and index. Other
+// setting messages are never replaced: a momentary control sends press and release of one
+// setting, and both must reach the device (the per-device share bounds them).
 bool supersedes(const DeviceRequest& newer, const DeviceRequest& older);

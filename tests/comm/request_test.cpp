@@ -176,7 +176,7 @@ TEST(RequestQueue, ASettingChangeReplacesTheWaitingChangeOfTheSameSetting) {
         {"other list", {micPreChange(L"A", 1, 0, 10), otherList}, 0, {10, 11}},
         {"other device", {micPreChange(L"A", 1, 0, 10), micPreChange(L"B", 1, 0, 11)}, 0, {10, 11}},
         {"the newest goes behind what came between", {micPreChange(L"A", 1, 0, 10), request(0, L"A"), micPreChange(L"A", 1, 0, 11)}, 1, {0, 11}},
-        {"a system setting", {system1, system2}, 1, {31}},
+        {"a system setting: press and release of a momentary control both go", {system1, system2}, 0, {30, 31}},
         {"channel info of one channel", {channelInfo(L"A", 1, 20), channelInfo(L"A", 1, 21)}, 1, {21}},
         {"channel info of another channel", {channelInfo(L"A", 1, 20), channelInfo(L"A", 2, 21)}, 0, {20, 21}},
         {"channel info of another device", {channelInfo(L"A", 1, 20), channelInfo(L"B", 1, 21)}, 0, {20, 21}},
