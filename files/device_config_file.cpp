@@ -65,6 +65,13 @@ int DeviceConfigFile::compareVersion(std::wstring_view versionText, const Firmwa
     return 0;
 }
 
+ConfigFileResult DeviceConfigFile::checkCompatible(const HarbrookDevice& device) const {
+    if (!device.isModel(identity_.modelNumber)) return ConfigModelsDiffer;
+    if (!device.isVirtual && compareVersion(version_, device.getFirmwareVersion().version) < 0)
+        return ConfigVersionsDiffer;
+    return ConfigSuccess;
+}
+
 std::filesystem::path DeviceConfigFile::defaultFolder() const {
     std::filesystem::path folder = userProfileFolder() / "Harbrook";
     if (device_ != nullptr) folder /= toStdString(device_->deviceName);

@@ -83,6 +83,11 @@ public:
     // The settings of the loads since open whose texts matched no value.
     const std::vector<UnmatchedSetting>& unmatchedSettings() const { return unmatched_; }
 
+    // Whether the opened file may be loaded into the device: 6 when the file's model is not the
+    // device's (ASCII letter case ignored), 7 when the device's firmware is older than the
+    // file's version (not checked for a virtual device), else 0.
+    ConfigFileResult checkCompatible(const HarbrookDevice& device) const;
+
     // The text of a result code; empty for any other code.
     static std::wstring resultText(int code);
     // 1 when the device's version is higher than the text's, -1 when lower, 0 when equal

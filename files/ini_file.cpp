@@ -22,13 +22,12 @@ bool startsKey(unsigned char byte) {
     return (byte > 0x20 && byte < 0x7F) || byte >= 0x80;
 }
 
-// The bytes from `at` up to (not including) `stop` or the end; `at` then stands on `stop`.
+// The bytes from `at` up to (not including) one of `stops` or the end; `at` then stands on it.
 // Blanks (and with dropCr carriage returns) are removed; at most kMaxTokenBytes are kept.
-std::wstring takeUntil(std::string_view bytes, std::size_t& at, char stop, bool dropCr,
-                       char alsoStop = '\0') {
+std::wstring takeUntil(std::string_view bytes, std::size_t& at, std::string_view stops,
+                       bool dropCr) {
     std::string token;
-    for (; at < bytes.size() && bytes[at] != stop && (alsoStop == '\0' || bytes[at] != alsoStop);
-         ++at) {
+    for (; at < bytes.size() && stops.find(bytes[at]) == std::string_view::npos; ++at) {
         const char c = bytes[at];
         if (c == ' ' || (dropCr && c == '\r')) continue;
         if (token.size() < kMaxTokenBytes) token += c;
@@ -79,16 +78,16 @@ void IniFile::parse(std::string_view bytes) {
             skipLine(bytes, at);
         } else if (byte == '[') {
             ++at;
-            section = takeUntil(bytes, at, ']', false, '\n');
+            section = takeUntil(bytes, at, "]\r\n", false);
             if (!section.empty()) addSection(section);
             skipLine(bytes, at);
         } else if (byte == '=') {
             ++at;
-            const std::wstring value = takeUntil(bytes, at, '\n', true);
+            const std::wstring value = takeUntil(bytes, at, "\n", true);
             if (at < bytes.size()) ++at;
             setValue(section, key, value);
         } else if (byte != ']' && startsKey(byte)) {
-            key = takeUntil(bytes, at, '=', false);
+            key = takeUntil(bytes, at, "=", false);
         } else {
             ++at;
         }
