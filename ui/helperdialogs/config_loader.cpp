@@ -6,7 +6,6 @@
 
 #include "comm/dante_api.h"
 #include "comm/device_requests.h"
-#include "comm/vendor_decoder.h"
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
 #include "settings/current_device.h"
@@ -14,6 +13,7 @@
 #include "settings/text_compare.h"
 #include "settings/trace.h"
 #include "ui/framework/message_texts.h"
+#include "ui/helperdialogs/decode_reply.h"
 #include "ui/helperdialogs/helper_texts.h"
 
 // What the reply callback shares with the loader. The callback runs on the receiving thread and
@@ -40,11 +40,7 @@ struct ConfigLoader::Shared {
             if (device == nullptr || state != WaitingForReplies ||
                 !equalsIgnoreCase(name, device->deviceName))
                 return;
-            HarbrookDevice* const previous = g_currentDevice;
-            g_currentDevice = device;
-            g_currentDeviceDialog = nullptr;
-            handleDeviceMessage(device, nullptr, kind, packet);
-            g_currentDevice = previous;
+            decodeReplyInto(*device, kind, packet);
             if (kind == GetManufacturerInfoId) {
                 // No protocol support (also when the query timed out): no version will come.
                 if (!device->protocolSupported ||

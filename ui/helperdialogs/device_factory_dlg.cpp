@@ -9,15 +9,14 @@
 #include "comm/device_requests.h"
 #include "comm/link_callbacks.h"
 #include "comm/parse_trace.h"
-#include "comm/vendor_decoder.h"
 #include "comm/vendor_message_ids.h"
 #include "res/dialogs/factory_template.h"
-#include "settings/current_device.h"
 #include "settings/device_info_settings.h"
 #include "settings/number_format.h"
 #include "settings/text_compare.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/message_box.h"
+#include "ui/helperdialogs/decode_reply.h"
 #include "ui/helperdialogs/device_info_text.h"
 
 std::atomic<DeviceFactoryDlg*> g_factoryDlg{nullptr};
@@ -42,11 +41,7 @@ struct DeviceFactoryDlg::Shared {
     void onReply(const std::wstring& name, int kind, const HBMsgPacket& packet) {
         std::lock_guard lock(mutex);
         if (device == nullptr || !equalsIgnoreCase(name, device->deviceName)) return;
-        HarbrookDevice* const previous = g_currentDevice;
-        g_currentDevice = device;
-        g_currentDeviceDialog = nullptr;
-        handleDeviceMessage(device, nullptr, kind, packet);
-        g_currentDevice = previous;
+        decodeReplyInto(*device, kind, packet);
         if (kind == GetDeviceInfoId) state = state == SerialRequested ? SerialArrived : InfoArrived;
     }
 

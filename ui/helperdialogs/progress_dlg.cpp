@@ -5,7 +5,6 @@
 #include "comm/device_requests.h"
 #include "comm/hb_msg_packet.h"
 #include "comm/link_callbacks.h"
-#include "comm/vendor_decoder.h"
 #include "comm/vendor_message_ids.h"
 #include "platform/text_encoding.h"
 #include "res/dialogs/progress_template.h"
@@ -14,6 +13,7 @@
 #include "settings/trace.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/message_texts.h"
+#include "ui/helperdialogs/decode_reply.h"
 #include "ui/helperdialogs/running_progress.h"
 
 std::atomic<ProgressDlg*> g_progressDlg{nullptr};
@@ -47,7 +47,7 @@ struct ProgressDlg::Shared {
         } else if (kind == SendNotificationId) {
             // The device list page does not decode messages during the quiet window after a
             // change: decode the notification here so its result is the one just sent.
-            handleDeviceMessage(device, nullptr, kind, packet);
+            decodeReplyInto(*device, kind, packet);
             resultIndex = device->notificationList != nullptr
                               ? device->notificationList->getInt(kTaskResultSetting)
                               : 1;
