@@ -3,6 +3,7 @@
 #include <map>
 
 #include "files/app_folders.h"
+#include "files/atomic_file.h"
 #include "files/xml_document.h"
 #include "settings/ansi_text.h"
 #include "settings/mic_pre_settings.h"
@@ -81,9 +82,18 @@ std::filesystem::path DeviceConfigFile::defaultFolder() const {
 
 ConfigFileResult DeviceConfigFile::open(const std::filesystem::path& path) {
     path_ = path;
+    std::string xml;
+    if (!readSmallFile(path_, kMaxXmlFileBytes, xml)) {
+        freeDocument();
+        return ConfigLoadFailure;
+    }
+    return openText(xml);
+}
+
+ConfigFileResult DeviceConfigFile::openText(std::string_view xml) {
     unmatched_.clear();
     document_ = std::make_unique<tinyxml2::XMLDocument>();
-    if (!loadXmlDocument(*document_, path_)) {
+    if (!parseXmlDocument(*document_, xml)) {
         freeDocument();
         return ConfigLoadFailure;
     }

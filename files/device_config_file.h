@@ -60,6 +60,8 @@ public:
     // of the "device" root. 0 otherwise, with the document kept for applySettingsList (also for
     // a document without a "device" root: identity and version then stay empty).
     ConfigFileResult open(const std::filesystem::path& path);
+    // The same for the text of a file.
+    ConfigFileResult openText(std::string_view xml);
 
     // Writes the bound device's lists of types 0 to 10 to the path. False when there is no
     // device or the file could not be written; an existing file is then left as it was.
