@@ -15,6 +15,7 @@
 #include "models/model_factory.h"
 #include "settings/current_device.h"
 #include "tests/files/files_test_support.h"
+#include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
 #include "ui/framework/message_texts.h"
@@ -111,7 +112,8 @@ TEST_F(ConfigLoadingTest, ThreeDevicesAreUpdatedInOrderAndAnOfflineOneIsReported
     EXPECT_EQ(boxes.boxes[0].text, kTextDeviceConnectionFailure);
     EXPECT_EQ(boxes.boxes[0].title, L"Warning (offline-614)");
     // Subscriptions made for the load are ended again.
-    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "stage-614"));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return !stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "stage-614"); }));
 }
 
 TEST_F(ConfigLoadingTest, EqualFirmwareIsUpdatedOlderFirmwareIsSkipped) {
@@ -173,7 +175,9 @@ TEST_F(ConfigLoadingTest, EscapeEndsTheLoadAtAnyStep) {
     EXPECT_EQ(window.doModal(), IDCANCEL);
     ASSERT_EQ(window.loader().results().size(), 1u);
     EXPECT_EQ(window.loader().results()[0].outcome, Outcome::Cancelled);
-    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "slow-614"));
+    // The unsubscription reaches the service a moment later.
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return !stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "slow-614"); }));
 }
 
 TEST_F(ConfigLoadingTest, AStatusWindowShowsItsTextUntilItsCreatorClosesIt) {
