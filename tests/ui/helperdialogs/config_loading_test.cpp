@@ -180,6 +180,25 @@ TEST_F(ConfigLoadingTest, EscapeEndsTheLoadAtAnyStep) {
         [&] { return !stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "slow-614"); }));
 }
 
+// Mode 1: a device window has loaded a file into its device; the window sends it all and
+// closes, leaving the device to its window.
+TEST_F(ConfigLoadingTest, AWindowsDeviceIsSentItsSettings) {
+    SimulatedDevice& simulated = stack.addDevice(L"window-614", L"614");
+    ASSERT_TRUE(stack.link->subscribeDevice(simulated.identity()));
+    DevicePtr device = createDeviceModel(simulated.identity());
+    g_currentDevice = nullptr;
+    device->protocolSupported = true;
+    for (const FileSetting& s : kFileSettings)
+        device->getSettingsList(s.type, s.key)->setInt(s.id, s.value);
+
+    LoadingConfigDlg window(link);
+    window.device = device.get();
+    EXPECT_EQ(window.doModal(), IDOK);
+    EXPECT_EQ(window.mode, LoadingConfigDlg::SendDevice);
+    EXPECT_TRUE(hasFileSettings(simulated));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(ConfigLoadingTest, AStatusWindowShowsItsTextUntilItsCreatorClosesIt) {
     LoadingConfigDlg window(link);
     window.mode = LoadingConfigDlg::StatusOnly;

@@ -18,6 +18,7 @@
 #include "ui/framework/message_texts.h"
 #include "ui/helperdialogs/get_text_base_dlg.h"
 #include "ui/helperdialogs/progress_dlg.h"
+#include "ui/helperdialogs/routing_page.h"
 
 namespace {
 
@@ -125,6 +126,11 @@ TEST(GetTextBaseDlg, OkKeepsTheTextCancelEmptiesIt) {
         EXPECT_EQ(dialog.doModal(), ok ? IDOK : IDCANCEL);
         EXPECT_EQ(dialog.text, ok ? L"B\u00fchne" : L"");
     }
+}
+
+TEST(RoutingPage, IsAPageWithItsCaption) {
+    RoutingPage page;
+    EXPECT_EQ(page.caption(), L"Routing");
 }
 
 }  // namespace
