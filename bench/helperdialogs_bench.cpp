@@ -75,6 +75,7 @@ void loadInto24Devices(benchmark::State& state, bool subscribed) {
         return;
     }
     std::vector<DeviceIdentity> targets;
+    targets.reserve(kDevices);
     for (int i = 0; i < kDevices; ++i)
         targets.push_back(stack.addDevice(L"bench-614-" + std::to_wstring(i), L"614").identity());
     ConMonLoadLink link(*stack.link, stack.api);
@@ -102,9 +103,10 @@ void loadInto24Devices(benchmark::State& state, bool subscribed) {
             if (!roundTrip(*device)) state.SkipWithError("no reply");
         floor += Clock::now() - floorStart;
 
-        if (!subscribed)
+        if (!subscribed) {
             for (const DeviceIdentity& target : targets)
                 stack.link->unsubscribeDevice(target);
+        }
         BenchHost host;
         ConfigLoader loader(link, host);
         const auto loadStart = Clock::now();
@@ -113,12 +115,14 @@ void loadInto24Devices(benchmark::State& state, bool subscribed) {
             host.waitForWake();
         load += Clock::now() - loadStart;
         ++loads;
-        for (const auto& result : loader.results())
+        for (const auto& result : loader.results()) {
             if (result.outcome != ConfigLoader::Outcome::Updated)
                 state.SkipWithError("a device was not updated");
-        if (!subscribed)
+        }
+        if (!subscribed) {
             for (const DeviceIdentity& target : targets)
                 stack.link->subscribeDevice(target);
+        }
     }
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();

@@ -202,9 +202,10 @@ tinyxml2::XMLElement* DeviceConfigFile::writeListElement(const HBSettingsList& l
         }
         tinyxml2::XMLElement* setting = document_->NewElement(toAnsi(name).c_str());
         parent->InsertEndChild(setting);
-        for (int j = 0; j < list.getAttributeCount(id); ++j)
+        for (int j = 0; j < list.getAttributeCount(id); ++j) {
             setIntAttribute(setting, toAnsi(list.getAttributeName(id, j)).c_str(),
                             list.getAttributeValue(id, j));
+        }
         setting->SetText(toAnsi(list.getText(id)).c_str());
     }
     return element;

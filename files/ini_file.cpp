@@ -14,7 +14,7 @@ namespace {
 // Longest name, key or value the reader keeps, in bytes.
 constexpr std::size_t kMaxTokenBytes = 1023;
 // The largest file the reader looks at; the program writes a few hundred bytes.
-constexpr std::size_t kMaxIniFileBytes = 1024 * 1024;
+constexpr std::size_t kMaxIniFileBytes = std::size_t{1024} * 1024;
 
 // Graphic bytes start a key: printable ASCII other than the blank, and the bytes of UTF-8
 // characters.

@@ -16,7 +16,7 @@
 #include "tinyxml2.h"
 
 // The largest XML file the program reads; the largest configuration file is far below it.
-inline constexpr std::size_t kMaxXmlFileBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxXmlFileBytes = std::size_t{4} * 1024 * 1024;
 
 // Parses `bytes` into `document`. False for malformed XML, a text over kMaxXmlFileBytes, a
 // document type declaration or nesting deeper than tinyxml2's limit; the document is then

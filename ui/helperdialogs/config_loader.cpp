@@ -172,9 +172,10 @@ bool ConfigLoader::runState() {
                 return true;
             }
             setState(Idle);
-            if (file_ != nullptr && !file_->unmatchedSettings().empty())
+            if (file_ != nullptr && !file_->unmatchedSettings().empty()) {
                 host_.warn(unmatchedSettingsText(file_->unmatchedSettings()),
                            kTitleLoadConfiguration);
+            }
             return false;
         }
         case Sending:

@@ -51,10 +51,11 @@ protected:
             createDeviceModel({L"Harbrook", L"source", L"source-default", model, L"", false, true});
         g_currentDevice = nullptr;
         onFirmwareVersion(*source, firmware.major, firmware.minor, firmware.build);
-        if (model == L"614")
+        if (model == L"614") {
             for (const FileSetting& s : kFileSettings)
                 source->getSettingsList(s.type, s.key)->setInt(s.id, s.value);
-        const std::filesystem::path path = folder / "config.xml";
+        }
+        std::filesystem::path path = folder / "config.xml";
         EXPECT_TRUE(DeviceConfigFile(path, source.get()).save());
         return path;
     }
@@ -72,9 +73,10 @@ protected:
     }
 
     static bool hasFileSettings(SimulatedDevice& device) {
-        for (const FileSetting& s : kFileSettings)
+        for (const FileSetting& s : kFileSettings) {
             if (device.model().getSettingsList(s.type, s.key)->getInt(s.id) != s.value)
                 return false;
+        }
         return true;
     }
 
