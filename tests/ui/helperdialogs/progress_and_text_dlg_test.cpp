@@ -13,7 +13,7 @@
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
 #include "settings/current_device.h"
-#include "tests/peers/harbrook/simulated_replies.h"
+#include "peers/harbrook/simulated_replies.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "ui/framework/message_texts.h"
 #include "ui/helperdialogs/get_text_base_dlg.h"

@@ -17,8 +17,8 @@
 #include "comm/dapi_step.h"
 #include "dante/runtime/aud_platform.h"
 #include "dante/runtime/dapi_handle.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
-#include "tests/peers/harbrook/simulated_device.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
 
 class WorkerStack {
 public:
