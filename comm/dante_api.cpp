@@ -39,8 +39,13 @@ void DanteAPI::purgeDeviceRequests(std::wstring_view deviceName) {
         http->purgeDeviceRequests(deviceName);
         return;
     }
-    const std::vector<DeviceRequest> removed = requestQueue.purge(deviceName);
-    if (DeviceMessageLink* link = link_) link->endRetransmissions(deviceName);
+    std::vector<DeviceRequest> removed;
+    {
+        // Waits for a dispatch in progress, which may be reading this device's object.
+        const std::lock_guard lock(dispatchMutex_);
+        removed = requestQueue.purge(deviceName);
+        if (DeviceMessageLink* link = link_) link->endRetransmissions(deviceName);
+    }
     failRequests(removed);
 }
 
@@ -51,6 +56,7 @@ void DanteAPI::clearRequests() {
 }
 
 bool DanteAPI::dispatchRequest() {
+    const std::lock_guard lock(dispatchMutex_);
     std::optional<RequestQueue::Popped> popped = requestQueue.pop();
     if (!popped) return false;
     failRequests(popped->superseded);
