@@ -1,17 +1,18 @@
 #include "ui/helperdialogs/load_config_dlg.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeWidget>
 
 #include "comm/dante_api.h"
 #include "comm/vendor_message_ids.h"
+#include "platform/text_encoding.h"
 #include "res/dialogs/load_config_template.h"
 #include "settings/trace.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/message_texts.h"
+#include "ui/framework/shell.h"
 #include "ui/helperdialogs/loading_config_dlg.h"
 
 namespace {
@@ -148,7 +149,10 @@ void runLoadConfiguration(QWidget* parent, const std::vector<DeviceIdentity>& sh
 }
 
 std::filesystem::path chooseConfigurationFile(QWidget* parent) {
-    const QString chosen = QFileDialog::getOpenFileName(
-        parent, QString(), QString(), QStringLiteral("Extensible Markup Language (*.xml)"));
-    return chosen.isEmpty() ? std::filesystem::path() : std::filesystem::path(chosen.toStdString());
+    FileDialogRequest request;
+    request.parent = parent;
+    request.defaultExtension = L"xml";
+    request.filter = L"Extensible Markup Language (*.xml)";
+    const std::optional<std::wstring> chosen = chooseFile(request);
+    return chosen ? std::filesystem::path(toUtf8(*chosen)) : std::filesystem::path();
 }

@@ -54,6 +54,6 @@ void openConfigurationForLoading(QWidget* parent, const std::filesystem::path& p
                                  const std::vector<DeviceIdentity>& shownList,
                                  ConfigLoadLink& link);
 
-// The file dialog of Load Configuration ("Extensible Markup Language (*.xml)"); an empty path
-// when the user cancels.
+// The framework's open-file dialog for Load Configuration ("Extensible Markup Language
+// (*.xml)", extension "xml"); an empty path when the user cancels.
 std::filesystem::path chooseConfigurationFile(QWidget* parent);

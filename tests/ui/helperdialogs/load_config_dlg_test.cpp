@@ -15,6 +15,7 @@
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
 #include "ui/framework/message_texts.h"
+#include "ui/framework/shell.h"
 
 namespace {
 
@@ -109,6 +110,30 @@ TEST_F(LoadConfigDlgTest, AClickOnTheIdColumnIdentifiesTheDevice) {
         EXPECT_EQ(popped->request.kind, IdentifyDeviceId);
         EXPECT_EQ(popped->request.identity.deviceName, L"booth");
     });
+}
+
+// The command asks for an XML file; cancelling ends it, a file that does not open shows why.
+TEST(LoadConfiguration, TheCommandAsksForAFile) {
+    filestest::TempFolder folder;
+    filestest::writeFile(folder / "bad.xml", "<device name=\"a\"/>");
+    std::vector<FileDialogRequest> asked;
+    std::optional<std::wstring> answer;
+    const FileDialogHook previous = setFileDialogHook([&](const FileDialogRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    RecordedBoxes boxes;
+    NoLink link;
+    runLoadConfiguration(nullptr, {}, link);
+    answer = (folder / "bad.xml").wstring();
+    runLoadConfiguration(nullptr, {}, link);
+    setFileDialogHook(previous);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(asked[0].save);
+    EXPECT_EQ(asked[0].filter, L"Extensible Markup Language (*.xml)");
+    EXPECT_EQ(asked[0].defaultExtension, L"xml");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, L"Invalid device model in file");
 }
 
 TEST(LoadConfiguration, AFileThatDoesNotOpenShowsItsError) {
