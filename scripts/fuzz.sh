@@ -17,12 +17,19 @@ fi
 mapfile -t fuzzers < <(grep -v '^$' "$dir/fuzzers.txt")
 phase "fuzz build" cmake --build "$dir" -j "$(nproc)" --target "${fuzzers[@]}"
 
+# Each target starts from its committed seeds (fuzz/seeds/<target>/, written by
+# peers/fuzz_seeds.cpp from what the stand-in peers send) and uses its dictionary
+# (fuzz/dicts/<target>.dict); what it finds goes to <build folder>/corpus/<target>/.
 run_all() {
     for fuzzer in "${fuzzers[@]}"; do
         corpus="$dir/corpus/$fuzzer"
         mkdir -p "$corpus"
+        args=(-max_total_time="$seconds" -print_final_stats=1)
+        [ -f "fuzz/dicts/$fuzzer.dict" ] && args+=(-dict="fuzz/dicts/$fuzzer.dict")
+        seeds=()
+        [ -d "fuzz/seeds/$fuzzer" ] && seeds=("fuzz/seeds/$fuzzer")
         echo "== $fuzzer for ${seconds}s"
-        "$dir/fuzz/$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+        "$dir/fuzz/$fuzzer" "${args[@]}" "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
     done
 }
 phase "fuzz runs" run_all
