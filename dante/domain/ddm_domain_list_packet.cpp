@@ -145,12 +145,16 @@ aud_error ddm_domain_list_packet_read(const uint8_t* packet, size_t length,
         table = ddp_record_get_data_at(&record, body + 2, 4);
         if (table != nullptr) count = ddp_get_u16(table);
     }
-    result = range->present ? dante_domain_list_reserve(staging, count)
-                            : dante_domain_list_reset_with_adhoc(staging, count);
+    const auto table_offset = static_cast<uint16_t>(table != nullptr ? table - record.record : 0);
+    // Room only for the items whose offsets lie inside the record: a count the record cannot
+    // hold never sizes the staging list.
+    const size_t listed = table != nullptr ? (record.record_length - table_offset - 4u) / 2u : 0;
+    const size_t room = std::min<size_t>(count, listed);
+    result = range->present ? dante_domain_list_reserve(staging, room)
+                            : dante_domain_list_reset_with_adhoc(staging, room);
     if (result != AUD_SUCCESS) return result;
     if (range->present) staging->count = 0;
 
-    const auto table_offset = static_cast<uint16_t>(table != nullptr ? table - record.record : 0);
     for (uint16_t i = 0; i < count; ++i) {
         const size_t position = size_t{table_offset} + 4 + 2 * size_t{i};
         const uint8_t* entry =
