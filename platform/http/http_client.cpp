@@ -1,11 +1,18 @@
 #include "platform/http/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
 #include <cstring>
 
 struct HttpClient::Transfer {
+    // Request and reply bodies may hold credentials or tokens: wiped when the transfer ends.
+    ~Transfer() {
+        OPENSSL_cleanse(request.body.data(), request.body.size());
+        OPENSSL_cleanse(reply.body.data(), reply.body.size());
+    }
+
     HttpClient::Id id = 0;
     CURL* easy = nullptr;
     HttpRequest request;
@@ -142,7 +149,11 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-    if (r.post) curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, r.body.c_str());
+    if (r.post) {
+        // Sent from the transfer's own copy, which is wiped afterwards.
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.c_str());
+    }
     if (!r.pinnedPublicKey.empty()) {
         curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, r.pinnedPublicKey.c_str());
     }

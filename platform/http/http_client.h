@@ -33,7 +33,7 @@ public:
 struct HttpRequest {
     std::string url;         // http:// or https:// only
     bool post = false;       // POST the body (a copy is sent), else GET
-    std::string body;        // application/x-www-form-urlencoded when posted
+    std::string body;        // form-encoded; wiped after the transfer
     long timeoutMs = 10000;  // the whole transfer, connection included
     size_t maxReplyBytes = 1u << 20;
     // "sha256//..." of the public key the server must present; empty: none.
@@ -60,7 +60,7 @@ struct HttpReply {
     Outcome outcome = Outcome::kFailed;
     int curlCode = 0;
     long status = 0;
-    std::string body;
+    std::string body;  // wiped once the completion has run
     std::vector<std::string> certificates;  // PEM, the server's own first (when asked for)
     std::string error;                      // libcurl's text for a failure
 };
