@@ -7,6 +7,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +38,15 @@ int listenOnLoopback(uint16_t* port) {
     }
     *port = ntohs(address.sin_port);
     return s;
+}
+
+// A client that goes away mid-reply must not end the test process: writes of this thread
+// then fail with EPIPE instead of raising SIGPIPE.
+void blockSigpipe() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 // Waits until the socket is readable; false when the stop pipe closed first.
@@ -146,8 +157,14 @@ DdmStandIn::DdmStandIn(const std::string& certificateFile, const std::string& ke
         httpsPort_ = channelPort_ = 0;
         return;
     }
-    httpsThread_ = std::thread([this] { serveHttps(); });
-    channelThread_ = std::thread([this] { serveChannel(); });
+    httpsThread_ = std::thread([this] {
+        blockSigpipe();
+        serveHttps();
+    });
+    channelThread_ = std::thread([this] {
+        blockSigpipe();
+        serveChannel();
+    });
 }
 
 DdmStandIn::~DdmStandIn() {
