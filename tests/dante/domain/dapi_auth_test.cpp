@@ -1,9 +1,11 @@
 #include "dante/domain/dapi_auth.h"
 
+#include <fstream>
 #include <optional>
 
 #include "platform/tls/tls_verify.h"
 #include "tests/dante/domain/domain_manager_fixture.h"
+#include "tests/peers/tls/openssl_server.h"
 
 namespace {
 
@@ -257,6 +259,33 @@ TEST_F(DapiAuthTest, KeepsToItsStates) {
     for (int i = 0; i < 5; ++i)
         step();
     EXPECT_TRUE(results.empty());
+}
+
+TEST_F(DapiAuthTest, IdentifiesARealTlsServerByTheSameRules) {
+    {
+        std::ofstream versions(pki_->folder() + "/dapi");
+        versions << R"(["v2"])";
+    }
+    TlsTrustSettings settings = pki_->settings();
+    settings.pinnedFingerprint = TlsTrustSettings::defaults().pinnedFingerprint;
+    dapi_auth_set_trust_settings(auth, settings);
+    struct Case {
+        Server server;
+        dapi_auth_result result;
+    };
+    const Case cases[] = {
+        {Server::kTrusted, DAPI_AUTH_RESULT_OK},
+        {Server::kBuiltInOnly, DAPI_AUTH_RESULT_OK},
+        {Server::kUntrusted, DAPI_AUTH_RESULT_PEER_CERTIFICATE},
+        {Server::kExpired, DAPI_AUTH_RESULT_PEER_CERTIFICATE},
+        {Server::kWrongHost, DAPI_AUTH_RESULT_PEER_CERTIFICATE},
+    };
+    for (const Case& c : cases) {
+        const TestPki::Files& files = pki_->server(c.server);
+        OpensslServer server(files.certificate, files.key, pki_->folder(), true);
+        if (server.port() == 0) GTEST_SKIP() << "openssl s_server could not be started";
+        EXPECT_EQ(identify(server.port()), c.result) << static_cast<int>(c.server);
+    }
 }
 
 }  // namespace
