@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "dante/domain/event_loop_http_driver.h"
@@ -42,6 +43,7 @@ struct dapi_auth {
     std::string base_url;
     dapi_auth_trust_source trust_source = DAPI_AUTH_TRUST_UNKNOWN;
     std::string fingerprint;
+    std::string presented_fingerprint;  // of the server's key in the last handshake
     std::string host;
     uint16_t port = 0;
     uint32_t api_version = 0;
@@ -83,10 +85,7 @@ dapi_auth_result transfer_result(const dapi_auth* auth, const char* who, const H
             break;
         case HttpReply::Outcome::kPinMismatch:
             if (login) {
-                const std::string presented =
-                    reply.certificates.empty()
-                        ? std::string("?")
-                        : TlsVerify::fingerprintOfPem(reply.certificates[0]).value_or("?");
+                const std::string& presented = auth->presented_fingerprint;
                 aud_log_printf(aud_env_get_log(auth->env), AUD_LOG_ERROR,
                                "%s: Fingerprint mismatch: expected %s, got %s\n", who,
                                auth->fingerprint.c_str(), presented.c_str());
@@ -124,10 +123,7 @@ void on_identified(dapi_auth* auth, const HttpReply& reply) {
     static constexpr char who[] = "dapi_auth__process_identifying_internal";
     auth->transfer = 0;
     dapi_auth_result result = transfer_result(auth, who, reply, false);
-    std::string print;
-    if (!reply.certificates.empty()) {
-        print = TlsVerify::fingerprintOfPem(reply.certificates[0]).value_or("");
-    }
+    const std::string print = auth->presented_fingerprint;
     // Without a connection there is no certificate to speak of: the transfer's own failure
     // is the better report.
     if (print.empty() && result == DAPI_AUTH_RESULT_OK) {
@@ -258,13 +254,21 @@ HttpRequest request_for(dapi_auth* auth, const std::string& path) {
     request.url = auth->base_url + path;
     request.timeoutMs = auth->timeout_ms;
     request.maxReplyBytes = DAPI_AUTH_MAX_REPLY_BYTES;
-    request.wantCertificates = true;
-    request.verifyCertificate = [auth](X509_STORE_CTX* context) {
-        TlsVerify::TrustSource source = static_cast<TlsVerify::TrustSource>(auth->trust_source);
-        const int code = TlsVerify::checkServer(TlsVerify::presentedChain(context), auth->host,
-                                                auth->trust, &source);
-        auth->trust_source = static_cast<dapi_auth_trust_source>(source);
-        return code;
+    // The chain is judged once per handshake, at the first certificate OpenSSL shows; the
+    // server key's fingerprint is kept for the identify reply and the pin check.
+    auth->presented_fingerprint.clear();
+    auto decided = std::make_shared<std::optional<int>>();
+    request.verifyCertificate = [auth, decided](X509_STORE_CTX* context) {
+        if (!decided->has_value()) {
+            const TlsVerify::Chain chain = TlsVerify::presentedChain(context);
+            if (!chain.empty()) {
+                auth->presented_fingerprint = TlsVerify::fingerprint(chain[0].get()).value_or("");
+            }
+            auto source = static_cast<TlsVerify::TrustSource>(auth->trust_source);
+            *decided = TlsVerify::checkServer(chain, auth->host, auth->trust, &source);
+            auth->trust_source = static_cast<dapi_auth_trust_source>(source);
+        }
+        return decided->value();
     };
     return request;
 }

@@ -102,19 +102,6 @@ HttpReply::Outcome outcomeOf(CURLcode code, bool tooLarge) {
     }
 }
 
-void readCertificates(CURL* easy, std::vector<std::string>* certificates) {
-    curl_certinfo* info = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_CERTINFO, &info) != CURLE_OK || info == nullptr) return;
-    for (int i = 0; i < info->num_of_certs; ++i) {
-        for (curl_slist* entry = info->certinfo[i]; entry != nullptr; entry = entry->next) {
-            if (std::strncmp(entry->data, "Cert:", 5) == 0) {
-                certificates->emplace_back(entry->data + 5);
-                break;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 HttpClient::HttpClient(HttpDriver* driver) : driver_(driver), multi_(curl_multi_init()) {
@@ -157,7 +144,6 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     if (!r.pinnedPublicKey.empty()) {
         curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, r.pinnedPublicKey.c_str());
     }
-    if (r.wantCertificates) curl_easy_setopt(easy, CURLOPT_CERTINFO, 1L);
     if (r.verifyCertificate) {
         // The hook decides chain and host; libcurl's own trust store is not loaded.
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
@@ -233,7 +219,6 @@ void HttpClient::finishDone() {
                 t.reply.error = t.error[0] != '\0' ? t.error : curl_easy_strerror(code);
             }
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.reply.status);
-            if (t.request.wantCertificates) readCertificates(t.easy, &t.reply.certificates);
             curl_multi_remove_handle(multiOf(multi_), t.easy);
             curl_easy_cleanup(t.easy);
             t.easy = nullptr;

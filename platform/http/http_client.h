@@ -43,7 +43,6 @@ struct HttpRequest {
     // chain nor the host name itself: the hook does. Connections and sessions of such a
     // request are never shared with another request.
     std::function<int(X509_STORE_CTX*)> verifyCertificate;
-    bool wantCertificates = false;  // fill HttpReply::certificates
 };
 
 struct HttpReply {
@@ -60,9 +59,8 @@ struct HttpReply {
     Outcome outcome = Outcome::kFailed;
     int curlCode = 0;
     long status = 0;
-    std::string body;  // wiped once the completion has run
-    std::vector<std::string> certificates;  // PEM, the server's own first (when asked for)
-    std::string error;                      // libcurl's text for a failure
+    std::string body;   // wiped once the completion has run
+    std::string error;  // libcurl's text for a failure
 };
 
 class HttpClient {

@@ -54,16 +54,11 @@ protected:
 TestPki* HttpClientTest::pki = nullptr;
 
 TEST_F(HttpClientTest, GetsAndPostsThroughTheCertificateHook) {
-    HttpRequest request = checked("/dapi");
-    request.wantCertificates = true;
-    const auto reply = run(request);
+    const auto reply = run(checked("/dapi"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->outcome, Outcome::kDone);
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, R"(["v2","v1"])");
-    ASSERT_EQ(reply->certificates.size(), 2u);
-    EXPECT_EQ(TlsVerify::fingerprintOfPem(reply->certificates[0]),
-              pki->settings().pinnedFingerprint);
 
     HttpRequest post = checked("/dapi/v2/login");
     post.post = true;
