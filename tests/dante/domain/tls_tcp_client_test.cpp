@@ -1,6 +1,8 @@
 #include "dante/domain/tls_tcp_client.h"
 
+#include "dante/domain/ddm_domain_list_packet.h"
 #include "dante/domain/ddm_frame.h"
+#include "dante/domain/ddm_message.h"
 #include "dante/runtime/aud_event_loop.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/dante/domain/domain_manager_fixture.h"
@@ -120,6 +122,43 @@ TEST_F(TlsTcpClientTest, CarriesFramesBothWaysInOrder) {
     tls_tcp_client_close(client);
     EXPECT_EQ(states.back(), TLS_TCP_CLIENT_CLOSED);
     EXPECT_EQ(tls_tcp_client_get_endpoint(client, 0, &local), AUD_ERR_NOTCONN);
+}
+
+TEST_F(TlsTcpClientTest, OpensASessionOfEitherProtocolAndReceivesTheDomainList) {
+    auto server = serve(Server::kBuiltInOnly);
+    // Protocol 2: hello, handshake with the token, the list in JSON.
+    ASSERT_TRUE(connect(server->channelPort()));
+    std::vector<uint8_t> payload;
+    ASSERT_EQ(ddm_message_hello(&payload), AUD_SUCCESS);
+    tls_tcp_client_send(client, DDM_FRAME_JSON, payload.data(), payload.size());
+    ASSERT_TRUE(runUntil([&] { return messages.size() == 1; }));
+    ASSERT_EQ(ddm_message_handshake(server->token().c_str(), &payload), AUD_SUCCESS);
+    tls_tcp_client_send(client, DDM_FRAME_JSON, payload.data(), payload.size());
+    ASSERT_TRUE(runUntil([&] { return messages.size() == 3; }));
+    ddm_message list;
+    ddm_message_parse(messages[2].payload.data(), messages[2].payload.size(), &list);
+    EXPECT_EQ(list.kind, DDM_MESSAGE_DOMAIN_LIST);
+    EXPECT_EQ(list.domains.size(), 2u);
+    close();
+    messages.clear();
+
+    // Protocol 1: four zero bytes, the token, the packed list.
+    server->setListForm(DdmStandIn::ListForm::kPacked);
+    ASSERT_TRUE(connect(server->channelPort()));
+    const uint8_t zeros[4] = {};
+    tls_tcp_client_send(client, DDM_FRAME_OPENING, zeros, sizeof zeros);
+    const std::string& token = server->token();
+    tls_tcp_client_send(client, DDM_FRAME_TOKEN, reinterpret_cast<const uint8_t*>(token.data()),
+                        token.size());
+    ASSERT_TRUE(runUntil([&] { return messages.size() == 1; }));
+    EXPECT_EQ(messages[0].type, DDM_FRAME_DOMAIN_LIST);
+    dante_domain_list staging{};
+    ddm_domain_list_range range{};
+    ASSERT_EQ(ddm_domain_list_packet_read(messages[0].payload.data(), messages[0].payload.size(),
+                                          &staging, &range),
+              AUD_SUCCESS);
+    EXPECT_EQ(staging.count, 3u);  // with the ad-hoc pseudo-domain
+    dante_domain_list_free(&staging);
 }
 
 TEST_F(TlsTcpClientTest, ClosesOnceOnAWrongSyncWordAHugeLengthOrAServerThatLeaves) {
