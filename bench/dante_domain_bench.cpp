@@ -26,19 +26,11 @@
 
 namespace {
 
-const char kDomainList[] =
-    R"({"type":"domain_list","domainItems":[)"
-    R"({"id16":1,"uuid":"11111111111111111111111111111111","name":"Studio",)"
-    R"("ptpV1SubdomainName":"_DFLT","accessPolicy":3,"policyFlags":1,)"
-    R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"01000000"}},)"
-    R"({"id16":2,"uuid":"22222222222222222222222222222222","name":"Foyer",)"
-    R"("ptpV1SubdomainName":"_DFLT","accessPolicy":2,)"
-    R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
-
 std::vector<uint8_t> receivedStream() {
+    const std::string text = DdmStandIn::jsonDomainList();
     std::vector<uint8_t> stream;
-    const auto* text = reinterpret_cast<const uint8_t*>(kDomainList);
-    ddm_frame_encode(DDM_SYNC_SERVER, DDM_FRAME_JSON, text, sizeof kDomainList, &stream);
+    ddm_frame_encode(DDM_SYNC_SERVER, DDM_FRAME_JSON,
+                     reinterpret_cast<const uint8_t*>(text.c_str()), text.size() + 1, &stream);
     return stream;
 }
 

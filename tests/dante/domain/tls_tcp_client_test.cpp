@@ -14,6 +14,12 @@ using Server = TestPki::Server;
 
 enum class Check { kCaOnly, kSystemStore, kPin };
 
+struct VariantCase {
+    Server server;
+    Check check;
+    bool connects;
+};
+
 class TlsTcpClientTest : public DomainManagerFixture {
 protected:
     void SetUp() override {
@@ -187,12 +193,7 @@ TEST_F(TlsTcpClientTest, ClosesOnceOnAWrongSyncWordAHugeLengthOrAServerThatLeave
 }
 
 TEST_F(TlsTcpClientTest, ChecksEachCertificateVariantByTheChosenRule) {
-    struct Case {
-        Server server;
-        Check check;
-        bool connects;
-    };
-    const Case cases[] = {
+    const VariantCase cases[] = {
         {Server::kBuiltInOnly, Check::kCaOnly, true},
         {Server::kTrusted, Check::kCaOnly, false},
         {Server::kTrusted, Check::kSystemStore, true},
@@ -204,7 +205,7 @@ TEST_F(TlsTcpClientTest, ChecksEachCertificateVariantByTheChosenRule) {
         {Server::kTrusted, Check::kPin, true},
         {Server::kOtherKey, Check::kPin, false},
     };
-    for (const Case& c : cases) {
+    for (const VariantCase& c : cases) {
         auto server = serve(c.server);
         useCheck(c.check);
         EXPECT_EQ(connect(server->channelPort()), c.connects)
@@ -214,12 +215,7 @@ TEST_F(TlsTcpClientTest, ChecksEachCertificateVariantByTheChosenRule) {
 }
 
 TEST_F(TlsTcpClientTest, ChecksARealTlsServerToo) {
-    struct Case {
-        Server server;
-        Check check;
-        bool connects;
-    };
-    const Case cases[] = {
+    const VariantCase cases[] = {
         {Server::kBuiltInOnly, Check::kCaOnly, true},
         {Server::kTrusted, Check::kSystemStore, true},
         {Server::kWrongHost, Check::kSystemStore, false},
@@ -228,7 +224,7 @@ TEST_F(TlsTcpClientTest, ChecksARealTlsServerToo) {
         {Server::kOtherKey, Check::kPin, false},
         {Server::kUntrusted, Check::kPin, true},
     };
-    for (const Case& c : cases) {
+    for (const VariantCase& c : cases) {
         const TestPki::Files& files = pki_->server(c.server);
         OpensslServer server(files.certificate, files.key, pki_->folder(), false);
         if (server.port() == 0) GTEST_SKIP() << "openssl s_server could not be started";

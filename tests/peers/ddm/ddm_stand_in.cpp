@@ -103,16 +103,6 @@ std::string formValue(const std::string& body, const std::string& name) {
     return {};
 }
 
-std::string jsonDomainList() {
-    return R"({"type":"domain_list","domainItems":[)"
-           R"({"id16":1,"uuid":"11111111111111111111111111111111","name":"Studio",)"
-           R"("ptpV1SubdomainName":"_DFLT","accessPolicy":3,"policyFlags":1,)"
-           R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}},)"
-           R"({"id16":2,"uuid":"22222222222222222222222222222222","name":"Foyer",)"
-           R"("ptpV1SubdomainName":"_DFLT","accessPolicy":2,)"
-           R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
-}
-
 std::vector<uint8_t> packedDomainList() {
     PackedDomainItem studio;
     std::memset(studio.uuid, 0x11, sizeof studio.uuid);
@@ -141,6 +131,16 @@ std::vector<uint8_t> jsonPayload(const std::string& text) {
 }
 
 }  // namespace
+
+std::string DdmStandIn::jsonDomainList() {
+    return R"({"type":"domain_list","domainItems":[)"
+           R"({"id16":1,"uuid":"11111111111111111111111111111111","name":"Studio",)"
+           R"("ptpV1SubdomainName":"_DFLT","accessPolicy":3,"policyFlags":1,)"
+           R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}},)"
+           R"({"id16":2,"uuid":"22222222222222222222222222222222","name":"Foyer",)"
+           R"("ptpV1SubdomainName":"_DFLT","accessPolicy":2,)"
+           R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
+}
 
 DdmStandIn::DdmStandIn(const std::string& certificateFile, const std::string& keyFile) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());

@@ -56,6 +56,8 @@ public:
     int requestCount() const { return requests_; }
 
     void setListForm(ListForm form) { listForm_ = form; }
+    // The "domain_list" message it sends in JSON form (two domains).
+    static std::string jsonDomainList();
     // Sends a frame on the open channel (with the server's sync word unless told).
     bool sendFrame(uint32_t type, const std::vector<uint8_t>& payload, uint32_t sync = 0xB91A3725);
     bool sendRaw(const std::vector<uint8_t>& bytes);
