@@ -4,20 +4,7 @@
 #include <cstdio>
 #include <new>
 
-namespace {
-
-void put_u32(uint8_t* out, uint32_t value) {
-    out[0] = static_cast<uint8_t>(value >> 24);
-    out[1] = static_cast<uint8_t>(value >> 16);
-    out[2] = static_cast<uint8_t>(value >> 8);
-    out[3] = static_cast<uint8_t>(value);
-}
-
-uint32_t get_u32(const uint8_t* in) {
-    return (uint32_t{in[0]} << 24) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 8) | in[3];
-}
-
-}  // namespace
+#include "dante/runtime/ddp_byte_order.h"
 
 aud_error ddm_frame_encode(uint32_t sync, uint32_t type, const uint8_t* payload, size_t length,
                            std::vector<uint8_t>* out) {
@@ -26,15 +13,15 @@ aud_error ddm_frame_encode(uint32_t sync, uint32_t type, const uint8_t* payload,
     const size_t start = out->size();
     out->resize(start + DDM_FRAME_HEADER_SIZE + length);
     uint8_t* frame = out->data() + start;
-    put_u32(frame, sync);
-    put_u32(frame + 4, type);
-    put_u32(frame + 8, static_cast<uint32_t>(length));
+    ddp_put_u32(frame, sync);
+    ddp_put_u32(frame + 4, type);
+    ddp_put_u32(frame + 8, static_cast<uint32_t>(length));
     std::copy_n(payload, length, frame + DDM_FRAME_HEADER_SIZE);
     return AUD_SUCCESS;
 }
 
 ddm_frame_header ddm_frame_header_decode(const uint8_t* header) {
-    return {get_u32(header), get_u32(header + 4), get_u32(header + 8)};
+    return {ddp_get_u32(header), ddp_get_u32(header + 4), ddp_get_u32(header + 8)};
 }
 
 void ddm_frame_reader_init(ddm_frame_reader* reader, uint32_t expected_sync, uint32_t ceiling) {
