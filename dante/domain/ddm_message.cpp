@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "dante/runtime/aud_string.h"
+
 namespace {
 
 constexpr char kHandleMessage[] = "handle_tls_tcp_client_message";
@@ -34,19 +36,12 @@ aud_error dump_message(const Json& object, std::vector<uint8_t>* payload) {
     return AUD_SUCCESS;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool parse_uuid(const char* text, uint8_t* uuid) {
     if (std::strlen(text) != 2 * DANTE_DOMAIN_UUID_SIZE) return false;
     for (size_t i = 0; i < 2 * DANTE_DOMAIN_UUID_SIZE; ++i) {
-        if (hex_digit(text[i]) < 0) return false;
+        if (aud_hex_digit_value(text[i]) < 0) return false;
     }
-    return ddm_hex_to_bytes(text, uuid, DANTE_DOMAIN_UUID_SIZE) == DANTE_DOMAIN_UUID_SIZE;
+    return aud_hex_to_bytes(text, uuid, DANTE_DOMAIN_UUID_SIZE) == DANTE_DOMAIN_UUID_SIZE;
 }
 
 // Copies a text into a fixed field when it is shorter than the field.
@@ -109,10 +104,10 @@ bool read_item(json_t* item, dante_domain* domain) {
     const auto n = static_cast<size_t>(cap_count);
     uint8_t caps[kCapabilityBytes] = {};
     uint8_t valid[kCapabilityBytes] = {};
-    if (ddm_hex_to_bytes(caps_text, caps, n) < n) {
+    if (aud_hex_to_bytes(caps_text, caps, n) < n) {
         return fail_item("%s: Domain capability mask caps could not be parsed.\n");
     }
-    if (ddm_hex_to_bytes(valid_text, valid, n) < n) {
+    if (aud_hex_to_bytes(valid_text, valid, n) < n) {
         return fail_item("%s: Domain capability mask valid caps could not be parsed.\n");
     }
     domain->capability_mask = ddm_capability_mask(domain->access, valid, caps, n, false);
@@ -186,22 +181,6 @@ void ddm_message_parse(const uint8_t* payload, size_t length, ddm_message* messa
 
 uint32_t ddm_policy_flags_translate(uint32_t flags) {
     return (flags & 0x1) | ((flags & 0x2) << 1) | ((flags & 0x4) >> 1) | (flags & 0x8);
-}
-
-size_t ddm_hex_to_bytes(const char* text, uint8_t* out, size_t size) {
-    if (text == nullptr || out == nullptr) return 0;
-    std::memset(out, 0, size);
-    for (size_t written = 0; written < size; ++written, text += 2) {
-        if (text[0] == '\0') return size;  // ended early: the rest stays zero
-        const int high = hex_digit(text[0]);
-        if (high < 0) return written;
-        out[written] = static_cast<uint8_t>(high << 4);
-        if (text[1] == '\0') return size;
-        const int low = hex_digit(text[1]);
-        if (low < 0) return written + 1;
-        out[written] |= static_cast<uint8_t>(low);
-    }
-    return size;
 }
 
 uint32_t ddm_capability_mask(int32_t access, const uint8_t* valid, const uint8_t* caps,

@@ -40,12 +40,6 @@ void ddm_message_parse(const uint8_t* payload, size_t length, ddm_message* messa
 // other bits are dropped.
 uint32_t ddm_policy_flags_translate(uint32_t flags);
 
-// Bytes from hexadecimal text: pairs of digits, first digit high. The text may end early:
-// the rest stays zero (a lone final digit gives its value times 16) and all size bytes
-// count as read. Any other character ends the parse: the result is then the number of
-// bytes read before it.
-size_t ddm_hex_to_bytes(const char* text, uint8_t* out, size_t size);
-
 // The capability mask from the access policy and the two capability arrays (4 bytes each):
 // all ones for READ_WRITE, else 0, bit 0 set; then for each capability i below 29 whose
 // valid bit is set, mask bit i+1 takes capability bit i. Bits at or beyond 8 * count are
