@@ -5,6 +5,7 @@
 #include <openssl/crypto.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -98,9 +99,10 @@ dapi_auth_result transfer_result(const dapi_auth* auth, const char* who, const H
                            curl_easy_strerror(static_cast<CURLcode>(reply.curlCode)));
             break;
     }
-    if (!reply.error.empty())
+    if (!reply.error.empty()) {
         aud_log_printf(aud_env_get_log(auth->env), AUD_LOG_ERROR, "%s: cURL error: %s\n", who,
                        reply.error.c_str());
+    }
     return result;
 }
 
@@ -202,11 +204,15 @@ dapi_auth_result read_login(dapi_auth* auth, const HttpReply& reply) {
     uint16_t port = 0;
     uint32_t protocol = 1;
     if (auth->api_version == 1) {
+        // host ":" port; the host part is not used.
         const char* service = json_string_value(json_object_get(root.get(), "service"));
-        char host[99];
-        unsigned value = 0;
-        if (service == nullptr || std::sscanf(service, "%98[^:]:%99u", host, &value) != 2 ||
-            !valid_port(value)) {
+        const char* colon = service != nullptr ? std::strchr(service, ':') : nullptr;
+        if (colon == nullptr || colon == service || colon - service > 98) {
+            return DAPI_AUTH_RESULT_MALFORMED;
+        }
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(colon + 1, &end, 10);
+        if (end == colon + 1 || *end != '\0' || !valid_port(static_cast<json_int_t>(value))) {
             return DAPI_AUTH_RESULT_MALFORMED;
         }
         port = static_cast<uint16_t>(value);

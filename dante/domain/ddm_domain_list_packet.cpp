@@ -104,12 +104,13 @@ ItemResult read_item(const ddp_record_reader* record, uint16_t offset, dante_dom
         std::fprintf(stderr, "%s: Domain item without a name was skipped.\n", kProcess);
         return ItemResult::kSkipped;
     }
-    if (std::strlen(name) >= DANTE_DOMAIN_NAME_SIZE) {
+    const size_t length = std::strlen(name);
+    if (length >= DANTE_DOMAIN_NAME_SIZE) {
         std::fprintf(stderr, "%s: Domain label was longer than expected and was truncated.\n",
                      kProcess);
         return ItemResult::kSkipped;
     }
-    std::strcpy(domain->name, name);
+    std::memcpy(domain->name, name, length + 1);
     return ItemResult::kRead;
 }
 

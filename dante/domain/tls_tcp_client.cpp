@@ -40,7 +40,13 @@ public:
 
     TlsTcpClient(uint32_t receiveSync, uint32_t sendSync)
         : receiveSync_(receiveSync), sendSync_(sendSync), resolver_(io_) {}
-    ~TlsTcpClient() { close(); }
+    ~TlsTcpClient() {
+        try {
+            close();
+        } catch (...) {
+            // Joining the I/O thread is all that can fail, and nothing is left to do then.
+        }
+    }
 
     void setCaCertificate(const std::string& pem) {
         if (TlsVerify::readPem(pem).empty()) throw std::invalid_argument("no certificate");
@@ -83,7 +89,7 @@ public:
         resolver_.async_resolve(
             host, std::to_string(port), asio::ip::resolver_base::address_configured,
             [this, generation](const std::error_code& error,
-                               asio::ip::tcp::resolver::results_type results) {
+                               const asio::ip::tcp::resolver::results_type& results) {
                 post(generation, [this, error, results] { resolved(error, results); });
             });
         work_.emplace(io_.get_executor());
