@@ -286,6 +286,10 @@ TEST_F(DapiAuthTest, IdentifiesARealTlsServerByTheSameRules) {
         if (server.port() == 0) GTEST_SKIP() << "openssl s_server could not be started";
         EXPECT_EQ(identify(server.port()), c.result) << static_cast<int>(c.server);
     }
+    // No certificate at all: the handshake is refused.
+    const OpensslServer bare = OpensslServer::withoutCertificate(pki_->folder(), true);
+    ASSERT_NE(bare.port(), 0);
+    EXPECT_EQ(identify(bare.port()), DAPI_AUTH_RESULT_TLS_HANDSHAKE);
 }
 
 }  // namespace

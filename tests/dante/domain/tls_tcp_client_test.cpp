@@ -232,6 +232,14 @@ TEST_F(TlsTcpClientTest, ChecksARealTlsServerToo) {
         EXPECT_EQ(connect(server.port()), c.connects) << static_cast<int>(c.server);
         close();
     }
+    // A server that presents no certificate is never accepted, whatever the check.
+    const OpensslServer bare = OpensslServer::withoutCertificate(pki_->folder(), false);
+    ASSERT_NE(bare.port(), 0);
+    for (const Check check : {Check::kCaOnly, Check::kSystemStore, Check::kPin}) {
+        useCheck(check);
+        EXPECT_FALSE(connect(bare.port())) << static_cast<int>(check);
+        close();
+    }
 }
 
 TEST_F(TlsTcpClientTest, StopsCleanlyWhileConnectingOrWithFramesInFlight) {

@@ -7,9 +7,25 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 OpensslServer::OpensslServer(const std::string& certificateFile, const std::string& keyFile,
-                             const std::string& folder, bool www) {
+                             const std::string& folder, bool www)
+    : OpensslServer({"-cert", certificateFile, "-key", keyFile, www ? "-WWW" : "-ign_eof"},
+                    folder) {}
+
+OpensslServer OpensslServer::withoutCertificate(const std::string& folder, bool www) {
+    return OpensslServer(
+        {"-nocert", "-cipher", "aNULL:@SECLEVEL=0", "-tls1_2", www ? "-WWW" : "-ign_eof"}, folder);
+}
+
+OpensslServer::OpensslServer(const std::vector<std::string>& options, const std::string& folder) {
+    std::vector<std::string> words = {"openssl", "s_server", "-accept", "127.0.0.1:0"};
+    words.insert(words.end(), options.begin(), options.end());
+    std::vector<char*> args;
+    for (std::string& word : words)
+        args.push_back(word.data());
+    args.push_back(nullptr);
     // Its input is a pipe that stays open and silent: the server never sees an end of input.
     int in[2];
     int out[2];
@@ -26,11 +42,7 @@ OpensslServer::OpensslServer(const std::string& certificateFile, const std::stri
         for (int fd : {in[0], in[1], out[0], out[1]})
             ::close(fd);
         if (::chdir(folder.c_str()) != 0) ::_exit(127);
-        const char* args[] = {"openssl",     "s_server",      "-accept",
-                              "127.0.0.1:0", "-cert",         certificateFile.c_str(),
-                              "-key",        keyFile.c_str(), www ? "-WWW" : "-ign_eof",
-                              nullptr};
-        ::execvp("openssl", const_cast<char* const*>(args));
+        ::execvp("openssl", args.data());
         ::_exit(127);
     }
     ::close(in[0]);

@@ -9,11 +9,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class OpensslServer {
 public:
     OpensslServer(const std::string& certificateFile, const std::string& keyFile,
                   const std::string& folder, bool www);
+    // A server that presents no certificate at all (anonymous ciphers, TLS 1.2): an empty
+    // chain.
+    static OpensslServer withoutCertificate(const std::string& folder, bool www);
     ~OpensslServer();
     OpensslServer(const OpensslServer&) = delete;
     OpensslServer& operator=(const OpensslServer&) = delete;
@@ -21,6 +25,8 @@ public:
     uint16_t port() const { return port_; }
 
 private:
+    OpensslServer(const std::vector<std::string>& options, const std::string& folder);
+
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
