@@ -178,9 +178,10 @@ TEST_F(TlsTcpClientTest, ClosesOnceOnAWrongSyncWordAHugeLengthOrAServerThatLeave
         },
         [&] { server->dropConnection(); },
     };
+    size_t connections = 0;
     for (const auto& fault : faults) {
         ASSERT_TRUE(connect(server->channelPort()));
-        ASSERT_TRUE(server->waitForConnection());
+        ASSERT_TRUE(server->waitForConnection(++connections));
         fault();
         ASSERT_TRUE(runUntil([&] { return states.size() == 3; }));
         for (int i = 0; i < 5; ++i)

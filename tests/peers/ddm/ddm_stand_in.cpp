@@ -289,17 +289,12 @@ void DdmStandIn::serveChannel() {
         if (ssl == nullptr) continue;
         {
             std::lock_guard lock(mutex_);
-            connected_ = true;
+            ++accepted_;
             dropChannel_ = false;
             outbox_.clear();
         }
         changed_.notify_all();
         handleChannel(ssl);
-        {
-            std::lock_guard lock(mutex_);
-            connected_ = false;
-        }
-        changed_.notify_all();
         closeTls(ssl, fd);
     }
 }
@@ -422,8 +417,8 @@ std::vector<DdmStandIn::Frame> DdmStandIn::waitForFrames(size_t n, int timeoutMs
     return frames_;
 }
 
-bool DdmStandIn::waitForConnection(int timeoutMs) {
+bool DdmStandIn::waitForConnection(size_t n, int timeoutMs) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return connected_; });
+                             [&] { return accepted_ >= n; });
 }

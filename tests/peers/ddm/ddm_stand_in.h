@@ -64,7 +64,9 @@ public:
     void dropConnection();
     // Waits (bounded) until n frames have been received on the channel; the frames so far.
     std::vector<Frame> waitForFrames(size_t n, int timeoutMs = 5000);
-    bool waitForConnection(int timeoutMs = 5000);
+    // Waits (bounded) until the channel has accepted its n-th connection since the start;
+    // frames sent after that go to that connection.
+    bool waitForConnection(size_t n, int timeoutMs = 5000);
 
 private:
     void serveHttps();
@@ -93,7 +95,7 @@ private:
     std::map<std::string, Reply> replies_;
     std::map<std::string, std::string> requestBodies_;
     std::vector<Frame> frames_;
-    bool connected_ = false;
+    size_t accepted_ = 0;
     std::vector<uint8_t> outbox_;  // bytes the channel thread sends next
     bool dropChannel_ = false;
 
