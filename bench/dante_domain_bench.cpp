@@ -6,23 +6,23 @@
 // Login round trip: one login (a fresh TLS connection, the certificate checks, the POST and
 // the reply read) through the HTTPS client on the Dante event loop, against the stand-in
 // Domain Manager; side by side in the same run with a bare libcurl HTTPS POST of the same
-// body to the same server on a fresh handle. The goal is a ratio within 1.2.
+// body to the same server on a fresh handle (the floor). The goal is a ratio within 1.2.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "dante/domain/dapi_auth.h"
 #include "dante/domain/ddm_frame.h"
 #include "dante/domain/ddm_message.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_platform.h"
 #include "dante/runtime/dapi_runtime.h"
-#include "tests/peers/ddm/ddm_stand_in.h"
-#include "tests/peers/tls/test_pki.h"
+#include "peers/ddm/ddm_stand_in.h"
+#include "peers/tls/test_pki.h"
 
 namespace {
 
@@ -147,37 +147,48 @@ private:
     dapi_auth_result result_ = DAPI_AUTH_RESULT_NO_RESULT;
 };
 
-void BM_LoginRoundTripAgainstBareLibcurl(benchmark::State& state) {
-    LoginBench bench;
+// One stand-in and one identified client for both sides of the comparison.
+LoginBench& loginBench() {
+    static LoginBench bench;
+    return bench;
+}
+
+void BM_LoginRoundTrip(benchmark::State& state) {
+    LoginBench& bench = loginBench();
     if (!bench.ok()) {
         state.SkipWithError("the stand-in Domain Manager could not be identified");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration login{};
-    Clock::duration bare{};
     for (auto _ : state) {
-        const auto start = Clock::now();
         if (!bench.login()) {
             state.SkipWithError("login failed");
             return;
         }
-        const auto middle = Clock::now();
+    }
+}
+BENCHMARK(BM_LoginRoundTrip)->Iterations(200)->UseRealTime();
+
+// The floor: a bare libcurl HTTPS POST of the same body on a fresh handle.
+void BM_BareLibcurlHttpsRequest(benchmark::State& state) {
+    LoginBench& bench = loginBench();
+    for (auto _ : state) {
         if (!bench.bareRequest()) {
             state.SkipWithError("bare request failed");
             return;
         }
-        login += middle - start;
-        bare += Clock::now() - middle;
     }
-    const auto us = [&](Clock::duration d) {
-        return std::chrono::duration<double, std::micro>(d).count() /
-               static_cast<double>(state.iterations());
-    };
-    state.counters["login_us"] = us(login);
-    state.counters["bare_libcurl_us"] = us(bare);
-    state.counters["ratio"] = us(login) / us(bare);
 }
-BENCHMARK(BM_LoginRoundTripAgainstBareLibcurl)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_BareLibcurlHttpsRequest)->Iterations(200)->UseRealTime();
+
+// clang-format off
+constexpr BenchmarkRatio kRatios[] = {
+    {"BM_ChannelMessages", "BM_CopyTheSameBytes", 0, 0},
+    {"BM_LoginRoundTrip/iterations:200/real_time", "BM_BareLibcurlHttpsRequest/iterations:200/real_time", 1.2, 0},
+};
+// clang-format on
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithRatios(argc, argv, kRatios);
+}

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <optional>
 
+#include "peers/tls/openssl_server.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/dante/domain/domain_manager_fixture.h"
-#include "tests/peers/tls/openssl_server.h"
 
 namespace {
 

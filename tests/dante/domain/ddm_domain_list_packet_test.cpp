@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tests/peers/ddm/packed_domain_list.h"
+#include "peers/ddm/packed_domain_list.h"
 
 namespace {
 

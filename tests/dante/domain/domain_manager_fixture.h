@@ -13,9 +13,9 @@
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_log.h"
 #include "dante/runtime/aud_platform.h"
+#include "peers/ddm/ddm_stand_in.h"
+#include "peers/tls/test_pki.h"
 #include "tests/dante/cmm/loop_driver.h"
-#include "tests/peers/ddm/ddm_stand_in.h"
-#include "tests/peers/tls/test_pki.h"
 
 class DomainManagerFixture : public ::testing::Test {
 protected:

@@ -4,9 +4,9 @@
 #include "dante/domain/ddm_frame.h"
 #include "dante/domain/ddm_message.h"
 #include "dante/runtime/aud_event_loop.h"
+#include "peers/tls/openssl_server.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/dante/domain/domain_manager_fixture.h"
-#include "tests/peers/tls/openssl_server.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <optional>
 
+#include "peers/ddm/ddm_stand_in.h"
+#include "peers/tls/test_pki.h"
 #include "platform/tls/tls_verify.h"
-#include "tests/peers/ddm/ddm_stand_in.h"
-#include "tests/peers/tls/test_pki.h"
 
 namespace {
 

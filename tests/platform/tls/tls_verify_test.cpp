@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/peers/tls/test_pki.h"
+#include "peers/tls/test_pki.h"
 
 namespace {
 

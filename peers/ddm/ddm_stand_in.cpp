@@ -1,4 +1,4 @@
-#include "tests/peers/ddm/ddm_stand_in.h"
+#include "peers/ddm/ddm_stand_in.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "dante/domain/ddm_frame.h"
-#include "tests/peers/ddm/packed_domain_list.h"
+#include "peers/ddm/packed_domain_list.h"
 
 namespace {
 

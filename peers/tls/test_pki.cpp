@@ -1,4 +1,4 @@
-#include "tests/peers/tls/test_pki.h"
+#include "peers/tls/test_pki.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

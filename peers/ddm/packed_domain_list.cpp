@@ -1,4 +1,4 @@
-#include "tests/peers/ddm/packed_domain_list.h"
+#include "peers/ddm/packed_domain_list.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tests/peers/tls/openssl_server.h"
+#include "peers/tls/openssl_server.h"
 
 #include <poll.h>
 #include <signal.h>
