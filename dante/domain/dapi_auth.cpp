@@ -53,6 +53,8 @@ struct dapi_auth {
     uint32_t service_protocol_version = 0;
     dapi_auth_callback callback = nullptr;
     TlsTrustSettings trust = TlsTrustSettings::defaults();
+    // Read once from the settings; a transfer's check keeps the stores it started with.
+    std::shared_ptr<const TlsVerify::TrustStores> stores;
     long timeout_ms = DAPI_AUTH_DEFAULT_TIMEOUT_MS;
 
     ~dapi_auth() { wipe(&token); }
@@ -264,14 +266,14 @@ HttpRequest request_for(dapi_auth* auth, const std::string& path) {
     // server key's fingerprint is kept for the identify reply and the pin check.
     auth->presented_fingerprint.clear();
     auto decided = std::make_shared<std::optional<int>>();
-    request.verifyCertificate = [auth, decided](X509_STORE_CTX* context) {
+    request.verifyCertificate = [auth, decided, stores = auth->stores](X509_STORE_CTX* context) {
         if (!decided->has_value()) {
             const TlsVerify::Chain chain = TlsVerify::presentedChain(context);
             if (!chain.empty()) {
                 auth->presented_fingerprint = TlsVerify::fingerprint(chain[0].get()).value_or("");
             }
             auto source = static_cast<TlsVerify::TrustSource>(auth->trust_source);
-            *decided = TlsVerify::checkServer(chain, auth->host, auth->trust, &source);
+            *decided = TlsVerify::checkServer(chain, auth->host, *stores, &source);
             auth->trust_source = static_cast<dapi_auth_trust_source>(source);
         }
         return decided->value();
@@ -288,6 +290,7 @@ aud_error dapi_auth_new(aud_env* env, dapi_auth** auth) {
     std::unique_ptr<dapi_auth> made(new (std::nothrow) dapi_auth);
     if (!made) return AUD_ERR_NOMEMORY;
     made->env = env;
+    made->stores = std::make_shared<const TlsVerify::TrustStores>(made->trust);
     made->driver.reset(new (std::nothrow) EventLoopHttpDriver(aud_env_get_event_loop(env)));
     if (!made->driver || !made->driver->valid()) return AUD_ERR_NOMEMORY;
     made->http.reset(new (std::nothrow) HttpClient(made->driver.get()));
@@ -318,7 +321,9 @@ aud_error dapi_auth_set_completion_callback(dapi_auth* auth, dapi_auth_callback 
 
 aud_error dapi_auth_set_trust_settings(dapi_auth* auth, const TlsTrustSettings& settings) {
     if (auth == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    auto stores = std::make_shared<const TlsVerify::TrustStores>(settings);
     auth->trust = settings;
+    auth->stores = std::move(stores);
     return AUD_SUCCESS;
 }
 

@@ -58,9 +58,11 @@ public:
         queue_ = std::move(queue);
         if (state_ == kNew) state_ = kReady;
     }
-    void setTrust(const TlsTrustSettings& settings) { trust_ = settings; }
+    void setTrust(const TlsTrustSettings& settings) {
+        stores_ = std::make_shared<const TlsVerify::TrustStores>(settings);
+    }
     void setVerifier(Verifier verifier) { verifier_ = std::move(verifier); }
-    const TlsTrustSettings& trust() const { return trust_; }
+    std::shared_ptr<const TlsVerify::TrustStores> stores() const { return stores_; }
     const std::string& host() const { return host_; }
     Dante::EventQueue* queue() const { return queue_.get(); }
 
@@ -290,7 +292,8 @@ private:
     std::thread thread_;
     std::unique_ptr<Dante::EventQueue> queue_;
     std::string host_;
-    TlsTrustSettings trust_ = TlsTrustSettings::defaults();
+    std::shared_ptr<const TlsVerify::TrustStores> stores_ =
+        std::make_shared<const TlsVerify::TrustStores>(TlsTrustSettings::defaults());
     Verifier verifier_;
     std::vector<asio::ip::tcp::resolver::results_type::value_type> endpoints_;
     size_t next_ = 0;
@@ -446,9 +449,9 @@ aud_error tls_tcp_client_pin_fingerprint(tls_tcp_client* client, const char* fin
 void tls_tcp_client_verify_with_system_store(tls_tcp_client* client) {
     if (client == nullptr) return;
     TlsTcpClient* impl = client->client.get();
-    impl->setVerifier([impl](X509_STORE_CTX* context) {
+    impl->setVerifier([impl, stores = impl->stores()](X509_STORE_CTX* context) {
         return TlsVerify::checkSystemStoreAndHost(TlsVerify::presentedChain(context), impl->host(),
-                                                  impl->trust());
+                                                  *stores);
     });
 }
 

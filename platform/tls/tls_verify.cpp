@@ -14,9 +14,6 @@
 namespace TlsVerify {
 namespace {
 
-struct StoreDelete {
-    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
-};
 struct StoreContextDelete {
     void operator()(X509_STORE_CTX* context) const { X509_STORE_CTX_free(context); }
 };
@@ -26,7 +23,6 @@ struct StackDelete {
 struct BioDelete {
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
-using Store = std::unique_ptr<X509_STORE, StoreDelete>;
 using Stack = std::unique_ptr<STACK_OF(X509), StackDelete>;
 
 const std::regex& ipv4Form() {
@@ -121,16 +117,27 @@ int verifyWithAnchors(const Chain& chain, const Chain& anchors) {
     return verifyInStore(chain, store.get());
 }
 
-int verifyWithSystemStore(const Chain& chain, const TlsTrustSettings& settings) {
-    if (chain.empty() || !chain[0]) return kUnspecified;
-    Store store(X509_STORE_new());
-    if (!store) return kUnspecified;
+TrustStores::TrustStores(const TlsTrustSettings& settings)
+    : system_(X509_STORE_new()), builtIn_(X509_STORE_new()) {
     struct stat info {};
-    const bool folder = ::stat(settings.systemStore.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    const int loaded = folder ? X509_STORE_load_path(store.get(), settings.systemStore.c_str())
-                              : X509_STORE_load_file(store.get(), settings.systemStore.c_str());
-    if (loaded != 1) return kUnspecified;
-    return verifyInStore(chain, store.get());
+    const char* path = settings.systemStore.c_str();
+    const bool folder = ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+    if (system_ && (folder ? X509_STORE_load_path(system_.get(), path)
+                           : X509_STORE_load_file(system_.get(), path)) != 1) {
+        system_.reset();
+    }
+    const Chain anchors = readPem(settings.builtInCaPem);
+    bool added = !anchors.empty();
+    for (const Certificate& anchor : anchors) {
+        if (builtIn_ && X509_STORE_add_cert(builtIn_.get(), anchor.get()) != 1) added = false;
+    }
+    if (!added) builtIn_.reset();
+    ERR_clear_error();
+}
+
+int verifyWithStore(const Chain& chain, X509_STORE* store) {
+    if (chain.empty() || !chain[0] || store == nullptr) return kUnspecified;
+    return verifyInStore(chain, store);
 }
 
 bool matchesHost(X509* certificate, const std::string& host) {
@@ -192,7 +199,7 @@ Chain presentedChain(X509_STORE_CTX* context) {
     return chain;
 }
 
-int checkServer(const Chain& chain, const std::string& host, const TlsTrustSettings& settings,
+int checkServer(const Chain& chain, const std::string& host, const TrustStores& stores,
                 TrustSource* source) {
     if (chain.empty()) return kUnspecified;
     const auto accept = [&](TrustSource where) {
@@ -200,18 +207,20 @@ int checkServer(const Chain& chain, const std::string& host, const TlsTrustSetti
         if (source != nullptr && *source == TrustSource::kUnknown) *source = where;
         return kAccepted;
     };
-    const int system = verifyWithSystemStore(chain, settings);
+    const int system = verifyWithStore(chain, stores.system());
     if (system == kAccepted) return accept(TrustSource::kSystemStore);
-    const int builtIn = verifyWithAnchors(chain, readPem(settings.builtInCaPem));
+    // No built-in CA: nothing anchors the fallback.
+    const int builtIn =
+        stores.builtIn() != nullptr ? verifyWithStore(chain, stores.builtIn()) : kUntrusted;
     if (builtIn == kAccepted) return accept(TrustSource::kBuiltInCa);
     // "Untrusted" from the built-in CA says less than what the system store found.
     return builtIn == kUntrusted ? system : builtIn;
 }
 
 int checkSystemStoreAndHost(const Chain& chain, const std::string& host,
-                            const TlsTrustSettings& settings) {
+                            const TrustStores& stores) {
     if (chain.empty()) return kUnspecified;
-    const int system = verifyWithSystemStore(chain, settings);
+    const int system = verifyWithStore(chain, stores.system());
     if (system != kAccepted) return system;
     return matchesHost(chain[0].get(), host) ? kAccepted : kHostMismatch;
 }

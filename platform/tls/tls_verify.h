@@ -5,7 +5,8 @@
 // Results are OpenSSL verification codes: 0 accepted, else one of the documented values
 // (2 issuer unknown, 10 expired, 21 leaf signature unverifiable, 23 revoked, 27 untrusted,
 // 29 subject/issuer mismatch, 34 unhandled critical extension, 62 host name mismatch,
-// 1 anything else). Nothing here throws or keeps state between calls.
+// 1 anything else). Nothing here throws; the only state is the trust stores a caller reads
+// once from its settings and keeps.
 #pragma once
 
 #include <openssl/ssl.h>
@@ -38,12 +39,30 @@ enum class TrustSource { kUnknown = 0, kSystemStore = 1, kBuiltInCa = 2 };
 // cannot be read.
 Chain readPem(const std::string& pem);
 
+struct StoreDelete {
+    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+};
+using Store = std::unique_ptr<X509_STORE, StoreDelete>;
+
+// The trust stores of the settings, read once: the system's store (a folder of hashed
+// certificates or a bundle file) and the built-in CA. Either is null when it cannot be read;
+// checks against it then fail with 1. Usable from several threads at once.
+class TrustStores {
+public:
+    explicit TrustStores(const TlsTrustSettings& settings);
+    X509_STORE* system() const { return system_.get(); }
+    X509_STORE* builtIn() const { return builtIn_.get(); }
+
+private:
+    Store system_;
+    Store builtIn_;
+};
+
 // The chain against exactly the anchors (none: 27). An empty chain: 1.
 int verifyWithAnchors(const Chain& chain, const Chain& anchors);
 
-// The chain against the system's trust store (a folder of hashed certificates or a bundle
-// file, as the settings name it). An empty chain: 1.
-int verifyWithSystemStore(const Chain& chain, const TlsTrustSettings& settings);
+// The chain against a store read once (TrustStores). An empty chain or no store: 1.
+int verifyWithStore(const Chain& chain, X509_STORE* store);
 
 // True only when the certificate names the host: an IPv4 or IPv6 address is compared with
 // its addresses, any other text as a DNS name (with and without a trailing dot). An error
@@ -61,13 +80,12 @@ Chain presentedChain(X509_STORE_CTX* context);
 // The HTTPS check: the chain against the system store, else against the built-in CA; the
 // server's certificate must name the host either way. Sets *source (when given and still
 // unknown) to where the chain was accepted.
-int checkServer(const Chain& chain, const std::string& host, const TlsTrustSettings& settings,
+int checkServer(const Chain& chain, const std::string& host, const TrustStores& stores,
                 TrustSource* source);
 
 // The channel's store-and-host check: the chain against the system store and the server's
 // certificate against the host.
-int checkSystemStoreAndHost(const Chain& chain, const std::string& host,
-                            const TlsTrustSettings& settings);
+int checkSystemStoreAndHost(const Chain& chain, const std::string& host, const TrustStores& stores);
 
 // The channel's pin: the server's own certificate must have the expected fingerprint; the
 // chain above it is not looked at. depth is the certificate's place in the chain (0: the

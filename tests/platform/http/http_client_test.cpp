@@ -14,8 +14,14 @@ using Outcome = HttpReply::Outcome;
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { pki = new TestPki; }
-    static void TearDownTestSuite() { delete pki; }
+    static void SetUpTestSuite() {
+        pki = new TestPki;
+        stores = new TlsVerify::TrustStores(pki->settings());
+    }
+    static void TearDownTestSuite() {
+        delete stores;
+        delete pki;
+    }
     void SetUp() override {
         ASSERT_TRUE(pki->ok());
         const TestPki::Files& files = pki->server(TestPki::Server::kTrusted);
@@ -31,8 +37,8 @@ protected:
         HttpRequest request;
         request.url = url(path);
         request.verifyCertificate = [](X509_STORE_CTX* context) {
-            return TlsVerify::checkServer(TlsVerify::presentedChain(context), "localhost",
-                                          pki->settings(), nullptr);
+            return TlsVerify::checkServer(TlsVerify::presentedChain(context), "localhost", *stores,
+                                          nullptr);
         };
         return request;
     }
@@ -47,11 +53,11 @@ protected:
         return reply;
     }
 
-    static TestPki* pki;
+    static inline TestPki* pki = nullptr;
+    static inline TlsVerify::TrustStores* stores = nullptr;
     std::unique_ptr<DdmStandIn> server;
     HttpClient client;
 };
-TestPki* HttpClientTest::pki = nullptr;
 
 TEST_F(HttpClientTest, GetsAndPostsThroughTheCertificateHook) {
     const auto reply = run(checked("/dapi"));

@@ -14,8 +14,14 @@ using TlsVerify::TrustSource;
 
 class TlsVerifyTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { pki = new TestPki; }
-    static void TearDownTestSuite() { delete pki; }
+    static void SetUpTestSuite() {
+        pki = new TestPki;
+        stores = new TlsVerify::TrustStores(pki->settings());
+    }
+    static void TearDownTestSuite() {
+        delete stores;
+        delete pki;
+    }
     void SetUp() override { ASSERT_TRUE(pki->ok()); }
 
     static TlsVerify::Chain chainOf(Server which) {
@@ -25,9 +31,9 @@ protected:
         return TlsVerify::readPem(pem);
     }
 
-    static TestPki* pki;
+    static inline TestPki* pki = nullptr;
+    static inline TlsVerify::TrustStores* stores = nullptr;
 };
-TestPki* TlsVerifyTest::pki = nullptr;
 
 TEST_F(TlsVerifyTest, ChecksEachServerVariantForHttps) {
     struct Case {
@@ -48,8 +54,7 @@ TEST_F(TlsVerifyTest, ChecksEachServerVariantForHttps) {
     };
     for (const Case& c : cases) {
         TrustSource source = TrustSource::kUnknown;
-        EXPECT_EQ(TlsVerify::checkServer(chainOf(c.server), c.host, pki->settings(), &source),
-                  c.expected)
+        EXPECT_EQ(TlsVerify::checkServer(chainOf(c.server), c.host, *stores, &source), c.expected)
             << static_cast<int>(c.server) << " " << c.host;
         EXPECT_EQ(source, c.source) << static_cast<int>(c.server);
     }
@@ -68,8 +73,7 @@ TEST_F(TlsVerifyTest, ChecksTheChannelAgainstTheStoreAndTheHostOrThePin) {
     };
     for (const Case& c : cases) {
         const TlsVerify::Chain chain = chainOf(c.server);
-        EXPECT_EQ(TlsVerify::checkSystemStoreAndHost(chain, "localhost", pki->settings()),
-                  c.storeAndHost)
+        EXPECT_EQ(TlsVerify::checkSystemStoreAndHost(chain, "localhost", *stores), c.storeAndHost)
             << static_cast<int>(c.server);
         EXPECT_EQ(TlsVerify::checkPinned(chain[0].get(), 0, pin), c.pinned)
             << static_cast<int>(c.server);
@@ -80,8 +84,8 @@ TEST_F(TlsVerifyTest, ChecksTheChannelAgainstTheStoreAndTheHostOrThePin) {
 
 TEST_F(TlsVerifyTest, NeverAcceptsAnEmptyChain) {
     const TlsVerify::Chain empty;
-    EXPECT_NE(TlsVerify::checkServer(empty, "localhost", pki->settings(), nullptr), 0);
-    EXPECT_NE(TlsVerify::checkSystemStoreAndHost(empty, "localhost", pki->settings()), 0);
+    EXPECT_NE(TlsVerify::checkServer(empty, "localhost", *stores, nullptr), 0);
+    EXPECT_NE(TlsVerify::checkSystemStoreAndHost(empty, "localhost", *stores), 0);
     EXPECT_NE(TlsVerify::verifyWithAnchors(empty, TlsVerify::readPem(pki->settings().builtInCaPem)),
               0);
     EXPECT_NE(TlsVerify::checkPinned(nullptr, 0, pki->settings().pinnedFingerprint), 0);
@@ -113,6 +117,17 @@ TEST_F(TlsVerifyTest, FingerprintIsTheKeyDigestInBase64) {
     EXPECT_EQ(TlsVerify::fingerprintOfPem(pki->server(Server::kUntrusted).leafPem), print);
     EXPECT_NE(TlsVerify::fingerprintOfPem(pki->server(Server::kOtherKey).leafPem), print);
     EXPECT_FALSE(TlsVerify::fingerprintOfPem("no certificate"));
+}
+
+TEST_F(TlsVerifyTest, AStoreThatCannotBeReadTrustsNothing) {
+    TlsTrustSettings settings = pki->settings();
+    settings.systemStore = pki->folder() + "/missing.pem";
+    settings.builtInCaPem = "no certificate";
+    const TlsVerify::TrustStores unreadable(settings);
+    EXPECT_EQ(unreadable.system(), nullptr);
+    EXPECT_EQ(unreadable.builtIn(), nullptr);
+    EXPECT_NE(TlsVerify::checkServer(chainOf(Server::kTrusted), "localhost", unreadable, nullptr),
+              0);
 }
 
 TEST(TlsTrustSettings, DefaultsAreTheShippedTrustMaterial) {
