@@ -9,8 +9,6 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/tls/tls_verify.h"
-
 namespace {
 
 struct KeyDelete {
@@ -135,6 +133,7 @@ TestPki::TestPki() {
     settings_.systemStore = systemStore;
     settings_.pinnedFingerprint =
         TlsVerify::fingerprintOfPem(servers_[Server::kTrusted].leafPem).value_or("");
+    stores_ = std::make_unique<TlsVerify::TrustStores>(settings_);
     ok_ = !settings_.pinnedFingerprint.empty();
 }
 

@@ -8,9 +8,11 @@
 // 127.0.0.1 and ::1 unless the variant says otherwise.
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/tls/tls_trust_settings.h"
+#include "platform/tls/tls_verify.h"
 
 class TestPki {
 public:
@@ -39,6 +41,8 @@ public:
     // Trust settings of the tests: the system store is the system CA's bundle, the built-in
     // CA the second authority, the pinned fingerprint that of the trusted server's key.
     const TlsTrustSettings& settings() const { return settings_; }
+    // The stores of those settings, read once.
+    const TlsVerify::TrustStores& stores() const { return *stores_; }
     const std::string& folder() const { return folder_; }
 
 private:
@@ -46,4 +50,5 @@ private:
     std::string folder_;
     std::map<Server, Files> servers_;
     TlsTrustSettings settings_;
+    std::unique_ptr<TlsVerify::TrustStores> stores_;
 };

@@ -14,14 +14,8 @@ using Outcome = HttpReply::Outcome;
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        pki = new TestPki;
-        stores = new TlsVerify::TrustStores(pki->settings());
-    }
-    static void TearDownTestSuite() {
-        delete stores;
-        delete pki;
-    }
+    static void SetUpTestSuite() { pki = new TestPki; }
+    static void TearDownTestSuite() { delete pki; }
     void SetUp() override {
         ASSERT_TRUE(pki->ok());
         const TestPki::Files& files = pki->server(TestPki::Server::kTrusted);
@@ -37,8 +31,8 @@ protected:
         HttpRequest request;
         request.url = url(path);
         request.verifyCertificate = [](X509_STORE_CTX* context) {
-            return TlsVerify::checkServer(TlsVerify::presentedChain(context), "localhost", *stores,
-                                          nullptr);
+            return TlsVerify::checkServer(TlsVerify::presentedChain(context), "localhost",
+                                          pki->stores(), nullptr);
         };
         return request;
     }
@@ -54,7 +48,6 @@ protected:
     }
 
     static inline TestPki* pki = nullptr;
-    static inline TlsVerify::TrustStores* stores = nullptr;
     std::unique_ptr<DdmStandIn> server;
     HttpClient client;
 };

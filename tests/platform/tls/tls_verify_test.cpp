@@ -14,14 +14,8 @@ using TlsVerify::TrustSource;
 
 class TlsVerifyTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        pki = new TestPki;
-        stores = new TlsVerify::TrustStores(pki->settings());
-    }
-    static void TearDownTestSuite() {
-        delete stores;
-        delete pki;
-    }
+    static void SetUpTestSuite() { pki = new TestPki; }
+    static void TearDownTestSuite() { delete pki; }
     void SetUp() override { ASSERT_TRUE(pki->ok()); }
 
     static TlsVerify::Chain chainOf(Server which) {
@@ -32,7 +26,6 @@ protected:
     }
 
     static inline TestPki* pki = nullptr;
-    static inline TlsVerify::TrustStores* stores = nullptr;
 };
 
 TEST_F(TlsVerifyTest, ChecksEachServerVariantForHttps) {
@@ -54,7 +47,8 @@ TEST_F(TlsVerifyTest, ChecksEachServerVariantForHttps) {
     };
     for (const Case& c : cases) {
         TrustSource source = TrustSource::kUnknown;
-        EXPECT_EQ(TlsVerify::checkServer(chainOf(c.server), c.host, *stores, &source), c.expected)
+        EXPECT_EQ(TlsVerify::checkServer(chainOf(c.server), c.host, pki->stores(), &source),
+                  c.expected)
             << static_cast<int>(c.server) << " " << c.host;
         EXPECT_EQ(source, c.source) << static_cast<int>(c.server);
     }
@@ -73,7 +67,8 @@ TEST_F(TlsVerifyTest, ChecksTheChannelAgainstTheStoreAndTheHostOrThePin) {
     };
     for (const Case& c : cases) {
         const TlsVerify::Chain chain = chainOf(c.server);
-        EXPECT_EQ(TlsVerify::checkSystemStoreAndHost(chain, "localhost", *stores), c.storeAndHost)
+        EXPECT_EQ(TlsVerify::checkSystemStoreAndHost(chain, "localhost", pki->stores()),
+                  c.storeAndHost)
             << static_cast<int>(c.server);
         EXPECT_EQ(TlsVerify::checkPinned(chain[0].get(), 0, pin), c.pinned)
             << static_cast<int>(c.server);
@@ -84,8 +79,8 @@ TEST_F(TlsVerifyTest, ChecksTheChannelAgainstTheStoreAndTheHostOrThePin) {
 
 TEST_F(TlsVerifyTest, NeverAcceptsAnEmptyChain) {
     const TlsVerify::Chain empty;
-    EXPECT_NE(TlsVerify::checkServer(empty, "localhost", *stores, nullptr), 0);
-    EXPECT_NE(TlsVerify::checkSystemStoreAndHost(empty, "localhost", *stores), 0);
+    EXPECT_NE(TlsVerify::checkServer(empty, "localhost", pki->stores(), nullptr), 0);
+    EXPECT_NE(TlsVerify::checkSystemStoreAndHost(empty, "localhost", pki->stores()), 0);
     EXPECT_NE(TlsVerify::verifyWithAnchors(empty, TlsVerify::readPem(pki->settings().builtInCaPem)),
               0);
     EXPECT_NE(TlsVerify::checkPinned(nullptr, 0, pki->settings().pinnedFingerprint), 0);
