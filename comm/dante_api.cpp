@@ -28,7 +28,14 @@ bool DanteAPI::queueRequest(DeviceRequest request) {
         http->queueRequest(std::move(request));
         return true;
     }
-    requestQueue.push(std::move(request));
+    RequestQueue::Pushed pushed = requestQueue.push(std::move(request));
+    endSuperseded(pushed.superseded);
+    if (pushed.refused) {
+        debugPrintf("!! Request queue full for %s: request %d dropped\n",
+                    toAnsi(pushed.refused->identity.deviceName).c_str(), pushed.refused->kind);
+        failRequest(*pushed.refused);
+        return false;
+    }
     g_wakeSemaphore.release();
     return true;
 }
@@ -51,10 +58,9 @@ void DanteAPI::clearRequests() {
 }
 
 bool DanteAPI::dispatchRequest() {
-    std::optional<RequestQueue::Popped> popped = requestQueue.pop();
+    const std::optional<DeviceRequest> popped = requestQueue.pop();
     if (!popped) return false;
-    failRequests(popped->superseded);
-    const DeviceRequest& request = popped->request;
+    const DeviceRequest& request = *popped;
     clearMicPrePending(request);
 
     DeviceMessageLink* link = link_;

@@ -19,3 +19,6 @@ inline constexpr std::chrono::milliseconds kDapiStepMaxWait{1000};
 // traced as "Error processing sockets: %s (%d)\n". Returns 0 or the error of the part that
 // failed.
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait = kDapiStepMaxWait);
+
+// A duration as the library's time value.
+aud_timeval toTimeval(std::chrono::milliseconds duration);
