@@ -83,9 +83,10 @@ void reconfigure(db_browse* browse, const uint8_t* domain_id, uint32_t policy, b
         !wasRunning)
         return;
     const aud_error error = startBrowses(browse);
-    if (error != AUD_SUCCESS)
+    if (error != AUD_SUCCESS) {
         aud_log_printf(browse->env->log, AUD_LOG_WARNING, "%s: restart failed : %d\n",
                        "db_browse_handle_component_event", static_cast<int>(error));
+    }
 }
 
 }  // namespace
@@ -223,19 +224,21 @@ aud_error db_browse_configure_domain(db_browse* browse, const uint8_t* domain_id
     if ((policy_flags & DB_POLICY_ADHOC) && (browse->types & DB_BROWSE_DEVICE_KINDS) &&
         browse->adhoc == nullptr) {
         error = db_adhoc_browse_new(browse->env, browse->types, browse->tree, &browse->adhoc);
-        if (error != AUD_SUCCESS)
+        if (error != AUD_SUCCESS) {
             aud_log_printf(browse->env->log, AUD_LOG_WARNING,
                            "%s: Error constructing Adhoc browsing : %d\n",
                            "db_browse_configure_domain", static_cast<int>(error));
+        }
     }
     if (error == AUD_SUCCESS && (policy_flags & DB_POLICY_SAP) && (browse->types & kSdpTypes) &&
         browse->sap == nullptr) {
         // A SAP browse that cannot be made is a failure of the configuration.
         error = db_sap_browse_new(browse->env, browse->tree, &browse->sap);
-        if (error != AUD_SUCCESS)
+        if (error != AUD_SUCCESS) {
             aud_log_printf(browse->env->log, AUD_LOG_WARNING,
                            "%s: Error constructing SAP browsing : %d\n",
                            "db_browse_configure_domain", static_cast<int>(error));
+        }
     }
     if (error != AUD_SUCCESS) std::memset(browse->domain_id, 0, DAPI_DOMAIN_ID_SIZE);
     return error;

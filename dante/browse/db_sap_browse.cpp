@@ -125,10 +125,11 @@ aud_error handle(db_sap_browse* browse, const uint8_t* data, size_t length, bool
     });
     if (same != entries.end()) {
         // A repeat of a known announcement keeps the session alive.
-        if (header.deletion)
+        if (header.deletion) {
             removeEntry(browse, same, true, changed);
-        else
+        } else {
             same->last_seen = seen;
+        }
     } else {
         auto session_entry = std::find_if(entries.begin(), entries.end(), [&](const SapEntry& e) {
             return e.session_id == origin.session_id && e.origin == origin.unicast_address;
@@ -201,10 +202,11 @@ aud_error db_sap_browse_open(db_sap_browse* browse, uint32_t interface_index, co
         }
     }
     aud_error error = aud_socket_set_reuse_address(browse->socket, 1);
-    if (error != AUD_SUCCESS)
+    if (error != AUD_SUCCESS) {
         aud_log_printf(log, AUD_LOG_WARNING,
                        "%s: failed to setopt for reusing aes67 sap address : erronum (%d)\n", kOpen,
                        static_cast<int>(error));
+    }
     error = aud_socket_bind(browse->socket, &local);
     if (error != AUD_SUCCESS) {
         aud_log_printf(log, AUD_LOG_ERROR, "%s: failed to listen bind() for aes67\n", kOpen);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -212,16 +211,24 @@ struct Parser {
     aud_error rtpmap(string_view value) {
         if (!atMedia()) return AUD_ERR_NOTSUPPORTED;
         sdp_media& m = media();
-        const std::string text(value);
-        unsigned payload = 0, bits = 0, rate = 0, channels = 0;
-        if (std::sscanf(text.c_str(), "%u L%u/%u/%u", &payload, &bits, &rate, &channels) != 4)
+        // "<payload> L<bits>/<rate>/<channels>"; without all four numbers the line is ignored.
+        string_view payloadText, encoding, part;
+        unsigned long payload = 0, numbers[3] = {};
+        if (!takeWord(value, &payloadText) || !readNumber(payloadText, UINT32_MAX, &payload) ||
+            !takeWord(value, &encoding) || encoding.substr(0, 1) != "L")
             return AUD_SUCCESS;
+        encoding.remove_prefix(1);
+        for (unsigned long& number : numbers) {
+            if (!takeWord(encoding, &part, '/') || !readNumber(part, UINT32_MAX, &number))
+                return AUD_SUCCESS;
+        }
+        const unsigned long bits = numbers[0], rate = numbers[1], channels = numbers[2];
         if (payload != m.payload_type || (bits != 16 && bits != 24 && bits != 32))
             return AUD_ERR_NOTSUPPORTED;
         if (m.flags & SDP_MEDIA_RTPMAP) return AUD_ERR_ALREADY;
         m.bits_per_sample = static_cast<uint8_t>(bits);
-        m.sample_rate = rate;
-        m.channels = channels;
+        m.sample_rate = static_cast<uint32_t>(rate);
+        m.channels = static_cast<uint32_t>(channels);
         m.flags |= SDP_MEDIA_RTPMAP;
         return AUD_SUCCESS;
     }

@@ -27,7 +27,7 @@ std::string SapAnnouncer::packet(uint16_t hash, const std::string& sdp, bool del
     out.push_back(static_cast<char>(hash >> 8));
     out.push_back(static_cast<char>(hash & 0xFF));
     out += std::string("\x0a\x00\x00\x05", 4);
-    out += std::string(authWords * 4u, '\x5a');
+    out += std::string(static_cast<size_t>(authWords) * 4, '\x5a');
     out += fault == Fault::OtherType ? std::string("application/xml\0", 16)
                                      : std::string("application/sdp\0", 16);
     out += sdp;
