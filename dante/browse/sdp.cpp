@@ -280,7 +280,7 @@ struct Parser {
         }
         std::memcpy(m.ptp_grandmaster, bytes, 3);
         std::memcpy(m.ptp_grandmaster + 3, bytes + 5, 3);
-        std::memcpy(m.ptp_domain, domain.data(), domain.size());
+        domain.copy(m.ptp_domain, domain.size());
         m.ptp_domain[domain.size()] = '\0';
         m.flags |= SDP_MEDIA_PTP_REFCLK;
         if (!atMedia()) session->flags |= SDP_SESSION_PTP_REFCLK;

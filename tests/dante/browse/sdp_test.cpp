@@ -98,6 +98,30 @@ TEST(Sdp, PacketTimes) {
     }
 }
 
+TEST(Sdp, ReferenceClocks) {
+    struct Case {
+        const char* value;
+        bool taken;
+        const char* domain;
+    };
+    const Case cases[] = {
+        {"ptp=IEEE1588-2008:00-1D-C1-FF-FE-12-34-56", true, ""},
+        {"ptp=IEEE1588-2008:00-1D-C1-FF-FE-12-34-56:domain-name=studio", true, "studio"},
+        {"ptp=IEEE1588-2002:00-1D-C1-FF-FE-12-34-56:0", false, ""},
+        {"ptp=IEEE1588-2008:00-1D-C1-12-34-56-78-9A:0", false, ""},  // not a MAC-based EUI-64
+        {"localmac=00-1D-C1-12-34-56", false, ""},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(
+            "v=0\no=- 1 1 IN IP4 10.0.0.1\ns=x\nt=0 0\nm=audio 5004 RTP/AVP 97\n"
+            "a=ts-refclk:" +
+            std::string(c.value) + "\n");
+        ASSERT_EQ(p.error, AUD_SUCCESS) << c.value;
+        EXPECT_EQ((p.session.media[0].flags & SDP_MEDIA_PTP_REFCLK) != 0, c.taken) << c.value;
+        EXPECT_STREQ(p.session.media[0].ptp_domain, c.domain) << c.value;
+    }
+}
+
 TEST(Sdp, DupGroupGivesTwoSectionsWithSessionDefaults) {
     const Parsed p = parse(
         "v=0\r\no=- 5 9 IN IP4 10.0.0.1\r\ns=Dual\r\nc=IN IP4 239.1.1.1/15\r\nt=0 0\r\n"
