@@ -46,8 +46,13 @@ void DanteAPI::purgeDeviceRequests(std::wstring_view deviceName) {
         http->purgeDeviceRequests(deviceName);
         return;
     }
-    const std::vector<DeviceRequest> removed = requestQueue.purge(deviceName);
-    if (DeviceMessageLink* link = link_) link->endRetransmissions(deviceName);
+    std::vector<DeviceRequest> removed;
+    {
+        // Waits for a dispatch in progress, which may be reading this device's object.
+        const std::lock_guard lock(dispatchMutex_);
+        removed = requestQueue.purge(deviceName);
+        if (DeviceMessageLink* link = link_) link->endRetransmissions(deviceName);
+    }
     failRequests(removed);
 }
 
@@ -58,6 +63,7 @@ void DanteAPI::clearRequests() {
 }
 
 bool DanteAPI::dispatchRequest() {
+    const std::lock_guard lock(dispatchMutex_);
     const std::optional<DeviceRequest> popped = requestQueue.pop();
     if (!popped) return false;
     const DeviceRequest& request = *popped;

@@ -5,6 +5,7 @@
 // clearing, and the dispatch of the front request to the ConMon link.
 
 #include <atomic>
+#include <mutex>
 #include <string_view>
 
 #include "comm/device_request.h"
@@ -28,7 +29,8 @@ public:
 
     // Drops every queued request of a device (through the HTTP-API service for a device
     // registered there); the message in flight to it is not sent again. The dropped requests
-    // are ended with failRequest.
+    // are ended with failRequest. A dispatch in progress on the worker is waited for, so once
+    // this returns no request refers to the device's object any more: its owner may delete it.
     void purgeDeviceRequests(std::wstring_view deviceName);
 
     // Empties the queue and abandons the message in flight; the dropped requests are ended
@@ -49,6 +51,9 @@ public:
     HttpApiRequestQueue* httpApiQueue() const { return httpQueue_; }
 
 private:
+    // Held while a request is popped and its message built and sent (the message is built
+    // from the request's device object), and while a device's requests are purged.
+    std::recursive_mutex dispatchMutex_;
     std::atomic<DeviceMessageLink*> link_{nullptr};
     std::atomic<HttpApiRequestQueue*> httpQueue_{nullptr};
 };

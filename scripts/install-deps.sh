@@ -8,9 +8,9 @@ packages=(
     clang libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
-    libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml-dev libjansson-dev
+    libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml2-dev libjansson-dev
     avahi-daemon iproute2
-    locales
+    locales openssl
 )
 
 missing=()
