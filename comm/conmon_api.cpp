@@ -121,6 +121,12 @@ aud_error ConMonAPI::Start(dapi_handle* root) {
     }
     debugPrintf("Connecting, request id is 0x%p\n", static_cast<void*>(requestId_));
     result = stepUntil([this] { return connectDone_.load(); }, settings_.connectTimeout);
+    // A refused connect (no service listening) ends at once instead of awaiting registrations
+    // that cannot come.
+    if (result == AUD_SUCCESS &&
+        conmon_client_get_connection_state(client) == CONMON_CLIENT_NO_CONNECTION) {
+        result = AUD_ERR_CONNREFUSED;
+    }
     if (result != AUD_SUCCESS) {
         debugPrintf("Error connecting client: %s\n", errorName(result));
         releaseClient();

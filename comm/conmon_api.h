@@ -68,6 +68,7 @@ public:
         std::chrono::milliseconds replyTimeout{7000};         // per transmission
         std::chrono::milliseconds quietPeriod{2000};          // after a setting change
         std::chrono::milliseconds subscribeTimeout{4000};     // per subscription result
+        int sendQueueFullRetries = 3;  // resends of a message the library's full queue refused
         LinkClock clock;                                      // none: the steady clock
     };
 
@@ -144,6 +145,7 @@ private:
         DeviceIdentity identity;
         HBMsgPacket packet;
         int transmissionsLeft = 0;
+        int sendQueueFull = 0;  // sends refused with NOBUFS
     };
     // What the message in flight awaits.
     struct Awaited {
