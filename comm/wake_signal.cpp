@@ -34,3 +34,10 @@ bool WakeSignal::waitFor(std::chrono::milliseconds timeout) {
     signalled_ = false;
     return true;
 }
+
+bool WakeSignal::take() {
+    std::lock_guard lock(mutex_);
+    const bool was = signalled_;
+    signalled_ = false;
+    return was;
+}

@@ -167,7 +167,7 @@ void DanteWorker::libraryStep() {
     }
     DapiStep(runtime_, settings_.turnWait);
     // The release that woke the step is taken.
-    g_wakeSemaphore.waitFor(std::chrono::milliseconds(0));
+    g_wakeSemaphore.take();
 }
 
 void DanteWorker::acknowledgePause() {
