@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev fonts-dejavu-core
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml-dev libjansson-dev
+    iproute2
 )
 
 missing=()
