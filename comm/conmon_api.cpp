@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -60,15 +59,7 @@ void ConMonAPI::resetState() {
 
 aud_error ConMonAPI::stepUntil(const std::function<bool()>& done,
                                std::chrono::milliseconds timeout) {
-    const TimePoint deadline = now() + timeout;
-    while (!done()) {
-        const TimePoint current = now();
-        if (current >= deadline) return AUD_ERR_TIMEDOUT;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - current);
-        const aud_error result = DapiStep(runtime_, std::min(kDapiStepMaxWait, left));
-        if (result != AUD_SUCCESS) return result;
-    }
-    return AUD_SUCCESS;
+    return DapiStepUntil(runtime_, done, timeout, [this] { return now(); });
 }
 
 aud_error ConMonAPI::Start(dapi_handle* root) {

@@ -1,7 +1,5 @@
 #include "worker/conmon_mon_api.h"
 
-#include <algorithm>
-
 #include "comm/dapi_step.h"
 #include "comm/link_trace.h"
 #include "dante/runtime/aud_utf16.h"
@@ -94,16 +92,8 @@ bool ConMonMonAPI::isConnected() const {
 
 aud_error ConMonMonAPI::stepUntil(bool (*done)(const cmm_client*),
                                   std::chrono::milliseconds timeout) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + timeout;
-    while (!done(client_)) {
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) return AUD_ERR_TIMEDOUT;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        const aud_error result = DapiStep(runtime_, std::min(kDapiStepMaxWait, left));
-        if (result != AUD_SUCCESS) return result;
-    }
-    return AUD_SUCCESS;
+    return DapiStepUntil(
+        runtime_, [this, done] { return done(client_); }, timeout);
 }
 
 aud_error ConMonMonAPI::create(dapi_handle* root) {
