@@ -68,9 +68,10 @@ void printDomain(const dante_domain& domain) {
 void DomainManagerLink::initDomainManager(DomainManagerClient* client, IniStore* ini) {
     client_ = client;
     ini_ = ini;
-    if (client_ != nullptr)
+    if (client_ != nullptr) {
         client_->setChangesCallback(
             [this](const DomainManagerChange& change) { onDomainManagerChanged(change); });
+    }
     if (ini_ == nullptr || !ini_->hasSection(kSection)) return;
     const std::wstring connection = ini_->getValue(kSection, kConnectionKey);
     if (!connection.empty()) mode_ = equalsIgnoreCase(connection, L"manual") ? Manual : Automatic;
