@@ -4,6 +4,7 @@
 // coming back under a running worker.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,8 +78,9 @@ protected:
         return made;
     }
 
-    void startServices() {
+    void startServices(const std::function<void(DanteWorker&)>& prepare = {}) {
         services = std::make_unique<DanteServices>(settings());
+        if (prepare) prepare(services->worker());
         ASSERT_TRUE(services->start());
     }
 
@@ -147,6 +149,69 @@ TEST_F(WorkerTest, AdapterTableFollowsTheManager) {
     EXPECT_EQ(worker().secondaryInterface(), L"");
     EXPECT_TRUE(worker().hasPrimaryInterface());
     EXPECT_FALSE(worker().hasSecondaryInterface());
+}
+
+// What the worker asked of the browse, in order: "start:<indexes>", "stop", "remove".
+class BrowseLog {
+public:
+    BrowseHooks hooks() {
+        BrowseHooks made;
+        made.start = [this](dapi_handle*, const BrowseNetworks& networks) {
+            std::string entry = "start:";
+            for (const std::uint32_t index : networks.interfaceIndexes)
+                entry += std::to_string(index) + ",";
+            add(entry);
+            return AUD_SUCCESS;
+        };
+        made.stop = [this] { add("stop"); };
+        made.remove = [this] { add("remove"); };
+        return made;
+    }
+    std::vector<std::string> entries() const {
+        std::lock_guard lock(mutex_);
+        return entries_;
+    }
+
+private:
+    void add(std::string entry) {
+        std::lock_guard lock(mutex_);
+        entries_.push_back(std::move(entry));
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> entries_;
+};
+
+TEST_F(WorkerTest, BrowseFollowsTheSelectedInterfacesAndTheService) {
+    BrowseLog browse;
+    startServices([&](DanteWorker& worker) { worker.setBrowseHooks(browse.hooks()); });
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(browse.entries(), (Log{"start:2,"}));  // eth-a
+
+    worker().setInterfaces(L"eth-b", L"", true);
+    ASSERT_TRUE(eventually([&] { return browse.entries().size() == 3; }));
+    EXPECT_EQ(browse.entries(), (Log{"start:2,", "stop", "start:3,"}));
+
+    service.shutDown();
+    ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Lost; }));
+    ASSERT_TRUE(service.restart());
+    ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Connected; }));
+    EXPECT_EQ(browse.entries(), (Log{"start:2,", "stop", "start:3,", "stop", "start:3,"}));
+    services.reset();
+    EXPECT_EQ(browse.entries().back(), "remove");
+}
+
+TEST_F(WorkerTest, HttpDiscoveryStartsStepsEachTurnAndEnds) {
+    std::atomic<int> starts{0};
+    std::atomic<int> steps{0};
+    std::atomic<int> exits{0};
+    startServices([&](DanteWorker& worker) {
+        worker.setHttpDiscoveryHooks(
+            {[&](dapi_handle*) { ++starts; }, [&] { ++steps; }, [&] { ++exits; }});
+    });
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(eventually([&] { return steps >= 3; }));
+    services->stop();
+    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(WorkerTest, WithoutAManagerStartsAndServesRequests) {
