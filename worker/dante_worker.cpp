@@ -121,7 +121,11 @@ void DanteWorker::closeDown() {
     dapi_delete(root_);
     root_ = nullptr;
     runtime_ = nullptr;
-    exited_ = true;
+    {
+        // Under the lock, so a thread about to wait for a pause sees it.
+        std::lock_guard lock(stateMutex_);
+        exited_ = true;
+    }
     stateChanged_.notify_all();
 }
 
