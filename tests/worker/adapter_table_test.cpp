@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "comm/dapi_step.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_platform.h"
 #include "dante/runtime/dapi_handle.h"
 #include "tests/worker/worker_test_support.h"
+#include "worker/dante_services.h"
 #include "worker/interface_watch.h"
 
 namespace {
@@ -101,14 +103,20 @@ bool awaitUp(dapi_runtime* runtime, bool& changed) {
 // In a child process with a network namespace of its own: a veth pair appears, gets an address,
 // comes up and vanishes, and the watch reports each change. Exit code 0 when all went as
 // expected.
-int interfacesAppearAndVanish() {
-    // A mount namespace as well, so /sys/class/net shows the new network namespace.
+// Enters a network namespace of its own, with /sys/class/net showing it (a mount namespace with
+// a fresh sysfs) and its loopback up. 0, or the step that failed.
+int enterOwnNetworkNamespace() {
     if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) return 10;
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0) {
         return 9;
     }
-    if (aud_platform_init() != AUD_SUCCESS) return 11;
+    if (std::system("ip link set lo up") != 0) return 8;
+    return aud_platform_init() == AUD_SUCCESS ? 0 : 11;
+}
+
+int interfacesAppearAndVanish() {
+    if (const int failed = enterOwnNetworkNamespace()) return failed;
     dapi_handle* root = nullptr;
     if (dapi_new(&root) != AUD_SUCCESS) return 12;
     const int result = watchVethPair(root);
@@ -139,11 +147,50 @@ int watchVethPair(dapi_handle* root) {
     return 0;
 }
 
-TEST(InterfaceWatchTest, VethPairAppearsComesUpAndVanishesInANamespace) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a network namespace of the test's own needs root";
-    if (std::system("command -v ip > /dev/null 2>&1") != 0) GTEST_SKIP() << "iproute2 missing";
+// The worker in a namespace of its own, its configuration manager offering "vel-veth0": the
+// adapter table gains the interface when it appears and loses it when it vanishes.
+int workerFollowsTheInterfaces() {
+    if (const int failed = enterOwnNetworkNamespace()) return failed;
+    workertest::ManagerPeer manager;
+    manager.with([](CmmStandIn& m) {
+        m.options().count = 1;
+        m.options().entries[0] = workertest::managerInterface(u"vel-veth0", 1);
+        m.state().current_config.count = 1;
+        m.state().current_config.entries[0] = m.options().entries[0];
+    });
+    DanteServices::Settings settings;
+    settings.link.serverPort = 9;  // no ConMon service in this namespace
+    settings.worker.configurationManager.serverPort = manager.port();
+    DanteServices services(std::move(settings));
+    if (!services.start()) return 30;
+    DanteWorker& worker = services.worker();
+    if (worker.adapterTable().size() != 1) return 31;
+    worker.adapterTableChanged = false;
+    if (std::system("ip link add vel-veth0 type veth peer name vel-veth1") != 0) return 32;
+    if (!workertest::eventually([&] { return worker.adapterTable().size() == 2; })) return 33;
+    if (!worker.adapterTableChanged || worker.primaryInterface() != L"vel-veth0") return 34;
+    if (!worker.hasPrimaryInterface()) return 35;
+    if (std::system("ip link del vel-veth0") != 0) return 36;
+    if (!workertest::eventually([&] { return worker.adapterTable().size() == 1; })) return 37;
+    return 0;
+}
+
+// Why the namespace tests cannot run here; empty when they can (they then fork and exec).
+std::string namespaceSkipReason() {
+    if (::geteuid() != 0) return "a network namespace of the test's own needs root";
+    if (std::system("command -v ip > /dev/null 2>&1") != 0) return "iproute2 is missing";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    return {};
+}
+
+TEST(InterfaceWatchTest, VethPairAppearsComesUpAndVanishesInANamespace) {
+    if (const std::string why = namespaceSkipReason(); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EXIT(std::exit(interfacesAppearAndVanish()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(InterfaceWatchTest, WorkerTableFollowsInterfacesInANamespace) {
+    if (const std::string why = namespaceSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    EXPECT_EXIT(std::exit(workerFollowsTheInterfaces()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
