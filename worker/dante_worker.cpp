@@ -148,6 +148,10 @@ void DanteWorker::libraryStep() {
 
 void DanteWorker::acknowledgePause() {
     if (!pauseAcknowledged_) {
+        // An answer to the service probe may reach the library on the pausing thread, where it
+        // cannot be told to the worker: the probe starts afresh after the pause.
+        probeOutstanding_ = false;
+        nextProbe_ = Clock::now() + settings_.serviceProbeInterval;
         {
             std::lock_guard lock(stateMutex_);
             pauseAcknowledged_ = true;
