@@ -46,7 +46,11 @@ void InterfaceWatch::onReadable(int cause, aud_socket, unsigned, void* context) 
     // The messages only say that something changed; the table is read afresh.
     char buffer[8192];
     bool any = false;
-    while (::recv(self->socket_, buffer, sizeof buffer, 0) > 0)
+    for (;;) {
+        const ssize_t size = ::recv(self->socket_, buffer, sizeof buffer, 0);
+        // Messages lost to a full socket buffer (ENOBUFS) were changes as well.
+        if (size <= 0 && !(size < 0 && errno == ENOBUFS)) break;
         any = true;
+    }
     if (any && self->changed_) self->changed_();
 }
