@@ -9,12 +9,13 @@
 
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "dante/conmon/conmon_client.h"
 #include "dante/conmon/conmon_client_internal.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_platform.h"
 #include "dante/runtime/dapi_runtime.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
+#include "peers/conmon/conmon_stand_in.h"
 
 namespace {
 
@@ -165,4 +166,12 @@ void BM_BareUdpPingPong(benchmark::State& state) {
 }
 BENCHMARK(BM_BareUdpPingPong);
 
+constexpr BenchmarkRatio kRatios[] = {
+    {"BM_ControlMessageAndReply", "BM_BareUdpPingPong", 0, 0},
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithRatios(argc, argv, kRatios);
+}

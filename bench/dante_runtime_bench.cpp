@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <poll.h>
 
+#include "bench/ratio_report.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_socket.h"
 #include "dante/runtime/dapi_runtime.h"
@@ -84,4 +85,12 @@ void BM_BarePollOneReadySocket(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePollOneReadySocket);
 
+constexpr BenchmarkRatio kRatios[] = {
+    {"BM_RuntimeStepOneReadySocket", "BM_BarePollOneReadySocket", 0, 0},
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithRatios(argc, argv, kRatios);
+}

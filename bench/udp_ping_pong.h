@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "tests/peers/loopback_udp.h"
+#include "peers/loopback_udp.h"
 
 // Two UDP sockets on loopback; the second echoes every datagram from a thread of its own.
 class PingPong {

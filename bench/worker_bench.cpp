@@ -21,8 +21,8 @@
 #include "bench/udp_ping_pong.h"
 #include "comm/vendor_message_ids.h"
 #include "dante/runtime/aud_platform.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
-#include "tests/peers/harbrook/simulated_device.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
 #include "worker/dante_services.h"
 
 namespace {

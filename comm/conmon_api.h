@@ -111,6 +111,7 @@ public:
 
     // --- DeviceMessageLink (the dispatcher, on the worker) ----------------------------------
     void setResponseCallback(DeviceMessageCallback callback) override;
+    HBMsgPacket& outgoingPacket() override { return outgoing_.packet; }
     void sendPacket(const DeviceIdentity& target, const HBMsgPacket& packet, int transmissions,
                     bool opensQuietWindow) override;
     void sendAudinateQuery(const DeviceIdentity& target, int kind, std::uint16_t messageType,
@@ -140,7 +141,9 @@ public:
     static std::string formatNetworks(const conmon_network_info* networks);
 
 private:
-    // The outgoing message: its target, its packet and the transmissions it has left.
+    // The outgoing message: its target, its packet and the transmissions it has left. The
+    // packet is built, sent and sent again on the worker only, so it is read there without
+    // the lock and never copied.
     struct OutgoingMessage {
         DeviceIdentity identity;
         HBMsgPacket packet;

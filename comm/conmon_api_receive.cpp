@@ -8,6 +8,7 @@
 #include "comm/message_bodies.h"
 #include "comm/vendor_message_ids.h"
 #include "platform/text_encoding.h"
+#include "platform/trace_sink.h"
 #include "settings/text_compare.h"
 #include "settings/trace.h"
 
@@ -57,12 +58,14 @@ void ConMonAPI::receiveStatusMessage(const char* senderName, std::uint16_t direc
     }
     if (size == 0 || body[0] != kStartByte) {
         // No vendor packet, and no answer to anything this link awaits.
-        debugPrintf(
-            "\nReceived status message from %s (%s)\nchan=%s (%s) size=%d aud-version=0x%04x "
-            "aud-type=0x%04x\n\n",
-            "InstanceID", sender.c_str(), channelTypeName(CONMON_CHANNEL_TYPE_STATUS),
-            direction == CONMON_DIRECTION_OTHER_DEVICES ? "rx" : "tx", static_cast<int>(size),
-            conmon_aud_body_get_version(body, size), conmon_aud_body_get_type(body, size));
+        if (traceMessageAllowed()) {
+            debugPrintf(
+                "\nReceived status message from %s (%s)\nchan=%s (%s) size=%d aud-version=0x%04x "
+                "aud-type=0x%04x\n\n",
+                "InstanceID", sender.c_str(), channelTypeName(CONMON_CHANNEL_TYPE_STATUS),
+                direction == CONMON_DIRECTION_OTHER_DEVICES ? "rx" : "tx", static_cast<int>(size),
+                conmon_aud_body_get_version(body, size), conmon_aud_body_get_type(body, size));
+        }
         return;
     }
     receiveVendorPacket(sender, body, size);
@@ -92,26 +95,35 @@ void ConMonAPI::receiveAudinateReply(const std::string& sender, std::uint16_t di
 
 void ConMonAPI::receiveVendorPacket(const std::string& sender, const std::uint8_t* body,
                                     std::size_t size) {
+    // Read where the library received it: no copy from the datagram to the decoder.
     HBMsgPacket packet;
-    if (!packet.assign({body, size})) {
+    if (!packet.view({body, size})) {
         // Longer than any packet.
-        debugPrintf("\n!! Harbrook Rx Message Error: %s\n",
-                    HBMsgPacket::responseCodeName(ResponseInvalidPacketLength));
+        if (traceMessageAllowed()) {
+            debugPrintf("\n!! Harbrook Rx Message Error: %s\n",
+                        HBMsgPacket::responseCodeName(ResponseInvalidPacketLength));
+        }
         return;
     }
     const int id = packet.messageId();
     if (!isMeterMessage(id) && (id != EnableEventsId || traceEnableEvents)) {
-        std::string target;
-        {
-            std::lock_guard lock(txMutex_);
-            target = awaited_.targetName;
+        const bool toTrace = traceMessageAllowed();
+        const ParseTrace pane = linkTrace();
+        if (toTrace || pane.active()) {
+            std::string target;
+            {
+                std::lock_guard lock(txMutex_);
+                target = awaited_.targetName;
+            }
+            if (toTrace) {
+                debugPrintf("Ex Device: %s\n", target.c_str());
+                debugPrintf("Rx Device: %s\n", sender.c_str());
+                packet.print(PacketDirection::Received);
+            }
+            if (packet.isResponse()) pane.print("Ex Device: %s\r\n", target.c_str());
+            pane.print("Rx Device: %s\r\n", sender.c_str());
+            traceCallbackDump(packet);
         }
-        debugPrintf("Ex Device: %s\n", target.c_str());
-        debugPrintf("Rx Device: %s\n", sender.c_str());
-        packet.print(PacketDirection::Received);
-        if (packet.isResponse()) linkTrace().print("Ex Device: %s\r\n", target.c_str());
-        linkTrace().print("Rx Device: %s\r\n", sender.c_str());
-        traceCallbackDump(packet);
     }
     if (packet.isResponse()) {
         receiveReply(sender, packet);
@@ -123,7 +135,10 @@ void ConMonAPI::receiveVendorPacket(const std::string& sender, const std::uint8_
 void ConMonAPI::receiveUnsolicited(const std::string& sender, const HBMsgPacket& packet) {
     const ResponseCode code = packet.checkReceived();
     if (code != ResponseOk) {
-        debugPrintf("\n!! Harbrook Rx Message Error: %s\n", HBMsgPacket::responseCodeName(code));
+        if (traceMessageAllowed()) {
+            debugPrintf("\n!! Harbrook Rx Message Error: %s\n",
+                        HBMsgPacket::responseCodeName(code));
+        }
         linkTrace().print("\r\n!! Harbrook Rx Message Error: %s\r\n",
                           HBMsgPacket::responseCodeName(code));
         return;
@@ -158,8 +173,10 @@ void ConMonAPI::receiveReply(const std::string& sender, const HBMsgPacket& packe
     const bool deviceError = check != ResponseOk && packet.length() >= 4 && packet.at(1) != 0xFF &&
                              packet.responseCode() != ResponseOk && packet.crcMatches();
     if (check != ResponseOk) {
-        debugPrintf("\n!! Harbrook Response Message Error: %s\n",
-                    HBMsgPacket::responseCodeName(check));
+        if (traceMessageAllowed()) {
+            debugPrintf("\n!! Harbrook Response Message Error: %s\n",
+                        HBMsgPacket::responseCodeName(check));
+        }
         linkTrace().print("\r\n!! Harbrook Response Message Error: %s\r\n",
                           HBMsgPacket::responseCodeName(check));
         // A damaged reply leaves the wait to the time-out.
@@ -191,7 +208,9 @@ void ConMonAPI::handle_vendor_broadcast_message(conmon_client* client, std::uint
 void ConMonAPI::receiveBroadcast(const char* sender, const std::uint8_t* message,
                                  const std::uint8_t* body) {
     const char* shown = sender != nullptr ? sender : "";
-    debugPrintf("\r\nhandle_vendor_broadcast_message: Device: %s\r\n ", shown);
+    if (traceMessageAllowed()) {
+        debugPrintf("\r\nhandle_vendor_broadcast_message: Device: %s\r\n ", shown);
+    }
     linkTrace().print("\r\nhandle_vendor_broadcast_message: Device: %s\r\n ", shown);
     if (!hasVendorId(message, kHarbrookVendorId)) return;
     HBMsgPacket packet;
@@ -199,8 +218,10 @@ void ConMonAPI::receiveBroadcast(const char* sender, const std::uint8_t* message
                                   ? packet.checkBroadcast()
                                   : ResponseInvalidPacketLength;
     if (code != ResponseOk) {
-        debugPrintf("\n!! Harbrook Rx Broadcast Message Error: %s\n",
-                    HBMsgPacket::responseCodeName(code));
+        if (traceMessageAllowed()) {
+            debugPrintf("\n!! Harbrook Rx Broadcast Message Error: %s\n",
+                        HBMsgPacket::responseCodeName(code));
+        }
         return;
     }
     if (packet.messageId() != DeviceBroadcastId) return;

@@ -9,6 +9,7 @@
 #include "comm/message_bodies.h"
 #include "comm/vendor_message_ids.h"
 #include "platform/text_encoding.h"
+#include "platform/trace_sink.h"
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 
@@ -36,8 +37,10 @@ std::array<std::uint8_t, 8> vendorIdOf(std::string_view text) {
 
 // The trace of a packet being sent.
 void traceSent(const std::string& name, const HBMsgPacket& packet) {
-    debugPrintf("Tx Device: %s\n", name.c_str());
-    packet.print(PacketDirection::Sent);
+    if (traceMessageAllowed()) {
+        debugPrintf("Tx Device: %s\n", name.c_str());
+        packet.print(PacketDirection::Sent);
+    }
     if (const TraceCallback trace = g_traceCallback.get()) {
         trace(formatToString("Tx Device: %s\r\n", name.c_str()));
         trace(packet.format(PacketDirection::Sent));
@@ -102,7 +105,7 @@ void ConMonAPI::sendPacket(const DeviceIdentity& target, const HBMsgPacket& pack
     {
         std::lock_guard lock(txMutex_);
         outgoing_.identity = target;
-        outgoing_.packet = packet;
+        if (&packet != &outgoing_.packet) outgoing_.packet = packet;
         outgoing_.transmissionsLeft = transmissions;
         outgoing_.sendQueueFull = 0;
     }
@@ -112,7 +115,7 @@ void ConMonAPI::sendPacket(const DeviceIdentity& target, const HBMsgPacket& pack
 void ConMonAPI::transmit() {
     std::unique_lock lock(txMutex_);
     const DeviceIdentity identity = outgoing_.identity;
-    const HBMsgPacket packet = outgoing_.packet;
+    const HBMsgPacket& packet = outgoing_.packet;
     const int id = packet.messageId();
     const bool traced = id != EnableEventsId || traceEnableEvents;
     const std::string name = targetNameOf(identity);
@@ -165,8 +168,10 @@ void ConMonAPI::transmit() {
         outgoing_.transmissionsLeft = std::max(outgoing_.transmissionsLeft, 1);
         awaited_.deadline = now() + settings_.replyTimeout;
         lock.unlock();
-        debugPrintf("\n\nError sending control message (request): %s\n", errorName(result));
-        packet.print(PacketDirection::Sent);
+        if (traceMessageAllowed()) {
+            debugPrintf("\n\nError sending control message (request): %s\n", errorName(result));
+            packet.print(PacketDirection::Sent);
+        }
         linkTrace().print("\r\n\r\nError sending control message (request): %s\r\n",
                           errorName(result));
         return;
@@ -226,7 +231,7 @@ void ConMonAPI::sendAudinateQuery(const DeviceIdentity& target, int kind, std::u
 void ConMonAPI::checkReplyTimeout() {
     std::unique_lock lock(txMutex_);
     if (!inFlight_ || now() < awaited_.deadline) return;
-    debugPrintf("\n!! Message Timeout !!\n");
+    if (traceMessageAllowed()) debugPrintf("\n!! Message Timeout !!\n");
     if (!awaited_.targetName.empty() && outgoing_.transmissionsLeft > 0 && !awaited_.audinate) {
         lock.unlock();
         transmit();

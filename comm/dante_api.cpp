@@ -58,7 +58,9 @@ bool DanteAPI::dispatchRequest() {
     clearMicPrePending(request);
 
     DeviceMessageLink* link = link_;
-    HBMsgPacket packet;
+    // Built in the link's own buffer when there is a link: it is sent from there.
+    HBMsgPacket unsent;
+    HBMsgPacket& packet = link != nullptr ? link->outgoingPacket() : unsent;
     const RequestMessage message = buildRequestMessage(request, packet);
     const bool sends = message.form == RequestMessage::Form::VendorPacket ||
                        message.form == RequestMessage::Form::AudinateQuery;

@@ -42,56 +42,74 @@ void appendHexByte(std::string& text, std::uint8_t value) {
 
 // --- Received bytes ------------------------------------------------------------------------
 
+void HBMsgPacket::copyFrom(const HBMsgPacket& other) {
+    // memmove: the other packet may be a view of these very bytes.
+    std::memmove(bytes_.data(), other.data_, static_cast<std::size_t>(other.length_));
+    data_ = bytes_.data();
+    length_ = other.length_;
+    position_ = other.position_;
+    error_ = other.error_;
+}
+
 bool HBMsgPacket::assign(std::span<const std::uint8_t> bytes) {
-    error_ = PacketBuildError::None;
-    position_ = 0;
-    if (bytes.size() > bytes_.size()) {
-        length_ = 0;
-        return false;
-    }
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin());
-    length_ = static_cast<int>(bytes.size());
+    if (!view(bytes)) return false;
+    if (!bytes.empty()) std::memmove(bytes_.data(), bytes.data(), bytes.size());
+    data_ = bytes_.data();
     return true;
 }
 
-std::uint8_t HBMsgPacket::at(int offset) const {
-    return offset >= 0 && offset < length_ ? bytes_[static_cast<std::size_t>(offset)] : 0;
+bool HBMsgPacket::view(std::span<const std::uint8_t> bytes) {
+    error_ = PacketBuildError::None;
+    position_ = 0;
+    if (bytes.size() > bytes_.size()) {
+        data_ = bytes_.data();
+        length_ = 0;
+        return false;
+    }
+    data_ = bytes.empty() ? bytes_.data() : bytes.data();  // never null
+    length_ = static_cast<int>(bytes.size());
+    return true;
 }
 
 // --- Checks --------------------------------------------------------------------------------
 
 bool HBMsgPacket::crcMatches() const {
     if (length_ < 1) return false;
-    return crc8(bytes().first(static_cast<std::size_t>(length_ - 1))) == bytes_[length_ - 1];
+    return crc8(bytes().first(static_cast<std::size_t>(length_ - 1))) == data_[length_ - 1];
 }
 
 ResponseCode HBMsgPacket::checkReceived() const {
     if (length_ < 3) return ResponseInvalidPacketLength;
     if (isResponse()) {
         if (length_ < 4) return ResponseInvalidPacketLength;
-        if (bytes_[0] != kStartByte) return ResponseInvalidHeader;
-        if (bytes_[1] == 0xFF) return ResponseUnsupportedCommand;
-        if (bytes_[2] != ResponseOk) return static_cast<ResponseCode>(bytes_[2]);
+        if (data_[0] != kStartByte) return ResponseInvalidHeader;
+        if (data_[1] == 0xFF) return ResponseUnsupportedCommand;
+        if (data_[2] != ResponseOk) return static_cast<ResponseCode>(data_[2]);
     } else {
-        if (bytes_[0] != kStartByte) return ResponseInvalidHeader;
-        if (bytes_[1] >= kMessageIdCount) return ResponseUnsupportedCommand;
+        if (data_[0] != kStartByte) return ResponseInvalidHeader;
+        if (data_[1] >= kMessageIdCount) return ResponseUnsupportedCommand;
     }
     return crcMatches() ? ResponseOk : ResponseBadCrc;
 }
 
 ResponseCode HBMsgPacket::checkBroadcast() const {
     if (length_ <= 2) return ResponseInvalidPacketLength;
-    if (bytes_[0] != kStartByte) return ResponseInvalidHeader;
-    if (bytes_[1] >= kMessageIdCount) return ResponseUnsupportedCommand;
+    if (data_[0] != kStartByte) return ResponseInvalidHeader;
+    if (data_[1] >= kMessageIdCount) return ResponseUnsupportedCommand;
     return crcMatches() ? ResponseOk : ResponseBadCrc;
 }
 
 // --- Building ------------------------------------------------------------------------------
 
-void HBMsgPacket::beginRequest(int messageId) {
+void HBMsgPacket::startBuilding() {
+    data_ = bytes_.data();
     length_ = 0;
     position_ = 0;
     error_ = PacketBuildError::None;
+}
+
+void HBMsgPacket::beginRequest(int messageId) {
+    startBuilding();
     appendByte(kStartByte);
     if (messageId < 0 || messageId >= kMessageIdCount) {
         // An id byte that names no message, for the trace of the failure; the packet never
@@ -104,9 +122,7 @@ void HBMsgPacket::beginRequest(int messageId) {
 }
 
 void HBMsgPacket::beginReply(int messageId, int code) {
-    length_ = 0;
-    position_ = 0;
-    error_ = PacketBuildError::None;
+    startBuilding();
     appendByte(kStartByte);
     appendByte(static_cast<std::uint8_t>((messageId & 0x7F) | kResponseFlag));
     appendByte(static_cast<std::uint8_t>(code));
@@ -117,41 +133,17 @@ void HBMsgPacket::makeResponse(int messageId, int code) {
     finish();
 }
 
-bool HBMsgPacket::hasRoom(int count) {
-    if (failed()) return false;
-    // The CRC always needs the last byte.
-    if (length_ + count + 1 > kMaxPacketSize) {
-        fail(PacketBuildError::PacketFull);
-        return false;
-    }
-    return true;
-}
-
-void HBMsgPacket::appendByte(std::uint8_t value) {
-    if (!hasRoom(1)) return;
-    bytes_[static_cast<std::size_t>(length_)] = value;
-    ++length_;
-    position_ = length_;
-}
-
-void HBMsgPacket::appendBytes(std::span<const std::uint8_t> bytes) {
-    if (!hasRoom(static_cast<int>(std::min<std::size_t>(bytes.size(), kMaxPacketSize)))) return;
-    for (const std::uint8_t byte : bytes)
-        appendByte(byte);
-}
-
-void HBMsgPacket::appendLittleEndian(std::uint32_t value, int size) {
-    const int count = std::clamp(size, 0, 4);
-    if (!hasRoom(count)) return;
-    for (int i = 0; i < count; ++i)
-        appendByte(static_cast<std::uint8_t>(value >> (8 * i)));
+void HBMsgPacket::putMany(std::span<const std::uint8_t> bytes) {
+    std::memcpy(bytes_.data() + length_, bytes.data(), bytes.size());
+    length_ += static_cast<int>(bytes.size());
 }
 
 int HBMsgPacket::appendSetting(const SettingRecord& setting, std::int32_t value) {
     const int size = settingValueSize(setting.kind);
-    if (hasRoom(1 + size)) {
-        appendByte(static_cast<std::uint8_t>(setting.id));
-        appendLittleEndian(static_cast<std::uint32_t>(value), size);
+    const int count = std::clamp(size, 0, 4);
+    if (hasRoom(1 + count)) {
+        put(static_cast<std::uint8_t>(setting.id));
+        putLittleEndian(static_cast<std::uint32_t>(value), count);
     }
     return size + 1;
 }
@@ -164,10 +156,11 @@ int HBMsgPacket::appendStringSetting(const SettingRecord& setting, std::wstring_
         return result;
     }
     if (hasRoom(result)) {
-        appendByte(static_cast<std::uint8_t>(setting.id));
-        appendByte(static_cast<std::uint8_t>(narrow.size() + 1));
-        appendBytes({reinterpret_cast<const std::uint8_t*>(narrow.data()), narrow.size()});
-        appendByte(0);
+        put(static_cast<std::uint8_t>(setting.id));
+        put(static_cast<std::uint8_t>(narrow.size() + 1));
+        putMany({reinterpret_cast<const std::uint8_t*>(narrow.data()), narrow.size()});
+        put(0);
+        position_ = length_;
     }
     return result;
 }
@@ -175,7 +168,8 @@ int HBMsgPacket::appendStringSetting(const SettingRecord& setting, std::wstring_
 int HBMsgPacket::beginLengthByte() {
     if (!hasRoom(1)) return -1;
     const int offset = length_;
-    appendByte(0);
+    put(0);
+    position_ = length_;
     return offset;
 }
 
@@ -213,15 +207,13 @@ bool HBMsgPacket::finish() {
 
 // --- Reading -------------------------------------------------------------------------------
 
-std::uint8_t HBMsgPacket::readByte() {
-    if (position_ < 0 || position_ >= length_) return 0;
-    return bytes_[static_cast<std::size_t>(position_++)];
-}
-
 std::uint32_t HBMsgPacket::readU32() {
+    if (position_ < 0 || position_ >= length_) return 0;
+    const int count = std::min(4, length_ - position_);
     std::uint32_t value = 0;
-    for (int i = 0; i < 4 && position_ >= 0 && position_ < length_; ++i)
-        value |= static_cast<std::uint32_t>(readByte()) << (8 * i);
+    for (int i = 0; i < count; ++i)
+        value |= static_cast<std::uint32_t>(data_[position_ + i]) << (8 * i);
+    position_ += count;
     return value;
 }
 
@@ -241,14 +233,15 @@ std::string HBMsgPacket::dump(PacketDirection direction, std::string_view nameEn
     text += "HBMsgPacket: ";
     for (int i = 0; i < length_; ++i) {
         if (i > 0) text += ", ";
-        appendHexByte(text, bytes_[static_cast<std::size_t>(i)]);
+        appendHexByte(text, data_[i]);
     }
     text += end;
     return text;
 }
 
 void HBMsgPacket::print(PacketDirection direction) const {
-    // One write for the whole dump: a full packet is longer than a debugPrintf buffer.
+    if (!traceEnabled()) return;
+    // One text for the whole dump: a full packet is longer than a debugPrintf buffer.
     writeTrace(dump(direction, "\n", "\n\n"));
 }
 

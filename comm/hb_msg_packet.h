@@ -17,9 +17,9 @@
 // no packet with a valid CRC and a partial payload can leave.
 //
 // Reading: readByte and readU32 take bytes from the position while it is below the length; a
-// read past the end gives 0 and leaves the position. The body readers (message_bodies.h,
-// setting_payload.h, config_blocks.h) read only up to payloadEnd (the CRC is no payload) and
-// check every length against the bytes that are there before they read.
+// read past the end gives 0 and leaves the position. readBytes takes n bytes at once or none. The
+// body readers (message_bodies.h, setting_payload.h, config_blocks.h) read only up to payloadEnd
+// (the CRC is no payload) and check every length against the bytes that are there before they read.
 
 #include <algorithm>
 #include <array>
@@ -51,24 +51,35 @@ enum class PacketBuildError {
 class HBMsgPacket {
 public:
     HBMsgPacket() = default;
+    // A copy owns its bytes (also the copy of a view) and copies only the packet's length.
+    HBMsgPacket(const HBMsgPacket& other) { copyFrom(other); }
+    HBMsgPacket& operator=(const HBMsgPacket& other) {
+        if (this != &other) copyFrom(other);
+        return *this;
+    }
 
     // --- Received bytes ------------------------------------------------------------------
     // Holds a copy of the bytes and reads from offset 0. Bytes over 1445 are no packet: the
     // packet is left empty and false is returned.
     bool assign(std::span<const std::uint8_t> bytes);
+    // The same without the copy: the packet reads the bytes where they are, so they must
+    // outlive its use (a receive handler's body, a decode of a packet the caller holds).
+    bool view(std::span<const std::uint8_t> bytes);
 
-    const std::uint8_t* data() const { return bytes_.data(); }
+    const std::uint8_t* data() const { return data_; }
     int length() const { return length_; }
     std::span<const std::uint8_t> bytes() const {
-        return {bytes_.data(), static_cast<std::size_t>(length_)};
+        return {data_, static_cast<std::size_t>(length_)};
     }
     // The byte at an offset; 0 outside the packet.
-    std::uint8_t at(int offset) const;
+    std::uint8_t at(int offset) const {
+        return static_cast<unsigned>(offset) < static_cast<unsigned>(length_) ? data_[offset] : 0;
+    }
 
     // --- Header --------------------------------------------------------------------------
-    bool isResponse() const { return length_ >= 2 && (bytes_[1] & kResponseFlag) != 0; }
+    bool isResponse() const { return length_ >= 2 && (data_[1] & kResponseFlag) != 0; }
     // Bits 0-6 of byte 1; -1 for a packet shorter than 2 bytes.
-    int messageId() const { return length_ >= 2 ? (bytes_[1] & 0x7F) : -1; }
+    int messageId() const { return length_ >= 2 ? (data_[1] & 0x7F) : -1; }
     // Byte 2 of a reply; 0 for a request.
     int responseCode() const { return isResponse() ? at(2) : 0; }
     // Where the payload starts: 3 for a reply, else 2.
@@ -93,6 +104,7 @@ public:
     ResponseCode checkBroadcast() const;
 
     // --- Building ------------------------------------------------------------------------
+    // Each write checks the room once for all its bytes (the CRC keeps the last byte).
     // Starts a request: 0x5A and the id. An id outside 0 to 41 fails the packet.
     void beginRequest(int messageId);
     // Starts a reply: 0x5A, the id with the response flag and the code.
@@ -101,10 +113,27 @@ public:
     // reply uses code 7). Only the low 7 bits of the id are used.
     void makeResponse(int messageId, int code);
 
-    void appendByte(std::uint8_t value);
-    void appendBytes(std::span<const std::uint8_t> bytes);
+    void appendByte(std::uint8_t value) {
+        if (!hasRoom(1)) return;
+        put(value);
+        position_ = length_;
+    }
+    void appendBytes(std::span<const std::uint8_t> bytes) {
+        if (!hasRoom(static_cast<int>(std::min<std::size_t>(bytes.size(), kMaxPacketSize)))) return;
+        if (bytes.size() <= kShortCopy) {
+            for (const std::uint8_t byte : bytes)
+                put(byte);
+        } else {
+            putMany(bytes);
+        }
+        position_ = length_;
+    }
     // The low `size` bytes (0 to 4) of a value, least significant first.
-    void appendLittleEndian(std::uint32_t value, int size);
+    void appendLittleEndian(std::uint32_t value, int size) {
+        const int count = std::clamp(size, 0, 4);
+        if (!hasRoom(count)) return;
+        putLittleEndian(value, count);
+    }
     // The setting's id and the value's 1 to 4 little-endian bytes by its size code; returns
     // the size plus 1 (the bytes of the item).
     int appendSetting(const SettingRecord& setting, std::int32_t value);
@@ -133,10 +162,21 @@ public:
     // Sets the position to the payload's first byte.
     void startReading() { position_ = payloadOffset(); }
     // The byte at the position, advancing; 0 at or past the length.
-    std::uint8_t readByte();
+    std::uint8_t readByte() {
+        if (static_cast<unsigned>(position_) >= static_cast<unsigned>(length_)) return 0;
+        return data_[position_++];
+    }
     // Up to four bytes little-endian from the position, stopping at the length (fewer bytes
     // give a smaller value), advancing over what was read.
     std::uint32_t readU32();
+    // The next `count` bytes when all of them are there (the position moves over them), else
+    // null (the position stays).
+    const std::uint8_t* readBytes(int count) {
+        if (count < 0 || position_ < 0 || position_ > length_ - count) return nullptr;
+        const std::uint8_t* first = data_ + position_;
+        position_ += count;
+        return first;
+    }
 
     // --- Names and trace -----------------------------------------------------------------
     // "GetVersionId" ... "DeviceBroadcastId"; "Command ID Invalid" for any other value.
@@ -148,16 +188,36 @@ public:
     // with the response flag, else "Tx HBMsgId: " for a packet being sent and "Rx HBMsgId: "
     // for one received), the message name, then "HBMsgPacket: " and every byte as "0x%02x, ",
     // the last as "0x%02x". print writes it to the trace with "\n" after the name and "\n\n"
-    // at the end; format returns it with "\r\n" after the name and "\r\n\r\n" at the end.
+    // at the end (nothing while the trace is off); format returns it with "\r\n" after the name
+    // and "\r\n\r\n" at the end.
     void print(PacketDirection direction) const;
     std::wstring format(PacketDirection direction) const;
 
 private:
-    bool hasRoom(int count);
+    // Room for `count` more bytes and the CRC, in a packet that has not failed.
+    bool hasRoom(int count) {
+        if (error_ == PacketBuildError::None && length_ + count < kMaxPacketSize) return true;
+        fail(PacketBuildError::PacketFull);
+        return false;
+    }
+    // Writers store into the packet's own bytes (data_ points there while building).
+    void put(std::uint8_t value) { bytes_[static_cast<std::size_t>(length_++)] = value; }
+    void putLittleEndian(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            put(static_cast<std::uint8_t>(value >> (8 * i)));
+        position_ = length_;
+    }
+    // Up to this many bytes are stored one by one: cheaper than a call to memcpy.
+    static constexpr std::size_t kShortCopy = 8;
+    void putMany(std::span<const std::uint8_t> bytes);
+    void startBuilding();
+    void copyFrom(const HBMsgPacket& other);
     std::string dump(PacketDirection direction, std::string_view nameEnd,
                      std::string_view end) const;
 
-    std::array<std::uint8_t, kMaxPacketSize> bytes_{};
+    // Not cleared when made: only the first length_ bytes are ever read.
+    std::array<std::uint8_t, kMaxPacketSize> bytes_;
+    const std::uint8_t* data_ = bytes_.data();  // bytes_, or the bytes of a view
     int length_ = 0;
     int position_ = 0;
     PacketBuildError error_ = PacketBuildError::None;

@@ -1,6 +1,7 @@
 #include "comm/message_bodies.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "comm/setting_payload.h"
@@ -125,11 +126,12 @@ int readVuMeterBody(HBMsgPacket& packet, bool fourByteEntries, MeterInfo& meters
     int left = std::min(count, bytesLeft(packet, end));
     int taken = 0;
     while (left >= entrySize) {
-        const int index = packet.readByte();
-        const auto level = static_cast<std::int8_t>(packet.readByte());
-        const auto peak = static_cast<std::int8_t>(packet.readByte());
-        const std::uint8_t flags = fourByteEntries ? packet.readByte() : 0;
+        const std::uint8_t* entry = packet.readBytes(entrySize);
         left -= entrySize;
+        const int index = entry[0];
+        const auto level = static_cast<std::int8_t>(entry[1]);
+        const auto peak = static_cast<std::int8_t>(entry[2]);
+        const std::uint8_t flags = fourByteEntries ? entry[3] : 0;
         if (index >= kMeterCount) continue;
         meters.level[index] = level;
         meters.peak[index] = peak;
@@ -163,12 +165,13 @@ bool readChannelStatusBody(HBMsgPacket& packet, bool elevenByteEntries, ChannelS
             packet.position() + std::min(sectionLength, bytesLeft(packet, bodyEnd));
         if (sectionId == kChannelDataSection) {
             while (bytesLeft(packet, sectionEnd) >= entrySize) {
-                const int channel = packet.readByte();
+                const std::uint8_t* entry = packet.readBytes(entrySize);
+                const int channel = entry[0];
                 MeterLevelBlock block;
-                for (std::int8_t& level : block.levels)
-                    level = static_cast<std::int8_t>(packet.readByte());
-                block.peak = static_cast<std::int8_t>(packet.readByte());
-                block.flags = elevenByteEntries ? packet.readByte() : 0;
+                for (std::size_t i = 0; i < std::size(block.levels); ++i)
+                    block.levels[i] = static_cast<std::int8_t>(entry[1 + i]);
+                block.peak = static_cast<std::int8_t>(entry[9]);
+                block.flags = elevenByteEntries ? entry[10] : 0;
                 if (channel >= kMeterCount) continue;
                 status.channels[channel] = block;
                 ++channels;

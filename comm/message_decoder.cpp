@@ -83,7 +83,10 @@ std::wstring serialText(const HarbrookDevice& device, std::uint32_t serial) {
 
 MessageDecoder::MessageDecoder(HarbrookDevice& device, DeviceWindowSink* window,
                                const HBMsgPacket& packet, ParseTrace trace)
-    : device_(device), window_(window), packet_(packet), trace_(std::move(trace)) {}
+    : device_(device), window_(window), trace_(std::move(trace)) {
+    // The decode reads the caller's bytes where they are; it lives only as long as the call.
+    packet_.view(packet.bytes());
+}
 
 bool MessageDecoder::inBlockSequence() const {
     const int id = packet_.messageId();

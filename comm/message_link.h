@@ -20,6 +20,9 @@ public:
     // it receives the reply, or the locally made time-out reply.
     virtual void setResponseCallback(DeviceMessageCallback callback) = 0;
 
+    // The buffer the dispatcher builds the next vendor packet in, so that the packet passed
+    // to sendPacket is the one that goes out, with no copy on the way.
+    virtual HBMsgPacket& outgoingPacket() = 0;
     // Sends a built vendor packet to the target and awaits its reply. `transmissions` is how
     // many times it may go (3 normally); 0 sends it once and awaits nothing. A setting change
     // opens the quiet window.

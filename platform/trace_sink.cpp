@@ -3,17 +3,225 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
 
-void writeTrace(std::string_view text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
+namespace trace_detail {
+std::atomic<int> g_state{-1};
+}  // namespace trace_detail
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Texts wait this long for others to join them in one write().
+constexpr auto kFlushDelay = std::chrono::milliseconds(20);
+// A writer that finds this much waiting writes it out itself before adding more.
+constexpr std::size_t kBufferCapacity = std::size_t{64} * 1024;
+constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+void writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
             return;
         }
         data += written;
-        left -= static_cast<std::size_t>(written);
+        size -= static_cast<std::size_t>(written);
     }
+}
+
+// The buffered writer. It is made once and never destroyed, so the flusher thread, the exit
+// handler and a crash handler never meet a destroyed object.
+class TraceWriter {
+public:
+    TraceWriter() {
+        pending_.reserve(kBufferCapacity);
+        std::thread([this] { run(); }).detach();
+    }
+
+    void append(std::string_view text) {
+        std::unique_lock lock(bufferMutex_);
+        if (!pending_.empty() && pending_.size() + text.size() > kBufferCapacity) {
+            lock.unlock();
+            flush();
+            lock.lock();
+        }
+        const bool wasEmpty = pending_.empty();
+        pending_.append(text);
+        lock.unlock();
+        if (wasEmpty) wake_.notify_one();
+    }
+
+    // Writes what waits; the write lock keeps texts in the order they were added.
+    void flush() {
+        std::lock_guard writeLock(writeMutex_);
+        {
+            std::lock_guard lock(bufferMutex_);
+            outgoing_.swap(pending_);
+        }
+        writeAll(outgoing_.data(), outgoing_.size());
+        outgoing_.clear();
+    }
+
+    // For a crash: no lock can be taken there, so the waiting texts are written as they are.
+    void flushFromSignal() const { writeAll(pending_.data(), pending_.size()); }
+
+    // The per-message limit: one window of a second at a time.
+    bool allowMessage(Clock::time_point now) {
+        std::string note;
+        {
+            std::lock_guard lock(limitMutex_);
+            // A clock that went back (a test's) starts a new window too.
+            if (now < windowStart_ || now - windowStart_ >= std::chrono::seconds(1)) {
+                windowStart_ = now;
+                allowedInWindow_ = 0;
+                note = takeSuppressedNoteLocked();
+            }
+            if (allowedInWindow_ >= kTraceMessagesPerSecond) {
+                ++suppressed_;
+                return false;
+            }
+            ++allowedInWindow_;
+        }
+        if (!note.empty()) append(note);
+        return true;
+    }
+
+    // The count of messages left untraced since the last note; empty when there were none.
+    std::string takeSuppressedNote() {
+        std::lock_guard lock(limitMutex_);
+        return takeSuppressedNoteLocked();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            {
+                std::unique_lock lock(bufferMutex_);
+                wake_.wait(lock, [this] { return !pending_.empty(); });
+            }
+            std::this_thread::sleep_for(kFlushDelay);
+            flush();
+        }
+    }
+
+    std::string takeSuppressedNoteLocked() {
+        if (suppressed_ == 0) return {};
+        std::string note = "... trace of " + std::to_string(suppressed_) +
+                           " messages suppressed (more than " +
+                           std::to_string(kTraceMessagesPerSecond) + " a second)\n";
+        suppressed_ = 0;
+        return note;
+    }
+
+    std::mutex bufferMutex_;
+    std::condition_variable wake_;
+    std::string pending_;
+    std::mutex writeMutex_;
+    std::string outgoing_;
+
+    std::mutex limitMutex_;
+    Clock::time_point windowStart_{};
+    std::uint32_t allowedInWindow_ = 0;
+    std::uint64_t suppressed_ = 0;
+};
+
+std::atomic<TraceWriter*> g_writer{nullptr};
+std::terminate_handler g_previousTerminate = nullptr;
+
+void flushAtExit() {
+    if (TraceWriter* writer = g_writer.load()) {
+        const std::string note = writer->takeSuppressedNote();
+        if (!note.empty()) writer->append(note);
+        writer->flush();
+    }
+}
+
+void flushOnTerminate() {
+    flushAtExit();
+    if (g_previousTerminate != nullptr) g_previousTerminate();
+    std::abort();
+}
+
+void flushOnFatalSignal(int signal) {
+    if (TraceWriter* writer = g_writer.load()) writer->flushFromSignal();
+    // The handler was installed with SA_RESETHAND: the signal now does what it did before.
+    std::raise(signal);
+}
+
+void installExitHandlers() {
+    std::atexit(flushAtExit);
+    g_previousTerminate = std::set_terminate(flushOnTerminate);
+    for (const int signal : kFatalSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = flushOnFatalSignal;
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+TraceWriter& writer() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_writer.store(new TraceWriter);  // never deleted: see TraceWriter
+        installExitHandlers();
+    });
+    return *g_writer.load();
+}
+
+bool switchedOnByEnvironment() {
+    const char* value = std::getenv("VELMORA_TRACE");
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+}  // namespace
+
+namespace trace_detail {
+
+bool initialise() {
+    int expected = -1;
+    g_state.compare_exchange_strong(expected, switchedOnByEnvironment() ? 1 : 0);
+    return g_state.load() != 0;
+}
+
+}  // namespace trace_detail
+
+void setTraceEnabled(bool on) {
+    if (!on && g_writer.load() != nullptr) flushTrace();
+    trace_detail::g_state.store(on ? 1 : 0);
+}
+
+bool applyTraceOption(std::string_view argument) {
+    if (argument != kTraceOption) return false;
+    setTraceEnabled(true);
+    return true;
+}
+
+void writeTrace(std::string_view text) {
+    if (text.empty() || !traceEnabled()) return;
+    writer().append(text);
+}
+
+void flushTrace() {
+    if (TraceWriter* writer = g_writer.load()) writer->flush();
+}
+
+bool traceMessageAllowed() {
+    return traceMessageAllowed(Clock::now());
+}
+
+bool traceMessageAllowed(Clock::time_point now) {
+    return traceEnabled() && writer().allowMessage(now);
 }

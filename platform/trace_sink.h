@@ -1,11 +1,59 @@
 #pragma once
 
-// The one trace sink of the program: trace lines go to standard error.
+// The one trace sink of the program: the developer's trace, written to standard error.
+//
+// The trace stands for the platform's debugger output, which costs next to nothing while no
+// debugger listens, so it is off unless switched on: by the environment variable
+// VELMORA_TRACE (any value but empty or "0") or by the program's command-line option
+// `--trace` (applyTraceOption). While it is off, writeTrace does nothing and the trace helpers
+// return before they format anything; callers whose arguments cost something to make check
+// traceEnabled() first.
+//
+// While it is on, texts are collected in one buffer and written by a flusher thread a few
+// milliseconds later, many texts per write(); a text is never split between two writes, so
+// texts of concurrent threads do not interleave. The buffer is written out at an orderly exit
+// (atexit), before std::terminate ends the program and on the fatal signals of a crash
+// (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL) unless another handler was installed for them.
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string_view>
 
-// Writes `text` as given (callers bring their own line ends) to standard error with one
-// write() call, so that texts written by concurrent threads never interleave. Only a write
-// the system cuts short (a signal, a full pipe) is continued with a further call. Errors are
-// ignored: tracing never stops the program.
+namespace trace_detail {
+// -1 not yet decided (the environment is read at the first use), 0 off, 1 on.
+extern std::atomic<int> g_state;
+bool initialise();
+}  // namespace trace_detail
+
+// Whether trace texts are written at all.
+inline bool traceEnabled() {
+    const int state = trace_detail::g_state.load(std::memory_order_relaxed);
+    return state < 0 ? trace_detail::initialise() : state != 0;
+}
+
+// Switches the trace on or off, whatever the environment said.
+void setTraceEnabled(bool on);
+
+// The program's command-line option that switches the trace on.
+inline constexpr std::string_view kTraceOption = "--trace";
+
+// For the program's command-line parser: when `argument` is kTraceOption, switches the trace
+// on and returns true; otherwise changes nothing and returns false.
+bool applyTraceOption(std::string_view argument);
+
+// Hands `text` as given (callers bring their own line ends) to the trace; nothing while the
+// trace is off. Errors of the output are ignored: tracing never stops the program.
 void writeTrace(std::string_view text);
+
+// Writes out everything collected so far and returns once it is written.
+void flushTrace();
+
+// Per-message trace lines (a packet sent or received, its checks) come in bursts as long as a
+// device sends; at most kTraceMessagesPerSecond messages a second are traced. Returns whether
+// the trace of one more message may be written (false while the trace is off). When it allows
+// one after some were refused, it first writes how many were not traced.
+inline constexpr std::uint32_t kTraceMessagesPerSecond = 100;
+bool traceMessageAllowed();
+// The same at a given time (the tests drive the clock).
+bool traceMessageAllowed(std::chrono::steady_clock::time_point now);

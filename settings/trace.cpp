@@ -7,6 +7,7 @@
 #include "settings/number_format.h"
 
 void debugPrintf(const char* format, ...) {
+    if (!traceEnabled()) return;
     char buffer[kTraceBufferSize];
     std::va_list args;
     va_start(args, format);
@@ -16,6 +17,7 @@ void debugPrintf(const char* format, ...) {
 }
 
 void debugPrintLine(std::wstring_view text) {
+    if (!traceEnabled()) return;
     std::string line = toUtf8(text);
     line.push_back('\n');
     writeTrace(line);

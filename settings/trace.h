@@ -1,12 +1,15 @@
 #pragma once
 
 // The trace helpers every part of the program writes its trace lines with. Trace lines go to
-// the trace sink (standard error). Formats are narrow printf formats (see number_format.h),
-// independent of the C locale and checked by the compiler against their arguments.
+// the trace sink (standard error, buffered; see platform/trace_sink.h). While the trace is off
+// debugPrintf and debugPrintLine return before formatting; formatToString always formats (its
+// texts are for the windows' trace callbacks). Formats are narrow printf formats (see
+// number_format.h), independent of the C locale and checked by the compiler against their
+// arguments.
 //
 // Each call formats into a working buffer of its own on its stack (2048 bytes: at most 2047
 // bytes of text), so concurrent calls never share a buffer; a longer text is cut at a
-// character boundary. Each call writes its text with one write, so texts of concurrent calls
+// character boundary. Each call hands its text to the sink whole, so texts of concurrent calls
 // do not interleave.
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 
 #include "dante/runtime/aud_format.h"
 #include "dante/runtime/aud_string.h"
+#include "platform/trace_sink.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void aud_log_write(aud_log* log, uint32_t level, const aud_timeval* time, const 
     if (passes(level, levels[AUD_LOG_SINK_NETWORK])) {
         write_network(log, stamp_for(AUD_LOG_SINK_NETWORK), level, text, length);
     }
-    if (passes(level, levels[AUD_LOG_SINK_DEBUGGER])) {
+    if (passes(level, levels[AUD_LOG_SINK_DEBUGGER]) && traceEnabled()) {
         // The debugger sink takes a terminated text; the line may be a part of a longer one.
         char line[kDebuggerLineMax + 1];
         const size_t n = std::min(length, kDebuggerLineMax);
@@ -187,15 +188,16 @@ void aud_log_write(aud_log* log, uint32_t level, const aud_timeval* time, const 
 void aud_log_debugger_sink(aud_log* log, const char* /*timestamp*/, uint32_t level,
                            const char* text) {
     if (log == nullptr || text == nullptr ||
-        !passes(level, log->sink_levels[AUD_LOG_SINK_DEBUGGER])) {
+        !passes(level, log->sink_levels[AUD_LOG_SINK_DEBUGGER]) || !traceEnabled()) {
         return;
     }
     char line[kDebuggerLineMax + 1];
+    int length = 0;
     if (log->name[0] != '\0') {
-        aud_format(line, sizeof line, "%s:%s:%s", log->name, aud_log_level_name(level), text);
+        length =
+            aud_format(line, sizeof line, "%s:%s:%s", log->name, aud_log_level_name(level), text);
     } else {
-        aud_format(line, sizeof line, "%s:%s", aud_log_level_name(level), text);
+        length = aud_format(line, sizeof line, "%s:%s", aud_log_level_name(level), text);
     }
-    std::fputs(line, stderr);
-    std::fflush(stderr);
+    if (length > 0) writeTrace(std::string_view(line, std::min<size_t>(length, sizeof line - 1)));
 }

@@ -1,6 +1,7 @@
 // The ConMon link end to end: requests through the request side, the link, the real ConMon
 // client and the stand-in ConMon service to simulated Harbrook devices, and their replies and
 // messages back.
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "dante/conmon/conmon_ipc.h"
 #include "tests/comm/link_test_support.h"
 #include "tests/comm/packet_test_support.h"
+#include "tests/platform/stderr_capture.h"
 
 // Names a scripted fault in the test output.
 inline void PrintTo(const SimulatedDevice::Fault& fault, std::ostream* out) {
@@ -156,6 +158,21 @@ TEST_F(ConMonLinkTest, ADeviceThatNeverAnswersGetsThreeTransmissionsThenResponse
     settle();
     EXPECT_EQ(silent.receivedCount(GetVersionId), 3u);
     EXPECT_EQ(replies.size(), 1u);
+}
+
+TEST_F(ConMonLinkTest, WithTheTraceOffNothingIsWrittenButThePaneStillGetsItsLines) {
+    SimulatedDevice& desk = addDevice(L"desk-614");
+    startWith({&desk});
+    std::vector<std::wstring> pane;
+    g_traceCallback.set([&](const std::wstring& text) { pane.push_back(text); });
+    StderrCapture capture;
+    setTraceEnabled(false);
+
+    ASSERT_TRUE(api.queueRequest(request(GetVersionId, desk)));
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_NE(std::find(pane.begin(), pane.end(), L"Tx Device: desk-614\r\n"), pane.end());
+    EXPECT_NE(std::find(pane.begin(), pane.end(), L"Rx Device: desk-614\r\n"), pane.end());
 }
 
 TEST_F(ConMonLinkTest, ALateReplyFromAnotherDeviceIsNeverDecodedIntoTheAwaitedOne) {

@@ -149,6 +149,46 @@ TEST(HBMsgPacketRead, AssignRefusesMoreThanAPacket) {
     EXPECT_EQ(packet.checkReceived(), ResponseInvalidPacketLength);
 }
 
+TEST(HBMsgPacketRead, AViewReadsInPlaceAndACopyOwnsItsBytes) {
+    Bytes bytes = withCrc({0x5A, SendVuMeterId, 3, 1, 0xF0, 0xF8});
+    HBMsgPacket view;
+    ASSERT_TRUE(view.view(bytes));
+    EXPECT_EQ(view.data(), bytes.data());
+    EXPECT_EQ(view.checkReceived(), ResponseOk);
+    const HBMsgPacket copy = view;
+    HBMsgPacket assigned;
+    assigned = view;
+    bytes[3] = 9;  // the view sees the change, the copies do not
+    EXPECT_EQ(view.at(3), 9);
+    EXPECT_EQ(copy.at(3), 1);
+    EXPECT_EQ(assigned.at(3), 1);
+    EXPECT_EQ(copy.checkReceived(), ResponseOk);
+
+    // Building starts in the packet's own bytes again.
+    view.beginRequest(GetVersionId);
+    ASSERT_TRUE(view.finish());
+    EXPECT_NE(view.data(), bytes.data());
+    EXPECT_EQ(bytes[3], 9);
+
+    EXPECT_FALSE(view.view(Bytes(kMaxPacketSize + 1, 0x5A)));
+    EXPECT_EQ(view.length(), 0);
+}
+
+TEST(HBMsgPacketRead, ReadBytesTakesAllOrNothing) {
+    HBMsgPacket packet = received({0x5A, SendVuMeterId, 1, 2, 3, 4});
+    packet.setPosition(2);
+    const std::uint8_t* first = packet.readBytes(3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[0], 1);
+    EXPECT_EQ(first[2], 3);
+    EXPECT_EQ(packet.position(), 5);
+    EXPECT_EQ(packet.readBytes(2), nullptr);
+    EXPECT_EQ(packet.position(), 5);
+    EXPECT_EQ(packet.readBytes(-1), nullptr);
+    packet.setPosition(-1);
+    EXPECT_EQ(packet.readBytes(1), nullptr);
+}
+
 TEST(HBMsgPacketCheck, ReceivedPacketsAreCheckedInOrder) {
     struct Case {
         const char* what;

@@ -25,8 +25,8 @@
 #include "dante/runtime/dapi_handle.h"
 #include "models/model_factory.h"
 #include "settings/current_device.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
-#include "tests/peers/harbrook/simulated_device.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
 
 namespace commtest {
 

@@ -74,8 +74,10 @@ public:
     void setResponseCallback(DeviceMessageCallback callback) override {
         callback_ = std::move(callback);
     }
+    HBMsgPacket& outgoingPacket() override { return outgoing_; }
     void sendPacket(const DeviceIdentity& target, const HBMsgPacket& packet, int transmissions,
                     bool opensQuietWindow) override {
+        EXPECT_EQ(&packet, &outgoing_);  // built where it is sent from
         sent.push_back({target.deviceName, bytesOf(packet), transmissions, opensQuietWindow});
     }
     void sendAudinateQuery(const DeviceIdentity& target, int kind, std::uint16_t messageType,
@@ -95,6 +97,7 @@ public:
 
 private:
     DeviceMessageCallback callback_;
+    HBMsgPacket outgoing_;
 };
 
 class FakeHttpQueue : public HttpApiRequestQueue {

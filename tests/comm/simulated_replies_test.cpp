@@ -1,6 +1,6 @@
 // The simulated Harbrook device speaks the bytes of a real one: its replies checked against
 // packets written out by hand.
-#include "tests/peers/harbrook/simulated_replies.h"
+#include "peers/harbrook/simulated_replies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Test helper: sends standard error into a temporary file for the lifetime of the object, so
-// that a test can read back what the trace sink wrote.
+// that a test can read back what the trace sink wrote. The trace is switched on meanwhile
+// (it is off by default) and flushed before each read.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,17 +11,24 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/trace_sink.h"
+
 class StderrCapture {
 public:
     StderrCapture() {
         char path[] = "/tmp/velmora_stderr_XXXXXX";
         fd_ = ::mkstemp(path);
         ::unlink(path);
+        flushTrace();
         std::fflush(stderr);
         saved_ = ::dup(STDERR_FILENO);
         ::dup2(fd_, STDERR_FILENO);
+        wasEnabled_ = traceEnabled();
+        setTraceEnabled(true);
     }
     ~StderrCapture() {
+        setTraceEnabled(wasEnabled_);
+        flushTrace();
         std::fflush(stderr);
         ::dup2(saved_, STDERR_FILENO);
         ::close(saved_);
@@ -31,6 +39,7 @@ public:
 
     // Everything written to standard error so far.
     std::string text() const {
+        flushTrace();
         std::string all;
         char buffer[4096];
         off_t offset = 0;
@@ -46,4 +55,5 @@ public:
 private:
     int fd_ = -1;
     int saved_ = -1;
+    bool wasEnabled_ = false;
 };

@@ -1,7 +1,10 @@
 #include "platform/trace_sink.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,6 +50,86 @@ TEST(TraceSink, LinesOfConcurrentThreadsNeverInterleave) {
         ASSERT_EQ(line, expected);
     }
     EXPECT_EQ(count, kThreads * kLines);
+}
+
+}  // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(TraceSink, NothingIsWrittenWhileTheTraceIsOff) {
+    StderrCapture capture;
+    setTraceEnabled(false);
+    writeTrace("unseen\n");
+    EXPECT_FALSE(traceMessageAllowed());
+    setTraceEnabled(true);
+    writeTrace("seen\n");
+    EXPECT_EQ(capture.text(), "seen\n");
+}
+
+TEST(TraceSink, TheCommandLineOptionSwitchesTheTraceOn) {
+    StderrCapture capture;
+    setTraceEnabled(false);
+    EXPECT_FALSE(applyTraceOption("--traces"));
+    EXPECT_FALSE(traceEnabled());
+    EXPECT_TRUE(applyTraceOption("--trace"));
+    EXPECT_TRUE(traceEnabled());
+}
+
+TEST(TraceSink, TheFlusherWritesWithoutBeingAsked) {
+    char path[] = "/tmp/velmora_trace_XXXXXX";
+    const int file = ::mkstemp(path);
+    ::unlink(path);
+    {
+        StderrCapture capture;  // switches the trace on
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(file, STDERR_FILENO);
+        writeTrace("later\n");
+        // Bounded wait for the flusher thread; nothing here flushes.
+        for (int i = 0; i < 200 && ::lseek(file, 0, SEEK_END) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    char buffer[16] = {};
+    EXPECT_EQ(::pread(file, buffer, sizeof buffer, 0), 6);
+    EXPECT_STREQ(buffer, "later\n");
+    ::close(file);
+}
+
+TEST(TraceSinkDeathTest, WaitingTextsAreWrittenAtExitAndOnACrash) {
+    EXPECT_EXIT(
+        {
+            setTraceEnabled(true);
+            writeTrace("orderly\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "orderly");
+    EXPECT_DEATH(
+        {
+            setTraceEnabled(true);
+            writeTrace("last words\n");
+            std::abort();
+        },
+        "last words");
+}
+
+TEST(TraceSink, PerMessageTracesAreLimitedAndTheRestCounted) {
+    StderrCapture capture;
+    // A time no earlier call has used, so a fresh window starts.
+    const Clock::time_point start = Clock::now() + std::chrono::hours(1);
+    int allowed = 0;
+    for (std::uint32_t i = 0; i < kTraceMessagesPerSecond + 25; ++i)
+        allowed += traceMessageAllowed(start + std::chrono::milliseconds(i)) ? 1 : 0;
+    EXPECT_EQ(allowed, static_cast<int>(kTraceMessagesPerSecond));
+    EXPECT_EQ(capture.text(), "");
+
+    // The next second allows again, after a line that counts what was left out.
+    EXPECT_TRUE(traceMessageAllowed(start + std::chrono::seconds(1)));
+    EXPECT_EQ(capture.text(), "... trace of 25 messages suppressed (more than 100 a second)\n");
+    EXPECT_TRUE(traceMessageAllowed(start + std::chrono::seconds(2)));
+    EXPECT_EQ(capture.text(), "... trace of 25 messages suppressed (more than 100 a second)\n");
 }
 
 }  // namespace

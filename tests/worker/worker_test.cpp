@@ -12,8 +12,8 @@
 
 #include "comm/vendor_message_ids.h"
 #include "dante/runtime/aud_platform.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
-#include "tests/peers/harbrook/simulated_device.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
 #include "tests/worker/worker_test_support.h"
 #include "worker/dante_services.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/peers/cmm/cmm_stand_in.h"
+#include "peers/cmm/cmm_stand_in.h"
 #include "worker/adapter_table.h"
 
 namespace workertest {

@@ -15,7 +15,7 @@
 #include "dante/runtime/dapi_component.h"
 #include "dante/runtime/dapi_handle.h"
 #include "tests/dante/cmm/loop_driver.h"
-#include "tests/peers/cmm/cmm_stand_in.h"
+#include "peers/cmm/cmm_stand_in.h"
 
 namespace {
 

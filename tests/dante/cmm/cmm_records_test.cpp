@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/peers/cmm/cmm_stand_in.h"
+#include "peers/cmm/cmm_stand_in.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {

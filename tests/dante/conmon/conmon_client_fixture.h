@@ -17,7 +17,7 @@
 #include "dante/runtime/aud_log.h"
 #include "dante/runtime/aud_platform.h"
 #include "dante/runtime/dapi_runtime.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
+#include "peers/conmon/conmon_stand_in.h"
 
 class ConMonClientFixture : public ::testing::Test {
 protected:

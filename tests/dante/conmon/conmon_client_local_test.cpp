@@ -9,7 +9,7 @@
 
 #include "dante/conmon/conmon_ipc_requests.h"
 #include "tests/dante/conmon/conmon_client_fixture.h"
-#include "tests/peers/loopback_udp.h"
+#include "peers/loopback_udp.h"
 
 namespace {
 

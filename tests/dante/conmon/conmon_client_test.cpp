@@ -246,6 +246,26 @@ TEST_F(ConMonClientTest, ControlBodySizesAreChecked) {
     EXPECT_EQ(standIn->controlMessages().size(), 2u);
 }
 
+// A long run (a benchmark's) costs the service the same per datagram as a short one.
+TEST_F(ConMonClientTest, TheServiceKeepsTheLastRecordsAndCountsEveryDatagram) {
+    setUpForMessages();
+    constexpr std::size_t kKept = RecentRecords<ControlMessage>::kKept;
+    constexpr std::size_t kSent = kKept + 44;
+    const std::size_t before = standIn->count(CONMON_IPC_OPCODE_CONTROL);
+    for (std::size_t i = 0; i < kSent; ++i) {
+        const std::vector<uint8_t> packet = {0x5A, 0x08, static_cast<uint8_t>(i)};
+        ASSERT_EQ(send("dev-a", kVendor, packet), AUD_SUCCESS);
+        // The answer has come back, so the client's send queue is empty again.
+        ASSERT_TRUE(runUntil([&] { return delivered.size() == i + 1; }));
+    }
+    const std::vector<ControlMessage> sent = standIn->controlMessages();
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_CONTROL), before + kSent);
+    ASSERT_EQ(sent.size(), kKept);
+    EXPECT_EQ(sent.back().body[2], static_cast<uint8_t>(kSent - 1));
+    EXPECT_EQ(sent.front().body[2], static_cast<uint8_t>(kSent - kKept));
+    EXPECT_EQ(standIn->received().size(), kKept);
+}
+
 TEST_F(ConMonClientTest, SendingWithoutAConnectionIsNotConnected) {
     makeClient();
     const uint8_t body[] = {0x5A, 0x00, 0x00};

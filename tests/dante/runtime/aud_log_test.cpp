@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dante/runtime/aud_log_thread.h"
+#include "tests/platform/stderr_capture.h"
 
 namespace {
 
@@ -113,9 +114,15 @@ TEST_F(AudLogTest, DebuggerSinkNamesTheLogger) {
     log->threshold = AUD_LOG_ERROR;
     log->sink_levels[AUD_LOG_SINK_DEBUGGER] = AUD_LOG_ERROR;
     std::snprintf(log->name, sizeof log->name, "%s", "dapi");
-    testing::internal::CaptureStderr();
-    aud_log_printf(log, AUD_LOG_ERROR, "op: failed\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "dapi:Error:op: failed\n");
+    {
+        StderrCapture capture;
+        aud_log_printf(log, AUD_LOG_ERROR, "op: failed\n");
+        EXPECT_EQ(capture.text(), "dapi:Error:op: failed\n");
+        // The debugger sink is the program's trace: nothing while the trace is off.
+        setTraceEnabled(false);
+        aud_log_printf(log, AUD_LOG_ERROR, "op: failed again\n");
+        EXPECT_EQ(capture.text(), "dapi:Error:op: failed\n");
+    }
     EXPECT_STREQ(aud_log_level_name(8), "Undef");
     EXPECT_STREQ(aud_log_level_name(AUD_LOG_VERBOSE), "Verbose");
 }

@@ -49,6 +49,7 @@
 #include "dante/conmon/conmon_message.h"
 #include "dante/runtime/aud_id64.h"
 #include "dante/runtime/aud_time.h"
+#include "peers/recent_records.h"
 
 class ConMonStandIn {
 public:
@@ -174,7 +175,8 @@ public:
     // An arbitrary datagram to the client that sent last.
     void sendRaw(const std::vector<uint8_t>& bytes);
 
-    // What it received and what it knows of its clients.
+    // What it received (the last RecentRecords::kKept datagrams and control messages; count
+    // covers every datagram) and what it knows of its clients.
     std::vector<Received> received() const;
     size_t count(uint16_t opcode) const;
     std::optional<Received> last(uint16_t opcode) const;
@@ -231,8 +233,9 @@ private:
     std::vector<Client> clients_;
     std::map<uint16_t, std::deque<Fault>> faults_;
     std::vector<std::pair<sockaddr_in, std::vector<uint8_t>>> held_;
-    std::vector<Received> received_;
-    std::vector<ControlMessage> controls_;
+    RecentRecords<Received> received_;
+    std::map<uint16_t, size_t> opcodeCounts_;  // of every datagram received
+    RecentRecords<ControlMessage> controls_;
     std::optional<sockaddr_in> lastSender_;
     bool named_ = false;
     uint8_t domainContext_ = 2;

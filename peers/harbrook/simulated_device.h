@@ -19,6 +19,7 @@
 // Destroying the device removes it from the stand-in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -28,9 +29,10 @@
 
 #include "comm/hb_msg_packet.h"
 #include "models/model_makers.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_replies.h"
+#include "peers/recent_records.h"
 #include "settings/device_identity.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
-#include "tests/peers/harbrook/simulated_replies.h"
 
 class SimulatedDevice {
 public:
@@ -79,7 +81,8 @@ public:
     // Sends the replies held back by Late faults, in order.
     void releaseLateReplies();
 
-    // The vendor packets the device received, in order, and how many had the message id.
+    // The last vendor packets the device received (RecentRecords::kKept of them), in order, and
+    // how many of all it received had the message id.
     std::vector<HBMsgPacket> received() const;
     std::size_t receivedCount(int messageId) const;
 
@@ -102,6 +105,7 @@ private:
 
     mutable std::mutex mutex_;
     std::deque<Fault> faults_;
-    std::vector<HBMsgPacket> received_;
+    RecentRecords<HBMsgPacket> received_;
+    std::array<std::size_t, 128> receivedCounts_{};  // by message id
     std::vector<ConMonStandIn::DeviceMessage> late_;
 };

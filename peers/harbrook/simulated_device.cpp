@@ -1,4 +1,4 @@
-#include "tests/peers/harbrook/simulated_device.h"
+#include "peers/harbrook/simulated_device.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,14 +73,14 @@ void SimulatedDevice::scriptFault(const Fault& fault) {
 
 std::vector<HBMsgPacket> SimulatedDevice::received() const {
     std::lock_guard lock(mutex_);
-    return received_;
+    return received_.list();
 }
 
 std::size_t SimulatedDevice::receivedCount(int messageId) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(
-        received_.begin(), received_.end(),
-        [messageId](const HBMsgPacket& packet) { return packet.messageId() == messageId; }));
+    return messageId >= 0 && static_cast<std::size_t>(messageId) < receivedCounts_.size()
+               ? receivedCounts_[static_cast<std::size_t>(messageId)]
+               : 0;
 }
 
 std::vector<ConMonStandIn::DeviceMessage> SimulatedDevice::answer(
@@ -94,7 +94,9 @@ std::vector<ConMonStandIn::DeviceMessage> SimulatedDevice::answer(
     bool faulted = false;
     {
         std::lock_guard lock(mutex_);
-        received_.push_back(request);
+        if (request.messageId() >= 0)
+            ++receivedCounts_[static_cast<std::size_t>(request.messageId())];
+        received_.push(request);
         if (!faults_.empty()) {
             fault = faults_.front();
             faulted = true;

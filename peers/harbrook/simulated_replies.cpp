@@ -1,4 +1,4 @@
-#include "tests/peers/harbrook/simulated_replies.h"
+#include "peers/harbrook/simulated_replies.h"
 
 #include <array>
 #include <optional>

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dante/runtime/ddp_byte_order.h"
-#include "tests/peers/conmon/conmon_stand_in.h"
+#include "peers/conmon/conmon_stand_in.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/peers/cmm/cmm_stand_in.h"
+#include "peers/cmm/cmm_stand_in.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include "dante/cmm/cmm_records.h"
 #include "dante/cmm/dgcp2_body.h"
 #include "dante/runtime/ddp_byte_order.h"
-#include "tests/peers/loopback_udp.h"
+#include "peers/loopback_udp.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/peers/conmon/conmon_stand_in.h"
+#include "peers/conmon/conmon_stand_in.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include "dante/conmon/conmon_ipc_requests.h"
 #include "dante/conmon/conmon_ipc_rx.h"
 #include "dante/runtime/ddp_byte_order.h"
-#include "tests/peers/loopback_udp.h"
+#include "peers/loopback_udp.h"
 
 namespace {
 
@@ -205,9 +205,10 @@ ConMonStandIn::Device* ConMonStandIn::findDevice(const std::string& name) {
 void ConMonStandIn::handle(const uint8_t* data, size_t size, const sockaddr_in& from) {
     lastSender_ = from;
     if (size >= CONMON_IPC_HEAD_SIZE) {
-        received_.push_back(Received{ntohs(from.sin_port), conmon_ipc_get_version(data),
-                                     conmon_ipc_get_sequence(data), conmon_ipc_get_opcode(data),
-                                     conmon_ipc_get_status(data), bytesOf(data, size)});
+        ++opcodeCounts_[conmon_ipc_get_opcode(data)];
+        received_.push(Received{ntohs(from.sin_port), conmon_ipc_get_version(data),
+                                conmon_ipc_get_sequence(data), conmon_ipc_get_opcode(data),
+                                conmon_ipc_get_status(data), bytesOf(data, size)});
     }
     uint16_t refusal = 0;
     if (conmon_ipc_check(data, size, &refusal) != AUD_SUCCESS) {
@@ -359,7 +360,7 @@ void ConMonStandIn::handleControl(Client* client, const uint8_t* data, size_t si
     message.body.assign(body, body + conmon_message_get_body_size(control.message));
     message.timeout = control.timeout;
     message.sequence = conmon_ipc_get_sequence(data);
-    controls_.push_back(message);
+    controls_.push(message);
 
     std::string target = message.targetName.empty() ? host_.deviceName : message.targetName;
     Device* found = findDevice(target);
@@ -567,18 +568,18 @@ void ConMonStandIn::sendRaw(const std::vector<uint8_t>& bytes) {
 
 std::vector<ConMonStandIn::Received> ConMonStandIn::received() const {
     std::lock_guard lock(mutex_);
-    return received_;
+    return received_.list();
 }
 
 size_t ConMonStandIn::count(uint16_t opcode) const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(
-        received_.begin(), received_.end(), [&](const Received& r) { return r.opcode == opcode; }));
+    const auto found = opcodeCounts_.find(opcode);
+    return found != opcodeCounts_.end() ? found->second : 0;
 }
 
 std::optional<ConMonStandIn::Received> ConMonStandIn::last(uint16_t opcode) const {
     std::lock_guard lock(mutex_);
-    for (auto it = received_.rbegin(); it != received_.rend(); ++it) {
+    for (auto it = received_.records().rbegin(); it != received_.records().rend(); ++it) {
         if (it->opcode == opcode) return *it;
     }
     return std::nullopt;
@@ -605,5 +606,5 @@ bool ConMonStandIn::isSubscribed(uint16_t channelType, const std::string& device
 
 std::vector<ConMonStandIn::ControlMessage> ConMonStandIn::controlMessages() const {
     std::lock_guard lock(mutex_);
-    return controls_;
+    return controls_.list();
 }

@@ -4,7 +4,7 @@
 
 #include "dante/cmm/cmm_records.h"
 #include "dante/cmm/dgcp2_body.h"
-#include "tests/peers/cmm/cmm_stand_in.h"
+#include "peers/cmm/cmm_stand_in.h"
 
 namespace {
 
