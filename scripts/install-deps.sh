@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     clang libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libgl-dev fonts-dejavu-core
+    qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml-dev libjansson-dev
     iproute2
 )

@@ -1,5 +1,6 @@
 #include "res/dialogs/example_dialogs.h"
 
+#include "ui/framework/bar_templates.h"
 #include "ui/framework/dialog_ids.h"
 #include "ui/framework/template_registry.h"
 
@@ -50,10 +51,38 @@ constexpr DialogTemplate kExampleTemplates[] = {
     {kExampleDeviceWindow, L"Device View", 170, 80, kExampleDeviceWindowControls},
 };
 
+using M = MenuEntryKind;
+
+// clang-format off
+constexpr MenuEntry kExampleMenuEntries[] = {
+    {M::Popup, 0, L"&File"},
+    {M::Item, kExampleCommandExit, L"E&xit"},
+    {M::End, 0, nullptr},
+    {M::Popup, 0, L"&Device"},
+    {M::Item, kExampleCommandIdentify, L"&Identify"},
+    {M::Item, kExampleCommandRefresh, L"&Refresh"},
+    {M::Separator, 0, nullptr},
+    {M::Item, kExampleCommandMeter, L"Audio Meter Enable"},
+    {M::End, 0, nullptr},
+};
+
+constexpr ToolBarButton kExampleToolBarButtons[] = {
+    {kExampleCommandRefresh, 0},
+    {kExampleCommandIdentify, 1},
+    {0, -1},
+    {kExampleCommandMeter, 2},
+};
+// clang-format on
+
+constexpr MenuTemplate kExampleMenuTemplate{kExampleMenu, kExampleMenuEntries};
+constexpr ToolBarTemplate kExampleToolBarTemplate{kExampleToolBar, kExampleToolBarButtons};
+
 }  // namespace
 
 void registerExampleDialogs() {
     for (const DialogTemplate& t : kExampleTemplates) {
         registerDialogTemplate(t);
     }
+    registerMenuTemplate(kExampleMenuTemplate);
+    registerToolBarTemplate(kExampleToolBarTemplate);
 }

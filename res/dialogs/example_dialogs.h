@@ -31,5 +31,14 @@ inline constexpr int kExampleSystemBox = 9130;
 inline constexpr int kExampleSystemLabel = 9131;
 inline constexpr int kExampleSystemCombo = 9132;
 
+// An example menu (9050: "&File" with Exit, "&Device" with three commands and a separator)
+// and toolbar (9060: two buttons, a separator, one button).
+inline constexpr int kExampleMenu = 9050;
+inline constexpr int kExampleToolBar = 9060;
+inline constexpr int kExampleCommandExit = 9150;
+inline constexpr int kExampleCommandIdentify = 9151;
+inline constexpr int kExampleCommandRefresh = 9152;
+inline constexpr int kExampleCommandMeter = 9153;
+
 // Registers the example templates (once; later calls change nothing).
 void registerExampleDialogs();

@@ -18,7 +18,9 @@
 
 #include "ui/framework/dialog_core.h"
 #include "ui/framework/dialog_units.h"
+#include "ui/framework/list_view.h"
 #include "ui/framework/qt_text.h"
+#include "ui/framework/slider_scroll.h"
 
 namespace {
 
@@ -133,6 +135,9 @@ QWidget* makeControl(const ControlTemplate& c, QWidget& client, DialogCore& wind
             auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, &client);
             // A vertical slider has its minimum at the top, as the window code expects.
             slider->setInvertedAppearance(vertical);
+            reportSliderScrolls(slider, [&window, id = c.id](int code, int position) {
+                window.OnScroll(id, code, position);
+            });
             return slider;
         }
         case ControlKind::Progress: {
@@ -144,7 +149,8 @@ QWidget* makeControl(const ControlTemplate& c, QWidget& client, DialogCore& wind
         }
         case ControlKind::ListView: {
             auto* list = new QTreeWidget(&client);
-            list->setRootIsDecorated(false);
+            prepareListView(
+                list, [&window, id = c.id](ControlNotify code) { window.OnCommand(id, code); });
             return list;
         }
         case ControlKind::Custom:

@@ -75,19 +75,21 @@ void DataExchange::radio(std::span<const int> ids, int& index) {
         return;
     }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        QAbstractButton* button = buttons[i];
-        const bool checked = static_cast<int>(i) == index;
-        if (button->isChecked() == checked) continue;
-        // An exclusive group refuses to clear its checked button; clear it with the group open.
-        QButtonGroup* group = button->group();
-        const bool exclusive = group != nullptr && group->exclusive();
-        const bool autoExclusive = button->autoExclusive();
-        if (exclusive) group->setExclusive(false);
-        button->setAutoExclusive(false);
-        button->setChecked(checked);
-        button->setAutoExclusive(autoExclusive);
-        if (exclusive) group->setExclusive(true);
+        setButtonChecked(buttons[i], static_cast<int>(i) == index);
     }
+}
+
+void setButtonChecked(QAbstractButton* button, bool checked) {
+    if (button == nullptr || button->isChecked() == checked) return;
+    // An exclusive group refuses to clear its checked button; clear it with the group open.
+    QButtonGroup* group = button->group();
+    const bool exclusive = group != nullptr && group->exclusive();
+    const bool autoExclusive = button->autoExclusive();
+    if (exclusive) group->setExclusive(false);
+    button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(autoExclusive);
+    if (exclusive) group->setExclusive(true);
 }
 
 void DataExchange::sliderPosition(int id, int& position) {

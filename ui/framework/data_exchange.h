@@ -14,6 +14,7 @@
 #include <string>
 
 class DialogCore;
+class QAbstractButton;
 class QWidget;
 
 class DataExchange {
@@ -51,3 +52,6 @@ private:
     bool save_;
     bool ok_ = true;
 };
+
+// Checks or clears a radio button or check box, also the checked button of an exclusive group.
+void setButtonChecked(QAbstractButton* button, bool checked);

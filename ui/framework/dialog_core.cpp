@@ -163,3 +163,19 @@ bool DialogCore::OnCommand(int id, ControlNotify code) {
     handler();
     return true;
 }
+
+void DialogCore::setScrollHandler(int id, std::function<void(int code, int position)> handler) {
+    if (handler) {
+        scrollHandlers_[id] = std::move(handler);
+    } else {
+        scrollHandlers_.erase(id);
+    }
+}
+
+bool DialogCore::OnScroll(int id, int code, int position) {
+    const auto it = scrollHandlers_.find(id);
+    if (it == scrollHandlers_.end()) return false;
+    const std::function<void(int, int)> handler = it->second;
+    handler(code, position);
+    return true;
+}

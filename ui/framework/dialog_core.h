@@ -86,6 +86,12 @@ public:
     // A control or menu command reports a notification; runs its handler. True when handled.
     virtual bool OnCommand(int id, ControlNotify code);
 
+    // --- Slider scrolls (ScrollCode) -----------------------------------------------------------
+    // The handler of a slider's scroll notifications (code, thumb position).
+    void setScrollHandler(int id, std::function<void(int code, int position)> handler);
+    // A slider reports a scroll; runs its handler. True when handled.
+    virtual bool OnScroll(int id, int code, int position);
+
 protected:
     // Builds the template's controls into `client` (once). False when the template id is not
     // registered.
@@ -119,4 +125,5 @@ private:
     std::uint64_t lastTimerSerial_ = 0;
     std::map<unsigned, MessageHandler> messageHandlers_;
     std::map<std::pair<int, ControlNotify>, std::function<void()>> commandHandlers_;
+    std::map<int, std::function<void(int, int)>> scrollHandlers_;
 };

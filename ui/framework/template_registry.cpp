@@ -1,27 +1,18 @@
 #include "ui/framework/template_registry.h"
 
-#include <map>
-#include <mutex>
+#include "ui/framework/id_registry.h"
 
 namespace {
 
-struct Registry {
-    std::mutex mutex;
-    std::map<int, const DialogTemplate*> templates;
-};
-
-Registry& registry() {
-    static Registry instance;
+IdRegistry<DialogTemplate>& registry() {
+    static IdRegistry<DialogTemplate> instance;
     return instance;
 }
 
 }  // namespace
 
 bool registerDialogTemplate(const DialogTemplate& dialogTemplate) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    const auto [it, inserted] = r.templates.emplace(dialogTemplate.id, &dialogTemplate);
-    return inserted || it->second == &dialogTemplate;
+    return registry().add(dialogTemplate.id, dialogTemplate);
 }
 
 bool registerDialogTemplates(std::span<const DialogTemplate* const> templates) {
@@ -33,8 +24,9 @@ bool registerDialogTemplates(std::span<const DialogTemplate* const> templates) {
 }
 
 const DialogTemplate* findDialogTemplate(int templateId) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    const auto it = r.templates.find(templateId);
-    return it == r.templates.end() ? nullptr : it->second;
+    return registry().find(templateId);
+}
+
+std::vector<const DialogTemplate*> registeredDialogTemplates() {
+    return registry().all();
 }

@@ -5,6 +5,7 @@
 // Registered templates must outlive the registry's use of them (they are constant tables).
 
 #include <span>
+#include <vector>
 
 #include "ui/framework/dialog_template.h"
 
@@ -17,3 +18,6 @@ bool registerDialogTemplates(std::span<const DialogTemplate* const> templates);
 
 // The template of an id, or null when none is registered.
 const DialogTemplate* findDialogTemplate(int templateId);
+
+// Every registered template, in id order (for the template checks).
+std::vector<const DialogTemplate*> registeredDialogTemplates();

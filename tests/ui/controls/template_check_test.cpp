@@ -1,0 +1,99 @@
+// Every registered dialog template, built: control ids unique, every control inside the
+// client area, no two controls overlapping except a group box and the controls it frames,
+// and no caption cut by its control's width.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRadioButton>
+#include <set>
+
+#include "res/dialogs/device_boxes.h"
+#include "res/dialogs/example_dialogs.h"
+#include "tests/ui/controls/controls_test_support.h"
+#include "ui/framework/dialog.h"
+#include "ui/framework/dialog_units.h"
+#include "ui/framework/qt_text.h"
+#include "ui/framework/template_registry.h"
+
+namespace controlstest {
+namespace {
+
+void registerEveryTemplate() {
+    registerExampleDialogs();
+    registerDeviceCapabilitiesDialog();
+    registerDeviceCapabilitiesCheckDialog();
+    registerDeviceVersionDialog();
+    registerTestTemplates();
+}
+
+struct Placed {
+    const ControlTemplate* control;
+    QRect rect;
+};
+
+// The built rectangles of a template's controls, in template order (a combo box is as high
+// as its closed box).
+std::vector<Placed> place(const DialogTemplate& t, Dialog& dialog) {
+    const DialogBaseUnits units = dialogBaseUnits(dialog.clientWidget()->font());
+    std::vector<Placed> placed;
+    for (const ControlTemplate& c : t.controls) {
+        QRect rect = mapDialogRect(units, c.x, c.y, c.width, c.height);
+        if (c.kind == ControlKind::ComboBox && c.id != IDC_STATIC && dialog.item(c.id) != nullptr) {
+            rect = dialog.item(c.id)->geometry();
+        }
+        placed.push_back({&c, rect});
+    }
+    return placed;
+}
+
+bool frames(const Placed& frame, const Placed& inner) {
+    return frame.control->kind == ControlKind::GroupBox && frame.rect.contains(inner.rect);
+}
+
+TEST(TemplateCheckTest, EveryRegisteredTemplateIsWellFormed) {
+    registerEveryTemplate();
+    const std::vector<const DialogTemplate*> templates = registeredDialogTemplates();
+    ASSERT_GE(templates.size(), 8u);
+    for (const DialogTemplate* t : templates) {
+        SCOPED_TRACE(testing::Message() << "template " << t->id);
+        std::set<int> ids;
+        for (const ControlTemplate& c : t->controls) {
+            if (c.id == IDC_STATIC) continue;
+            EXPECT_TRUE(ids.insert(c.id).second) << "id " << c.id << " twice";
+        }
+        Dialog dialog(t->id);
+        ASSERT_TRUE(dialog.create());
+        const QRect client(QPoint(0, 0), dialog.clientWidget()->size());
+        const std::vector<Placed> placed = place(*t, dialog);
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const Placed& a = placed[i];
+            EXPECT_TRUE(client.contains(a.rect))
+                << "control " << a.control->id << " leaves the client";
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                const Placed& b = placed[j];
+                if (!a.rect.intersects(b.rect) || frames(a, b) || frames(b, a)) continue;
+                ADD_FAILURE() << "controls " << a.control->id << " and " << b.control->id
+                              << " overlap";
+            }
+        }
+        // Captions fit their controls.
+        for (const ControlTemplate& c : t->controls) {
+            if (c.id == IDC_STATIC || c.caption == nullptr || c.caption[0] == 0) continue;
+            QWidget* widget = dialog.item(c.id);
+            if (qobject_cast<QLabel*>(widget) != nullptr) {
+                EXPECT_LE(QFontMetrics(widget->font()).horizontalAdvance(toQString(c.caption)),
+                          widget->width())
+                    << "caption of " << c.id << " cut";
+            } else if (qobject_cast<QCheckBox*>(widget) != nullptr ||
+                       qobject_cast<QRadioButton*>(widget) != nullptr) {
+                EXPECT_LE(widget->sizeHint().width(), widget->width())
+                    << "caption of " << c.id << " cut";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace controlstest

@@ -1,0 +1,148 @@
+// Tool tips, slider scroll codes, bitmaps and image lists, the file, colour and web-page hooks
+// and the single-instance claim.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QToolTip>
+
+#include "res/dialogs/example_dialogs.h"
+#include "tests/ui/framework/gui_test_support.h"
+#include "ui/framework/bitmaps.h"
+#include "ui/framework/dialog.h"
+#include "ui/framework/image_list.h"
+#include "ui/framework/shell.h"
+#include "ui/framework/single_instance.h"
+#include "ui/framework/tool_tip.h"
+
+namespace {
+
+TEST(ToolTipTest, TextsPerControlShownAsPreformattedLines) {
+    QWidget owner;
+    QLabel tool(QStringLiteral("?"), &owner);
+    ToolTip tips(&owner, true);
+    tips.addTool(&tool, L"Gain\t+6 dB\nTrim\t-3 dB");
+    tips.setAutoPopDelay(8000);
+    EXPECT_TRUE(tips.isBalloon());
+    EXPECT_EQ(tips.tipText(&tool), L"Gain\t+6 dB\nTrim\t-3 dB");
+    const QString rich = tips.richText(L"a < b\tc");
+    EXPECT_TRUE(rich.contains(QStringLiteral("white-space:pre")));
+    EXPECT_TRUE(rich.contains(QStringLiteral("a &lt; b\tc")));
+    tips.updateTipText(&tool, L"New");
+    EXPECT_EQ(tips.tipText(&tool), L"New");
+    owner.show();
+    EXPECT_TRUE(tips.showTip(&tool));
+    tips.activate(false);
+    EXPECT_FALSE(tips.showTip(&tool));
+    QToolTip::hideText();
+}
+
+TEST(SliderScrollTest, UserActionsBecomeScrollCodes) {
+    registerExampleDialogs();
+    Dialog window(kExampleDialog);
+    ASSERT_TRUE(window.create());
+    std::vector<std::pair<int, int>> scrolls;
+    window.setScrollHandler(kExampleGainSlider,
+                            [&](int code, int position) { scrolls.emplace_back(code, position); });
+    auto* slider = qobject_cast<QSlider*>(window.item(kExampleGainSlider));
+    ASSERT_NE(slider, nullptr);
+    slider->setRange(0, 100);
+    slider->setPageStep(10);
+    slider->setValue(50);
+    slider->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    processPendingEvents();
+    slider->setSliderDown(true);
+    slider->setSliderPosition(70);  // a drag
+    slider->setSliderDown(false);   // the release
+    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{{ScrollCode::LineUp, 49},
+                                                         {ScrollCode::PageDown, 59},
+                                                         {ScrollCode::ThumbTrack, 70},
+                                                         {ScrollCode::ThumbPosition, 70}}));
+    EXPECT_TRUE(slider->invertedAppearance()) << "a vertical slider has its minimum at the top";
+}
+
+TEST(BitmapsTest, ResourceIdsAndImageLists) {
+    static constexpr BitmapResource bitmaps[] = {
+        {9901, VELMORA_SOURCE_DIR "/res/images/lamp_green.svg"},
+        {9902, "/nonexistent.png"},
+    };
+    registerBitmaps(bitmaps);
+    const QPixmap lamp = loadBitmap(9901);
+    EXPECT_EQ(lamp.size(), QSize(24, 24));
+    EXPECT_TRUE(loadBitmap(9902).isNull());
+    EXPECT_TRUE(loadBitmap(9903).isNull());
+
+    ImageList images(QSize(16, 16));
+    EXPECT_EQ(images.add(9901), 0);
+    EXPECT_EQ(images.add(9902), 1) << "a missing bitmap still takes its index";
+    images.setDisabledImage(0, 9901);
+    EXPECT_EQ(images.image(0).size(), QSize(16, 16));
+    EXPECT_FALSE(images.icon(0).pixmap(16, QIcon::Disabled).isNull());
+    EXPECT_TRUE(images.icon(5).isNull());
+}
+
+TEST(ShellTest, ColourValuesHaveRedInTheLowByte) {
+    EXPECT_EQ(colorToRgbValue(QColor(0x12, 0x34, 0x56)), 0x563412u);
+    EXPECT_EQ(colorFromRgbValue(0x563412u), QColor(0x12, 0x34, 0x56));
+}
+
+TEST(ShellTest, OnlyWebAddressesAreOpened) {
+    std::vector<std::wstring> opened;
+    const OpenUrlHook previous = setOpenUrlHook([&](const std::wstring& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(openUrl(L"http://192.168.1.20/index.html"));
+    EXPECT_TRUE(openUrl(L"https://example.com/help"));
+    EXPECT_FALSE(openUrl(L"file:///etc/passwd"));
+    EXPECT_FALSE(openUrl(L"javascript:alert(1)"));
+    EXPECT_FALSE(openUrl(L""));
+    setOpenUrlHook(previous);
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST(ShellTest, FileDialogRequestsGoThroughTheHook) {
+    FileDialogRequest seen;
+    const FileDialogHook previous = setFileDialogHook([&](const FileDialogRequest& request) {
+        seen = request;
+        return std::optional<std::wstring>(L"/tmp/Stage-Desk.xml");
+    });
+    FileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = L"xml";
+    request.filter = L"Extensible Markup Language (*.xml)";
+    request.proposedPath = L"/home/op/Harbrook/Stage-Desk";
+    EXPECT_EQ(chooseFile(request), std::optional<std::wstring>(L"/tmp/Stage-Desk.xml"));
+    setFileDialogHook(previous);
+    EXPECT_TRUE(seen.save);
+    EXPECT_EQ(seen.defaultExtension, L"xml");
+}
+
+TEST(SingleInstanceTest, TheSecondInstanceActivatesTheFirst) {
+    const QString name = QStringLiteral("Velmora.Test.%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    int activations = 0;
+    first.setActivationHandler([&] { ++activations; });
+    ASSERT_TRUE(first.claim());
+    EXPECT_TRUE(first.isFirst());
+
+    SingleInstance second(name);
+    EXPECT_FALSE(second.claim());
+    EXPECT_FALSE(second.isFirst());
+    EXPECT_TRUE(processEventsUntil([&] { return activations == 1; }));
+}
+
+TEST(SingleInstanceTest, AStaleSocketIsTakenOver) {
+    const QString name = QStringLiteral("Velmora.Stale.%1").arg(QCoreApplication::applicationPid());
+    {
+        SingleInstance crashed(name);
+        ASSERT_TRUE(crashed.claim());
+    }  // a server gone without a listener: its name is free again
+    SingleInstance next(name);
+    EXPECT_TRUE(next.claim());
+}
+
+}  // namespace
