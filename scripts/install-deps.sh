@@ -9,7 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml-dev libjansson-dev
-    iproute2
+    avahi-daemon iproute2
 )
 
 missing=()

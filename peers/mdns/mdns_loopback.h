@@ -1,0 +1,100 @@
+#pragma once
+
+// Points the DNS-SD querier at a responder on loopback: two simulated interfaces, indexes 7
+// and 9, at 127.0.0.2 and 127.0.0.3; the querier listens on a port the system picks and
+// sends its queries to the responder. After the first reference exists, connectResponder()
+// tells the responder where the querier listens.
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dnssd/dns_message.h"
+#include "platform/dnssd/dns_name.h"
+#include "platform/dnssd/dns_sd.h"
+#include "platform/dnssd/mdns_querier.h"
+#include "peers/mdns/mdns_responder.h"
+
+inline constexpr uint32_t kLoopbackInterfaceA = 7;
+inline constexpr uint32_t kLoopbackInterfaceB = 9;
+
+inline uint32_t loopbackAddress(uint8_t last) {
+    return htonl(0x7F000000u | last);
+}
+
+inline std::unique_ptr<MdnsResponder> makeLoopbackResponder() {
+    return std::make_unique<MdnsResponder>(
+        std::vector<uint32_t>{loopbackAddress(2), loopbackAddress(3)});
+}
+
+inline MdnsQuerierSettings loopbackQuerierSettings(const MdnsResponder& responder,
+                                                   int64_t (*clock)() = nullptr) {
+    MdnsQuerierSettings settings;
+    settings.listen.sin_family = AF_INET;
+    settings.destination.sin_family = AF_INET;
+    settings.destination.sin_port = htons(responder.port());
+    settings.destination.sin_addr.s_addr = loopbackAddress(1);
+    settings.interfaces = {{kLoopbackInterfaceA, loopbackAddress(2)},
+                           {kLoopbackInterfaceB, loopbackAddress(3)}};
+    settings.clock = clock;
+    return settings;
+}
+
+inline void connectResponder(MdnsResponder& responder) {
+    responder.setQuerierPort(mdnsQuerierPort());
+}
+
+// Waits up to `milliseconds` for the reference's socket and processes what waits; false when
+// nothing came.
+inline bool processWithin(DNSServiceRef ref, int milliseconds) {
+    pollfd watched{DNSServiceRefSockFD(ref), POLLIN, 0};
+    if (::poll(&watched, 1, milliseconds) <= 0) return false;
+    return DNSServiceProcessResult(ref) == kDNSServiceErr_NoError;
+}
+
+// The floor of the discovery benchmarks: seconds for a responder (whose first interface is
+// 127.0.0.2) to answer PTR queries for the types to a bare socket that only drains, from the
+// queries to the last answer packet.
+inline double responderAnswerSeconds(MdnsResponder& responder,
+                                     const std::vector<std::string>& types) {
+    const int sink = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = loopbackAddress(2);
+    socklen_t length = sizeof local;
+    const int buffer = 1 << 20;
+    ::setsockopt(sink, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    ::bind(sink, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    ::getsockname(sink, reinterpret_cast<sockaddr*>(&local), &length);
+    responder.setQuerierPort(ntohs(local.sin_port));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(responder.port());
+    to.sin_addr.s_addr = loopbackAddress(1);
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& type : types) {
+        std::string name;
+        dnsNameFromText(type + ".local", name);
+        DnsMessageWriter query(1440);
+        query.addQuestion(name, kDnsTypePtr, kDnsClassIn);
+        ::sendto(sink, query.bytes().data(), query.bytes().size(), 0,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    auto last = start;
+    char data[9000];
+    while (true) {
+        pollfd watched{sink, POLLIN, 0};
+        if (::poll(&watched, 1, 300) <= 0) break;
+        ::recv(sink, data, sizeof data, 0);
+        last = std::chrono::steady_clock::now();
+    }
+    ::close(sink);
+    return std::chrono::duration<double>(last - start).count();
+}

@@ -1,0 +1,369 @@
+#include "peers/mdns/mdns_responder.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "platform/dnssd/dns_message.h"
+#include "platform/dnssd/dns_name.h"
+#include "peers/loopback_udp.h"
+
+namespace {
+
+using Labels = std::vector<std::string>;
+
+constexpr std::size_t kPacketLimit = 1400;
+
+Labels labelsOf(const std::string& dotted) {
+    Labels labels;
+    std::size_t start = 0;
+    while (start < dotted.size()) {
+        const std::size_t dot = dotted.find('.', start);
+        const std::size_t end = dot == std::string::npos ? dotted.size() : dot;
+        if (end > start) labels.push_back(dotted.substr(start, end - start));
+        start = end + 1;
+    }
+    return labels;
+}
+
+std::string wireOf(const Labels& labels) {
+    std::string wire;
+    for (const auto& label : labels) {
+        wire.push_back(static_cast<char>(label.size()));
+        wire += label;
+    }
+    wire.push_back('\0');
+    return wire;
+}
+
+void put16(std::string& out, uint16_t value) {
+    out.push_back(static_cast<char>(value >> 8));
+    out.push_back(static_cast<char>(value & 0xFF));
+}
+
+// A response under construction with names compressed against the suffixes written before.
+class ResponseWriter {
+public:
+    ResponseWriter() : out_(12, '\0') {
+        out_[2] = static_cast<char>(0x84);  // response, authoritative
+    }
+
+    void name(const Labels& labels) {
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            std::string key;
+            for (std::size_t k = i; k < labels.size(); ++k)
+                key += labels[k] + '\0';
+            for (char& c : key)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const auto found = offsets_.find(key);
+            if (found != offsets_.end()) {
+                put16(out_, static_cast<uint16_t>(0xC000 | found->second));
+                return;
+            }
+            if (out_.size() < 0x3FFF) offsets_.emplace(key, static_cast<uint16_t>(out_.size()));
+            out_.push_back(static_cast<char>(labels[i].size()));
+            out_ += labels[i];
+        }
+        out_.push_back('\0');
+    }
+
+    std::string& bytes() { return out_; }
+
+    void count(std::size_t answers, std::size_t additionals) {
+        out_[6] = static_cast<char>(answers >> 8);
+        out_[7] = static_cast<char>(answers & 0xFF);
+        out_[10] = static_cast<char>(additionals >> 8);
+        out_[11] = static_cast<char>(additionals & 0xFF);
+    }
+
+private:
+    std::string out_;
+    std::map<std::string, uint16_t> offsets_;
+};
+
+}  // namespace
+
+struct MdnsResponder::Record {
+    Labels name;
+    uint16_t type = 0;
+    bool unique = false;  // sent with the cache-flush bit
+    uint32_t ttl = 0;
+    Labels target;         // PTR, SRV
+    uint16_t port = 0;     // SRV
+    std::string txt;       // TXT data
+    uint32_t address = 0;  // A
+
+    // The record data without compression, as a querier's known answer carries it.
+    std::string plainData() const {
+        std::string data;
+        switch (type) {
+            case kDnsTypePtr:
+                return wireOf(target);
+            case kDnsTypeSrv:
+                data.assign(4, '\0');
+                put16(data, port);
+                return data + wireOf(target);
+            case kDnsTypeTxt:
+                return txt;
+            default:
+                return std::string(reinterpret_cast<const char*>(&address), 4);
+        }
+    }
+
+    void write(ResponseWriter& writer) const {
+        std::string& out = writer.bytes();
+        writer.name(name);
+        put16(out, type);
+        put16(out, static_cast<uint16_t>(kDnsClassIn | (unique ? 0x8000 : 0)));
+        put16(out, static_cast<uint16_t>(ttl >> 16));
+        put16(out, static_cast<uint16_t>(ttl & 0xFFFF));
+        const std::size_t lengthAt = out.size();
+        put16(out, 0);
+        switch (type) {
+            case kDnsTypePtr:
+                writer.name(target);
+                break;
+            case kDnsTypeSrv:
+                out.append(4, '\0');
+                put16(out, port);
+                writer.name(target);
+                break;
+            case kDnsTypeTxt:
+                out += txt;
+                break;
+            default:
+                out.append(reinterpret_cast<const char*>(&address), 4);
+                break;
+        }
+        const std::size_t length = out.size() - lengthAt - 2;
+        out[lengthAt] = static_cast<char>(length >> 8);
+        out[lengthAt + 1] = static_cast<char>(length & 0xFF);
+    }
+};
+
+struct MdnsResponder::Entry {
+    Service service;
+    std::vector<Record> records;  // PTR, SRV, TXT, A
+};
+
+MdnsResponder::MdnsResponder(std::vector<uint32_t> interfaceAddresses)
+    : interfaces_(std::move(interfaceAddresses)) {
+    const LoopbackUdp main = openLoopbackUdp(false);
+    const LoopbackUdp wrong = openLoopbackUdp(false);
+    socket_ = main.socket;
+    port_ = main.port;
+    wrongSocket_ = wrong.socket;
+    if (socket_ >= 0) thread_ = std::thread([this] { run(); });
+}
+
+MdnsResponder::~MdnsResponder() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (socket_ >= 0) ::close(socket_);
+    if (wrongSocket_ >= 0) ::close(wrongSocket_);
+}
+
+std::vector<MdnsResponder::Record> MdnsResponder::recordsOf(const Service& service,
+                                                            bool goodbye) const {
+    Labels type = labelsOf(service.type + ".local");
+    Labels instance = type;
+    instance.insert(instance.begin(), service.instance);
+    const Labels host = labelsOf(service.host + ".local");
+    const uint32_t ttl = goodbye ? 0 : service.ttl;
+    std::string txt;
+    for (const auto& item : service.txt) {
+        txt.push_back(static_cast<char>(item.size()));
+        txt += item;
+    }
+    if (txt.empty()) txt.push_back('\0');
+    std::vector<Record> records(4);
+    records[0] = {type, kDnsTypePtr, false, ttl, instance, 0, {}, 0};
+    records[1] = {instance, kDnsTypeSrv, true, ttl, host, service.port, {}, 0};
+    records[2] = {instance, kDnsTypeTxt, true, ttl, {}, 0, txt, 0};
+    records[3] = {host, kDnsTypeA, true, ttl, {}, 0, {}, service.address};
+    if (goodbye) records.pop_back();  // the host may serve other instances
+    return records;
+}
+
+void MdnsResponder::add(const Service& service, bool announce) {
+    const auto records = recordsOf(service, false);
+    {
+        std::lock_guard lock(mutex_);
+        auto same = [&](const Entry& e) {
+            return e.service.instance == service.instance && e.service.type == service.type;
+        };
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), same), entries_.end());
+        entries_.push_back({service, records});
+        indexed_ = false;
+    }
+    if (!announce) return;
+    for (uint32_t k = 0; k < interfaces_.size(); ++k) {
+        if (service.interfaces & (1u << k)) send(records, records.size(), k);
+    }
+}
+
+void MdnsResponder::remove(const std::string& instance, const std::string& type, bool silently) {
+    std::vector<Service> gone;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->service.instance == instance && it->service.type == type) {
+                gone.push_back(it->service);
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        indexed_ = false;
+    }
+    if (silently) return;
+    for (const auto& service : gone) {
+        const auto records = recordsOf(service, true);
+        for (uint32_t k = 0; k < interfaces_.size(); ++k) {
+            if (service.interfaces & (1u << k)) send(records, records.size(), k);
+        }
+    }
+}
+
+void MdnsResponder::announceAll() {
+    std::vector<Entry> entries;
+    {
+        std::lock_guard lock(mutex_);
+        entries = entries_;
+    }
+    for (const auto& entry : entries) {
+        for (uint32_t k = 0; k < interfaces_.size(); ++k) {
+            if (entry.service.interfaces & (1u << k)) send(entry.records, entry.records.size(), k);
+        }
+    }
+}
+
+void MdnsResponder::reindex() {
+    index_.clear();
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        for (std::size_t r = 0; r < entries_[e].records.size(); ++r) {
+            index_.emplace(dnsNameKey(wireOf(entries_[e].records[r].name)), std::make_pair(e, r));
+        }
+    }
+    indexed_ = true;
+}
+
+void MdnsResponder::flood(const std::string& type, std::size_t count) {
+    std::vector<Record> records;
+    const Labels typeLabels = labelsOf(type + ".local");
+    for (std::size_t i = 0; i < count; ++i) {
+        Labels instance = typeLabels;
+        instance.insert(instance.begin(), "flood-" + std::to_string(i));
+        records.push_back({typeLabels, kDnsTypePtr, false, 4500, instance, 0, {}, 0});
+    }
+    send(records, records.size(), 0);
+}
+
+void MdnsResponder::send(const std::vector<Record>& records, std::size_t answers,
+                         uint32_t interfaceIndex) {
+    if (delayMilliseconds_ > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds_.load()));
+    }
+    const std::size_t perPacket =
+        recordsPerPacket_ == 0 ? records.size() : recordsPerPacket_.load();
+    std::size_t next = 0;
+    while (next < records.size()) {
+        ResponseWriter writer;
+        std::size_t inAnswers = 0;
+        std::size_t inAdditionals = 0;
+        const std::size_t first = next;
+        while (next < records.size() && next - first < perPacket) {
+            const std::size_t before = writer.bytes().size();
+            records[next].write(writer);
+            if (writer.bytes().size() > kPacketLimit && next > first) {
+                writer.bytes().resize(before);
+                break;
+            }
+            (next < answers ? inAnswers : inAdditionals) += 1;
+            ++next;
+        }
+        writer.count(inAnswers, inAdditionals);
+        sendPacket(writer.bytes(), interfaceIndex);
+    }
+}
+
+void MdnsResponder::sendPacket(const std::string& bytes, uint32_t interfaceIndex) {
+    const uint16_t querierPort = querierPort_;
+    if (querierPort == 0 || interfaceIndex >= interfaces_.size()) return;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(querierPort);
+    to.sin_addr.s_addr = interfaces_[interfaceIndex];
+    const std::size_t size = corrupt_ ? bytes.size() / 2 : bytes.size();
+    const int from = wrongSourcePort_ ? wrongSocket_ : socket_;
+    if (::sendto(from, bytes.data(), size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >=
+        0) {
+        ++packetsSent_;
+    }
+}
+
+void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from) {
+    const auto k = static_cast<uint32_t>(std::find(interfaces_.begin(), interfaces_.end(), from) -
+                                         interfaces_.begin());
+    DnsMessage query;
+    if (k >= interfaces_.size() || !readDnsMessage(data, size, &query) ||
+        (query.flags & kDnsFlagResponse) != 0) {
+        return;
+    }
+    ++queries_;
+    knownAnswers_ += query.answers.size();
+    if (silent_) return;
+    const auto known = [&](const Record& record) {
+        if (query.answers.empty()) return false;
+        const std::string name = wireOf(record.name);
+        const std::string data = record.plainData();
+        return std::any_of(query.answers.begin(), query.answers.end(), [&](const DnsRecord& r) {
+            return r.type == record.type && dnsNameEqual(r.name, name) && r.rdata == data &&
+                   r.ttl * 2 >= record.ttl;
+        });
+    };
+    std::vector<Record> answers;
+    std::vector<Record> additionals;
+    {
+        std::lock_guard lock(mutex_);
+        if (!indexed_) reindex();
+        for (const auto& question : query.questions) {
+            const auto range = index_.equal_range(dnsNameKey(question.name));
+            for (auto it = range.first; it != range.second; ++it) {
+                const Entry& entry = entries_[it->second.first];
+                const Record& record = entry.records[it->second.second];
+                if ((entry.service.interfaces & (1u << k)) == 0 || record.type != question.type ||
+                    known(record)) {
+                    continue;
+                }
+                answers.push_back(record);
+                if (record.type == kDnsTypePtr) {
+                    additionals.insert(additionals.end(), entry.records.begin() + 1,
+                                       entry.records.end());
+                }
+            }
+        }
+    }
+    if (answers.empty()) return;
+    const std::size_t answerCount = answers.size();
+    answers.insert(answers.end(), additionals.begin(), additionals.end());
+    send(answers, answerCount, k);
+}
+
+void MdnsResponder::run() {
+    uint8_t buffer[9000];
+    while (!stopping_) {
+        pollfd watched{socket_, POLLIN, 0};
+        if (::poll(&watched, 1, 50) <= 0) continue;
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t got = ::recvfrom(socket_, buffer, sizeof buffer, 0,
+                                       reinterpret_cast<sockaddr*>(&from), &length);
+        if (got > 0) answer(buffer, static_cast<std::size_t>(got), from.sin_addr.s_addr);
+    }
+}

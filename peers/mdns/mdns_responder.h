@@ -1,0 +1,97 @@
+#pragma once
+
+// A scriptable multicast DNS responder for tests: it advertises DNS-SD services (PTR, SRV,
+// TXT and A records) to a querier on loopback. Each simulated interface is a loopback address
+// (127.0.0.x): queries arriving from that address came on that interface, and answers and
+// announcements sent to that address and the querier's port arrive on it. It answers queries
+// (with the SRV, TXT and A records of browsed instances as additional records, honouring the
+// querier's known answers), announces new services, sends goodbyes, and can be told to stay
+// silent, split its answers over several packets, delay, corrupt, send from a wrong port or
+// flood the querier with records. It writes its packets with its own name compression, so
+// it shares nothing of the querier's writer.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class MdnsResponder {
+public:
+    struct Service {
+        std::string instance;  // the instance label, "Stage Box 1"
+        std::string type;      // "_netaudio-arc._udp"
+        std::string host;      // "stagebox1" (".local" is added)
+        uint16_t port = 0;
+        std::vector<std::string> txt;  // "key=value" strings
+        uint32_t address = 0;          // IPv4 of the host, network byte order
+        uint32_t ttl = 120;            // seconds, every record
+        uint32_t interfaces = 1;       // bit k: advertised on interface k
+    };
+
+    // interfaceAddresses: the loopback address (network order) of each simulated interface.
+    explicit MdnsResponder(std::vector<uint32_t> interfaceAddresses);
+    ~MdnsResponder();
+    MdnsResponder(const MdnsResponder&) = delete;
+    MdnsResponder& operator=(const MdnsResponder&) = delete;
+
+    bool ok() const { return socket_ >= 0; }
+    // The port queries go to (the querier's destination) and answers come from.
+    uint16_t port() const { return port_; }
+    // The querier's port, where answers and announcements go.
+    void setQuerierPort(uint16_t port) { querierPort_ = port; }
+
+    // Adds (or replaces) a service; announce sends its records unasked on its interfaces.
+    void add(const Service& service, bool announce = true);
+    // Withdraws a service: goodbye records (TTL 0) unless `silently`.
+    void remove(const std::string& instance, const std::string& type, bool silently = false);
+    // Announces the records of every service again (e.g. after a change).
+    void announceAll();
+
+    // Faults and forms.
+    void setSilent(bool silent) { silent_ = silent; }                   // answers no query
+    void setRecordsPerPacket(std::size_t n) { recordsPerPacket_ = n; }  // 0: all in one
+    void setDelayMilliseconds(int ms) { delayMilliseconds_ = ms; }
+    void setCorrupt(bool corrupt) { corrupt_ = corrupt; }              // cuts every packet short
+    void setWrongSourcePort(bool wrong) { wrongSourcePort_ = wrong; }  // answers from another port
+    // Sends `count` PTR records of made-up instances of a type on interface 0.
+    void flood(const std::string& type, std::size_t count);
+
+    std::size_t queriesSeen() const { return queries_; }
+    std::size_t knownAnswersSeen() const { return knownAnswers_; }
+    std::size_t packetsSent() const { return packetsSent_; }
+
+private:
+    struct Record;
+    struct Entry;
+    void run();
+    void reindex();
+    void answer(const uint8_t* data, std::size_t size, uint32_t from);
+    std::vector<Record> recordsOf(const Service& service, bool goodbye) const;
+    void send(const std::vector<Record>& records, std::size_t answers, uint32_t interfaceIndex);
+    void sendPacket(const std::string& bytes, uint32_t interfaceIndex);
+
+    std::vector<uint32_t> interfaces_;
+    int socket_ = -1;
+    int wrongSocket_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<uint16_t> querierPort_{0};
+    std::atomic<bool> silent_{false};
+    std::atomic<std::size_t> recordsPerPacket_{0};
+    std::atomic<int> delayMilliseconds_{0};
+    std::atomic<bool> corrupt_{false};
+    std::atomic<bool> wrongSourcePort_{false};
+    std::atomic<std::size_t> queries_{0};
+    std::atomic<std::size_t> knownAnswers_{0};
+    std::atomic<std::size_t> packetsSent_{0};
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;  // guards entries_ and index_
+    std::vector<Entry> entries_;
+    // Lowered wire name -> (entry, record) of every record a question can ask for.
+    std::unordered_multimap<std::string, std::pair<std::size_t, std::size_t>> index_;
+    bool indexed_ = false;
+    std::thread thread_;
+};

@@ -1,0 +1,131 @@
+#pragma once
+
+// The DNS-SD programming interface (the calls, flags, error codes and callback forms of the
+// standard dns_sd.h that the program uses), served by an in-process multicast DNS querier
+// (RFC 6762, RFC 6763) on UDP port 5353.
+//
+// Contract: every reference has a socket of its own (DNSServiceRefSockFD) that becomes readable
+// when results wait; callbacks run only inside DNSServiceProcessResult, which delivers every
+// waiting result with MoreComing set on all but the last; a callback may deallocate its own
+// reference. Results carry the interface the answer arrived on. Names are dotted texts with
+// "\." and "\\" escapes and end with a dot.
+
+#include <cstdint>
+
+struct sockaddr;
+
+typedef struct _DNSServiceRef_t* DNSServiceRef;
+typedef uint32_t DNSServiceFlags;
+typedef uint32_t DNSServiceProtocol;
+typedef int32_t DNSServiceErrorType;
+typedef int dnssd_sock_t;
+
+inline constexpr DNSServiceFlags kDNSServiceFlagsMoreComing = 0x1;
+inline constexpr DNSServiceFlags kDNSServiceFlagsAdd = 0x2;
+inline constexpr DNSServiceFlags kDNSServiceFlagsLongLivedQuery = 0x100;
+inline constexpr DNSServiceFlags kDNSServiceFlagsForceMulticast = 0x400;
+
+enum : uint32_t {
+    kDNSServiceInterfaceIndexAny = 0,
+    kDNSServiceInterfaceIndexLocalOnly = 0xFFFFFFFFu,
+};
+
+enum : DNSServiceProtocol {
+    kDNSServiceProtocol_IPv4 = 0x01,
+    kDNSServiceProtocol_IPv6 = 0x02,
+};
+
+enum : uint16_t {
+    kDNSServiceClass_IN = 1,
+    kDNSServiceType_A = 1,
+    kDNSServiceType_PTR = 12,
+    kDNSServiceType_TXT = 16,
+    kDNSServiceType_SRV = 33,
+};
+
+enum : DNSServiceErrorType {
+    kDNSServiceErr_NoError = 0,
+    kDNSServiceErr_Unknown = -65537,
+    kDNSServiceErr_NoSuchName = -65538,
+    kDNSServiceErr_NoMemory = -65539,
+    kDNSServiceErr_BadParam = -65540,
+    kDNSServiceErr_BadReference = -65541,
+    kDNSServiceErr_BadState = -65542,
+    kDNSServiceErr_Unsupported = -65544,
+    kDNSServiceErr_NoSuchKey = -65556,
+    kDNSServiceErr_ServiceNotRunning = -65563,
+};
+
+enum { kDNSServiceMaxServiceName = 64, kDNSServiceMaxDomainName = 1009 };
+
+typedef void (*DNSServiceBrowseReply)(DNSServiceRef sdRef, DNSServiceFlags flags,
+                                      uint32_t interfaceIndex, DNSServiceErrorType errorCode,
+                                      const char* serviceName, const char* regtype,
+                                      const char* replyDomain, void* context);
+
+typedef void (*DNSServiceResolveReply)(DNSServiceRef sdRef, DNSServiceFlags flags,
+                                       uint32_t interfaceIndex, DNSServiceErrorType errorCode,
+                                       const char* fullname, const char* hosttarget,
+                                       uint16_t port,  // network byte order
+                                       uint16_t txtLen, const unsigned char* txtRecord,
+                                       void* context);
+
+typedef void (*DNSServiceQueryRecordReply)(DNSServiceRef sdRef, DNSServiceFlags flags,
+                                           uint32_t interfaceIndex, DNSServiceErrorType errorCode,
+                                           const char* fullname, uint16_t rrtype, uint16_t rrclass,
+                                           uint16_t rdlen, const void* rdata, uint32_t ttl,
+                                           void* context);
+
+typedef void (*DNSServiceGetAddrInfoReply)(DNSServiceRef sdRef, DNSServiceFlags flags,
+                                           uint32_t interfaceIndex, DNSServiceErrorType errorCode,
+                                           const char* hostname, const struct sockaddr* address,
+                                           uint32_t ttl, void* context);
+
+// Instances of a service type ("_netaudio-arc._udp"); domain null or "local". Reported with
+// the type and domain as dotted names ending with a dot.
+DNSServiceErrorType DNSServiceBrowse(DNSServiceRef* sdRef, DNSServiceFlags flags,
+                                     uint32_t interfaceIndex, const char* regtype,
+                                     const char* domain, DNSServiceBrowseReply callBack,
+                                     void* context);
+
+// Host, port and TXT record of one instance, reported per interface once both its SRV and TXT
+// records are known, and again when either changes.
+DNSServiceErrorType DNSServiceResolve(DNSServiceRef* sdRef, DNSServiceFlags flags,
+                                      uint32_t interfaceIndex, const char* name,
+                                      const char* regtype, const char* domain,
+                                      DNSServiceResolveReply callBack, void* context);
+
+// Records of one name and type, added and removed as the network announces and withdraws them.
+DNSServiceErrorType DNSServiceQueryRecord(DNSServiceRef* sdRef, DNSServiceFlags flags,
+                                          uint32_t interfaceIndex, const char* fullname,
+                                          uint16_t rrtype, uint16_t rrclass,
+                                          DNSServiceQueryRecordReply callBack, void* context);
+
+// IPv4 addresses of a host name (IPv6 is not served: Unsupported when asked for alone).
+DNSServiceErrorType DNSServiceGetAddrInfo(DNSServiceRef* sdRef, DNSServiceFlags flags,
+                                          uint32_t interfaceIndex, DNSServiceProtocol protocol,
+                                          const char* hostname, DNSServiceGetAddrInfoReply callBack,
+                                          void* context);
+
+// Asks the network again for the cached records of a name and type (only the one with this
+// data when rdata is given); those nobody confirms within the reconfirm wait are removed and
+// the removal is reported. No reference is made.
+DNSServiceErrorType DNSServiceReconfirmRecord(DNSServiceFlags flags, uint32_t interfaceIndex,
+                                              const char* fullname, uint16_t rrtype,
+                                              uint16_t rrclass, uint16_t rdlen, const void* rdata);
+
+DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef);
+dnssd_sock_t DNSServiceRefSockFD(DNSServiceRef sdRef);
+void DNSServiceRefDeallocate(DNSServiceRef sdRef);
+
+// "<service>.<regtype>.<domain>." into fullName (kDNSServiceMaxDomainName bytes), the service
+// (instance) name escaped; service may be null.
+DNSServiceErrorType DNSServiceConstructFullName(char* fullName, const char* service,
+                                                const char* regtype, const char* domain);
+
+// The value of a key in TXT record data (keys compare without case): null when the key is
+// missing or has no "="; an empty value gives a non-null pointer and length 0.
+const void* TXTRecordGetValuePtr(uint16_t txtLen, const void* txtRecord, const char* key,
+                                 uint8_t* valueLen);
+// 1 when the key is present (with or without a value), else 0.
+int TXTRecordContainsKey(uint16_t txtLen, const void* txtRecord, const char* key);

@@ -1,0 +1,94 @@
+#pragma once
+
+// The querier's cache of resource records (RFC 6762 §5.2, §10): one entry per record and
+// interface it arrived on, with its time to live. It schedules the refresh queries at 80-82 %,
+// 85-87 %, 90-92 % and 95-97 % of a record's lifetime, removes records when they expire, one
+// second after a goodbye (TTL 0) or after a failed reconfirmation, flushes older records of a
+// unique record set (the cache-flush bit), and holds at most `ceiling` records: further new
+// records are refused until room is made, so a flood of adverts cannot grow it without bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dnssd/dns_message.h"
+
+struct MdnsCachedRecord {
+    DnsRecord record;  // ttl as last received; cacheFlush not kept
+    uint32_t interfaceIndex = 0;
+    int64_t received = 0;     // microseconds of the querier's clock
+    int64_t expires = 0;      // removal time
+    int64_t nextRefresh = 0;  // next refresh query, INT64_MAX when none is left
+    int refreshStage = 0;     // refresh queries already asked for (0 to 4)
+    int64_t reconfirmBy = 0;  // removal unless seen again before then; 0 when not reconfirming
+};
+
+class MdnsCache {
+public:
+    // Called for every record that leaves the cache, and for every record due a refresh query.
+    using Visitor = std::function<void(const MdnsCachedRecord&)>;
+
+    explicit MdnsCache(std::size_t ceiling) : ceiling_(ceiling) {}
+
+    // The key of a name and type: the lowered wire name followed by the type.
+    static std::string keyOf(std::string_view wireName, uint16_t type);
+
+    enum class Stored { Added, Refreshed, Ignored, Full };
+    // Stores a record received at `now` on an interface. A goodbye for a held record makes it
+    // expire a second later; a goodbye for a record not held is ignored.
+    Stored store(const DnsRecord& record, uint32_t interfaceIndex, int64_t now);
+
+    // The records held under a key, in arrival order (null when none).
+    const std::vector<uint64_t>* find(const std::string& key) const;
+    const MdnsCachedRecord& at(uint64_t id) const { return records_.at(id); }
+
+    // Marks the records of a key (on one interface, 0 for all; only the one with this data
+    // when rdata is given) for removal at `by` unless they are received again first. Returns
+    // the number marked.
+    std::size_t reconfirm(const std::string& key, uint32_t interfaceIndex, const std::string* rdata,
+                          int64_t by);
+
+    // Runs the time events due at `now`: refresh() for each record due a refresh query, then
+    // removes each expired record, calling removed() for it.
+    void runDue(int64_t now, const Visitor& refresh, const Visitor& removed);
+
+    // The time of the next event, INT64_MAX when none.
+    int64_t nextDeadline();
+
+    std::size_t size() const { return records_.size(); }
+    std::size_t refused() const { return refused_; }
+    // True when the remaining lifetime is more than half the received TTL (RFC 6762 §7.1).
+    static bool isFresh(const MdnsCachedRecord& record, int64_t now);
+
+private:
+    struct Event {
+        int64_t when;
+        uint64_t id;
+        bool operator>(const Event& other) const { return when > other.when; }
+    };
+
+    void schedule(uint64_t id);
+    void erase(uint64_t id);
+    static int64_t nextEvent(const MdnsCachedRecord& record);
+    int64_t refreshTime(const MdnsCachedRecord& record);
+
+    std::size_t ceiling_;
+    std::size_t refused_ = 0;
+    uint64_t nextId_ = 1;
+    uint32_t random_ = 0x9E3779B9u;
+    // The records of one name and type: in arrival order, and by interface and data.
+    struct Bucket {
+        std::vector<uint64_t> ids;
+        std::unordered_map<std::string, uint64_t> byData;
+    };
+    static std::string dataKey(uint32_t interfaceIndex, uint16_t klass, const std::string& rdata);
+
+    std::unordered_map<uint64_t, MdnsCachedRecord> records_;
+    std::unordered_map<std::string, Bucket> byKey_;
+    std::priority_queue<Event, std::vector<Event>, std::greater<>> events_;
+};

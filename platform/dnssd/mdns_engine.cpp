@@ -1,0 +1,315 @@
+#include "platform/dnssd/mdns_engine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/dnssd/dns_name.h"
+
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+constexpr int64_t kLongestInterval = 3600 * kSecond;  // RFC 6762 §5.2: at most 60 minutes
+
+std::string questionKey(const std::string& name, uint16_t type, uint32_t interfaceIndex) {
+    std::string key = MdnsCache::keyOf(name, type);
+    key.append(reinterpret_cast<const char*>(&interfaceIndex), sizeof interfaceIndex);
+    return key;
+}
+
+// Splits a wire name after `labels` labels; the second part keeps the final zero.
+std::pair<std::string, std::string> splitAfter(const std::string& wire, int labels) {
+    std::size_t i = 0;
+    for (int n = 0; n < labels && i < wire.size() && wire[i] != '\0'; ++n) {
+        i += static_cast<unsigned char>(wire[i]) + 1u;
+    }
+    i = std::min(i, wire.size());
+    std::string head = wire.substr(0, i);
+    head.push_back('\0');
+    return {head, wire.substr(i)};
+}
+
+std::vector<uint16_t> askedTypes(const MdnsOperation& operation) {
+    switch (operation.kind) {
+        case MdnsOperationKind::Browse:
+            return {kDnsTypePtr};
+        case MdnsOperationKind::Resolve:
+            return {kDnsTypeSrv, kDnsTypeTxt};
+        case MdnsOperationKind::AddrInfo:
+            return {kDnsTypeA};
+        case MdnsOperationKind::QueryRecord:
+            return {operation.type};
+    }
+    return {};
+}
+
+}  // namespace
+
+MdnsEngine::MdnsEngine(Settings settings)
+    : settings_(std::move(settings)), cache_(settings_.cacheCeiling) {}
+
+void MdnsEngine::start(MdnsOperation* operation, int64_t now) {
+    operations_.emplace(dnsNameKey(operation->name), operation);
+    for (const uint16_t type : askedTypes(*operation)) {
+        addQuestion(operation->name, type, operation->interfaceIndex, now);
+        if (const auto* ids = cache_.find(MdnsCache::keyOf(operation->name, type))) {
+            const std::vector<uint64_t> held = *ids;
+            for (const uint64_t id : held)
+                reportTo(operation, cache_.at(id), true);
+        }
+    }
+}
+
+void MdnsEngine::stop(MdnsOperation* operation) {
+    const auto range = operations_.equal_range(dnsNameKey(operation->name));
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == operation) {
+            operations_.erase(it);
+            break;
+        }
+    }
+    for (const uint16_t type : askedTypes(*operation)) {
+        dropQuestion(operation->name, type, operation->interfaceIndex);
+    }
+}
+
+void MdnsEngine::addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex,
+                             int64_t now) {
+    Question& question = questions_[questionKey(name, type, interfaceIndex)];
+    if (question.users++ != 0) return;
+    question.name = name;
+    question.type = type;
+    question.interfaceIndex = interfaceIndex;
+    question.nextSend = now;
+    question.interval = 0;
+    // A question the cache already answers with fresh records waits one interval before it
+    // is first asked (RFC 6762 §7: traffic reduction); those records then go as known answers.
+    if (const auto* ids = cache_.find(MdnsCache::keyOf(name, type))) {
+        for (const uint64_t id : *ids) {
+            const MdnsCachedRecord& cached = cache_.at(id);
+            if ((interfaceIndex == 0 || cached.interfaceIndex == interfaceIndex) &&
+                MdnsCache::isFresh(cached, now)) {
+                question.nextSend = now + kSecond;
+                question.interval = kSecond;
+                break;
+            }
+        }
+    }
+}
+
+void MdnsEngine::dropQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex) {
+    const auto found = questions_.find(questionKey(name, type, interfaceIndex));
+    if (found != questions_.end() && --found->second.users == 0) questions_.erase(found);
+}
+
+void MdnsEngine::askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex) {
+    Question& question = once_[questionKey(name, type, interfaceIndex)];
+    question.name = name;
+    question.type = type;
+    question.interfaceIndex = interfaceIndex;
+}
+
+bool MdnsEngine::wanted(const MdnsCachedRecord& record) const {
+    const auto& r = record.record;
+    return questions_.count(questionKey(r.name, r.type, record.interfaceIndex)) != 0 ||
+           questions_.count(questionKey(r.name, r.type, 0)) != 0 ||
+           questions_.count(questionKey(r.name, kDnsTypeAny, 0)) != 0;
+}
+
+void MdnsEngine::owe(MdnsOperation* operation, MdnsResult result) {
+    operation->results.push_back(std::move(result));
+    if (operation->wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(operation->wakeFd, &one, sizeof one);
+    }
+}
+
+void MdnsEngine::report(const MdnsCachedRecord& record, bool add) {
+    const auto range = operations_.equal_range(dnsNameKey(record.record.name));
+    for (auto it = range.first; it != range.second; ++it)
+        reportTo(it->second, record, add);
+}
+
+void MdnsEngine::reportTo(MdnsOperation* operation, const MdnsCachedRecord& cached, bool add) {
+    if (operation->interfaceIndex != 0 && operation->interfaceIndex != cached.interfaceIndex) {
+        return;
+    }
+    const DnsRecord& record = cached.record;
+    MdnsResult result;
+    result.add = add;
+    result.interfaceIndex = cached.interfaceIndex;
+    switch (operation->kind) {
+        case MdnsOperationKind::Browse: {
+            if (record.type != kDnsTypePtr) return;
+            const auto [instance, rest] = splitAfter(record.rdata, 1);
+            const auto [type, domain] = splitAfter(rest, 2);
+            result.name = std::string(dnsNameFirstLabel(instance));
+            result.type = dnsNameToText(type);
+            result.domain = dnsNameToText(domain);
+            break;
+        }
+        case MdnsOperationKind::Resolve:
+            if (record.type == kDnsTypeSrv || record.type == kDnsTypeTxt) {
+                if (add) {
+                    reportResolve(operation, cached.interfaceIndex);
+                } else {
+                    operation->resolved.erase(cached.interfaceIndex);
+                }
+            }
+            return;
+        case MdnsOperationKind::QueryRecord:
+            if ((operation->type != kDnsTypeAny && operation->type != record.type) ||
+                operation->klass != record.klass) {
+                return;
+            }
+            result.name = dnsNameToText(record.name);
+            result.rrtype = record.type;
+            result.rrclass = record.klass;
+            result.rdata = record.rdata;
+            result.ttl = add ? record.ttl : 0;
+            break;
+        case MdnsOperationKind::AddrInfo:
+            if (record.type != kDnsTypeA || record.rdata.size() != 4) return;
+            result.name = dnsNameToText(record.name);
+            std::memcpy(&result.address, record.rdata.data(), 4);
+            result.ttl = add ? record.ttl : 0;
+            break;
+    }
+    owe(operation, std::move(result));
+}
+
+void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex) {
+    const MdnsCachedRecord* latest[2] = {nullptr, nullptr};
+    const uint16_t types[2] = {kDnsTypeSrv, kDnsTypeTxt};
+    for (int i = 0; i < 2; ++i) {
+        const auto* ids = cache_.find(MdnsCache::keyOf(operation->name, types[i]));
+        if (ids == nullptr) continue;
+        for (const uint64_t id : *ids) {
+            const MdnsCachedRecord& cached = cache_.at(id);
+            if (cached.interfaceIndex != interfaceIndex || cached.record.ttl == 0) continue;
+            if (types[i] == kDnsTypeSrv && cached.record.rdata.size() < 7) continue;
+            if (latest[i] == nullptr || cached.received >= latest[i]->received) latest[i] = &cached;
+        }
+    }
+    if (latest[0] == nullptr || latest[1] == nullptr) return;
+    const std::string& srv = latest[0]->record.rdata;
+    const std::string& txt = latest[1]->record.rdata;
+    std::string seen = std::to_string(srv.size()) + ':' + srv + txt;
+    std::string& reported = operation->resolved[interfaceIndex];
+    if (reported == seen) return;
+    reported = std::move(seen);
+    MdnsResult result;
+    result.add = true;
+    result.interfaceIndex = interfaceIndex;
+    result.name = dnsNameToText(operation->name);
+    result.type = dnsNameToText(std::string_view(srv).substr(6));
+    std::memcpy(&result.port, srv.data() + 4, 2);
+    result.rdata = txt;
+    result.ttl = latest[0]->record.ttl;
+    owe(operation, std::move(result));
+}
+
+bool MdnsEngine::reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,
+                           uint16_t klass, const std::string* rdata, int64_t now) {
+    (void)klass;
+    const std::size_t marked = cache_.reconfirm(MdnsCache::keyOf(name, type), interfaceIndex, rdata,
+                                                now + settings_.reconfirmWait);
+    if (marked != 0) askOnce(name, type, interfaceIndex);
+    return marked != 0;
+}
+
+void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now) {
+    for (const auto* section : {&message.answers, &message.additionals}) {
+        for (const DnsRecord& record : *section) {
+            if (cache_.store(record, interfaceIndex, now) != MdnsCache::Stored::Added) continue;
+            MdnsCachedRecord added;
+            added.record = record;
+            added.interfaceIndex = interfaceIndex;
+            report(added, true);
+        }
+    }
+}
+
+void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
+    cache_.runDue(
+        now,
+        [this](const MdnsCachedRecord& record) {
+            if (wanted(record)) {
+                askOnce(record.record.name, record.record.type, record.interfaceIndex);
+            }
+        },
+        [this](const MdnsCachedRecord& record) { report(record, false); });
+
+    std::map<uint32_t, std::set<std::pair<std::string, uint16_t>>> asked;
+    const auto ask = [&](const Question& question) {
+        if (question.interfaceIndex == 0) {
+            for (const uint32_t index : settings_.interfaces) {
+                asked[index].emplace(question.name, question.type);
+            }
+        } else if (std::find(settings_.interfaces.begin(), settings_.interfaces.end(),
+                             question.interfaceIndex) != settings_.interfaces.end()) {
+            asked[question.interfaceIndex].emplace(question.name, question.type);
+        }
+    };
+    for (auto& item : questions_) {
+        Question& question = item.second;
+        if (question.nextSend > now) continue;
+        ask(question);
+        question.interval =
+            question.interval == 0 ? kSecond : std::min(question.interval * 2, kLongestInterval);
+        question.nextSend = now + question.interval;
+    }
+    for (const auto& item : once_)
+        ask(item.second);
+    once_.clear();
+    for (const auto& [index, set] : asked) {
+        buildQueries(index, {set.begin(), set.end()}, now, out);
+    }
+}
+
+void MdnsEngine::buildQueries(uint32_t interfaceIndex,
+                              const std::vector<std::pair<std::string, uint16_t>>& asked,
+                              int64_t now, std::vector<MdnsPacket>& out) {
+    std::size_t next = 0;
+    while (next < asked.size()) {
+        auto writer = std::make_unique<DnsMessageWriter>(settings_.packetLimit);
+        const std::size_t first = next;
+        while (next < asked.size() &&
+               writer->addQuestion(asked[next].first, asked[next].second, kDnsClassIn)) {
+            ++next;
+        }
+        if (next == first) return;  // a question larger than a packet: nothing can be asked
+        // Known answers of these questions (RFC 6762 §7.1), continued in further packets
+        // with the truncated bit set on all but the last (§7.2).
+        for (std::size_t q = first; q < next; ++q) {
+            const auto* ids = cache_.find(MdnsCache::keyOf(asked[q].first, asked[q].second));
+            if (ids == nullptr) continue;
+            for (const uint64_t id : *ids) {
+                const MdnsCachedRecord& cached = cache_.at(id);
+                if (cached.interfaceIndex != interfaceIndex || !MdnsCache::isFresh(cached, now)) {
+                    continue;
+                }
+                DnsRecord answer = cached.record;
+                answer.ttl = static_cast<uint32_t>((cached.expires - now) / kSecond);
+                if (writer->addRecord(0, answer)) continue;
+                writer->setFlags(kDnsFlagTruncated);
+                out.push_back({interfaceIndex, writer->bytes()});
+                writer = std::make_unique<DnsMessageWriter>(settings_.packetLimit);
+                writer->addRecord(0, answer);
+            }
+        }
+        out.push_back({interfaceIndex, writer->bytes()});
+    }
+}
+
+int64_t MdnsEngine::nextDeadline() {
+    if (!once_.empty()) return 0;
+    int64_t next = cache_.nextDeadline();
+    for (const auto& item : questions_)
+        next = std::min(next, item.second.nextSend);
+    return next;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+// The protocol core of the multicast DNS querier: the operations of the DNS-SD references,
+// the questions they ask, continuous querying with known-answer suppression (RFC 6762 §5.2,
+// §7.1, §7.2), the cache, and the results each operation is owed. It has no sockets, threads
+// or clock of its own: the caller feeds it received messages and the time, and sends the
+// packets it asks for, so it can be driven deterministically.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dnssd/dns_message.h"
+#include "platform/dnssd/mdns_cache.h"
+
+enum class MdnsOperationKind { Browse, Resolve, QueryRecord, AddrInfo };
+
+// One result owed to a reference; the fields used depend on the operation's kind.
+struct MdnsResult {
+    bool add = false;
+    uint32_t interfaceIndex = 0;
+    std::string name;     // browse: instance label; resolve, query: full name; addr: host name
+    std::string type;     // browse: service type text; resolve: host target text
+    std::string domain;   // browse: domain text
+    std::string rdata;    // query: record data; resolve: TXT record
+    uint16_t rrtype = 0;  // query
+    uint16_t rrclass = 0;
+    uint16_t port = 0;  // resolve, network byte order
+    uint32_t ttl = 0;
+    uint32_t address = 0;  // addr: IPv4, network byte order
+};
+
+struct MdnsOperation {
+    MdnsOperationKind kind = MdnsOperationKind::QueryRecord;
+    uint32_t interfaceIndex = 0;  // 0 = any
+    std::string name;             // wire form of the name asked about
+    uint16_t type = 0;            // query: the record type asked for
+    uint16_t klass = kDnsClassIn;
+    std::deque<MdnsResult> results;            // owed, oldest first
+    std::map<uint32_t, std::string> resolved;  // resolve: last reported per interface
+    int wakeFd = -1;                           // written when results become owed
+};
+
+struct MdnsPacket {
+    uint32_t interfaceIndex;
+    std::string bytes;
+};
+
+class MdnsEngine {
+public:
+    struct Settings {
+        std::vector<uint32_t> interfaces;  // the indexes queries go out on
+        std::size_t cacheCeiling = 65536;
+        int64_t reconfirmWait = 10000000;  // microseconds
+        std::size_t packetLimit = 1440;
+    };
+
+    explicit MdnsEngine(Settings settings);
+
+    // Starts an operation: its questions are asked at the next run and what the cache holds
+    // for it is owed at once.
+    void start(MdnsOperation* operation, int64_t now);
+    void stop(MdnsOperation* operation);
+
+    // Reconfirms cached records (DNSServiceReconfirmRecord); false when none is held.
+    bool reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type, uint16_t klass,
+                   const std::string* rdata, int64_t now);
+
+    // A message received on an interface (already checked to be a response from port 5353).
+    void receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now);
+
+    // Runs the cache's time events and appends the queries due at `now` to out.
+    void run(int64_t now, std::vector<MdnsPacket>& out);
+
+    // When run() has work next; INT64_MAX when nothing is scheduled.
+    int64_t nextDeadline();
+
+    std::size_t cachedRecords() const { return cache_.size(); }
+    std::size_t refusedRecords() const { return cache_.refused(); }
+
+private:
+    struct Question {
+        std::string name;  // wire
+        uint16_t type = 0;
+        uint32_t interfaceIndex = 0;
+        int users = 0;
+        int64_t nextSend = 0;
+        int64_t interval = 0;
+    };
+
+    void addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex, int64_t now);
+    void dropQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex);
+    void askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex);
+    void report(const MdnsCachedRecord& record, bool add);
+    void reportTo(MdnsOperation* operation, const MdnsCachedRecord& record, bool add);
+    void reportResolve(MdnsOperation* operation, uint32_t interfaceIndex);
+    void owe(MdnsOperation* operation, MdnsResult result);
+    bool wanted(const MdnsCachedRecord& record) const;
+    void buildQueries(uint32_t interfaceIndex,
+                      const std::vector<std::pair<std::string, uint16_t>>& asked, int64_t now,
+                      std::vector<MdnsPacket>& out);
+
+    Settings settings_;
+    MdnsCache cache_;
+    std::unordered_multimap<std::string, MdnsOperation*> operations_;  // by lowered name
+    std::map<std::string, Question> questions_;                        // by cache key and interface
+    std::map<std::string, Question> once_;                             // asked once at the next run
+};

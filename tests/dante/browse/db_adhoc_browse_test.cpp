@@ -1,0 +1,214 @@
+// The ad-hoc browse on the Dante event loop, against the responder on loopback: devices and
+// channels appear, disappear, and resolves that never answer are dropped and reconfirmed.
+
+#include "dante/browse/db_adhoc_browse.h"
+
+#include <gtest/gtest.h>
+#include <net/if.h>
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "dante/runtime/aud_env.h"
+#include "peers/mdns/mdns_loopback.h"
+#include "peers/mdns/network_namespace.h"
+#include "tests/dante/cmm/loop_driver.h"
+
+namespace {
+
+std::atomic<int64_t> g_now{9000000000};
+int64_t fakeClock() {
+    return g_now.load();
+}
+
+MdnsResponder::Service service(const char* instance, const char* type, std::vector<std::string> txt,
+                               uint32_t interfaces = 1) {
+    MdnsResponder::Service s;
+    s.instance = instance;
+    s.type = type;
+    s.host = "stagebox";
+    s.port = 4440;
+    s.txt = std::move(txt);
+    s.address = htonl(0x0A000005);
+    s.interfaces = interfaces;
+    return s;
+}
+
+class AdhocBrowse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        responder = makeLoopbackResponder();
+        ASSERT_TRUE(responder->ok());
+        ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder, fakeClock)),
+                  kDNSServiceErr_NoError);
+        db_browse_network_config_init(&config);
+        config.interface_indexes[0] = kLoopbackInterfaceA;
+        config.resolve_timeout_seconds = 1;
+        tree = db_browse_tree_new(&config, 0x07);
+        ASSERT_EQ(db_adhoc_browse_new(env, 0x07, tree, &browse), AUD_SUCCESS);
+    }
+    void TearDown() override {
+        db_adhoc_browse_delete(browse);
+        db_browse_tree_delete(tree);
+        mdnsQuerierReset();
+    }
+    void start() {
+        ASSERT_EQ(db_adhoc_browse_start_config(browse, &config, 0), AUD_SUCCESS);
+        EXPECT_EQ(db_adhoc_browse_get_state(browse), DB_ADHOC_BROWSING);
+        connectResponder(*responder);
+    }
+    // Steps the event loop until done() holds or the time is up.
+    template <typename Done>
+    bool runUntil(Done done, int milliseconds = 6000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        loop.stepUntil([&] { return done() || std::chrono::steady_clock::now() > end; });
+        return done();
+    }
+
+    std::unique_ptr<MdnsResponder> responder;
+    LoopDriver loop;
+    aud_env* env = loop.env();
+    db_browse_network_config config{};
+    db_browse_tree* tree = nullptr;
+    db_adhoc_browse* browse = nullptr;
+};
+
+TEST_F(AdhocBrowse, DevicesAndChannelsAppearAndDisappear) {
+    responder->add(
+        service("Stage-Box", "_netaudio-arc._udp", {"arcp_vers=4.2", "mf=harbrook", "model=_0102"}),
+        false);
+    responder->add(service("Stage-Box", "_netaudio-cmc._udp",
+                           {"id=0011223344556677", "process=3", "mf=harbrook"}),
+                   false);
+    responder->add(service("01@Stage-Box", "_netaudio-chan._udp",
+                           {"id=1", "rate=48000", "enc=24 32", "default"}),
+                   false);
+    responder->add(service("Elsewhere", "_netaudio-arc._udp", {"mf=other"}, 0b10),
+                   false);  // other interface
+    start();
+    ASSERT_TRUE(runUntil([&] {
+        const db_browse_device* device = db_browse_tree_find_device(tree, "Stage-Box");
+        return device != nullptr && device->kinds == 0x05 && device->channels.size() == 1 &&
+               device->channels[0]->kinds != 0;
+    }));
+    const db_browse_device* device = db_browse_tree_find_device(tree, "Stage-Box");
+    EXPECT_STREQ(device->default_name, "stagebox");
+    EXPECT_EQ(device->conmon.process_id, 3);
+    EXPECT_EQ(device->conmon.device_id.data[7], 0x77);
+    EXPECT_EQ(device->media.arcp_vers.major, 4);
+    EXPECT_EQ(device->media.port, 4440);
+    EXPECT_STREQ(device->channels[0]->name, "01");
+    EXPECT_EQ(device->channels[0]->sample_rate, 48000u);
+    EXPECT_EQ(device->channels[0]->encoding_list.count, 1);
+    EXPECT_EQ(db_browse_tree_find_device(tree, "Elsewhere"), nullptr);
+
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    responder->remove("Stage-Box", "_netaudio-cmc._udp");
+    ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().packetsReceived > received; }));
+    g_now += 1000000;  // the goodbye takes effect a second later
+    mdnsQuerierPoke();
+    ASSERT_TRUE(
+        runUntil([&] { return db_browse_tree_find_device(tree, "Stage-Box")->kinds == 0x01; }));
+    EXPECT_EQ(device->conmon.process_id, 0);
+}
+
+TEST_F(AdhocBrowse, AResolveThatNeverAnswersIsDroppedAndItsAdvertReconfirmed) {
+    start();
+    responder->flood("_netaudio-arc._udp", 1);  // a PTR record without SRV or TXT behind it
+    ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 1; }));
+    // The resolve starts, times out after 1 s and the PTR record is reconfirmed; nobody
+    // answers, so it goes when the reconfirmation's wait is over.
+    runUntil([] { return false; }, 2500);
+    g_now += 11000000;
+    mdnsQuerierPoke();
+    EXPECT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 0; }));
+    EXPECT_EQ(db_browse_tree_get_device_count(tree), 0u);
+}
+
+TEST_F(AdhocBrowse, MaximumSocketsAndStates) {
+    EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 3),
+              AUD_ERR_INVALIDPARAMETER);  // 3 types need 4
+    EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 19), AUD_SUCCESS);
+    start();
+    EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 19), AUD_SUCCESS);  // unchanged
+    EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 20), AUD_ERR_INVALIDSTATE);
+    EXPECT_EQ(db_adhoc_browse_start_config(browse, &config, 0), AUD_ERR_INVALIDSTATE);
+    db_adhoc_browse_stop(browse, true);
+    EXPECT_EQ(db_adhoc_browse_get_state(browse), DB_ADHOC_STOPPED);
+    db_adhoc_browse* none = nullptr;
+    EXPECT_EQ(db_adhoc_browse_new(env, 0xC0, tree, &none), AUD_ERR_INVALIDPARAMETER);
+}
+
+TEST_F(AdhocBrowse, ReconfirmingADeviceRemovesTheAdvertsNobodyConfirms) {
+    responder->add(service("Stale-Box", "_netaudio-arc._udp", {"mf=harbrook"}), false);
+    responder->add(service("Stale-Box", "_netaudio-cmc._udp", {"process=1"}), false);
+    start();
+    ASSERT_TRUE(runUntil([&] {
+        const db_browse_device* device = db_browse_tree_find_device(tree, "Stale-Box");
+        return device != nullptr && device->kinds == 0x05;
+    }));
+    responder->remove("Stale-Box", "_netaudio-arc._udp", true);  // gone without goodbyes
+    responder->remove("Stale-Box", "_netaudio-cmc._udp", true);
+    ASSERT_EQ(db_adhoc_browse_reconfirm_device(
+                  browse, db_browse_tree_find_device(tree, "Stale-Box"), 0, false),
+              AUD_SUCCESS);
+    runUntil([] { return false; }, 200);  // the reconfirmation queries go unanswered
+    g_now += 11000000;
+    mdnsQuerierPoke();
+    EXPECT_TRUE(runUntil([&] { return db_browse_tree_find_device(tree, "Stale-Box") == nullptr; }));
+}
+
+// The one-shot query goes out on the network's interface, built for the types of each call.
+// It is sent to the mDNS group, so it runs in a network namespace of its own (root only).
+TEST_F(AdhocBrowse, TheOneShotQueryIsBuiltForTheTypesOfEachCall) {
+    NetworkNamespace space;
+    const std::string why = space.make();
+    if (!why.empty()) GTEST_SKIP() << why;
+    std::vector<std::string> received;
+    ASSERT_TRUE(space.inside([&] {
+        const uint32_t index = if_nametoindex("v0");
+        const int listener = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int one = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(5353);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        ip_mreqn membership{};
+        membership.imr_multiaddr.s_addr = htonl(0xE00000FB);
+        membership.imr_ifindex = static_cast<int>(index);
+        ::setsockopt(listener, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership);
+        db_browse_network_config inside = config;
+        inside.interface_indexes[0] = index;
+        db_adhoc_browse* sender = nullptr;
+        if (db_adhoc_browse_new(env, 0x05, tree, &sender) != AUD_SUCCESS) return;
+        // Only the network values matter for the query; the browse is never started.
+        ASSERT_EQ(db_adhoc_browse_start_config(sender, &inside, 60), AUD_SUCCESS);
+        for (const uint32_t types : {0x04u, 0x01u, 0u}) {
+            EXPECT_EQ(db_adhoc_browse_send_query(sender, types), AUD_SUCCESS);
+            pollfd watched{listener, POLLIN, 0};
+            char data[512];
+            if (::poll(&watched, 1, 1000) > 0) {
+                const ssize_t got = ::recv(listener, data, sizeof data, 0);
+                received.emplace_back(data, static_cast<size_t>(got > 0 ? got : 0));
+            }
+        }
+        EXPECT_EQ(db_adhoc_browse_send_query(sender, 0x02), AUD_ERR_INVALIDPARAMETER);
+        db_adhoc_browse_delete(sender);
+        ::close(listener);
+    }));
+    const std::string header1 = std::string("\0\0\0\0\0\1\0\0\0\0\0\0", 12);
+    const std::string ptrIn = std::string("\5local\0\0\14\0\1", 11);
+    const std::string cmc = "\15_netaudio-cmc\4_udp" + ptrIn;
+    const std::string arc = "\15_netaudio-arc\4_udp" + ptrIn;
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0], header1 + cmc);
+    EXPECT_EQ(received[1], header1 + arc);
+    EXPECT_EQ(received[2], std::string("\0\0\0\0\0\2\0\0\0\0\0\0", 12) + arc + cmc);
+}
+
+}  // namespace

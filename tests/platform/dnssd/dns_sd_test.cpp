@@ -1,0 +1,349 @@
+// The DNS-SD interface against the scriptable responder on loopback: browsing, resolving,
+// record queries, address lookups and reconfirmation through the in-process querier.
+
+#include "platform/dnssd/dns_sd.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dnssd/mdns_querier.h"
+#include "peers/mdns/mdns_loopback.h"
+
+namespace {
+
+constexpr int kWait = 6000;  // milliseconds for an answer that is expected
+
+std::atomic<int64_t> g_now{1000000000};
+int64_t fakeClock() {
+    return g_now.load();
+}
+void advanceSeconds(double seconds) {
+    g_now += static_cast<int64_t>(seconds * 1e6);
+    mdnsQuerierPoke();
+}
+
+struct BrowseEvent {
+    DNSServiceFlags flags;
+    uint32_t interfaceIndex;
+    std::string name, type, domain;
+};
+
+void onBrowse(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex, DNSServiceErrorType,
+              const char* name, const char* type, const char* domain, void* context) {
+    static_cast<std::vector<BrowseEvent>*>(context)->push_back(
+        {flags, interfaceIndex, name, type, domain});
+}
+
+struct ResolveEvent {
+    uint32_t interfaceIndex;
+    std::string fullname, host;
+    uint16_t port;
+    std::string txt;
+};
+
+void onResolve(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex, DNSServiceErrorType,
+               const char* fullname, const char* host, uint16_t port, uint16_t txtLen,
+               const unsigned char* txt, void* context) {
+    static_cast<std::vector<ResolveEvent>*>(context)->push_back(
+        {interfaceIndex, fullname, host, ntohs(port),
+         std::string(reinterpret_cast<const char*>(txt), txtLen)});
+}
+
+struct AddrEvent {
+    DNSServiceFlags flags;
+    uint32_t interfaceIndex;
+    std::string host;
+    uint32_t address;
+};
+
+void onAddr(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex, DNSServiceErrorType,
+            const char* host, const sockaddr* address, uint32_t, void* context) {
+    static_cast<std::vector<AddrEvent>*>(context)->push_back(
+        {flags, interfaceIndex, host,
+         reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr});
+}
+
+MdnsResponder::Service arcService(const std::string& instance, uint32_t interfaces = 1) {
+    MdnsResponder::Service service;
+    service.instance = instance;
+    service.type = "_netaudio-arc._udp";
+    service.host = instance + "-host";
+    service.port = 4440;
+    service.txt = {"arcp_vers=2.7.41", "mf=harbrook"};
+    service.address = htonl(0xC0A80105);
+    service.interfaces = interfaces;
+    return service;
+}
+
+class DnsSdLoopback : public ::testing::Test {
+protected:
+    void start(bool fakeTime = false) {
+        responder = makeLoopbackResponder();
+        ASSERT_TRUE(responder->ok());
+        ASSERT_EQ(mdnsQuerierConfigure(
+                      loopbackQuerierSettings(*responder, fakeTime ? fakeClock : nullptr)),
+                  kDNSServiceErr_NoError);
+    }
+    void TearDown() override {
+        for (DNSServiceRef ref : refs)
+            DNSServiceRefDeallocate(ref);
+        mdnsQuerierReset();
+    }
+    DNSServiceRef browse(std::vector<BrowseEvent>* events, uint32_t interfaceIndex = 0) {
+        DNSServiceRef ref = nullptr;
+        EXPECT_EQ(DNSServiceBrowse(&ref, 0, interfaceIndex, "_netaudio-arc._udp", "local", onBrowse,
+                                   events),
+                  kDNSServiceErr_NoError);
+        refs.push_back(ref);
+        connectResponder(*responder);
+        return ref;
+    }
+    // Processes until `done` holds or the wait ends.
+    template <typename Done>
+    bool processUntil(DNSServiceRef ref, Done done, int milliseconds = kWait) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            processWithin(ref, static_cast<int>(std::min<long>(left.count(), 50)));
+        }
+        return true;
+    }
+
+    // Waits until the querier has received a packet more than `before`.
+    static void waitForPacket(std::size_t before) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (mdnsQuerierStats().packetsReceived <= before &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::unique_ptr<MdnsResponder> responder;
+    std::vector<DNSServiceRef> refs;
+};
+
+TEST_F(DnsSdLoopback, BrowseReportsAddsAndGoodbyesPerInterface) {
+    start();
+    responder->add(arcService("Stage Box", 0b11), false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 2; }));
+    for (const auto& event : events) {
+        EXPECT_TRUE(event.flags & kDNSServiceFlagsAdd);
+        EXPECT_EQ(event.name, "Stage Box");
+        EXPECT_EQ(event.type, "_netaudio-arc._udp.");
+        EXPECT_EQ(event.domain, "local.");
+    }
+    EXPECT_NE(events[0].interfaceIndex, events[1].interfaceIndex);
+
+    events.clear();
+    responder->remove("Stage Box", "_netaudio-arc._udp");  // goodbyes on both interfaces
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 2; }));
+    EXPECT_FALSE(events[0].flags & kDNSServiceFlagsAdd);
+    EXPECT_FALSE(events[1].flags & kDNSServiceFlagsAdd);
+}
+
+TEST_F(DnsSdLoopback, BrowseOnOneInterfaceIgnoresTheOther) {
+    start();
+    responder->add(arcService("Only B", 0b10), false);
+    responder->add(arcService("Only A", 0b01), false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events, kLoopbackInterfaceA);
+    ASSERT_TRUE(processUntil(ref, [&] { return !events.empty(); }));
+    processWithin(ref, 300);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "Only A");
+    EXPECT_EQ(events[0].interfaceIndex, kLoopbackInterfaceA);
+}
+
+TEST_F(DnsSdLoopback, ResolveGivesHostPortAndTxtFromCompressedAnswersInSeveralPackets) {
+    start();
+    responder->setRecordsPerPacket(1);
+    responder->add(arcService("Desk.1"), false);  // a dot inside the instance label
+    std::vector<ResolveEvent> resolved;
+    DNSServiceRef ref = nullptr;
+    ASSERT_EQ(DNSServiceResolve(&ref, 0, 0, "Desk.1", "_netaudio-arc._udp.", "local.", onResolve,
+                                &resolved),
+              kDNSServiceErr_NoError);
+    refs.push_back(ref);
+    connectResponder(*responder);
+    ASSERT_TRUE(processUntil(ref, [&] { return !resolved.empty(); }));
+    EXPECT_EQ(resolved[0].fullname, "Desk\\.1._netaudio-arc._udp.local.");
+    EXPECT_EQ(resolved[0].host, "Desk.1-host.local.");  // the responder keeps the dot in the host
+    EXPECT_EQ(resolved[0].port, 4440);
+    EXPECT_EQ(resolved[0].txt, std::string("\x10"
+                                           "arcp_vers=2.7.41"
+                                           "\x0b"
+                                           "mf=harbrook"));
+    EXPECT_EQ(resolved[0].interfaceIndex, kLoopbackInterfaceA);
+}
+
+TEST_F(DnsSdLoopback, AddressesOfOneAnswerArriveAsOneBatch) {
+    start();
+    MdnsResponder::Service a = arcService("A"), b = arcService("B");
+    b.host = a.host;  // one host, two addresses
+    b.address = htonl(0xC0A80106);
+    responder->add(a, false);
+    responder->add(b, false);
+    std::vector<AddrEvent> events;
+    DNSServiceRef ref = nullptr;
+    ASSERT_EQ(DNSServiceGetAddrInfo(&ref, 0, 0, kDNSServiceProtocol_IPv4, "A-host.local.", onAddr,
+                                    &events),
+              kDNSServiceErr_NoError);
+    refs.push_back(ref);
+    connectResponder(*responder);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() >= 2; }));
+    EXPECT_TRUE(events[0].flags & kDNSServiceFlagsMoreComing);
+    EXPECT_FALSE(events[1].flags & kDNSServiceFlagsMoreComing);
+    EXPECT_EQ(events[0].host, "A-host.local.");
+    EXPECT_NE(events[0].address, events[1].address);
+}
+
+TEST_F(DnsSdLoopback, ReferenceDeallocatedInsideItsCallbackGetsNoMoreResults) {
+    start();
+    responder->add(arcService("One"), false);
+    responder->add(arcService("Two"), false);
+    struct Context {
+        int calls = 0;
+    } context;
+    DNSServiceRef ref = nullptr;
+    ASSERT_EQ(DNSServiceBrowse(
+                  &ref, 0, 0, "_netaudio-arc._udp", nullptr,
+                  [](DNSServiceRef self, DNSServiceFlags, uint32_t, DNSServiceErrorType,
+                     const char*, const char*, const char*, void* c) {
+                      ++static_cast<Context*>(c)->calls;
+                      DNSServiceRefDeallocate(self);
+                  },
+                  &context),
+              kDNSServiceErr_NoError);
+    connectResponder(*responder);
+    ASSERT_TRUE(processWithin(ref, kWait));
+    EXPECT_EQ(context.calls, 1);  // the second result of the batch is not delivered
+}
+
+TEST_F(DnsSdLoopback, RecordsExpireAndGoodbyesLeaveOneSecondLater) {
+    start(true);
+    MdnsResponder::Service service = arcService("Short");
+    service.ttl = 10;
+    responder->add(service, false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 1; }));
+    responder->remove("Short", "_netaudio-arc._udp", true);  // gone without a goodbye
+    responder->setSilent(true);
+    advanceSeconds(9.9);
+    EXPECT_FALSE(processWithin(ref, 200));  // refresh queries go unanswered, not yet expired
+    advanceSeconds(0.2);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 2; }));
+    EXPECT_FALSE(events[1].flags & kDNSServiceFlagsAdd);
+    EXPECT_GE(responder->queriesSeen(), 4u);  // the first query and refreshes at 80..95 %
+
+    responder->setSilent(false);
+    responder->add(arcService("Leaving"));
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 3; }));
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    responder->remove("Leaving", "_netaudio-arc._udp");
+    waitForPacket(received);
+    EXPECT_FALSE(processWithin(ref, 100));  // a goodbye keeps the record one more second
+    advanceSeconds(1.0);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 4; }));
+    EXPECT_EQ(events[3].name, "Leaving");
+    EXPECT_FALSE(events[3].flags & kDNSServiceFlagsAdd);
+}
+
+TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
+    start(true);
+    responder->add(arcService("Stale"), false);
+    responder->add(arcService("Alive"), false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 2; }));
+    responder->remove("Stale", "_netaudio-arc._udp", true);
+    // With record data: only that PTR record is asked about.
+    std::string data = std::string(
+                           "\x05"
+                           "Stale") +
+                       "\x0d_netaudio-arc\x04_udp\x05local" + '\0';
+    ASSERT_EQ(DNSServiceReconfirmRecord(0, 0, "_netaudio-arc._udp.local.", kDNSServiceType_PTR,
+                                        kDNSServiceClass_IN, static_cast<uint16_t>(data.size()),
+                                        data.data()),
+              kDNSServiceErr_NoError);
+    advanceSeconds(10.5);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 3; }));
+    EXPECT_EQ(events[2].name, "Stale");
+    EXPECT_FALSE(events[2].flags & kDNSServiceFlagsAdd);
+
+    // Without record data every PTR record of the name is asked about; the responder
+    // confirms the one still there.
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    ASSERT_EQ(DNSServiceReconfirmRecord(0, 0, "_netaudio-arc._udp.local.", kDNSServiceType_PTR,
+                                        kDNSServiceClass_IN, 0, nullptr),
+              kDNSServiceErr_NoError);
+    waitForPacket(received);  // the responder's answer
+    advanceSeconds(10.5);
+    EXPECT_FALSE(processWithin(ref, 300));
+}
+
+TEST_F(DnsSdLoopback, AnswersFromAWrongPortOrCutShortAreIgnored) {
+    start();
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    responder->setSilent(true);  // only the announcements below reach the querier
+    responder->setWrongSourcePort(true);
+    responder->add(arcService("Wrong Port"));
+    responder->remove("Wrong Port", "_netaudio-arc._udp", true);
+    responder->setWrongSourcePort(false);
+    responder->setCorrupt(true);
+    responder->add(arcService("Cut Short"));
+    responder->remove("Cut Short", "_netaudio-arc._udp", true);
+    responder->setCorrupt(false);
+    EXPECT_FALSE(processWithin(ref, 300));
+    EXPECT_GE(mdnsQuerierStats().packetsIgnored, 2u);
+    responder->add(arcService("Fine"));
+    ASSERT_TRUE(processUntil(ref, [&] { return !events.empty(); }));
+    EXPECT_EQ(events[0].name, "Fine");
+}
+
+TEST_F(DnsSdLoopback, AFloodStopsAtTheCacheCeiling) {
+    responder = makeLoopbackResponder();
+    MdnsQuerierSettings settings = loopbackQuerierSettings(*responder);
+    settings.cacheCeiling = 50;
+    ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    responder->flood("_netaudio-arc._udp", 200);
+    ASSERT_TRUE(processUntil(ref, [&] { return mdnsQuerierStats().refusedRecords == 150; }));
+    processWithin(ref, 100);
+    EXPECT_EQ(events.size(), 50u);
+    EXPECT_EQ(mdnsQuerierStats().cachedRecords, 50u);
+}
+
+TEST_F(DnsSdLoopback, QueriesCarryKnownAnswers) {
+    start(true);
+    responder->add(arcService("Known"), false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 1; }));
+    const std::size_t before = responder->knownAnswersSeen();
+    const std::size_t sent = responder->packetsSent();
+    advanceSeconds(1.0);  // the second query of continuous querying
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (responder->knownAnswersSeen() == before && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(responder->knownAnswersSeen(), before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(responder->packetsSent(), sent);  // the known answer suppressed the response
+}
+
+}  // namespace

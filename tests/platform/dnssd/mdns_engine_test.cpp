@@ -1,0 +1,147 @@
+// The querier's protocol core, driven with its own clock: continuous querying, the refresh
+// queries before a record expires, known answers and removals.
+
+#include "platform/dnssd/mdns_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dnssd/dns_name.h"
+
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+
+std::string wire(const char* text) {
+    std::string name;
+    dnsNameFromText(text, name);
+    return name;
+}
+
+DnsMessage answer(uint32_t ttl) {
+    DnsMessage message;
+    DnsRecord ptr;
+    ptr.name = wire("_netaudio-arc._udp.local");
+    ptr.type = kDnsTypePtr;
+    ptr.klass = kDnsClassIn;
+    ptr.ttl = ttl;
+    ptr.rdata = wire("dev._netaudio-arc._udp.local");
+    message.answers.push_back(ptr);
+    return message;
+}
+
+class MdnsEngineClock : public ::testing::Test {
+protected:
+    MdnsEngineClock() : engine(settings()) {
+        browse.kind = MdnsOperationKind::Browse;
+        browse.name = wire("_netaudio-arc._udp.local");
+    }
+    static MdnsEngine::Settings settings() {
+        MdnsEngine::Settings s;
+        s.interfaces = {4};
+        return s;
+    }
+    // The queries sent at `seconds`, each read back.
+    std::vector<DnsMessage> runAt(double seconds) {
+        std::vector<MdnsPacket> out;
+        engine.run(static_cast<int64_t>(seconds * kSecond), out);
+        std::vector<DnsMessage> messages;
+        for (const auto& packet : out) {
+            DnsMessage message;
+            EXPECT_TRUE(readDnsMessage(reinterpret_cast<const uint8_t*>(packet.bytes.data()),
+                                       packet.bytes.size(), &message));
+            EXPECT_EQ(packet.interfaceIndex, 4u);
+            messages.push_back(message);
+        }
+        return messages;
+    }
+
+    MdnsEngine engine;
+    MdnsOperation browse;
+};
+
+TEST_F(MdnsEngineClock, ContinuousQueryingDoublesItsInterval) {
+    engine.start(&browse, 0);
+    std::vector<double> sentAt;
+    for (double t = 0; t < 40; t += 0.25) {
+        if (!runAt(t).empty()) sentAt.push_back(t);
+    }
+    EXPECT_EQ(sentAt, (std::vector<double>{0, 1, 3, 7, 15, 31}));
+    engine.stop(&browse);
+}
+
+TEST_F(MdnsEngineClock, RefreshQueriesAtEightyToNinetySevenPercentThenRemoval) {
+    engine.start(&browse, 0);
+    runAt(0);
+    engine.receive(answer(100), 4, 0);
+    ASSERT_EQ(browse.results.size(), 1u);
+    EXPECT_TRUE(browse.results[0].add);
+    EXPECT_EQ(browse.results[0].name, "dev");
+    EXPECT_EQ(browse.results[0].interfaceIndex, 4u);
+
+    // Continuous querying carries the record as a known answer while it is fresh.
+    const auto early = runAt(1);
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(early[0].answers.size(), 1u);
+
+    // Continuous querying goes on at 3, 7, 15, 31 and 63 s (next at 127 s); the refresh
+    // queries come between.
+    std::vector<double> refreshes;
+    for (double t = 1.25; t < 100; t += 0.25) {
+        const auto sent = runAt(t);
+        if (sent.empty() || t < 64) continue;
+        refreshes.push_back(t);
+        EXPECT_TRUE(sent[0].answers.empty()) << t;  // less than half its lifetime is left
+    }
+    ASSERT_EQ(refreshes.size(), 4u) << ::testing::PrintToString(refreshes);
+    const double windows[4][2] = {{80, 82.25}, {85, 87.25}, {90, 92.25}, {95, 97.25}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(refreshes[i], windows[i][0]);
+        EXPECT_LE(refreshes[i], windows[i][1]);
+    }
+    EXPECT_EQ(browse.results.size(), 1u);
+    runAt(100);
+    ASSERT_EQ(browse.results.size(), 2u);
+    EXPECT_FALSE(browse.results[1].add);
+    EXPECT_EQ(engine.cachedRecords(), 0u);
+    engine.stop(&browse);
+}
+
+TEST_F(MdnsEngineClock, AnAnswerSeenAgainIsNotReportedTwiceAndRestartsItsLifetime) {
+    engine.start(&browse, 0);
+    engine.receive(answer(100), 4, 0);
+    engine.receive(answer(100), 4, 90 * kSecond);
+    EXPECT_EQ(browse.results.size(), 1u);
+    runAt(150);
+    EXPECT_EQ(browse.results.size(), 1u);
+    runAt(190);
+    EXPECT_EQ(browse.results.size(), 2u);
+    engine.stop(&browse);
+}
+
+TEST_F(MdnsEngineClock, ManyKnownAnswersContinueInTruncatedPackets) {
+    engine.start(&browse, 0);
+    DnsMessage many;
+    for (int i = 0; i < 300; ++i) {
+        DnsRecord ptr = answer(4500).answers[0];
+        ptr.rdata =
+            wire(("device-number-" + std::to_string(i) + "._netaudio-arc._udp.local").c_str());
+        many.answers.push_back(ptr);
+    }
+    engine.receive(many, 4, 0);
+    runAt(0);
+    const auto sent = runAt(1);
+    ASSERT_GT(sent.size(), 1u);
+    std::size_t known = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ((sent[i].flags & kDnsFlagTruncated) != 0, i + 1 < sent.size());
+        EXPECT_EQ(sent[i].questions.size(), i == 0 ? 1u : 0u);
+        known += sent[i].answers.size();
+    }
+    EXPECT_EQ(known, 300u);
+    engine.stop(&browse);
+}
+
+}  // namespace
