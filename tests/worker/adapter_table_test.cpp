@@ -15,6 +15,7 @@
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_platform.h"
 #include "dante/runtime/dapi_handle.h"
+#include "peers/mdns/network_namespace.h"
 #include "tests/worker/worker_test_support.h"
 #include "worker/dante_services.h"
 #include "worker/interface_watch.h"
@@ -111,7 +112,7 @@ int enterOwnNetworkNamespace() {
         ::mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0) {
         return 9;
     }
-    if (std::system("ip link set lo up") != 0) return 8;
+    if (!runProgram({"ip", "link", "set", "lo", "up"})) return 8;
     return aud_platform_init() == AUD_SUCCESS ? 0 : 11;
 }
 
@@ -129,11 +130,15 @@ int watchVethPair(dapi_handle* root) {
     InterfaceWatch watch(aud_env_get_event_loop(dapi_get_env(root)), [&] { changed = true; });
     if (watch.status() != AUD_SUCCESS) return 13;
     dapi_runtime* runtime = dapi_get_runtime(root);
-    if (std::system("ip link add vel-veth0 type veth peer name vel-veth1") != 0) return 14;
+    if (!runProgram(
+            {"ip", "link", "add", "vel-veth0", "type", "veth", "peer", "name", "vel-veth1"}))
+        return 14;
     if (!awaitAdapter(runtime, changed, L"vel-veth0", true)) return 15;
-    if (std::system("ip addr add 10.77.0.1/24 dev vel-veth0 && ip link set vel-veth1 up && ip link "
-                    "set vel-veth0 up") != 0)
+    if (!runProgram({"ip", "addr", "add", "10.77.0.1/24", "dev", "vel-veth0"}) ||
+        !runProgram({"ip", "link", "set", "vel-veth1", "up"}) ||
+        !runProgram({"ip", "link", "set", "vel-veth0", "up"})) {
         return 16;
+    }
     if (!awaitAdapter(runtime, changed, L"vel-veth0", true)) return 17;
     const std::vector<SystemAdapter> adapters = readSystemAdapters();
     const auto veth = std::find_if(adapters.begin(), adapters.end(),
@@ -142,7 +147,7 @@ int watchVethPair(dapi_handle* root) {
     if (!veth->up && !awaitUp(runtime, changed)) return 22;
     const AdapterTable table = AdapterTable::build({L"vel-veth0"}, adapters);
     if (table.size() != 2 || table.entries()[0].ipAddress != L"10.77.0.1") return 19;
-    if (std::system("ip link del vel-veth0") != 0) return 20;
+    if (!runProgram({"ip", "link", "del", "vel-veth0"})) return 20;
     if (!awaitAdapter(runtime, changed, L"vel-veth0", false)) return 21;
     return 0;
 }
@@ -166,11 +171,13 @@ int workerFollowsTheInterfaces() {
     DanteWorker& worker = services.worker();
     if (worker.adapterTable().size() != 1) return 31;
     worker.adapterTableChanged = false;
-    if (std::system("ip link add vel-veth0 type veth peer name vel-veth1") != 0) return 32;
+    if (!runProgram(
+            {"ip", "link", "add", "vel-veth0", "type", "veth", "peer", "name", "vel-veth1"}))
+        return 32;
     if (!workertest::eventually([&] { return worker.adapterTable().size() == 2; })) return 33;
     if (!worker.adapterTableChanged || worker.primaryInterface() != L"vel-veth0") return 34;
     if (!worker.hasPrimaryInterface()) return 35;
-    if (std::system("ip link del vel-veth0") != 0) return 36;
+    if (!runProgram({"ip", "link", "del", "vel-veth0"})) return 36;
     if (!workertest::eventually([&] { return worker.adapterTable().size() == 1; })) return 37;
     return 0;
 }
@@ -178,7 +185,7 @@ int workerFollowsTheInterfaces() {
 // Why the namespace tests cannot run here; empty when they can (they then fork and exec).
 std::string namespaceSkipReason() {
     if (::geteuid() != 0) return "a network namespace of the test's own needs root";
-    if (std::system("command -v ip > /dev/null 2>&1") != 0) return "iproute2 is missing";
+    if (!runProgram({"ip", "-V"})) return "iproute2 is missing";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     return {};
 }
