@@ -41,6 +41,10 @@ void ConMonAPI::setNetworksChangedCallback(std::function<void()> callback) {
     networksChanged_ = std::move(callback);
 }
 
+void ConMonAPI::setServiceLostCallback(std::function<void()> callback) {
+    serviceLostCallback_ = std::move(callback);
+}
+
 void ConMonAPI::resetState() {
     connectDone_ = false;
     controlRegistered_ = false;
@@ -52,6 +56,7 @@ void ConMonAPI::resetState() {
     handshake_ = HandshakeIdle;
     keepAliveResult_ = false;
     statusResult_ = false;
+    serviceLost_ = false;
     requestId_ = nullptr;
 }
 
@@ -80,6 +85,8 @@ aud_error ConMonAPI::Start(dapi_handle* root) {
     conmon_client_config_enable_vendor_broadcast(config_, 1);
     if (settings_.serverPort != 0)
         config_->server_address.sin.sin_port = htons(settings_.serverPort);
+    config_->keepalive_interval = toTimeval(settings_.serviceKeepAlive);
+    config_->connection_timeout = toTimeval(settings_.serviceTimeout);
 
     conmon_client* client = nullptr;
     aud_error result = conmon_client_new(root, config_, &client);
@@ -257,8 +264,16 @@ void ConMonAPI::handle_connect_response(conmon_client* client, conmon_client_req
     }
 }
 
-void ConMonAPI::handle_connection_state_changed(conmon_client*) {
+void ConMonAPI::handle_connection_state_changed(conmon_client* client) {
     debugPrintf("!!!!! Connection state changed !!!!!!\n");
+    // The library reports only the loss of the service here (its own connects and
+    // disconnects are not reported).
+    if (conmon_client_get_connection_state(client) != CONMON_CLIENT_NO_CONNECTION) return;
+    ConMonAPI* link = self(client);
+    debugPrintf("!! ConMon service lost\n");
+    link->serviceLost_ = true;
+    link->abandonMessageInFlight();
+    if (const std::function<void()>& lost = link->serviceLostCallback_) lost();
 }
 
 void ConMonAPI::handle_dante_device_name_changed(conmon_client*) {

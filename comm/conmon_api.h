@@ -68,8 +68,10 @@ public:
         std::chrono::milliseconds replyTimeout{7000};         // per transmission
         std::chrono::milliseconds quietPeriod{2000};          // after a setting change
         std::chrono::milliseconds subscribeTimeout{4000};     // per subscription result
+        std::chrono::milliseconds serviceKeepAlive{3000};     // KEEPALIVE to the service
+        std::chrono::milliseconds serviceTimeout{10000};      // silence: the service is lost
         int sendQueueFullRetries = 3;  // resends of a message the library's full queue refused
-        LinkClock clock;                                      // none: the steady clock
+        LinkClock clock;               // none: the steady clock
     };
 
     // Subscription handshake states.
@@ -96,6 +98,14 @@ public:
     // (the destructor closes too).
     void close();
     bool isStarted() const { return client_ != nullptr; }
+    // Whether the ConMon service was lost since Start: a send or read refused, or nothing
+    // from the service for serviceTimeout (the client sends it a KEEPALIVE every
+    // serviceKeepAlive). The client is then disconnected and the message in flight was
+    // abandoned (its callback got the time-out reply); requests end as time-outs until the
+    // worker reconnects: close() then Start() again. Cleared by Start.
+    bool isServiceLost() const { return serviceLost_; }
+    // Called on the worker when the service is lost (after the flag is set). Set before Start.
+    void setServiceLostCallback(std::function<void()> callback);
     conmon_client* client() const { return client_; }
 
     // --- The worker's turn ----------------------------------------------------------------
@@ -257,6 +267,8 @@ private:
     conmon_client_request_id requestId_ = nullptr;
     std::atomic<std::thread::id> workerThread_{};
     std::function<void()> networksChanged_;
+    std::function<void()> serviceLostCallback_;
+    std::atomic<bool> serviceLost_{false};
 
     // Start and registrations.
     std::atomic<bool> connectDone_{false};

@@ -73,6 +73,12 @@ void ConMonAPI::receiveStatusMessage(const char* senderName, std::uint16_t direc
 
 void ConMonAPI::receiveAudinateReply(const std::string& sender, std::uint16_t direction,
                                      const std::uint8_t* body, std::size_t size) {
+    if (size > static_cast<std::size_t>(kMaxPacketSize)) {
+        // Longer than any reply the program keeps: damaged. The time-out answers instead.
+        debugPrintf("\n!! Audinate Rx Message Error: %s\n",
+                    HBMsgPacket::responseCodeName(ResponseInvalidPacketLength));
+        return;
+    }
     const std::uint16_t type = conmon_aud_body_get_type(body, size);
     std::unique_lock lock(txMutex_);
     // Only the reply of the awaited query, from the device it was sent to, ends it.

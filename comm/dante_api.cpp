@@ -28,7 +28,14 @@ bool DanteAPI::queueRequest(DeviceRequest request) {
         http->queueRequest(std::move(request));
         return true;
     }
-    requestQueue.push(std::move(request));
+    RequestQueue::Pushed pushed = requestQueue.push(std::move(request));
+    endSuperseded(pushed.superseded);
+    if (pushed.refused) {
+        debugPrintf("!! Request queue full for %s: request %d dropped\n",
+                    toAnsi(pushed.refused->identity.deviceName).c_str(), pushed.refused->kind);
+        failRequest(*pushed.refused);
+        return false;
+    }
     g_wakeSemaphore.release();
     return true;
 }
@@ -39,8 +46,13 @@ void DanteAPI::purgeDeviceRequests(std::wstring_view deviceName) {
         http->purgeDeviceRequests(deviceName);
         return;
     }
-    const std::vector<DeviceRequest> removed = requestQueue.purge(deviceName);
-    if (DeviceMessageLink* link = link_) link->endRetransmissions(deviceName);
+    std::vector<DeviceRequest> removed;
+    {
+        // Waits for a dispatch in progress, which may be reading this device's object.
+        const std::lock_guard lock(dispatchMutex_);
+        removed = requestQueue.purge(deviceName);
+        if (DeviceMessageLink* link = link_) link->endRetransmissions(deviceName);
+    }
     failRequests(removed);
 }
 
@@ -51,10 +63,10 @@ void DanteAPI::clearRequests() {
 }
 
 bool DanteAPI::dispatchRequest() {
-    std::optional<RequestQueue::Popped> popped = requestQueue.pop();
+    const std::lock_guard lock(dispatchMutex_);
+    const std::optional<DeviceRequest> popped = requestQueue.pop();
     if (!popped) return false;
-    failRequests(popped->superseded);
-    const DeviceRequest& request = popped->request;
+    const DeviceRequest& request = *popped;
     clearMicPrePending(request);
 
     DeviceMessageLink* link = link_;

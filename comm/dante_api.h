@@ -5,6 +5,7 @@
 // clearing, and the dispatch of the front request to the ConMon link.
 
 #include <atomic>
+#include <mutex>
 #include <string_view>
 
 #include "comm/device_request.h"
@@ -19,23 +20,26 @@ public:
 
     // The router. A request for a virtual device is dropped; one for an HTTP-API model goes
     // to the HTTP-API queue (dropped when its device object is virtual, or when no HTTP-API
-    // service is there); every other request is pushed at the back of requestQueue and
-    // g_wakeSemaphore is released. A dropped request is ended with failRequest. True when the
-    // request was handed to a queue.
+    // service is there); every other request is pushed at the back of requestQueue (the
+    // waiting change of the same setting it replaces is ended with endSuperseded) and
+    // g_wakeSemaphore is released. A dropped request, or one refused because its device's
+    // share of the queue is full, is ended with failRequest. True when the request was handed
+    // to a queue.
     bool queueRequest(DeviceRequest request);
 
     // Drops every queued request of a device (through the HTTP-API service for a device
     // registered there); the message in flight to it is not sent again. The dropped requests
-    // are ended with failRequest.
+    // are ended with failRequest. A dispatch in progress on the worker is waited for, so once
+    // this returns no request refers to the device's object any more: its owner may delete it.
     void purgeDeviceRequests(std::wstring_view deviceName);
 
     // Empties the queue and abandons the message in flight; the dropped requests are ended
     // with failRequest.
     void clearRequests();
 
-    // Run by the worker when no message is in flight: pops the front request with its merge
-    // run, ends the requests it superseded, clears the mic-pre pending mark of a
-    // SetChannelInfoId request, and sends the request's message through the link. A request
+    // Run by the worker when no message is in flight: pops the front request, clears the
+    // mic-pre pending mark of a SetChannelInfoId request, and sends the request's message
+    // through the link. A request
     // that sends nothing, or whose message cannot be built, is ended with failRequest. False
     // when the queue was empty.
     bool dispatchRequest();
@@ -47,6 +51,9 @@ public:
     HttpApiRequestQueue* httpApiQueue() const { return httpQueue_; }
 
 private:
+    // Held while a request is popped and its message built and sent (the message is built
+    // from the request's device object), and while a device's requests are purged.
+    std::recursive_mutex dispatchMutex_;
     std::atomic<DeviceMessageLink*> link_{nullptr};
     std::atomic<HttpApiRequestQueue*> httpQueue_{nullptr};
 };

@@ -5,15 +5,11 @@
 #include "comm/link_trace.h"
 #include "settings/trace.h"
 
-namespace {
-
 aud_timeval toTimeval(std::chrono::milliseconds duration) {
     const auto count = duration.count();
     return {static_cast<std::int32_t>(count / 1000),
             static_cast<std::int32_t>(count % 1000 * 1000)};
 }
-
-}  // namespace
 
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
     dapi_runtime_sockets sockets{};

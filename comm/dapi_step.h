@@ -26,3 +26,6 @@ aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait = kD
 aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done,
                         std::chrono::milliseconds timeout,
                         const std::function<std::chrono::steady_clock::time_point()>& clock = {});
+
+// A duration as the library's time value.
+aud_timeval toTimeval(std::chrono::milliseconds duration);

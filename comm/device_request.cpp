@@ -30,11 +30,18 @@ void clearMicPrePending(const DeviceRequest& request) {
 
 void failRequest(const DeviceRequest& request) {
     clearMicPrePending(request);
-    if (request.callback)
-        request.callback(request.identity.deviceName, request.kind, makeTimeoutReply(request.kind));
+    endSuperseded({request});
 }
 
 void failRequests(const std::vector<DeviceRequest>& requests) {
     for (const DeviceRequest& request : requests)
         failRequest(request);
+}
+
+void endSuperseded(const std::vector<DeviceRequest>& requests) {
+    for (const DeviceRequest& request : requests) {
+        if (request.callback)
+            request.callback(request.identity.deviceName, request.kind,
+                             makeTimeoutReply(request.kind));
+    }
 }

@@ -54,3 +54,6 @@ void clearMicPrePending(const DeviceRequest& request);
 // while holding a queue's lock: the callback may queue further requests.
 void failRequest(const DeviceRequest& request);
 void failRequests(const std::vector<DeviceRequest>& requests);
+// Ends requests that a newer change of the same setting replaced: the callback, when there is
+// one, gets the same time-out reply; a pending mark stays, as the newer request carries it.
+void endSuperseded(const std::vector<DeviceRequest>& requests);

@@ -13,26 +13,41 @@ bool supersedes(const DeviceRequest& newer, const DeviceRequest& older) {
     }
     if (older.kind == SetMicPreBusSettingsId) {
         return newer.setting && older.setting && newer.setting->id == older.setting->id &&
-               newer.index == older.index;
+               newer.setting->engine == older.setting->engine &&
+               newer.setting->group == older.setting->group &&
+               newer.setting->channel == older.setting->channel && newer.index == older.index;
     }
     return false;
 }
 
-void RequestQueue::push(DeviceRequest request) {
+RequestQueue::Pushed RequestQueue::push(DeviceRequest request) {
+    Pushed pushed;
     std::lock_guard lock(mutex_);
+    std::size_t share = 0;
+    for (auto it = requests_.begin(); it != requests_.end();) {
+        if (supersedes(request, *it)) {
+            pushed.superseded.push_back(std::move(*it));
+            it = requests_.erase(it);
+            continue;
+        }
+        if (it->identity.deviceName == request.identity.deviceName) ++share;
+        ++it;
+    }
+    if (share >= kMaxPerDevice) {
+        pushed.refused = std::move(request);
+        return pushed;
+    }
     requests_.push_back(std::move(request));
+    pushed.queued = true;
+    return pushed;
 }
 
-std::optional<RequestQueue::Popped> RequestQueue::pop() {
+std::optional<DeviceRequest> RequestQueue::pop() {
     std::lock_guard lock(mutex_);
     if (requests_.empty()) return std::nullopt;
-    Popped popped{std::move(requests_.front()), {}};
+    DeviceRequest request = std::move(requests_.front());
     requests_.pop_front();
-    while (!requests_.empty() && supersedes(requests_.front(), popped.request)) {
-        popped.superseded.push_back(std::exchange(popped.request, std::move(requests_.front())));
-        requests_.pop_front();
-    }
-    return popped;
+    return request;
 }
 
 std::vector<DeviceRequest> RequestQueue::purge(std::wstring_view deviceName) {

@@ -1,10 +1,19 @@
 #pragma once
 
 // RequestQueue: first in, first out queue of DeviceRequests (push at the back, pop at the
-// front). One lock guards every operation for its whole length: a push, a pop with its merge
-// run, a purge pass, a clear. No operation calls out while it holds the lock: the requests a
-// pop supersedes, a purge removes or a clear empties are handed back, and the caller ends them
-// (failRequest) after the lock is released.
+// front). One lock guards every operation for its whole length: a push with its coalescing, a
+// pop, a purge pass, a clear. No operation calls out while it holds the lock: the requests a
+// push supersedes or refuses, a purge removes or a clear empties are handed back, and the
+// caller ends them after the lock is released.
+//
+// The queue stays bounded however fast requests come for a device that answers slowly or not
+// at all (each request may hold the worker 3 x 7 s):
+//   - a mic-pre change (the gain, filter and power sliders and switches) replaces the waiting
+//     change of the same setting or channel of the same device (supersedes): the older leaves
+//     the queue, the newer goes to the back, so the newest value is sent, after everything
+//     queued before it;
+//   - each device has at most kMaxPerDevice waiting requests; a request past that is refused
+//     and handed back, so its caller hears of it.
 
 #include <cstddef>
 #include <deque>
@@ -17,20 +26,20 @@
 
 class RequestQueue {
 public:
-    // The request to send and the older requests it replaced in the merge run.
-    struct Popped {
-        DeviceRequest request;
-        std::vector<DeviceRequest> superseded;
+    // More than a whole device's settings sent one by one (sendEachSetting) of any model.
+    static constexpr std::size_t kMaxPerDevice = 1024;
+
+    // What a push did besides queueing.
+    struct Pushed {
+        bool queued = false;
+        std::vector<DeviceRequest> superseded;  // older changes it replaced (endSuperseded)
+        std::optional<DeviceRequest> refused;   // the request, when its device's share is full
     };
 
-    void push(DeviceRequest request);
+    Pushed push(DeviceRequest request);
 
-    // Pops the front request, then runs the merges, so only the newest of consecutive changes
-    // of one channel or one setting of one device is sent: a SetChannelInfoId request is
-    // replaced while the new front is SetChannelInfoId for the same device and channel (its
-    // first data byte); a SetMicPreBusSettingsId request while the new front is
-    // SetMicPreBusSettingsId for the same device, setting id and index. None when empty.
-    std::optional<Popped> pop();
+    // Takes the front request; none when empty.
+    std::optional<DeviceRequest> pop();
 
     // Removes every request whose identity has that Dante name; the others keep their order.
     std::vector<DeviceRequest> purge(std::wstring_view deviceName);
@@ -46,5 +55,9 @@ private:
     std::deque<DeviceRequest> requests_;
 };
 
-// Whether `newer`, queued right behind `older`, replaces it in the merge run of a pop.
+// Whether `newer` replaces the waiting `older`: the same kind for the same device, and the
+// same change of a mic-pre channel: a SetChannelInfoId of the same channel (first data byte),
+// or a SetMicPreBusSettingsId of the same setting (setting id and list key) and index. Other
+// setting messages are never replaced: a momentary control sends press and release of one
+// setting, and both must reach the device (the per-device share bounds them).
 bool supersedes(const DeviceRequest& newer, const DeviceRequest& older);

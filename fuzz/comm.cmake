@@ -3,3 +3,8 @@
 velmora_add_fuzzer(comm_packet_reader_fuzzer
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_packet_reader_fuzzer.cpp
     LIBRARIES velmora_comm_protocol)
+# The ConMon link's receive path end to end: device messages delivered by the stand-in ConMon
+# service through the link's ConMon client to its checks, reply matching and callbacks.
+velmora_add_fuzzer(comm_conmon_link_fuzzer
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/conmon_link_fuzzer.cpp
+    LIBRARIES velmora_comm velmora_peer_harbrook)

@@ -57,7 +57,21 @@ struct Setup {
                 client->handlers[type][direction] = {onControl, onMonitoring};
             }
         }
+        // Subscriptions of its own, so that status lists find entries to update.
         *client->subscriptions = conmon_rx_table{};
+        const struct {
+            uint16_t type;
+            const char* name;
+        } own[] = {{CONMON_CHANNEL_TYPE_STATUS, "dev-a"},
+                   {CONMON_CHANNEL_TYPE_KEEPALIVE, "dev-a"},
+                   {CONMON_CHANNEL_TYPE_STATUS, "dev-b"}};
+        for (size_t i = 0; i < sizeof own / sizeof own[0]; ++i) {
+            conmon_rx_entry& entry = client->subscriptions->entries[i];
+            entry.field_mask =
+                CONMON_RX_FIELD_CHANNEL_TYPE | CONMON_RX_FIELD_DEVICE_NAME | CONMON_RX_FIELD_PORT;
+            entry.channel_type = own[i].type;
+            std::strcpy(entry.device_name, own[i].name);
+        }
         const uint16_t opcodes[] = {CONMON_IPC_OPCODE_REGISTER, CONMON_IPC_OPCODE_SUBSCRIBE,
                                     CONMON_IPC_OPCODE_DEVICE_NAME, CONMON_IPC_OPCODE_320,
                                     CONMON_IPC_OPCODE_CONTROL};

@@ -2,6 +2,8 @@
 # Installs the dependencies, builds Velmora and runs every test.
 #   scripts/test.sh            release build with warnings as errors
 #   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan
+#   scripts/test.sh tsan       the test programs that run threads, under ThreadSanitizer
+#                              (suppressions, each with its reason: scripts/tsan.supp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,13 +13,36 @@ kind="${1:-release}"
 case "$kind" in
     release)  dir=build/release;  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCHMARKS=OFF) ;;
-    *) echo "usage: $0 [release|sanitize]" >&2; exit 2 ;;
+    tsan)     dir=build/tsan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCHMARKS=OFF
+                  "-DCMAKE_C_FLAGS=-fsanitize=thread" "-DCMAKE_CXX_FLAGS=-fsanitize=thread"
+                  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread") ;;
+    *) echo "usage: $0 [release|sanitize|tsan]" >&2; exit 2 ;;
 esac
+
+if [ "$kind" = tsan ]; then
+    # The programs whose tests run threads: the request queue and DanteAPI, the ConMon link
+    # with its worker, subscription and abandoning threads, the ConMon client with its
+    # stand-in service on a thread, the window sink and the window messages.
+    programs=(tests/comm/comm_tests tests/comm/comm_link_tests
+              tests/dante/conmon/dante_conmon_client_tests
+              tests/ui/devicewindow/ui_devicewindow_tests tests/ui/framework/ui_framework_tests)
+    cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
+    cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"
+    export QT_QPA_PLATFORM=offscreen
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+    for program in "${programs[@]}"; do
+        echo "== $program"
+        "$dir/$program" --gtest_brief=1
+    done
+    exit 0
+fi
 
 jobs="$(nproc)"
 cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
 cmake --build "$dir" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
+# The dependencies are installed: a test that would skip for want of a locale fails instead.
+export VELMORA_REQUIRE_LOCALE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300

@@ -87,6 +87,8 @@ void DanteWorker::startUp() {
     if (root_ != nullptr) {
         if (http_.start) http_.start(root_);
         link_.setNetworksChangedCallback([this] { refreshAdapterInfo(); });
+        // A lost service is handled on the worker's next turn, at once.
+        link_.setServiceLostCallback([] { g_wakeSemaphore.release(); });
         startConMon();
     }
     debugPrintf("Running main loop\n");
@@ -148,10 +150,6 @@ void DanteWorker::libraryStep() {
 
 void DanteWorker::acknowledgePause() {
     if (!pauseAcknowledged_) {
-        // An answer to the service probe may reach the library on the pausing thread, where it
-        // cannot be told to the worker: the probe starts afresh after the pause.
-        probeOutstanding_ = false;
-        nextProbe_ = Clock::now() + settings_.serviceProbeInterval;
         {
             std::lock_guard lock(stateMutex_);
             pauseAcknowledged_ = true;

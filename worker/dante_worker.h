@@ -14,7 +14,7 @@
 // up.
 //
 // The program outlives the local ConMon service: absent at start, or lost later (the link
-// reports no connection, or the service stops answering the worker's probe), the worker says
+// reports the service lost or no connection), the worker says
 // so in the trace and in serviceStatus(), keeps the queued requests, and connects again every
 // reconnect interval until the service is back.
 //
@@ -78,10 +78,6 @@ public:
     struct Settings {
         ConMonMonAPI::Settings configurationManager;
         std::chrono::milliseconds turnWait{30};
-        // The service is asked for a sign of life after this long without one, and counts as
-        // lost when none comes within the probe time-out.
-        std::chrono::milliseconds serviceProbeInterval{5000};
-        std::chrono::milliseconds serviceProbeTimeout{3000};
         std::chrono::milliseconds reconnectInterval{2000};
         // The system's adapters (tests give a list of their own).
         std::function<std::vector<SystemAdapter>()> systemAdapters = readSystemAdapters;
@@ -173,7 +169,6 @@ private:
     void serviceGone(ServiceStatus status, const char* why);
     void setServiceStatus(ServiceStatus status);
     void acknowledgePause();
-    static void onProbeAnswer(conmon_client* client, conmon_client_request_id id, aud_error result);
     static void onWakeDescriptor(int cause, aud_socket socket, unsigned setIndex, void* context);
 
     DanteAPI& api_;
@@ -211,10 +206,7 @@ private:
     bool startedUp_ = false;
     std::atomic<std::thread::id> workerId_{};
 
-    // The ConMon service watch.
-    Clock::time_point nextProbe_{};
-    Clock::time_point probeDeadline_{};
-    std::atomic<bool> probeOutstanding_{false};
+    // When the link is tried again while the ConMon service is away.
     Clock::time_point nextReconnect_{};
 
     // The adapter table and the selected names.

@@ -71,8 +71,6 @@ void DanteWorker::refreshBrowseNetworks() {
     refreshAdapterInfo();
     if (link_.Start(root_) == AUD_SUCCESS) {
         connected_ = true;
-        probeOutstanding_ = false;
-        nextProbe_ = Clock::now() + settings_.serviceProbeInterval;
         setServiceStatus(ServiceStatus::Connected);
         if (!browseMade_) {
             startBrowse();

@@ -1,19 +1,8 @@
-// DanteWorker: the ConMon link on the worker, and the watch that notices the ConMon service
-// going away and brings the link back when the service returns.
+// DanteWorker: the ConMon link on the worker: starting it, noticing that the ConMon service
+// went away, and bringing the link back when the service returns.
 #include "comm/link_trace.h"
 #include "settings/trace.h"
 #include "worker/dante_worker.h"
-
-namespace {
-
-// The name the service probe unsubscribes: no device has it, so the service only answers.
-constexpr char kProbeDeviceName[] = "velmora-service-probe";
-
-// The worker that sent the probe: the answer comes through the library, which calls back on
-// the worker's own thread only.
-thread_local DanteWorker* t_worker = nullptr;
-
-}  // namespace
 
 const char* serviceStatusName(DanteWorker::ServiceStatus status) {
     switch (status) {
@@ -41,8 +30,6 @@ void DanteWorker::startConMon() {
     const ServiceStatus before = serviceStatus_;
     if (link_.Start(root_) == AUD_SUCCESS) {
         connected_ = true;
-        probeOutstanding_ = false;
-        nextProbe_ = Clock::now() + settings_.serviceProbeInterval;
         if (before == ServiceStatus::Absent || before == ServiceStatus::Lost)
             debugPrintf("ConMon service is back: connected again\n");
         setServiceStatus(ServiceStatus::Connected);
@@ -66,42 +53,15 @@ void DanteWorker::serviceGone(ServiceStatus status, const char* why) {
     link_.close();
     if (browseMade_ && browse_.stop) browse_.stop();
     connected_ = false;
-    probeOutstanding_ = false;
     nextReconnect_ = Clock::now() + settings_.reconnectInterval;
     setServiceStatus(status);
 }
 
-void DanteWorker::onProbeAnswer(conmon_client*, conmon_client_request_id, aud_error) {
-    // Any answer, whatever its result, shows the service is there.
-    if (DanteWorker* worker = t_worker) {
-        worker->probeOutstanding_ = false;
-        worker->nextProbe_ = Clock::now() + worker->settings_.serviceProbeInterval;
-    }
-}
-
 void DanteWorker::watchService() {
+    // The link watches the service (its KEEPALIVEs, silence, a refused send or read).
     conmon_client* client = link_.client();
-    if (client == nullptr ||
+    if (client == nullptr || link_.isServiceLost() ||
         conmon_client_get_connection_state(client) != CONMON_CLIENT_CONNECTED) {
-        serviceGone(ServiceStatus::Lost, "the link has no connection");
-        return;
-    }
-    const Clock::time_point now = Clock::now();
-    if (probeOutstanding_) {
-        if (now >= probeDeadline_) serviceGone(ServiceStatus::Lost, "the service does not answer");
-        return;
-    }
-    if (now < nextProbe_) return;
-    conmon_client_request_id id = nullptr;
-    t_worker = this;
-    const aud_error result = conmon_client_unsubscribe(
-        client, onProbeAnswer, &id, CONMON_CHANNEL_TYPE_KEEPALIVE, kProbeDeviceName);
-    if (result == AUD_SUCCESS) {
-        probeOutstanding_ = true;
-        probeDeadline_ = now + settings_.serviceProbeTimeout;
-    } else if (result == AUD_ERR_NOBUFS) {
-        nextProbe_ = now + settings_.serviceProbeInterval;  // busy, not gone
-    } else {
-        serviceGone(ServiceStatus::Lost, errorName(result));
+        serviceGone(ServiceStatus::Lost, "the link lost its connection");
     }
 }

@@ -91,7 +91,12 @@ aud_error dgcp2_client_send_request(dgcp2_client* client, dgcp2_request* request
 // Gives the message the next sequence number and sends it.
 aud_error dgcp2_client_send_message(dgcp2_client* client, dgcp2_message* message);
 
-// Reads and dispatches every waiting datagram. Without the event loop a connected client
+// The most datagrams one call of dgcp2_client_process reads: a flooding server cannot hold
+// the event loop's turn, and timers run between batches.
+inline constexpr unsigned DGCP2_CLIENT_READ_BATCH = 32;
+
+// Reads and dispatches the waiting datagrams, at most DGCP2_CLIENT_READ_BATCH (the rest wait
+// for the next call: the socket stays readable). Without the event loop a connected client
 // with keepalives also checks them and gives the next deadline (absolute, optional).
 aud_error dgcp2_client_process(dgcp2_client* client, aud_timeval* next_deadline);
 

@@ -82,7 +82,8 @@ aud_error dgcp2_client_process(dgcp2_client* client, aud_timeval* next_deadline)
     aud_log_printf(client->log, AUD_LOG_VERBOSE, "%s: starting\n", kProcess);
     const bool with_source = client->flags & DGCP2_CLIENT_FLAG_SERVER_ADDRESS;
     // A callback may close the client; the loop ends with its socket.
-    while (aud_socket_is_valid(client->socket)) {
+    for (unsigned read = 0; read < DGCP2_CLIENT_READ_BATCH && aud_socket_is_valid(client->socket);
+         ++read) {
         dgcp2_message* message = &client->received;
         size_t size = sizeof message->data;
         aud_sockaddr source{};
@@ -91,11 +92,7 @@ aud_error dgcp2_client_process(dgcp2_client* client, aud_timeval* next_deadline)
                         : aud_socket_recv(client->socket, message->data, &size);
         if (error == AUD_ERR_TIMEDOUT) {
             aud_log_printf(client->log, AUD_LOG_VERBOSE, "%s: timed out\n", kProcess);
-            if ((client->flags & DGCP2_CLIENT_FLAG_KEEPALIVES) && client->loop == nullptr &&
-                client->state == DGCP2_STATE_CONNECTED) {
-                return dgcp2_client_check_keepalives(client, next_deadline);
-            }
-            return AUD_SUCCESS;
+            break;
         }
         if (error == AUD_ERR_CONNRESET) {
             aud_log_printf(client->log, AUD_LOG_ERROR,
@@ -136,6 +133,12 @@ aud_error dgcp2_client_process(dgcp2_client* client, aud_timeval* next_deadline)
             continue;
         }
         dispatch(client, message);
+    }
+    // Nothing left to read, or a full batch (more may wait): without the event loop the
+    // keepalives are checked here.
+    if ((client->flags & DGCP2_CLIENT_FLAG_KEEPALIVES) && client->loop == nullptr &&
+        client->state == DGCP2_STATE_CONNECTED) {
+        return dgcp2_client_check_keepalives(client, next_deadline);
     }
     return AUD_SUCCESS;
 }

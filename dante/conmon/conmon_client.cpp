@@ -264,9 +264,10 @@ const conmon_rx_entry* conmon_client_find_rx_entry(const conmon_client* client,
         return nullptr;
     }
     for (const conmon_rx_entry& entry : client->subscriptions->entries) {
+        // An entry counts once the service has reported a status for it.
         if ((entry.field_mask & CONMON_RX_FIELD_CHANNEL_TYPE) &&
-            entry.channel_type == channel_type && entry.port == 0 &&
-            aud_strcasecmp(entry.device_name, device_name) == 0) {
+            (entry.field_mask & CONMON_RX_FIELD_STATUS) && entry.channel_type == channel_type &&
+            entry.port == 0 && aud_strcasecmp(entry.device_name, device_name) == 0) {
             return &entry;
         }
     }

@@ -64,7 +64,8 @@ struct conmon_client_config {
     // When set, the client's core component keeps this domain id.
     int fixed_domain;
     uint8_t fixed_domain_id[CONMON_DOMAIN_ID_SIZE];
-    // Not used by connections made with conmon_client_connect.
+    // The watch on the service while connected: a KEEPALIVE every keepalive interval (0:
+    // no watch); the service is lost after the connection timeout without a datagram from it.
     aud_timeval keepalive_interval;  // 3 s
     aud_timeval connection_timeout;  // 10 s
 };
@@ -222,7 +223,9 @@ aud_error conmon_client_delete(conmon_client* client);
 // callback later receives the result of the CONNECT request, whose id goes to the
 // out-parameter (optional). The change to CONNECTED raises client event flag 0x08; the
 // connection-state callback is not run. A refused CONNECT leaves the state CONNECTING
-// until the application disconnects. The connection is never re-made by itself.
+// until the application disconnects. The connection is never re-made by itself. Once
+// connected, a lost service (refused send or read, or silence on the KEEPALIVE for the
+// connection timeout) ends it: NO_CONNECTION, the connection-state callback and event 0x08.
 aud_error conmon_client_connect(conmon_client* client, conmon_client_response_fn callback,
                                 conmon_client_request_id* request_id);
 // Ends the connection in any state (DISCONNECT is sent when the socket is open); pending
@@ -241,7 +244,7 @@ const conmon_network_info* conmon_client_get_networks(const conmon_client* clien
 uint16_t conmon_client_get_connection_state(const conmon_client* client);
 bool conmon_client_is_local_ready(const conmon_client* client);
 bool conmon_client_is_remote_ready(const conmon_client* client);
-// The subscription entry in use with this channel type, a device name equal ignoring case,
+// The subscription entry with a status, this channel type, a device name equal ignoring case,
 // and port 0; null when none.
 const conmon_rx_entry* conmon_client_find_rx_entry(const conmon_client* client,
                                                    uint16_t channel_type, const char* device_name);
@@ -289,8 +292,10 @@ aud_error conmon_client_register_monitoring_messages(conmon_client* client,
                                                      uint16_t channel_type, uint16_t direction,
                                                      conmon_client_monitoring_handler handler);
 // Subscribes to a device's channel. NOTINITIALISED for a channel type outside the mask;
-// INVALIDSTATE while the domain is not known. The subscription entry appears when the
-// service's answer or a later status change lists it (rx-status callback).
+// INVALIDSTATE while the domain is not known. Outside a managed domain the client keeps an
+// entry for each subscription it made (NOBUFS, nothing sent, when all 96 are taken); only
+// these entries take the service's status, and an entry is found (find_rx_entry) once the
+// service's answer or a later status change has listed it (rx-status callback).
 aud_error conmon_client_subscribe(conmon_client* client, conmon_client_response_fn callback,
                                   conmon_client_request_id* request_id, uint16_t channel_type,
                                   const char* device_name);

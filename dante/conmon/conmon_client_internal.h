@@ -110,8 +110,8 @@ struct conmon_rx_changes {
     const conmon_rx_entry* entries[CONMON_RX_TABLE_SIZE];
 };
 // Applies an rx status list (SUBSCRIBE response or RX_STATUS event) to the client's
-// tables. NOBUFS when the subscription table has no free entry for a new subscription (the
-// rest of the list is then not applied).
+// tables. A subscription list updates only the entries the client's own subscribe made;
+// the status of any other name is ignored.
 aud_error conmon_client_process_rx_status(conmon_client* client, const uint8_t* datagram,
                                           size_t size, conmon_rx_changes* changes);
 // Runs the rx-status callback with the changed entries when there are any.

@@ -62,7 +62,12 @@ void close_socket(conmon_client_local* connection) {
 
 aud_error send_datagram(conmon_client_local* connection, size_t length) {
     if (!aud_socket_is_valid(connection->socket)) return AUD_ERR_NOTCONN;
-    return aud_socket_send(connection->socket, connection->client->tx_buffer, &length);
+    aud_error result = aud_socket_send(connection->socket, connection->client->tx_buffer, &length);
+    // The service's port is closed: noted, and acted on outside this call.
+    if (result == AUD_ERR_CONNREFUSED || result == AUD_ERR_CONNRESET) {
+        conmon_client_local_refused(connection);
+    }
+    return result;
 }
 
 // Fills in the service's address: 127.0.0.1 port 8900 unless configured otherwise.
@@ -179,6 +184,7 @@ aud_error conmon_client_local_new(conmon_client* client, conmon_client_local** c
 void conmon_client_local_delete(conmon_client_local* connection) {
     if (connection == nullptr) return;
     conmon_client_local_disconnect(connection);
+    conmon_client_local_watch_delete(connection);
     delete connection;
 }
 
@@ -207,6 +213,7 @@ aud_error conmon_client_local_disconnect(conmon_client_local* connection) {
     conmon_client* client = connection->client;
     aud_log_printf(log_of(connection), AUD_LOG_INFO, "%s: disconnecting",
                    "conmon_client_local_disconnect");
+    conmon_client_local_watch_stop(connection);
     if (aud_socket_is_valid(connection->socket)) {
         unwatch(connection);
         size_t length = 0;
@@ -258,6 +265,10 @@ aud_error conmon_client_local_send_no_slot(conmon_client_local* connection, size
 }
 
 bool conmon_client_local_on_socket_error(conmon_client_local* connection, aud_error error) {
+    if (connection->state == CONMON_CLIENT_CONNECTED) {
+        conmon_client_local_refused(connection);
+        return true;
+    }
     if (connection->state != CONMON_CLIENT_CONNECTING) return false;
     aud_log_printf(log_of(connection), AUD_LOG_INFO,
                    "%s: Got a CONNREFUSED while waiting for a connect response, aborting connect\n",
@@ -277,5 +288,20 @@ void conmon_client_local_set_connected(conmon_client_local* connection) {
     if (connection->state == CONMON_CLIENT_CONNECTED) return;
     to_state(connection, CONMON_CLIENT_CONNECTED, "conmon_client_local_on_connect_response",
              "manual connection completed");
+    conmon_client_local_watch_start(connection);
     conmon_client_on_connection_changed(connection->client);
+}
+
+void conmon_client_local_on_service_lost(conmon_client_local* connection, const char* reason) {
+    conmon_client* client = connection->client;
+    aud_log_printf(log_of(connection), AUD_LOG_ERROR, "%s: ConMon service lost (%s)\n",
+                   "conmon_client_local_on_service_lost", reason);
+    conmon_client_local_watch_stop(connection);
+    close_socket(connection);  // no DISCONNECT: nobody is there to read it
+    conmon_client_reset_connection_data(client);
+    to_state(connection, CONMON_CLIENT_NO_CONNECTION, "conmon_client_local_on_service_lost",
+             "service lost");
+    conmon_request_free(&connection->connect_slot);
+    conmon_client_on_connection_changed(client);
+    if (client->connection_state_callback != nullptr) client->connection_state_callback(client);
 }

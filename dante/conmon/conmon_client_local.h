@@ -3,9 +3,14 @@
 // the connect slot. It opens and closes the connection, sends requests with or without a
 // response, reads the socket and matches each response to its request slot.
 //
-// A connection is made only on demand and never re-made by itself: it sends no keepalives,
-// applies no connection timeout and does not reconnect; it stays CONNECTED until
-// conmon_client_local_disconnect or a socket error ends it.
+// A connection is made only on demand and never re-made by itself. While CONNECTED it watches
+// the service (with the environment's event loop): every keepalive interval it sends KEEPALIVE
+// (head only, no slot; the service answers it), and it declares the service lost when nothing
+// came from the service for the connection timeout, or when a send or read on the socket was
+// refused (the service's port is closed). A lost service ends the connection like a
+// disconnect (NO_CONNECTION, reason "service lost") and is reported to the client: the
+// connection-state callback and client event 0x08 (local connection changed). Reconnecting is
+// the application's choice.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +19,8 @@
 #include "dante/conmon/conmon_client.h"
 #include "dante/conmon/conmon_request.h"
 #include "dante/runtime/aud_socket.h"
+#include "dante/runtime/aud_time.h"
+#include "dante/runtime/aud_timer.h"
 
 struct conmon_client_local {
     conmon_client* client;
@@ -22,6 +29,12 @@ struct conmon_client_local {
     uint16_t state;     // conmon_client_connection_state
     uint16_t sequence;  // next sequence number: starts at 1, skips 0
     conmon_request_slot connect_slot;
+
+    // The watch on the service while CONNECTED (conmon_client_watch.cpp).
+    aud_timer* watch_timer;       // recurring every keepalive interval; null without a loop
+    aud_timeval last_heard;       // when the service last sent anything
+    bool refused;                 // a send or read was refused since the last check
+    uint16_t keepalive_sequence;  // of the last KEEPALIVE sent
 };
 
 // NOMEMORY when allocation fails.
@@ -58,8 +71,27 @@ aud_error conmon_client_local_send_request(conmon_client_local* connection,
 aud_error conmon_client_local_send_no_slot(conmon_client_local* connection, size_t length);
 
 // A connection refusal or reset while CONNECTING ends the attempt (the connect callback
-// receives the error) and returns true; in any other state it returns false.
+// receives the error) and returns true; while CONNECTED it is noted for the watch, which
+// declares the service lost on the loop's next step, and returns true; else false.
 bool conmon_client_local_on_socket_error(conmon_client_local* connection, aud_error error);
+
+// ---- The watch on the service (conmon_client_watch.cpp).
+// Starts the watch on entering CONNECTED (nothing without an event loop or with a zero
+// keepalive interval); stops it; deletes its timer.
+void conmon_client_local_watch_start(conmon_client_local* connection);
+void conmon_client_local_watch_stop(conmon_client_local* connection);
+void conmon_client_local_watch_delete(conmon_client_local* connection);
+// The service sent a datagram.
+void conmon_client_local_heard(conmon_client_local* connection);
+// A send or read was refused while CONNECTED: the watch checks at once (on the loop's next
+// step, outside the caller's call).
+void conmon_client_local_refused(conmon_client_local* connection);
+// Whether a response is the answer to the last KEEPALIVE.
+bool conmon_client_local_is_keepalive_response(const conmon_client_local* connection,
+                                               uint16_t opcode, uint16_t sequence);
+// Ends the connection after the service was lost (conmon_client_local.cpp): the socket is
+// closed, the connection data reset, the state NO_CONNECTION, and the client told.
+void conmon_client_local_on_service_lost(conmon_client_local* connection, const char* reason);
 
 // Reads one datagram from the socket and processes it; without an event loop it then also
 // reads the channel sockets. INTERRUPTED is returned; other failures are logged.

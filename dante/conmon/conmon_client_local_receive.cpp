@@ -109,8 +109,12 @@ aud_error conmon_client_process_local_message(conmon_client* client, const uint8
     conmon_request_slot* slot =
         kind == CONMON_IPC_STATUS_REQUEST ? nullptr : find_slot(client, sequence);
     if (slot == nullptr) {
-        aud_log_printf(log, AUD_LOG_INFO, "%s: Unhandled response seqnum=0x%04x opcode=0x%04x",
-                       PROCESS_STEP, sequence, opcode);
+        if (conmon_client_local_is_keepalive_response(client->connection, opcode, sequence)) {
+            aud_log_printf(log, AUD_LOG_VERBOSE, "%s: Got a keepalive response\n", PROCESS_STEP);
+        } else {
+            aud_log_printf(log, AUD_LOG_INFO, "%s: Unhandled response seqnum=0x%04x opcode=0x%04x",
+                           PROCESS_STEP, sequence, opcode);
+        }
         return AUD_SUCCESS;
     }
     if (slot->opcode != opcode) {
@@ -134,6 +138,7 @@ aud_error conmon_client_process_sockets_inner(conmon_client* client) {
         aud_error result = aud_socket_recv(connection->socket, client->rx_buffer, &size);
         if (result == AUD_ERR_INTERRUPTED) return result;
         if (result == AUD_SUCCESS) {
+            conmon_client_local_heard(connection);
             conmon_client_process_local_message(client, client->rx_buffer, size);
         } else if (result != AUD_ERR_TIMEDOUT) {
             bool handled = (result == AUD_ERR_CONNREFUSED || result == AUD_ERR_CONNRESET) &&

@@ -86,6 +86,30 @@ bool is_own_device(const conmon_client* client, const char* device_name) {
            std::strcmp(device_name, client->dante_device_name) == 0;
 }
 
+// The subscription entry this client made for the channel type and name, or a free entry
+// made into one. Only the client's own subscriptions have entries, so the service's status
+// lists can neither fill the table nor bring back an entry that unsubscribing removed. The
+// entry has no status until the service reports one. Null when the table is full.
+conmon_rx_entry* make_subscription(conmon_client* client, uint16_t channel_type,
+                                   const char* device_name) {
+    conmon_rx_entry* free_entry = nullptr;
+    for (conmon_rx_entry& entry : client->subscriptions->entries) {
+        if ((entry.field_mask & CONMON_RX_FIELD_CHANNEL_TYPE) == 0) {
+            if (free_entry == nullptr) free_entry = &entry;
+        } else if (entry.channel_type == channel_type && entry.port == 0 &&
+                   aud_strcasecmp(entry.device_name, device_name) == 0) {
+            return &entry;
+        }
+    }
+    if (free_entry == nullptr) return nullptr;
+    *free_entry = conmon_rx_entry{};
+    free_entry->field_mask =
+        CONMON_RX_FIELD_CHANNEL_TYPE | CONMON_RX_FIELD_DEVICE_NAME | CONMON_RX_FIELD_PORT;
+    free_entry->channel_type = channel_type;
+    aud_strlcpy(free_entry->device_name, device_name, sizeof free_entry->device_name);
+    return free_entry;
+}
+
 void clear_subscription(conmon_client* client, uint16_t channel_type, const char* device_name) {
     for (conmon_rx_entry& entry : client->subscriptions->entries) {
         if ((entry.field_mask & CONMON_RX_FIELD_CHANNEL_TYPE) &&
@@ -110,9 +134,21 @@ aud_error subscription_request(conmon_client* client, const char* name,
                         ? conmon_client_metering_port(client)
                         : 0;
     switch (conmon_client_get_domain_state(client)) {
-        case CONMON_DOMAIN_AD_HOC:
-            return adhoc_subscribe(client, name, callback, request_id, subscribe, channel_type,
-                                   port, device_name);
+        case CONMON_DOMAIN_AD_HOC: {
+            conmon_rx_entry* entry = nullptr;
+            if (subscribe) {
+                entry = make_subscription(client, channel_type, device_name);
+                if (entry == nullptr) return AUD_ERR_NOBUFS;
+            }
+            aud_error result = adhoc_subscribe(client, name, callback, request_id, subscribe,
+                                               channel_type, port, device_name);
+            // A subscription that was never asked for is not kept.
+            if (entry != nullptr && result != AUD_SUCCESS &&
+                (entry->field_mask & CONMON_RX_FIELD_STATUS) == 0) {
+                *entry = conmon_rx_entry{};
+            }
+            return result;
+        }
         case CONMON_DOMAIN_MANAGED:
             return conmon_client_domain_subscribe(client->domain, callback, request_id,
                                                   channel_type, device_name, port, subscribe);

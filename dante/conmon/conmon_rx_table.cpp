@@ -46,13 +46,6 @@ conmon_rx_entry* find_subscription(conmon_rx_table* table, uint16_t channel_type
     return nullptr;
 }
 
-conmon_rx_entry* first_free(conmon_rx_table* table) {
-    for (conmon_rx_entry& entry : table->entries) {
-        if (!in_use(entry)) return &entry;
-    }
-    return nullptr;
-}
-
 void note_change(conmon_rx_changes* changes, const conmon_rx_entry* entry) {
     for (unsigned i = 0; i < changes->count; ++i) {
         if (changes->entries[i] == entry) return;
@@ -170,20 +163,14 @@ aud_error conmon_client_process_rx_status(conmon_client* client, const uint8_t* 
     for (uint16_t i = 0; i < list.count; ++i) {
         conmon_ipc_rx_status_entry in{};
         if (conmon_ipc_rx_status_entry_read(datagram, size, i, &in) != AUD_SUCCESS) break;
+        // Only subscriptions this client made are kept: the status of any other name (a push
+        // that crossed an unsubscribe, or one nobody asked for) is ignored.
         conmon_rx_entry* entry =
             find_subscription(client->subscriptions, in.channel_type, in.device_name);
-        bool is_new = entry == nullptr;
-        if (is_new) {
-            entry = first_free(client->subscriptions);
-            if (entry == nullptr) return AUD_ERR_NOBUFS;
-            *entry = conmon_rx_entry{};
-            entry->field_mask = CONMON_RX_FIELD_CHANNEL_TYPE | CONMON_RX_FIELD_DEVICE_NAME |
-                                CONMON_RX_FIELD_PORT | CONMON_RX_FIELD_STATUS;
-            entry->channel_type = in.channel_type;
-            aud_strlcpy(entry->device_name, in.device_name, sizeof entry->device_name);
-            entry->status = in.rx_status;
-        }
-        if (update_entry(entry, in) || is_new) note_change(changes, entry);
+        if (entry == nullptr) continue;
+        bool first_status = (entry->field_mask & CONMON_RX_FIELD_STATUS) == 0;
+        entry->field_mask |= CONMON_RX_FIELD_STATUS;
+        if (update_entry(entry, in) || first_status) note_change(changes, entry);
     }
     return AUD_SUCCESS;
 }

@@ -82,6 +82,16 @@ void ConMonStandIn::addDevice(const Device& device) {
     devices_.push_back(device);
 }
 
+void ConMonStandIn::setSilent(bool silent) {
+    std::lock_guard lock(mutex_);
+    silent_ = silent;
+}
+
+void ConMonStandIn::setAudinateReplySize(const std::string& name, size_t size) {
+    std::lock_guard lock(mutex_);
+    if (Device* device = findDevice(name)) device->audinate.replySize = size;
+}
+
 void ConMonStandIn::removeDevice(const std::string& name) {
     std::lock_guard lock(mutex_);
     std::string key = lowerCase(name);
@@ -210,6 +220,7 @@ void ConMonStandIn::handle(const uint8_t* data, size_t size, const sockaddr_in& 
                                 conmon_ipc_get_sequence(data), conmon_ipc_get_opcode(data),
                                 conmon_ipc_get_status(data), bytesOf(data, size)});
     }
+    if (silent_) return;
     uint16_t refusal = 0;
     if (conmon_ipc_check(data, size, &refusal) != AUD_SUCCESS) {
         Client sender;

@@ -77,6 +77,7 @@ public:
         std::string modelId = "SIMMODEL";
         std::string modelName = "Standin Device";
         uint32_t productVersion = 0x02010005;
+        size_t replySize = 0;  // fault: every reply padded with zeros to this size (0: none)
     };
 
     // A control message as a device receives it.
@@ -141,8 +142,12 @@ public:
     void setHost(const Host& host);
     Host host() const;
     void addDevice(const Device& device);
+    // Pads a known device's answers to the "Audinate" queries to `size` bytes (0: no padding).
+    void setAudinateReplySize(const std::string& name, size_t size);
     // Removes the device; each client subscribed to it gets "no connection" for it.
     void removeDevice(const std::string& name);
+    // A hung service: it reads and records everything and answers nothing.
+    void setSilent(bool silent);
     // RX_MESSAGE_NAMED (with the sender's name) instead of RX_MESSAGE.
     void setNamedDelivery(bool named);
     // The domain context byte of RX_MESSAGE events (2 outside a managed domain, default).
@@ -238,6 +243,7 @@ private:
     RecentRecords<ControlMessage> controls_;
     std::optional<sockaddr_in> lastSender_;
     bool named_ = false;
+    bool silent_ = false;
     uint8_t domainContext_ = 2;
     std::map<std::string, uint16_t> deviceSequences_;
 

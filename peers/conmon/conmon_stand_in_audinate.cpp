@@ -80,5 +80,6 @@ std::optional<ConMonStandIn::DeviceMessage> ConMonStandIn::audinateAnswer(
     } else {
         return std::nullopt;
     }
+    if (answer.body.size() < info.replySize) answer.body.resize(info.replySize, 0);
     return answer;
 }

@@ -381,6 +381,37 @@ TEST_F(ConMonLinkTest, TheAudinateQueriesVerifyTheProtocolAndFillTheDanteVersion
     EXPECT_EQ(device->getDanteModelName(), L"Standin Model");
 }
 
+TEST_F(ConMonLinkTest, AnAudinateReplyLongerThanAPacketIsDroppedAndTheTimeOutAnswers) {
+    SimulatedDevice& desk = addDevice(L"desk-614");
+    startWith({&desk});
+    DevicePtr device = programDevice(desk, /*verified=*/false);
+    struct Case {
+        std::size_t size;
+        bool accepted;
+    };
+    for (const Case& test : {Case{1445, true}, Case{1446, false}, Case{1448, false}}) {
+        SCOPED_TRACE(test.size);
+        service.setAudinateReplySize("desk-614", test.size);
+        replies.clear();
+        const std::size_t sent = service.controlMessages().size();
+        ASSERT_TRUE(api.queueRequest(request(GetManufacturerInfoId, desk, device.get())));
+        ASSERT_TRUE(runUntil([&] { return service.controlMessages().size() > sent; }));
+        settle();
+        if (!test.accepted) {
+            EXPECT_TRUE(replies.empty());  // the oversize reply has arrived and was dropped
+            clock.advance(kReplyTimeout);
+        }
+        ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+        ASSERT_EQ(replies.size(), 1u);
+        if (test.accepted) {
+            EXPECT_EQ(replies[0].bytes.size(), test.size);
+        } else {
+            EXPECT_EQ(replies[0].bytes, bytesOf(makeTimeoutReply(GetManufacturerInfoId)));
+        }
+        ASSERT_TRUE(runUntil([&] { return !link->isMessageInFlight(); }));
+    }
+}
+
 TEST_F(ConMonLinkTest, AQueryToADeviceWithoutKeepAliveSubscriptionIsNotAwaited) {
     SimulatedDevice& desk = addDevice(L"desk-614");
     start();
@@ -413,6 +444,73 @@ TEST_F(ConMonLinkTest, ABroadcastIsNamedByItsSenderOrByTheNameItCarries) {
     EXPECT_EQ(messages[1].deviceName, L"known-614");
     for (const Received& message : messages)
         EXPECT_EQ(message.kind, DeviceBroadcastId);
+}
+
+// ---- Threads -------------------------------------------------------------------------------
+
+TEST_F(ConMonLinkTest, AMessageAbandonedWhileItsReplyArrivesEndsOnce) {
+    SimulatedDevice& desk = addDevice(L"desk-614");
+    startWith({&desk});
+    DevicePtr device = programDevice(desk);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> ends{0};
+        DeviceRequest made = request(GetVersionId, desk, device.get());
+        made.callback = [&ends](const std::wstring&, int, const HBMsgPacket&) { ++ends; };
+        ASSERT_TRUE(api.queueRequest(std::move(made)));
+        // Another thread abandons the message once it is in flight, a little later each round:
+        // before, while or after the worker takes its reply.
+        std::thread abandoner([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!link->isMessageInFlight() && ends == 0 &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(25 * round));
+            link->abandonMessageInFlight();
+        });
+        const bool ended = runUntil([&] { return ends > 0; });
+        abandoner.join();
+        ASSERT_TRUE(ended);
+        settle(2);
+        EXPECT_EQ(ends.load(), 1);
+        EXPECT_FALSE(link->isMessageInFlight());
+    }
+}
+
+// ---- Loss of the service ------------------------------------------------------------------
+
+TEST_F(ConMonLinkTest, AHungServiceIsReportedLostAndTheMessageInFlightEnds) {
+    ConMonAPI::Settings watched = settings();
+    watched.serviceKeepAlive = std::chrono::milliseconds(20);
+    watched.serviceTimeout = std::chrono::milliseconds(200);
+    link = std::make_unique<ConMonAPI>(watched);
+    api.setMessageLink(link.get());
+    int lostCalls = 0;
+    link->setServiceLostCallback([&] { ++lostCalls; });
+    SimulatedDevice& desk = addDevice(L"desk-614");
+    startWith({&desk});
+    DevicePtr device = programDevice(desk);
+
+    service.setSilent(true);
+    ASSERT_TRUE(api.queueRequest(request(GetVersionId, desk, device.get())));
+    ASSERT_TRUE(runUntil([&] { return link->isServiceLost(); }));
+    EXPECT_EQ(lostCalls, 1);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].bytes, bytesOf(makeTimeoutReply(GetVersionId)));
+    EXPECT_FALSE(link->isMessageInFlight());
+    EXPECT_EQ(conmon_client_get_connection_state(link->client()), CONMON_CLIENT_NO_CONNECTION);
+
+    // What the worker does: close and start again, once the service is back.
+    service.setSilent(false);
+    link->close();
+    start();
+    EXPECT_FALSE(link->isServiceLost());
+    replies.clear();
+    ASSERT_TRUE(link->subscribeDevice(desk.identity()));
+    ASSERT_TRUE(api.queueRequest(request(GetVersionId, desk, device.get())));
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+    EXPECT_EQ(replies[0].responseCode(), ResponseOk);
 }
 
 // ---- Subscriptions -------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "comm/request_queue.h"
 #include "comm/vendor_message_ids.h"
 #include "comm/wake_signal.h"
+#include "models/catalog.h"
+#include "models/model_factory.h"
 #include "tests/comm/packet_test_support.h"
 #include "tests/comm/test_device.h"
 #include "tests/platform/stderr_capture.h"
@@ -143,47 +145,75 @@ TEST(RequestQueue, FirstInFirstOut) {
         queue.push(request(kind));
     EXPECT_EQ(queue.size(), 3u);
     for (int kind : {0, 8, 10})
-        EXPECT_EQ(queue.pop()->request.kind, kind);
+        EXPECT_EQ(queue.pop()->kind, kind);
     EXPECT_TRUE(queue.empty());
     EXPECT_FALSE(queue.pop());
 }
 
-TEST(RequestQueue, MergeRunsKeepTheNewestChange) {
+// The value a request carries: its setting's value, a channel-info gain, else 0.
+int valueOf(const DeviceRequest& r) {
+    return r.setting ? r.setting->value.load() : r.data.size() > 1 ? r.data[1] : 0;
+}
+
+TEST(RequestQueue, ASettingChangeReplacesTheWaitingChangeOfTheSameSetting) {
+    DeviceRequest system1 = micPreChange(L"A", 1, -1, 30);
+    system1.kind = SetSystemSettingsId;
+    DeviceRequest system2 = system1;
+    system2.setting->value = 31;
+    DeviceRequest otherList = micPreChange(L"A", 1, 0, 11);
+    otherList.setting->channel = 5;
     struct Case {
         const char* what;
-        std::vector<DeviceRequest> queued;
-        int superseded;    // requests the first pop replaces
-        int value;         // setting value (or gain) of the request popped first
-        std::size_t left;  // requests left behind it
+        std::vector<DeviceRequest> pushed;
+        std::size_t superseded;   // requests the pushes replaced
+        std::vector<int> values;  // of the requests left, front first
     };
     // clang-format off
     const Case cases[] = {
-        {"slider drag: one setting, one channel", {micPreChange(L"A", 1, 0, 10), micPreChange(L"A", 1, 0, 11), micPreChange(L"A", 1, 0, 12)}, 2, 12, 0},
-        {"other setting id ends the run", {micPreChange(L"A", 1, 0, 10), micPreChange(L"A", 2, 0, 11)}, 0, 10, 1},
-        {"other index ends the run", {micPreChange(L"A", 1, 0, 10), micPreChange(L"A", 1, 1, 11)}, 0, 10, 1},
-        {"other device ends the run", {micPreChange(L"A", 1, 0, 10), micPreChange(L"B", 1, 0, 11)}, 0, 10, 1},
-        {"only consecutive changes merge", {micPreChange(L"A", 1, 0, 10), request(0, L"A"), micPreChange(L"A", 1, 0, 11)}, 0, 10, 2},
-        {"channel info of one channel", {channelInfo(L"A", 1, 20), channelInfo(L"A", 1, 21)}, 1, 21, 0},
-        {"channel info of another channel", {channelInfo(L"A", 1, 20), channelInfo(L"A", 2, 21)}, 0, 20, 1},
-        {"channel info of another device", {channelInfo(L"A", 1, 20), channelInfo(L"B", 1, 21)}, 0, 20, 1},
-        {"other kinds never merge", {request(9, L"A"), request(9, L"A")}, 0, 0, 1},
+        {"slider drag: one setting, one channel", {micPreChange(L"A", 1, 0, 10), micPreChange(L"A", 1, 0, 11), micPreChange(L"A", 1, 0, 12)}, 2, {12}},
+        {"other setting id", {micPreChange(L"A", 1, 0, 10), micPreChange(L"A", 2, 0, 11)}, 0, {10, 11}},
+        {"other index", {micPreChange(L"A", 1, 0, 10), micPreChange(L"A", 1, 1, 11)}, 0, {10, 11}},
+        {"other list", {micPreChange(L"A", 1, 0, 10), otherList}, 0, {10, 11}},
+        {"other device", {micPreChange(L"A", 1, 0, 10), micPreChange(L"B", 1, 0, 11)}, 0, {10, 11}},
+        {"the newest goes behind what came between", {micPreChange(L"A", 1, 0, 10), request(0, L"A"), micPreChange(L"A", 1, 0, 11)}, 1, {0, 11}},
+        {"a system setting: press and release of a momentary control both go", {system1, system2}, 0, {30, 31}},
+        {"channel info of one channel", {channelInfo(L"A", 1, 20), channelInfo(L"A", 1, 21)}, 1, {21}},
+        {"channel info of another channel", {channelInfo(L"A", 1, 20), channelInfo(L"A", 2, 21)}, 0, {20, 21}},
+        {"channel info of another device", {channelInfo(L"A", 1, 20), channelInfo(L"B", 1, 21)}, 0, {20, 21}},
+        {"other kinds never merge", {request(9, L"A"), request(9, L"A")}, 0, {0, 0}},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RequestQueue queue;
-        for (const DeviceRequest& r : c.queued)
-            queue.push(r);
-        const std::optional<RequestQueue::Popped> popped = queue.pop();
-        ASSERT_TRUE(popped);
-        EXPECT_EQ(popped->superseded.size(), static_cast<std::size_t>(c.superseded));
-        const DeviceRequest& first = popped->request;
-        const int value = first.setting           ? first.setting->value.load()
-                          : first.data.size() > 1 ? first.data[1]
-                                                  : 0;
-        EXPECT_EQ(value, c.value);
-        EXPECT_EQ(queue.size(), c.left);
+        std::size_t superseded = 0;
+        for (const DeviceRequest& r : c.pushed) {
+            const RequestQueue::Pushed pushed = queue.push(r);
+            EXPECT_TRUE(pushed.queued);
+            superseded += pushed.superseded.size();
+        }
+        EXPECT_EQ(superseded, c.superseded);
+        std::vector<int> values;
+        while (const std::optional<DeviceRequest> r = queue.pop())
+            values.push_back(valueOf(*r));
+        EXPECT_EQ(values, c.values);
     }
+}
+
+TEST(RequestQueue, EachDevicesShareIsCapped) {
+    RequestQueue queue;
+    for (std::size_t i = 0; i < RequestQueue::kMaxPerDevice; ++i)
+        ASSERT_TRUE(queue.push(request(GetVersionId, L"A")).queued);
+    RequestQueue::Pushed refused = queue.push(request(GetVersionId, L"A"));
+    EXPECT_FALSE(refused.queued);
+    ASSERT_TRUE(refused.refused);
+    EXPECT_EQ(refused.refused->identity.deviceName, L"A");
+    // A change that replaces a waiting one takes no more room; another device has its own
+    // share.
+    EXPECT_TRUE(queue.push(request(GetVersionId, L"B")).queued);
+    queue.pop();
+    EXPECT_TRUE(queue.push(request(GetVersionId, L"A")).queued);
+    EXPECT_EQ(queue.size(), RequestQueue::kMaxPerDevice + 1);
 }
 
 TEST(RequestQueue, PurgeKeepsTheOrderOfTheOthers) {
@@ -195,8 +225,8 @@ TEST(RequestQueue, PurgeKeepsTheOrderOfTheOthers) {
     const std::vector<DeviceRequest> removed = queue.purge(L"A");
     ASSERT_EQ(removed.size(), 2u);
     EXPECT_EQ(removed[1].kind, 4);
-    EXPECT_EQ(queue.pop()->request.kind, 8);
-    EXPECT_EQ(queue.pop()->request.kind, 6);
+    EXPECT_EQ(queue.pop()->kind, 8);
+    EXPECT_EQ(queue.pop()->kind, 6);
     queue.push(request(0));
     queue.push(request(1));
     EXPECT_EQ(queue.clear().size(), 2u);
@@ -450,7 +480,7 @@ TEST_F(RequestsTest, RequestThatCannotBeBuiltIsEndedWithATrace) {
     }
 }
 
-TEST_F(RequestsTest, DispatchEndsSupersededRequestsAndClearsThePendingMark) {
+TEST_F(RequestsTest, ASupersededRequestIsEndedAndThePendingMarkWaitsForTheNewer) {
     TestDevice device;
     std::vector<Reply> replies;
     DeviceRequest first = channelInfo(L"Studio-Desk", 1, 20);
@@ -461,6 +491,9 @@ TEST_F(RequestsTest, DispatchEndsSupersededRequestsAndClearsThePendingMark) {
     device.micPreStatus[1].pending = true;
     api.queueRequest(first);
     api.queueRequest(second);
+    EXPECT_EQ(replies.size(), 1u);  // the superseded request's waiter is told at once
+    EXPECT_EQ(replies[0].packet, bytesOf(makeTimeoutReply(SetChannelInfoId)));
+    EXPECT_TRUE(device.micPreStatus[1].pending);
     ASSERT_TRUE(api.dispatchRequest());
     EXPECT_FALSE(api.dispatchRequest());
     ASSERT_EQ(link.sent.size(), 1u);
@@ -484,11 +517,11 @@ TEST_F(RequestsTest, RequestsWaitForTheVerifiedProtocol) {
     device.protocolSupported = true;
     const std::uint8_t argument[] = {2};
     EXPECT_TRUE(queueDeviceRequest(GetChannelInfoId, &device, nullptr, argument, -1));
-    const std::optional<RequestQueue::Popped> popped = api.requestQueue.pop();
+    const std::optional<DeviceRequest> popped = api.requestQueue.pop();
     ASSERT_TRUE(popped);
-    EXPECT_EQ(popped->request.identity.deviceName, L"Studio-Desk");
-    EXPECT_EQ(popped->request.device, &device);
-    EXPECT_EQ(popped->request.data, Bytes{2});
+    EXPECT_EQ(popped->identity.deviceName, L"Studio-Desk");
+    EXPECT_EQ(popped->device, &device);
+    EXPECT_EQ(popped->data, Bytes{2});
 }
 
 TEST_F(RequestsTest, VirtualDeviceRequestsNeverReachAQueue) {
@@ -520,10 +553,9 @@ TEST_F(RequestsTest, SendEachSettingWalksTheListsInOrder) {
     sendEachSetting(&device);
     std::vector<std::pair<int, int>> kinds;  // kind, index
     std::vector<int> settingIds;
-    while (std::optional<RequestQueue::Popped> popped = api.requestQueue.pop()) {
-        kinds.emplace_back(popped->request.kind, popped->request.index);
-        ASSERT_TRUE(popped->superseded.empty());
-        if (popped->request.setting) settingIds.push_back(popped->request.setting->id);
+    while (std::optional<DeviceRequest> popped = api.requestQueue.pop()) {
+        kinds.emplace_back(popped->kind, popped->index);
+        if (popped->setting) settingIds.push_back(popped->setting->id);
     }
     const std::vector<std::pair<int, int>> expected = {
         {18, 0},  {18, 0},  {18, 0},  {18, 1},  {18, 1}, {18, 1},  // mic-pre channels 0, 1
@@ -543,7 +575,7 @@ TEST_F(RequestsTest, SendAllDeviceSettingsUsesTheWholeConfigurationWhenTheDevice
     device.useSetAll = true;
     sendAllDeviceSettings(&device);
     ASSERT_EQ(api.requestQueue.size(), 1u);
-    EXPECT_EQ(api.requestQueue.pop()->request.kind, SetAllDeviceSettingsId);
+    EXPECT_EQ(api.requestQueue.pop()->kind, SetAllDeviceSettingsId);
 
     device.protocolSupported = false;  // takes it but is not verified: nothing
     sendAllDeviceSettings(&device);
@@ -556,6 +588,33 @@ TEST_F(RequestsTest, SendAllDeviceSettingsUsesTheWholeConfigurationWhenTheDevice
     queueAudioEngineRequest(&device, 3);  // not verified
     queueAudioEngineRequest(nullptr, 3);
     EXPECT_EQ(api.requestQueue.size(), 20u);
+}
+
+TEST_F(RequestsTest, ARequestPastTheDevicesShareIsEndedWithAFailure) {
+    for (std::size_t i = 0; i < RequestQueue::kMaxPerDevice; ++i)
+        ASSERT_TRUE(api.queueRequest(request(GetVersionId)));
+    std::vector<Reply> replies;
+    DeviceRequest refused = request(GetVersionId);
+    refused.callback = recorder(replies);
+    StderrCapture capture;
+    EXPECT_FALSE(api.queueRequest(refused));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].packet, bytesOf(makeTimeoutReply(GetVersionId)));
+    EXPECT_NE(capture.text().find("!! Request queue full for Studio-Desk: request 0 dropped"),
+              std::string::npos);
+}
+
+TEST_F(RequestsTest, EveryModelsSettingsSentOneByOneFitItsShare) {
+    for (const DeviceCatalogEntry& row : g_deviceCatalog) {
+        SCOPED_TRACE(std::string(row.modelNumber.begin(), row.modelNumber.end()));
+        DevicePtr device = createDeviceModel(
+            {L"Harbrook", L"dev", L"dev", std::wstring(row.modelNumber), L"product", false, true});
+        if (!device) continue;
+        device->protocolSupported = true;
+        sendEachSetting(device.get());
+        EXPECT_LE(api.requestQueue.size(), RequestQueue::kMaxPerDevice / 2);
+        api.requestQueue.clear();
+    }
 }
 
 TEST(RequestsWithoutDanteApi, AreEndedAtOnce) {

@@ -3,9 +3,15 @@
 // DecimalCommaLocale: switches the C locale to one whose decimal separator is a comma, as the
 // GUI toolkit may do at run time, so a test can show that the project's number texts do not
 // depend on it. Uses an installed German or French locale, else compiles one with localedef in
-// a temporary folder. Restores the previous locale (and removes the folder) on destruction.
-// A test skips itself when active() is false.
+// a temporary folder (localedef and the locale sources come with the "locales" package, which
+// scripts/install-deps.sh installs). Restores the previous locale (and removes the folder) on
+// destruction.
+//
+// A test without the locale skips itself, with VELMORA_SKIP_WITHOUT_DECIMAL_COMMA(locale); where
+// the locale must be there (VELMORA_REQUIRE_LOCALE set, as scripts/test.sh does), it fails
+// instead, so CI never passes with the test silently skipped.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <clocale>
@@ -41,7 +47,15 @@ public:
 
     bool active() const { return *std::localeconv()->decimal_point == ','; }
 
+    static bool required() { return std::getenv("VELMORA_REQUIRE_LOCALE") != nullptr; }
+
 private:
     std::string previous_;
     std::string folder_;
 };
+
+#define VELMORA_SKIP_WITHOUT_DECIMAL_COMMA(locale)                                      \
+    if (!(locale).active()) {                                                           \
+        if (DecimalCommaLocale::required()) FAIL() << "no locale with a decimal comma"; \
+        GTEST_SKIP() << "no locale with a decimal comma available";                     \
+    }

@@ -92,7 +92,7 @@ std::size_t formatInto(char* buffer, std::size_t size, const char* format, ...) 
 
 TEST(NumberFormat, IgnoresTheCLocale) {
     DecimalCommaLocale locale;
-    if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma available";
+    VELMORA_SKIP_WITHOUT_DECIMAL_COMMA(locale);
     char buffer[32];
     EXPECT_EQ(formatPrintf("%.2f", {1.25}), "1.25");
     EXPECT_EQ(formatPrintf(L"%g", {0.5}), L"0.5");

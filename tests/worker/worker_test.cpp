@@ -72,8 +72,8 @@ protected:
         made.worker.configurationManager.serverPort = manager.port();
         made.worker.systemAdapters = workertest::testAdapters;
         made.worker.watchInterfaces = false;
-        made.worker.serviceProbeInterval = 100ms;
-        made.worker.serviceProbeTimeout = 300ms;
+        made.link.serviceKeepAlive = 100ms;
+        made.link.serviceTimeout = 500ms;
         made.worker.reconnectInterval = 100ms;
         return made;
     }

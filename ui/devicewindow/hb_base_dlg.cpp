@@ -80,12 +80,16 @@ void HBBaseDlg::pushSettingEvent(const SettingEvent& event) {
 }
 
 bool HBBaseDlg::postSettingEventsWaiting() const {
-    return state_->notifyWindow();
+    return state_->notifyWindowIfDue();
 }
 
 void HBBaseDlg::handleSettingEvents() {
     while (const std::optional<SettingEvent> event = state_->events.pop()) {
-        onSettingChanged(event->category, event->key);
+        if (*event == kRefreshEverything) {
+            setRefreshPending(1);  // the next 200-ms step reloads every control
+        } else {
+            onSettingChanged(event->category, event->key);
+        }
     }
 }
 

@@ -85,10 +85,11 @@ public:
     virtual int captureLayout(const QWidget* firstChild, const QWidget* lastChild);
 
     // --- Threads ----------------------------------------------------------------------------
-    // Appends a copy of the event under the window's lock. Any thread.
+    // Appends a copy of the event under the window's lock (merged with an equal waiting event;
+    // the backlog bounded: SettingEventQueue). Any thread.
     void pushSettingEvent(const SettingEvent& event);
-    // Posts WM_USER+10 to the window: setting events are waiting. Any thread; false when the
-    // window is gone.
+    // Posts WM_USER+10 to the window when the queue went from empty to non-empty since the
+    // last post: setting events are waiting. Any thread; false when the window is gone.
     bool postSettingEventsWaiting() const;
     // The window's sink for the message decoder, for a holder on another thread that may
     // outlive the window (WindowSink).
@@ -96,7 +97,8 @@ public:
     // The events queued and not yet handled.
     const SettingEventQueue& settingEvents() const { return state_->events; }
     // Takes the queued events one at a time from the front, releasing the lock before each,
-    // and passes each to onSettingChanged, until the queue is empty (the WM_USER+10 handler).
+    // and passes each to onSettingChanged, until the queue is empty (the WM_USER+10 handler);
+    // kRefreshEverything (the backlog overflowed) sets the pending refresh instead.
     void handleSettingEvents();
     // Reads and clears the pending-refresh value under the window's lock.
     std::uint8_t takeRefreshPending();

@@ -3,3 +3,7 @@
 bool SharedWindowState::notifyWindow() const {
     return postMessage(window, WindowMessage{kSettingEventsMessage, 0, 0, {}});
 }
+
+bool SharedWindowState::notifyWindowIfDue() {
+    return !events.takeNotifyDue() || notifyWindow();
+}

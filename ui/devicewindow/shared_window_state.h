@@ -25,6 +25,9 @@ struct SharedWindowState {
     // Posts WM_USER+10 (wParam and lParam 0) to the window; false when the window is gone.
     // Any thread.
     bool notifyWindow() const;
+    // Posts WM_USER+10 only when the queue went from empty to non-empty since the last post:
+    // one message per drain, however many events wait. True when nothing was due. Any thread.
+    bool notifyWindowIfDue();
 
     const WindowHandle window;
     SettingEventQueue events;

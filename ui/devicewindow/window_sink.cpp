@@ -11,12 +11,12 @@ void WindowSink::pushSettingEvent(const SettingEvent& event) {
 }
 
 void WindowSink::postSettingEventsWaiting() {
-    state_->notifyWindow();
+    state_->notifyWindowIfDue();
 }
 
 void WindowSink::onSettingChanged(SettingsListType category, const SettingsKey& key) {
     state_->events.push({category, key});
-    state_->notifyWindow();
+    state_->notifyWindowIfDue();
 }
 
 void WindowSink::onSettingsRead() {

@@ -6,8 +6,10 @@
 // It holds only the window's shared state and handle, never the window itself, so it stays
 // safe to call after the window has been deleted. Nothing here touches a widget: what the
 // window must do with its widgets is handed to the user-interface thread.
-//   pushSettingEvent          appends the event to the window's queue
-//   postSettingEventsWaiting  posts WM_USER+10; the window drains the queue on its thread
+//   pushSettingEvent          appends the event to the window's queue (merged, bounded:
+//                             SettingEventQueue)
+//   postSettingEventsWaiting  posts WM_USER+10 when the queue went from empty to non-empty;
+//                             the window drains the queue on its thread
 //   onSettingChanged          queues {category, key} and posts WM_USER+10, so the change
 //                             reaches the window's onSettingChanged in the order the device
 //                             reported it among the other queued changes

@@ -247,6 +247,19 @@ TEST_F(Dgcp2ClientTest, MalformedAndStrayDatagramsAreSkipped) {
     EXPECT_EQ(events.size(), 3u);
 }
 
+TEST_F(Dgcp2ClientTest, AFloodIsReadInBatchesSoTheLoopTurns) {
+    connectWith(DGCP2_STATUS_RESPONSE);
+    constexpr unsigned kFlood = 3 * DGCP2_CLIENT_READ_BATCH + 5;
+    for (unsigned i = 0; i < kFlood; ++i)
+        serverSend(serverMessage(0x100, DGCP2_STATUS_EVENT, static_cast<uint16_t>(i + 1)));
+    const aud_timeval patience{5, 0};
+    ASSERT_EQ(aud_socket_wait_readable(clientSocket, &patience), AUD_SUCCESS);
+    const size_t before = events.size();
+    ASSERT_EQ(dgcp2_client_process(client, nullptr), AUD_SUCCESS);
+    EXPECT_EQ(events.size() - before, DGCP2_CLIENT_READ_BATCH);
+    ASSERT_TRUE(loop.stepUntil([&] { return events.size() - before == kFlood; }));
+}
+
 TEST_F(Dgcp2ClientTest, NotConnectedStatusIsNoSignOfLife) {
     setKeepalives({10, 0}, {31, 0});
     connectWith(DGCP2_STATUS_RESPONSE);

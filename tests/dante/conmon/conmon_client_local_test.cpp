@@ -131,6 +131,72 @@ TEST_F(ConMonConnectTest, ARefusedConnectStaysConnecting) {
     EXPECT_EQ(conmon_client_get_connection_state(client), CONMON_CLIENT_NO_CONNECTION);
 }
 
+// The watch on the service, with short intervals: a KEEPALIVE every 20 ms, lost after 200 ms
+// of silence.
+class ConMonWatchTest : public ConMonClientFixture {
+protected:
+    void connectWatched() {
+        makeClient([](conmon_client_config& config) {
+            config.keepalive_interval = {0, 20000};
+            config.connection_timeout = {0, 200000};
+        });
+        stateCallbacks = 0;
+        conmon_client_set_connection_state_callback(client,
+                                                    [](conmon_client*) { ++stateCallbacks; });
+        ASSERT_EQ(conmon_client_connect(client, onResponse, nullptr), AUD_SUCCESS);
+        ASSERT_TRUE(runUntil([&] { return !responses.empty(); }));
+        ASSERT_EQ(conmon_client_get_connection_state(client), CONMON_CLIENT_CONNECTED);
+        events.clear();
+    }
+
+    bool lost() const {
+        return conmon_client_get_connection_state(client) == CONMON_CLIENT_NO_CONNECTION;
+    }
+
+    // The loss reached the application: state callback and the connection event.
+    void expectReported(const char* reason) {
+        EXPECT_EQ(stateCallbacks, 1);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], CONMON_CLIENT_EVENT_LOCAL_CONNECTION_CHANGED |
+                                 CONMON_CLIENT_EVENT_LOCAL_READY_CHANGED |
+                                 CONMON_CLIENT_EVENT_REMOTE_READY_CHANGED);
+        EXPECT_FALSE(conmon_client_is_local_ready(client));
+        EXPECT_TRUE(logged(std::string("ConMon service lost (") + reason + ")"));
+        EXPECT_TRUE(logged("CONNECTED->NO_CONNECTION (service lost)"));
+    }
+
+    static inline int stateCallbacks = 0;
+};
+
+TEST_F(ConMonWatchTest, AServiceThatAnswersIsKeptAndHearsKeepalives) {
+    connectWatched();
+    ASSERT_TRUE(runUntil([&] { return standIn->count(CONMON_IPC_OPCODE_KEEPALIVE) >= 3; }));
+    settle();
+    EXPECT_FALSE(lost());
+    EXPECT_EQ(stateCallbacks, 0);
+    EXPECT_FALSE(logged("Unhandled response"));
+}
+
+TEST_F(ConMonWatchTest, AServiceThatWentAwayIsReportedLost) {
+    connectWatched();
+    standIn.reset();  // its port is closed: the next KEEPALIVE is refused
+    ASSERT_TRUE(runUntil([&] { return lost(); }));
+    expectReported("refused");
+    // Requests now fail at once; connecting again is the application's choice.
+    EXPECT_EQ(
+        conmon_client_subscribe(client, onResponse, nullptr, CONMON_CHANNEL_TYPE_STATUS, "dev-a"),
+        AUD_ERR_NOTCONN);
+}
+
+TEST_F(ConMonWatchTest, AServiceThatFellSilentIsReportedLost) {
+    connectWatched();
+    standIn->setSilent(true);
+    ASSERT_TRUE(runUntil([&] { return lost(); }, 50));  // 50 steps of 20 ms: twice the time-out
+    expectReported("silent");
+    EXPECT_GE(standIn->count(CONMON_IPC_OPCODE_KEEPALIVE), 5u);
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_DISCONNECT), 0u);
+}
+
 TEST_F(ConMonConnectTest, DisconnectWhileConnectingDropsTheConnectCallback) {
     makeClient();
     standIn->scriptFault(CONMON_IPC_OPCODE_CONNECT, {Fault::Kind::Late});

@@ -2,6 +2,7 @@
 // their status, control messages and the devices' answers, events of the service.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dante/conmon/conmon_ipc_rx.h"
 #include "dante/runtime/ddp_byte_order.h"
@@ -68,24 +69,31 @@ protected:
     }
 
     // An rx status list event naming one subscription.
-    void pushStatus(const char* device, uint16_t status, uint8_t connections) {
-        conmon_ipc_rx_status_entry entry{};
-        entry.flags = CONMON_IPC_RX_ENTRY_HAS_IDS;
-        entry.channel_type = CONMON_CHANNEL_TYPE_STATUS;
-        std::strcpy(entry.device_name, device);
-        entry.device_id = kDeviceId;
-        entry.process_id = 7;
-        entry.rx_status = status;
-        entry.connections_available = connections;
-        entry.connections_active = connections;
+    // One RX_STATUS event listing the status channels of the devices.
+    void pushStatus(const std::vector<std::string>& devices, uint16_t status, uint8_t connections) {
+        std::vector<conmon_ipc_rx_status_entry> entries(devices.size());
+        for (size_t i = 0; i < devices.size(); ++i) {
+            conmon_ipc_rx_status_entry& entry = entries[i];
+            entry.flags = CONMON_IPC_RX_ENTRY_HAS_IDS;
+            entry.channel_type = CONMON_CHANNEL_TYPE_STATUS;
+            std::strcpy(entry.device_name, devices[i].c_str());
+            entry.device_id = kDeviceId;
+            entry.process_id = 7;
+            entry.rx_status = status;
+            entry.connections_available = connections;
+            entry.connections_active = connections;
+        }
         uint8_t buffer[CONMON_IPC_BUFFER_SIZE];
         size_t length = 0;
-        ASSERT_EQ(
-            conmon_ipc_rx_status_list_build(buffer, sizeof buffer, CONMON_IPC_VERSION,
-                                            CONMON_IPC_OPCODE_RX_STATUS, 1, &entry, 1, &length),
-            AUD_SUCCESS);
+        ASSERT_EQ(conmon_ipc_rx_status_list_build(buffer, sizeof buffer, CONMON_IPC_VERSION,
+                                                  CONMON_IPC_OPCODE_RX_STATUS, 1, entries.data(),
+                                                  static_cast<uint16_t>(entries.size()), &length),
+                  AUD_SUCCESS);
         standIn->sendRaw({buffer, buffer + length});
         settle();
+    }
+    void pushStatus(const char* device, uint16_t status, uint8_t connections) {
+        pushStatus(std::vector<std::string>{device}, status, connections);
     }
 };
 
@@ -137,6 +145,52 @@ TEST_F(ConMonClientTest, OnlyChangedSubscriptionsAreReported) {
     ASSERT_EQ(rxChanges.size(), 1u);
     EXPECT_EQ(rxChanges[0].status, CONMON_RX_STATUS_NO_CONNECTION);
     EXPECT_EQ(rxChanges[0].active, 0);
+}
+
+TEST_F(ConMonClientTest, StatusOfSubscriptionsNobodyMadeIsIgnored) {
+    makeClient();
+    connect();
+    // Two lists of 60 names: more than the table's 96 entries.
+    for (int list = 0; list < 2; ++list) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 60; ++i)
+            names.push_back("stranger-" + std::to_string(list) + "-" + std::to_string(i));
+        pushStatus(names, CONMON_RX_STATUS_UNICAST, 1);
+        for (const std::string& name : names)
+            ASSERT_EQ(conmon_client_find_rx_entry(client, CONMON_CHANNEL_TYPE_STATUS, name.c_str()),
+                      nullptr);
+    }
+    EXPECT_TRUE(rxChanges.empty());
+    EXPECT_EQ(subscribe(CONMON_CHANNEL_TYPE_STATUS, "dev-a"), AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] { return rxChanges.size() == 2; }));
+    EXPECT_EQ(rxChanges[1].status, CONMON_RX_STATUS_UNICAST);
+}
+
+TEST_F(ConMonClientTest, AStatusPushCrossingAnUnsubscribeLeavesNoEntry) {
+    makeClient();
+    connect();
+    constexpr int kCycles = 100;  // more than the table's 96 entries
+    for (int i = 0; i < kCycles; ++i) {
+        const std::string name = "churn-" + std::to_string(i);
+        ConMonStandIn::Device device;
+        device.name = name;
+        standIn->addDevice(device);
+        // The status push that follows the SUBSCRIBE response waits until after the
+        // unsubscribe.
+        standIn->scriptFault(CONMON_IPC_OPCODE_RX_STATUS, {ConMonStandIn::Fault::Kind::Late});
+        ASSERT_EQ(subscribe(CONMON_CHANNEL_TYPE_KEEPALIVE, name.c_str()), AUD_SUCCESS);
+        ASSERT_EQ(conmon_client_unsubscribe(client, nullptr, nullptr, CONMON_CHANNEL_TYPE_KEEPALIVE,
+                                            name.c_str()),
+                  AUD_SUCCESS);
+        standIn->releaseHeld();
+        settle();
+        ASSERT_EQ(conmon_client_find_rx_entry(client, CONMON_CHANNEL_TYPE_KEEPALIVE, name.c_str()),
+                  nullptr);
+    }
+    rxChanges.clear();
+    EXPECT_EQ(subscribe(CONMON_CHANNEL_TYPE_STATUS, "dev-a"), AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] { return rxChanges.size() == 2; }));
+    EXPECT_EQ(rxChanges[1].status, CONMON_RX_STATUS_UNICAST);
 }
 
 TEST_F(ConMonClientTest, ChannelTypesOutsideTheMaskAreRefused) {

@@ -247,7 +247,7 @@ TEST(AudFormatTest, LegacySnprintfReportsOverflow) {
 // Numbers keep their "." and no grouping under a locale with a decimal comma.
 TEST(AudFormatTest, NumbersDoNotDependOnTheLocale) {
     DecimalCommaLocale locale;
-    if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma available";
+    VELMORA_SKIP_WITHOUT_DECIMAL_COMMA(locale);
     char reference[32];
     std::snprintf(reference, sizeof reference, "%.2f", 3.5);
     EXPECT_STREQ(reference, "3,50");  // the locale is really in force

@@ -119,10 +119,17 @@ protected:
         return true;
     }
 
-    // Waits until the querier has received a packet more than `before`.
-    static void waitForPacket(std::size_t before) {
+    // Waits until the querier has received a packet more than `before` and has taken in every
+    // packet the responder sent so far (an announcement may still be arriving in several
+    // packets when the next step of a test moves the clock).
+    void waitForPacket(std::size_t before) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        while (mdnsQuerierStats().packetsReceived <= before &&
+        auto taken = [] {
+            const MdnsQuerierStats stats = mdnsQuerierStats();
+            return stats.packetsReceived - stats.packetsIgnored;
+        };
+        while ((mdnsQuerierStats().packetsReceived <= before ||
+                taken() < responder->packetsSent()) &&
                std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

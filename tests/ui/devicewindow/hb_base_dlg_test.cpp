@@ -60,7 +60,7 @@ TEST_F(HBBaseDlgTest, QueuedEventsReachOnSettingChangedInOrderOnce) {
 
 TEST_F(HBBaseDlgTest, ConcurrentPushesAreAllDeliveredInEachThreadsOrder) {
     constexpr int kThreads = 4;
-    constexpr int kEvents = 500;
+    constexpr int kEvents = 250;  // distinct events, together within the queue's capacity
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([this, t] {
@@ -103,6 +103,46 @@ TEST_F(HBBaseDlgTest, SinkCallsFromAnotherThreadReachTheHooksOnTheUiThreadInOrde
     EXPECT_EQ(window->events[1], (SettingEvent{SettingsListType::MicPre, {-1, -1, 2}}));
     EXPECT_FALSE(window->offUiThread);
     EXPECT_EQ(window->settingEvents().size(), 0u);
+}
+
+// A device that talks faster than the window drains: nobody drains while a receiving thread
+// pushes, then the window runs once.
+TEST_F(HBBaseDlgTest, AnUndrainedSinkMergesEqualEventsAndPostsOnce) {
+    const std::shared_ptr<DeviceWindowSink> sink = window->windowSink();
+    std::thread receiver([&] {
+        for (int i = 0; i < 10000; ++i) {
+            sink->pushSettingEvent({SettingsListType::System, {}});
+            sink->onSettingChanged(SettingsListType::MicPre, {-1, -1, i % 4});
+            sink->postSettingEventsWaiting();
+        }
+    });
+    receiver.join();
+    EXPECT_EQ(window->settingEvents().size(), 5u);
+    ASSERT_TRUE(processEventsUntil([&] { return window->events.size() == 5; }));
+    processPendingEvents();
+    EXPECT_EQ(window->settingMessages, 1);
+    EXPECT_EQ(window->events.size(), 5u);
+    EXPECT_EQ(window->events[0], (SettingEvent{SettingsListType::System, {}}));
+
+    // Once drained, the next event is told again.
+    sink->onSettingChanged(SettingsListType::MicPre, {-1, -1, 1});
+    ASSERT_TRUE(processEventsUntil([&] { return window->events.size() == 6; }));
+    EXPECT_EQ(window->settingMessages, 2);
+}
+
+TEST_F(HBBaseDlgTest, AnOverflowingBacklogBecomesOneRefreshOfEverything) {
+    const std::shared_ptr<DeviceWindowSink> sink = window->windowSink();
+    std::thread receiver([&] {
+        for (int i = 0; i < 3 * static_cast<int>(SettingEventQueue::kCapacity); ++i)
+            sink->onSettingChanged(SettingsListType::InputChannel, {i, -1, i});
+    });
+    receiver.join();
+    EXPECT_EQ(window->settingEvents().size(), 1u);
+    ASSERT_TRUE(processEventsUntil([&] { return window->settingEvents().size() == 0; }));
+    processPendingEvents();
+    EXPECT_TRUE(window->events.empty());
+    EXPECT_EQ(window->takeRefreshPending(), 1);
+    EXPECT_EQ(window->settingMessages, 1);
 }
 
 TEST_F(HBBaseDlgTest, SinkReadsTheMeterOnFlagOfItsWindow) {

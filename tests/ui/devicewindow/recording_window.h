@@ -18,6 +18,7 @@ public:
     explicit RecordingWindow(std::vector<std::string>* log = nullptr)
         : HBBaseDlg(kExampleDeviceWindow, nullptr), log_(log) {
         setMessageHandler(kSettingEventsMessage, [this](const WindowMessage&) -> std::intptr_t {
+            ++settingMessages;
             handleSettingEvents();
             return 0;
         });
@@ -40,6 +41,7 @@ public:
 
     std::vector<SettingEvent> events;
     int settingsRead = 0;
+    int settingMessages = 0;   // WM_USER+10 messages handled
     bool offUiThread = false;  // a hook ran on another thread
 
 private:

@@ -1,0 +1,17 @@
+#pragma once
+
+// Writing a whole file so that it is either the old file or the complete new one: the bytes go
+// to a temporary file beside it, which is flushed to the disk and then renamed over the
+// target. A crash or a full disk in between leaves the old file as it was.
+
+#include <filesystem>
+#include <string_view>
+
+// Writes `bytes` as the whole content of `path`. False when any step failed (the folder is
+// missing or not writable, the disk is full, the rename was refused); the temporary file is
+// then removed and the target is unchanged.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Reads a whole file of at most `maxBytes` bytes into `bytes`. False when it cannot be opened
+// or read, or is larger than that.
+bool readSmallFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes);

@@ -1,0 +1,79 @@
+#pragma once
+
+// IniFile: the store of the program's few user settings ("Velmora.ini"): named sections of
+// named text values, filled once from the file at start-up, read and changed by its users and
+// written out whole by each save. Sections and keys are never removed while the program runs.
+//
+// The file, in UTF-8 with lines ending in CR LF:
+//
+//   ; Harbrook Initialization File
+//   <empty line>
+//   [section]
+//       key = value
+//
+// sections in ascending name order, keys in ascending order within their section (plain
+// character-code order, case-sensitive). Reading drops every blank of a name, key or value
+// ("My Server" reads back as "MyServer"); parse() describes the rules.
+//
+// Threads: none of its own. It is filled on the user-interface thread before other threads
+// start; afterwards it is changed and saved there, and the worker only reads it at its start.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+class IniFile {
+public:
+    using Section = std::map<std::wstring, std::wstring>;
+
+    // The store of the file `fileName` in localAppDataFolder()/Harbrook/Velmora (the folder
+    // as it is when the store is made).
+    explicit IniFile(std::wstring fileName);
+
+    bool hasSection(std::wstring_view name) const;
+    // Adds an empty section unless one of the name exists.
+    void addSection(std::wstring_view name);
+    // Sets the key of an existing section (adding the key); nothing when the section does not
+    // exist.
+    void setValue(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+    // The value; empty when the section or the key is missing.
+    std::wstring getValue(std::wstring_view section, std::wstring_view key) const;
+
+    // Fills the store from the file, when there is one (a missing or unreadable file leaves it
+    // as it is).
+    void load();
+    // Writes the file when the store holds a section, making the "Harbrook" and "Velmora"
+    // folders when they are missing. False when the folders or the file could not be written;
+    // the file is written through a temporary file, so it is either the old file or the new
+    // one. True without touching the disk when there is no section.
+    bool save() const;
+
+    // Fills the store from the bytes of a file:
+    // - ';' skips the rest of the line;
+    // - '[' starts a section name, up to the next ']'; the section is added and becomes the
+    //   current one, and the rest of the line is skipped;
+    // - '=' takes the rest of the line as the value of the current key in the current section;
+    // - any other graphic byte (or a byte of a UTF-8 character) starts the current key, which
+    //   runs up to the next '=' (line ends included);
+    // - every other byte is skipped.
+    // Blanks are removed from names, keys and values, carriage returns from values. Each name,
+    // key and value keeps at most its first 1023 bytes; the rest up to its end is dropped. A
+    // header with no name between its brackets makes no section: keys after it are dropped
+    // like keys before the first header. Any bytes at all are read without a failure.
+    void parse(std::string_view bytes);
+    // The file's text.
+    std::string write() const;
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::map<std::wstring, Section, std::less<>>& sections() const { return sections_; }
+
+private:
+    std::wstring fileName_;
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+    std::map<std::wstring, Section, std::less<>> sections_;
+};
+
+// The program's one store, for "Velmora.ini".
+extern IniFile g_iniFile;

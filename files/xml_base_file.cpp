@@ -1,0 +1,94 @@
+#include "files/xml_base_file.h"
+
+#include <system_error>
+
+#include "files/app_folders.h"
+#include "files/xml_document.h"
+#include "settings/text_compare.h"
+#include "settings/trace.h"
+
+std::atomic<bool> g_factoryMode{false};
+
+XmlBaseFile::XmlBaseFile(std::wstring fileName, std::filesystem::path folder)
+    : fileName_(std::move(fileName)), folder_(std::move(folder)), path_(folder_ / fileName_) {}
+
+XmlBaseFile::~XmlBaseFile() = default;
+
+bool XmlBaseFile::ensureFolder() {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    return std::filesystem::is_directory(folder_, error);
+}
+
+bool XmlBaseFile::open(std::string_view rootName) {
+    document_ = std::make_unique<tinyxml2::XMLDocument>();
+    if (loadXmlDocument(*document_, path_)) {
+        if (rootName.empty()) return true;
+        root_ = document_->FirstChildElement(std::string(rootName).c_str());
+        if (root_ != nullptr) return true;
+    }
+    freeDocument();
+    return false;
+}
+
+bool XmlBaseFile::create(std::string_view rootName) {
+    document_ = std::make_unique<tinyxml2::XMLDocument>();
+    startXmlDocument(*document_);
+    root_ = nullptr;
+    if (!rootName.empty()) {
+        root_ = document_->NewElement(std::string(rootName).c_str());
+        document_->InsertEndChild(root_);
+    }
+    return true;
+}
+
+bool XmlBaseFile::saveFile() {
+    ensureFolder();
+    const bool saved = document_ != nullptr && saveXmlDocument(*document_, path_);
+    freeDocument();
+    return saved;
+}
+
+void XmlBaseFile::freeDocument() {
+    root_ = nullptr;
+    document_.reset();
+}
+
+namespace {
+
+void traceFailure(const char* what, const XmlBaseFile& file) {
+    debugPrintf("\nFailed to %s: Factory\n", what);
+    debugPrintf("%s\n", file.folder().c_str());
+    debugPrintf("%s\n", file.path().c_str());
+}
+
+}  // namespace
+
+FactoryFile::FactoryFile() : FactoryFile(programFilesFolder() / "Harbrook" / "Velmora") {}
+
+FactoryFile::FactoryFile(std::filesystem::path folder)
+    : XmlBaseFile(L"Factory.xml", std::move(folder)) {}
+
+bool FactoryFile::load() {
+    if (!open("factory")) {
+        traceFailure("open", *this);
+        return false;
+    }
+    const tinyxml2::XMLElement* mode = root()->FirstChildElement("factory_mode");
+    const tinyxml2::XMLNode* first = mode != nullptr ? mode->FirstChild() : nullptr;
+    if (first != nullptr && first->ToText() != nullptr)
+        g_factoryMode = equalsIgnoreCase(wideXmlText(first->Value()), L"true");
+    freeDocument();
+    return true;
+}
+
+bool FactoryFile::save() {
+    create("factory");
+    if (saveFile()) return true;
+    traceFailure("save", *this);
+    return false;
+}
+
+bool FactoryFile::ensureFolder() {
+    return false;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// XmlBaseFile: the base of the program's XML files that have a fixed name and folder, and
+// FactoryFile, "Factory.xml", the switch that turns factory mode on.
+//
+// A file object lives on its user's stack for one use: open and read, or create, fill and
+// save. The document exists only between open or create and saveFile, the subclass's own
+// freeing, or the destructor.
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tinyxml2.h"
+
+class XmlBaseFile {
+public:
+    XmlBaseFile(std::wstring fileName, std::filesystem::path folder);
+    virtual ~XmlBaseFile();
+    XmlBaseFile(const XmlBaseFile&) = delete;
+    XmlBaseFile& operator=(const XmlBaseFile&) = delete;
+
+    virtual bool save() = 0;
+    virtual bool load() = 0;
+    // Makes sure the file's folder exists; true when it does.
+    virtual bool ensureFolder();
+
+    // Loads the document from the path. With an empty root name any document will do; else
+    // the document's first top-level element of that name becomes `root`. False, and no
+    // document, when the file does not load or has no such element.
+    bool open(std::string_view rootName);
+    // A new document with the declaration and, for a root name, the root element.
+    bool create(std::string_view rootName);
+    // Writes the document to the path (after ensureFolder) and frees it. False when the file
+    // could not be written; an existing file is then left as it was.
+    bool saveFile();
+    // Frees the document.
+    void freeDocument();
+
+    const std::wstring& fileName() const { return fileName_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& path() const { return path_; }
+
+protected:
+    tinyxml2::XMLElement* root() const { return root_; }
+    tinyxml2::XMLDocument* document() const { return document_.get(); }
+
+private:
+    std::wstring fileName_;
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+    std::unique_ptr<tinyxml2::XMLDocument> document_;
+    tinyxml2::XMLElement* root_ = nullptr;  // belongs to document_
+};
+
+// Set by a successful FactoryFile::load whose "factory_mode" text is "true" (letter case
+// ignored); read by the device windows, which then offer their factory dialog.
+extern std::atomic<bool> g_factoryMode;
+
+// "Factory.xml" in the installed program's folder (programFilesFolder()/Harbrook/Velmora).
+// The program only reads it; whoever installs the program places it there.
+class FactoryFile : public XmlBaseFile {
+public:
+    FactoryFile();
+    // The file in another folder (tests).
+    explicit FactoryFile(std::filesystem::path folder);
+
+    // Reads the file and sets g_factoryMode from it. False, with the failure traced and the
+    // flag unchanged, when the file is missing, unreadable or has no "factory" root.
+    bool load() override;
+    // Writes a file with the empty "factory" root; false (traced) when it could not be written.
+    bool save() override;
+    // The folder belongs to the installation: nothing is made; false.
+    bool ensureFolder() override;
+};

@@ -1,0 +1,66 @@
+#include "files/xml_document.h"
+
+#include "files/atomic_file.h"
+#include "platform/text_encoding.h"
+#include "settings/ansi_text.h"
+
+namespace {
+
+// A document type declaration is the only way to define entities; the program's files never
+// have one.
+bool hasDocumentType(const tinyxml2::XMLDocument& document) {
+    for (const tinyxml2::XMLNode* node = document.FirstChild(); node != nullptr;
+         node = node->NextSibling()) {
+        if (node->ToUnknown() != nullptr) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parseXmlDocument(tinyxml2::XMLDocument& document, std::string_view bytes) {
+    document.Clear();
+    if (bytes.size() > kMaxXmlFileBytes ||
+        document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS ||
+        hasDocumentType(document)) {
+        document.Clear();
+        return false;
+    }
+    return true;
+}
+
+bool loadXmlDocument(tinyxml2::XMLDocument& document, const std::filesystem::path& path) {
+    std::string bytes;
+    if (!readSmallFile(path, kMaxXmlFileBytes, bytes)) {
+        document.Clear();
+        return false;
+    }
+    return parseXmlDocument(document, bytes);
+}
+
+void startXmlDocument(tinyxml2::XMLDocument& document) {
+    document.Clear();
+    document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"utf-8\""));
+}
+
+std::string printXmlDocument(const tinyxml2::XMLDocument& document) {
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+}
+
+bool saveXmlDocument(const tinyxml2::XMLDocument& document, const std::filesystem::path& path) {
+    return writeFileAtomically(path, printXmlDocument(document));
+}
+
+std::wstring wideXmlText(const char* text) {
+    return text == nullptr ? std::wstring() : fromUtf8(text);
+}
+
+tinyxml2::XMLElement* firstChildNamed(tinyxml2::XMLNode* node, std::wstring_view name) {
+    return node == nullptr ? nullptr : node->FirstChildElement(toAnsi(name).c_str());
+}
+
+tinyxml2::XMLElement* nextSiblingNamed(tinyxml2::XMLElement* element, std::wstring_view name) {
+    return element == nullptr ? nullptr : element->NextSiblingElement(toAnsi(name).c_str());
+}

@@ -1,0 +1,25 @@
+#include "res/dialogs/progress_template.h"
+
+#include "ui/framework/dialog_ids.h"
+#include "ui/framework/template_registry.h"
+
+namespace {
+
+using K = ControlKind;
+namespace S = ControlStyle;
+
+// clang-format off
+constexpr ControlTemplate kControls[] = {
+    {K::Label, kProgressStatus, L"", 7, 7, 226, 20, S::AlignCenter | S::VCenter},
+    {K::Progress, kProgressBar, L"", 7, 32, 226, 12, S::None},
+};
+// clang-format on
+
+constexpr DialogTemplate kTemplate = {kProgressDialog, L"Progress", 240, 52, kControls};
+
+}  // namespace
+
+int registerProgressTemplate() {
+    registerDialogTemplate(kTemplate);
+    return kTemplate.id;
+}

@@ -1,0 +1,156 @@
+// The INI store: its file format, the reader's rules on hand-edited and damaged files, and
+// saving (folders made, failure reported, never a half-written file).
+
+#include "files/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "tests/files/files_test_support.h"
+
+namespace {
+
+// A store whose local application-data folder is a fresh temporary folder.
+class IniFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = getenv("XDG_DATA_HOME");
+        if (old != nullptr) oldDataHome_ = old;
+        hadDataHome_ = old != nullptr;
+        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadDataHome_) {
+            setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+    }
+    std::filesystem::path iniPath() const {
+        return folder / "Harbrook" / "Velmora" / "Velmora.ini";
+    }
+    IniFile parsed(std::string_view bytes) const {
+        IniFile store(L"Velmora.ini");
+        store.parse(bytes);
+        return store;
+    }
+
+    filestest::TempFolder folder;
+
+private:
+    std::string oldDataHome_;
+    bool hadDataHome_ = false;
+};
+
+TEST_F(IniFileTest, SavesSortedWithCrLfAndMakesTheFolders) {
+    IniFile store(L"Velmora.ini");
+    EXPECT_EQ(store.path(), iniPath());
+    store.addSection(L"window");
+    store.setValue(L"window", L"posTop", L"10");
+    store.setValue(L"window", L"posLeft", L"-4");
+    store.addSection(L"ddm");
+    store.setValue(L"ddm", L"servername", L"ddm.example");
+    store.setValue(L"ddm", L"username", L"J\u00f6rg");
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(filestest::readFile(iniPath()),
+              "; Harbrook Initialization File\r\n"
+              "\r\n[ddm]\r\n"
+              "    servername = ddm.example\r\n"
+              "    username = J\xc3\xb6rg\r\n"
+              "\r\n[window]\r\n"
+              "    posLeft = -4\r\n"
+              "    posTop = 10\r\n");
+    EXPECT_EQ(filestest::fileNames(iniPath().parent_path()),
+              std::vector<std::string>{"Velmora.ini"});
+
+    IniFile loaded(L"Velmora.ini");
+    loaded.load();
+    EXPECT_EQ(loaded.sections(), store.sections());
+}
+
+TEST_F(IniFileTest, AStoreWithoutSectionsWritesNothing) {
+    IniFile store(L"Velmora.ini");
+    EXPECT_TRUE(store.save());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Harbrook"));
+
+    std::filesystem::create_directories(iniPath().parent_path());
+    filestest::writeFile(iniPath(), "kept");
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(filestest::readFile(iniPath()), "kept");
+}
+
+TEST_F(IniFileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
+    std::filesystem::create_directories(iniPath().parent_path());
+    filestest::writeFile(iniPath(), "old");
+    IniFile store(L"Velmora.ini");
+    store.addSection(L"ddm");
+    {
+        const filestest::FileSizeLimit disk(8);  // a disk that fills up during the save
+        EXPECT_FALSE(store.save());
+    }
+    EXPECT_EQ(filestest::readFile(iniPath()), "old");
+    EXPECT_EQ(filestest::fileNames(iniPath().parent_path()),
+              std::vector<std::string>{"Velmora.ini"});
+
+    // "Harbrook" is a file, not a folder: the folders cannot be made.
+    std::filesystem::remove_all(folder / "Harbrook");
+    filestest::writeFile(folder / "Harbrook", "");
+    EXPECT_FALSE(store.save());
+}
+
+TEST_F(IniFileTest, ReaderRules) {
+    const struct {
+        const char* name;
+        std::string file;
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+    } cases[] = {
+        {"blanks vanish from names and values", "[ My Section ]\r\n ser ver =  a b c\r\n",
+         L"MySection", L"server", L"abc"},
+        {"tabs stay", "[s]\r\n\tkey\t= a\tb\r\n", L"s", L"key\t", L"a\tb"},
+        {"a value line takes the key last read", "[s]\r\nk = 1\r\n= x\r\n", L"s", L"k", L"x"},
+        {"a key without '=' runs into the next lines", "[s]\r\nab\r\ncd = v\r\n", L"s", L"ab\r\ncd",
+         L"v"},
+        {"a comment is skipped", "[s]\r\n; k = 1\r\nk = 2\r\n", L"s", L"k", L"2"},
+        {"the last of duplicate keys wins", "[s]\r\nk = 1\r\nk = 2\r\n", L"s", L"k", L"2"},
+        {"a header without ']' ends at its line", "[s\r\nk = 1\r\n", L"s", L"k", L"1"},
+        {"UTF-8 keys and values", "[s]\r\n\xc3\xa9t\xc3\xa9 = \xe4\xb8\xad\r\n", L"s",
+         L"\u00e9t\u00e9", L"\u4e2d"},
+        {"binary bytes around a good line",
+         std::string("\x00\x01\r\n[s]\x07\r\nk = v\r\n\x00\x80", 19), L"s", L"k", L"v"},
+        {"a value keeps its first 1023 bytes",
+         "[s]\r\nk = " + std::string(1 << 20, 'v') + "\r\nn = 2\r\n", L"s", L"n", L"2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniFile store = parsed(c.file);
+        EXPECT_TRUE(store.hasSection(c.section));
+        EXPECT_EQ(store.getValue(c.section, c.key), c.value);
+    }
+    EXPECT_EQ(parsed("[s]\r\nk = " + std::string(5000, 'v')).getValue(L"s", L"k"),
+              std::wstring(1023, L'v'));
+}
+
+TEST_F(IniFileTest, KeysOutsideAnExistingSectionAreDropped) {
+    const IniFile store = parsed("k = 1\r\n[]\r\nj = 2\r\n[ddm]\r\nconnection = auto\r\n");
+    EXPECT_EQ(store.sections().size(), 1u);
+    EXPECT_EQ(store.getValue(L"ddm", L"connection"), L"auto");
+    EXPECT_FALSE(store.hasSection(L"DDM"));
+    EXPECT_EQ(store.getValue(L"DDM", L"connection"), L"");
+}
+
+TEST_F(IniFileTest, SetValueNeedsTheSection) {
+    IniFile store(L"Velmora.ini");
+    store.setValue(L"ddm", L"username", L"x");
+    EXPECT_FALSE(store.hasSection(L"ddm"));
+    EXPECT_EQ(store.getValue(L"ddm", L"username"), L"");
+    store.addSection(L"ddm");
+    store.setValue(L"ddm", L"username", L"x");
+    store.addSection(L"ddm");  // adding again keeps the keys
+    EXPECT_EQ(store.getValue(L"ddm", L"username"), L"x");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The communication stack of a running program for the helper dialogs' tests and benchmark:
+// the stand-in ConMon service with simulated Harbrook devices, a Dante root handle, the ConMon
+// link and the request side, and a worker thread that started the link and drives it (one
+// library step, the dispatch of the next request, the reply and quiet-window checks) until the
+// stack is destroyed. g_danteApi is the stack's while it exists.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/conmon_api.h"
+#include "comm/dante_api.h"
+#include "comm/dapi_step.h"
+#include "dante/runtime/aud_platform.h"
+#include "dante/runtime/dapi_handle.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
+
+class WorkerStack {
+public:
+    // Short waits: a device that does not answer is given up quickly.
+    static ConMonAPI::Settings quickSettings() {
+        ConMonAPI::Settings settings;
+        settings.replyTimeout = std::chrono::milliseconds(300);
+        settings.subscribeTimeout = std::chrono::milliseconds(300);
+        return settings;
+    }
+
+    explicit WorkerStack(ConMonAPI::Settings settings = quickSettings()) {
+        aud_platform_init();
+        service.start();
+        dapi_new(&root);
+        settings.serverPort = service.port();
+        link = std::make_unique<ConMonAPI>(settings);
+        api.setMessageLink(link.get());
+        g_danteApi = &api;
+        worker_ = std::thread([this] {
+            started_ = link->Start(root) == AUD_SUCCESS;
+            ready_ = true;
+            while (!stop_)
+                turn();
+        });
+        while (!ready_)
+            std::this_thread::yield();
+    }
+
+    ~WorkerStack() {
+        stop_ = true;
+        worker_.join();
+        g_danteApi = nullptr;
+        link->close();
+        link.reset();
+        devices.clear();
+        dapi_delete(root);
+        service.stop();
+    }
+
+    WorkerStack(const WorkerStack&) = delete;
+    WorkerStack& operator=(const WorkerStack&) = delete;
+
+    bool started() const { return started_; }
+
+    SimulatedDevice& addDevice(const std::wstring& name, const std::wstring& model,
+                               FirmwareVersion firmware = {2, 1, 0}) {
+        SimulatedDevice::Config config;
+        config.name = name;
+        config.model = model;
+        config.facts.firmware = firmware;
+        devices.push_back(std::make_unique<SimulatedDevice>(service, config));
+        return *devices.back();
+    }
+
+    ConMonStandIn service;
+    dapi_handle* root = nullptr;
+    std::unique_ptr<ConMonAPI> link;
+    DanteAPI api;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
+
+private:
+    void turn() {
+        DapiStep(dapi_get_runtime(root), std::chrono::milliseconds(1));
+        if (!link->isMessageInFlight() && !api.requestQueue.empty()) api.dispatchRequest();
+        if (link->isMessageInFlight()) link->checkReplyTimeout();
+        link->checkQuietWindow();
+    }
+
+    std::thread worker_;
+    std::atomic<bool> ready_{false};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> stop_{false};
+};
