@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dante/runtime/aud_error.h"
+
 inline constexpr size_t DANTE_DOMAIN_UUID_SIZE = 16;
 inline constexpr size_t DANTE_DOMAIN_NAME_SIZE = 128;
 inline constexpr size_t DANTE_DOMAIN_CLOCK_SUBDOMAIN_SIZE = 16;
@@ -46,3 +48,15 @@ int dante_domain_uuid_compare(const uint8_t* a, const uint8_t* b);
 // Writes the ad-hoc pseudo-domain's uuid, id16, name, role, policy flags and capability mask
 // into the record; its access and clock subdomain are left as they are.
 void dante_domain_set_adhoc(dante_domain* domain);
+
+// True when both records name the same domain with the same contents: uuid, name, role,
+// access, id16, clock subdomain, policy flags and capability mask.
+bool dante_domain_equal(const dante_domain& a, const dante_domain& b);
+
+// "UNDEF", "NO_ACCESS", "READ_ONLY", "READ_WRITE", else "???".
+const char* dante_domain_access_to_string(int32_t access);
+
+// The uuid as 32 lowercase hexadecimal digits with a '-' after the 4th, 6th, 8th and 10th
+// byte, terminated (37 bytes). INVALIDPARAMETER for a null argument.
+inline constexpr size_t DANTE_DOMAIN_UUID_TEXT_SIZE = 37;
+aud_error dante_domain_uuid_to_string(const uint8_t* uuid, char* text);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dante/domain/dante_domain_current.h"
 #include "dante/domain/dante_domain_list.h"
 
 namespace {
@@ -31,9 +32,7 @@ struct dante_domain_handler {
     dapi_handle* owner;
     bool login_requested;
     uint32_t state;
-    dante_domain current;
-    uint32_t current_policy_flags;
-    uint32_t current_capability_mask;
+    dante_domain_current current;
     dante_domain_list domains;
     uint32_t keepalive_seconds;
     dante_domain_handler_hooks hooks;
@@ -62,15 +61,11 @@ dante_domain_handler_state outward_state(uint32_t state, bool login_requested) {
     }
 }
 
-// Makes the record current: a record of another domain replaces the current one, and the
-// owner hears of it; for the same domain only a change of access is told.
 void make_current(dante_domain_handler* handler, const dante_domain& record) {
-    if (dante_domain_uuid_compare(record.uuid, handler->current.uuid) != 0) {
-        handler->current = record;
-    } else if (record.access == handler->current.access) {
-        return;
+    const dante_domain_current_change change = dante_domain_current_make(&handler->current, record);
+    if (change.notify_owner && handler->hooks.domain_changed != nullptr) {
+        handler->hooks.domain_changed(handler->owner);
     }
-    if (handler->hooks.domain_changed != nullptr) handler->hooks.domain_changed(handler->owner);
 }
 
 }  // namespace
@@ -119,16 +114,17 @@ aud_error dante_domain_handler_send_ddp(dante_domain_handler* handler, const uin
 
 dante_domain dante_domain_handler_get_current_domain(const dante_domain_handler* handler) {
     if (handler == nullptr) return dante_domain{};
-    const dante_domain* entry = dante_domain_list_find(&handler->domains, handler->current.uuid);
+    const dante_domain* entry =
+        dante_domain_list_find(&handler->domains, handler->current.record.uuid);
     return entry != nullptr ? *entry : dante_domain{};
 }
 
 uint32_t dante_domain_handler_get_capability_mask(const dante_domain_handler* handler) {
-    return handler != nullptr ? handler->current_capability_mask : 0;
+    return handler != nullptr ? handler->current.capability_mask : 0;
 }
 
 uint32_t dante_domain_handler_get_policy_flags(const dante_domain_handler* handler) {
-    return handler != nullptr ? handler->current_policy_flags : 0;
+    return handler != nullptr ? handler->current.policy_flags : 0;
 }
 
 dante_domain_handler_state dante_domain_handler_get_state(const dante_domain_handler* handler) {

@@ -25,5 +25,22 @@ aud_error dante_domain_list_reset_with_adhoc(dante_domain_list* list, size_t n);
 // The entry with the uuid, or null.
 const dante_domain* dante_domain_list_find(const dante_domain_list* list, const uint8_t* uuid);
 
+// Appends a copy of the record. NOMEMORY leaves the list as it was.
+aud_error dante_domain_list_append(dante_domain_list* list, const dante_domain& record);
+
+// Makes the list a copy of the received complete list. *changed (optional) tells whether
+// the count or any entry differs from before. NOMEMORY leaves the list as it was.
+aud_error dante_domain_list_apply_complete(dante_domain_list* list,
+                                           const dante_domain_list* received, bool* changed);
+
+// Merges one part of a list sent in parts, covering the ids [first, last]: an entry with an
+// id16 outside the range stays; one inside is replaced by the received entry of the same
+// id16 (each received entry is used once) or removed when there is none. Received entries
+// not used are appended in their order, except those with id16 0. *changed (optional)
+// tells whether anything was removed, appended or replaced by a different record.
+// NOMEMORY leaves the list as it was.
+aud_error dante_domain_list_merge(dante_domain_list* list, const dante_domain_list* received,
+                                  uint16_t first, uint16_t last, bool* changed);
+
 // Frees the entries; the list is empty afterwards.
 void dante_domain_list_free(dante_domain_list* list);

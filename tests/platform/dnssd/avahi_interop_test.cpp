@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dnssd/dns_sd.h"
-#include "platform/dnssd/mdns_querier.h"
 #include "peers/mdns/mdns_loopback.h"
 #include "peers/mdns/network_namespace.h"
+#include "platform/dnssd/dns_sd.h"
+#include "platform/dnssd/mdns_querier.h"
 
 namespace {
 

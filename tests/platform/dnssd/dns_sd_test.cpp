@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dnssd/mdns_querier.h"
 #include "peers/mdns/mdns_loopback.h"
+#include "platform/dnssd/mdns_querier.h"
 
 namespace {
 

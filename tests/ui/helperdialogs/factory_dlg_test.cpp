@@ -42,7 +42,7 @@ protected:
     std::vector<DeviceRequest> takeRequests() {
         std::vector<DeviceRequest> taken;
         while (auto popped = api.requestQueue.pop())
-            taken.push_back(popped->request);
+            taken.push_back(*popped);
         return taken;
     }
 

@@ -107,8 +107,8 @@ TEST_F(LoadConfigDlgTest, AClickOnTheIdColumnIdentifiesTheDevice) {
         ASSERT_EQ(api.requestQueue.size(), 1u);
         const auto popped = api.requestQueue.pop();
         ASSERT_TRUE(popped.has_value());
-        EXPECT_EQ(popped->request.kind, IdentifyDeviceId);
-        EXPECT_EQ(popped->request.identity.deviceName, L"booth");
+        EXPECT_EQ(popped->kind, IdentifyDeviceId);
+        EXPECT_EQ(popped->identity.deviceName, L"booth");
     });
 }
 

@@ -53,11 +53,11 @@ protected:
             const auto popped = api.requestQueue.pop();
             if (!popped) return;
             answer.stop();
-            EXPECT_EQ(popped->request.kind, SendTaskMsgCmdId);
-            ASSERT_TRUE(popped->request.setting.has_value());
-            EXPECT_EQ(popped->request.setting->id, 1);
+            EXPECT_EQ(popped->kind, SendTaskMsgCmdId);
+            ASSERT_TRUE(popped->setting.has_value());
+            EXPECT_EQ(popped->setting->id, 1);
             saveScreenshot(dialog, "progress");
-            popped->request.callback(L"m657", SendTaskMsgCmdId, reply(SendTaskMsgCmdId, code));
+            popped->callback(L"m657", SendTaskMsgCmdId, reply(SendTaskMsgCmdId, code));
             if (code != 0) return;
             DevicePtr sender = createDeviceModel(identityOf(*device));
             g_currentDevice = nullptr;

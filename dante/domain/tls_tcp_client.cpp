@@ -1,0 +1,462 @@
+#include "dante/domain/tls_tcp_client.h"
+
+#include <arpa/inet.h>
+
+#include <array>
+#include <asio.hpp>
+#include <asio/ssl.hpp>
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "dante/domain/dante_event_queue.h"
+#include "dante/domain/ddm_frame.h"
+#include "dante/runtime/aud_system_error.h"
+#include "platform/tls/tls_verify.h"
+
+namespace {
+
+// The client's own states.
+enum : uint32_t { kNew = 0, kReady = 1, kConnecting = 2, kConnected = 3 };
+
+using Stream = asio::ssl::stream<asio::ip::tcp::socket>;
+using Verifier = std::function<int(X509_STORE_CTX*)>;
+
+// One client: its I/O context and thread, the TLS stream of the current connection, and
+// the event queue through which everything reaches the event-loop thread. Completion
+// handlers carry the generation of the connection they belong to, so a late completion of
+// a closed connection does nothing.
+class TlsTcpClient {
+public:
+    std::function<void(uint32_t)> onState;
+    std::function<void(uint32_t, const uint8_t*, size_t)> onMessage;
+
+    TlsTcpClient(uint32_t receiveSync, uint32_t sendSync)
+        : receiveSync_(receiveSync), sendSync_(sendSync), resolver_(io_) {}
+    ~TlsTcpClient() {
+        try {
+            close();
+        } catch (...) {
+            // Joining the I/O thread is all that can fail, and nothing is left to do then.
+        }
+    }
+
+    void setCaCertificate(const std::string& pem) {
+        if (TlsVerify::readPem(pem).empty()) throw std::invalid_argument("no certificate");
+        auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+        context->set_verify_mode(asio::ssl::verify_peer | asio::ssl::verify_fail_if_no_peer_cert);
+        context->add_certificate_authority(asio::buffer(pem));
+        auto queue = std::make_unique<Dante::EventQueue>();
+        context_ = std::move(context);
+        queue_ = std::move(queue);
+        if (state_ == kNew) state_ = kReady;
+    }
+    void setTrust(const TlsTrustSettings& settings) {
+        stores_ = std::make_shared<const TlsVerify::TrustStores>(settings);
+    }
+    void setVerifier(Verifier verifier) { verifier_ = std::move(verifier); }
+    std::shared_ptr<const TlsVerify::TrustStores> stores() const { return stores_; }
+    const std::string& host() const { return host_; }
+    Dante::EventQueue* queue() const { return queue_.get(); }
+
+    void connect(const std::string& host, uint16_t port) {
+        if (state_ != kReady) return;
+        std::printf("Connecting to TLS TCP endpoint: %s:%u\n", host.c_str(), port);
+        state_ = kConnecting;
+        const uint64_t generation = ++generation_;
+        stream_ = std::make_unique<Stream>(io_, *context_);
+        // The callback, when set, decides every certificate; a refusal ends the handshake.
+        if (verifier_) {
+            stream_->set_verify_mode(asio::ssl::verify_peer |
+                                     asio::ssl::verify_fail_if_no_peer_cert);
+            stream_->set_verify_callback(
+                [verifier = verifier_](bool, asio::ssl::verify_context& verify) {
+                    X509_STORE_CTX* context = verify.native_handle();
+                    const int code = verifier(context);
+                    X509_STORE_CTX_set_error(context, code);
+                    return code == X509_V_OK;
+                });
+        }
+        SSL_set_tlsext_host_name(stream_->native_handle(), host.c_str());
+        host_ = host;
+        reader_.emplace();
+        ddm_frame_reader_init(&*reader_, receiveSync_, DDM_FRAME_DEFAULT_CEILING);
+        resolver_.async_resolve(
+            host, std::to_string(port), asio::ip::resolver_base::address_configured,
+            [this, generation](const std::error_code& error,
+                               const asio::ip::tcp::resolver::results_type& results) {
+                post(generation, [this, error, results] { resolved(error, results); });
+            });
+        work_.emplace(io_.get_executor());
+        thread_ = std::thread([this] { io_.run(); });
+        if (onState) onState(kConnecting);
+    }
+
+    void close() {
+        if (state_ != kConnecting && state_ != kConnected) return;
+        // Stop the I/O thread first: then nothing else touches the stream.
+        ++generation_;
+        resolver_.cancel();
+        work_.reset();
+        io_.stop();
+        if (thread_.joinable()) thread_.join();
+        std::error_code ignored;
+        if (stream_) stream_->lowest_layer().close(ignored);
+        // Let the cancelled operations finish here; their generation is stale.
+        io_.restart();
+        io_.poll();
+        io_.restart();
+        stream_.reset();
+        writes_.clear();
+        writing_ = false;
+        started_ = false;
+        reader_.reset();
+        queue_->clear();
+        state_ = kReady;
+        if (onState) onState(kReady);
+    }
+
+    aud_error send(uint32_t type, const uint8_t* data, size_t length) {
+        if (length > DDM_FRAME_MAX_SEND_PAYLOAD) {
+            std::fprintf(stderr, "Payload size plus header size is too large to be handled\n");
+            return AUD_ERR_MSGSIZE;
+        }
+        if (state_ != kConnecting && state_ != kConnected) return AUD_SUCCESS;
+        std::vector<uint8_t> frame;
+        const aud_error result = ddm_frame_encode(sendSync_, type, data, length, &frame);
+        if (result != AUD_SUCCESS) return result;
+        const uint64_t generation = generation_;
+        asio::post(io_, [this, generation, frame = std::move(frame)]() mutable {
+            if (generation != generation_ || !started_) return;
+            writes_.push_back(std::move(frame));
+            if (!writing_) writeNext(generation);
+        });
+        return AUD_SUCCESS;
+    }
+
+    aud_error endpoint(bool remote, aud_sockaddr* address) const {
+        if (state_ != kConnected || !stream_) return AUD_ERR_NOTCONN;
+        std::error_code error;
+        const asio::ip::tcp::endpoint end = remote ? stream_->lowest_layer().remote_endpoint(error)
+                                                   : stream_->lowest_layer().local_endpoint(error);
+        if (error || !end.address().is_v4()) return AUD_ERR_NOTCONN;
+        return aud_sockaddr_from_addr(address, htonl(end.address().to_v4().to_uint()), end.port());
+    }
+
+private:
+    // Any thread: the event runs on the event-loop thread unless its connection is gone.
+    void post(uint64_t generation, std::function<void()> event) {
+        queue_->post([this, generation, event = std::move(event)] {
+            if (generation == generation_) event();
+        });
+    }
+
+    void resolved(const std::error_code& error,
+                  const asio::ip::tcp::resolver::results_type& results) {
+        if (error || results.empty()) {
+            std::printf("Resolve failed: %s\n", error ? error.message().c_str() : "no endpoint");
+            close();
+            return;
+        }
+        if (state_ != kConnecting) return;
+        endpoints_.assign(results.begin(), results.end());
+        next_ = 0;
+        std::printf("Trying first resolved endpoint: %s\n", describe(endpoints_[0]).c_str());
+        connectNext();
+    }
+
+    void connectNext() {
+        const uint64_t generation = generation_;
+        const asio::ip::tcp::endpoint endpoint = endpoints_[next_++].endpoint();
+        asio::post(io_, [this, generation, endpoint] {
+            if (generation != generation_) return;
+            std::error_code ignored;
+            stream_->lowest_layer().close(ignored);
+            stream_->lowest_layer().async_connect(endpoint,
+                                                  [this, generation](const std::error_code& e) {
+                                                      post(generation, [this, e] { connected(e); });
+                                                  });
+        });
+    }
+
+    void connected(const std::error_code& error) {
+        if (error) {
+            std::fprintf(stderr, "Connect failed: %s\n", error.message().c_str());
+            if (next_ < endpoints_.size()) {
+                std::printf("Trying next resolved endpoint: %s\n",
+                            describe(endpoints_[next_]).c_str());
+                connectNext();
+            } else {
+                close();
+            }
+            return;
+        }
+        if (state_ != kConnecting) return;
+        const uint64_t generation = generation_;
+        asio::post(io_, [this, generation] {
+            if (generation != generation_) return;
+            stream_->async_handshake(asio::ssl::stream_base::client,
+                                     [this, generation](const std::error_code& e) {
+                                         if (generation != generation_) return;
+                                         if (!e) start(generation);
+                                         post(generation, [this, e] { handshaken(e); });
+                                     });
+        });
+    }
+
+    void handshaken(const std::error_code& error) {
+        if (error) {
+            std::printf("Handshake failed: %s\n", error.message().c_str());
+            close();
+            return;
+        }
+        state_ = kConnected;
+        if (onState) onState(kConnected);
+    }
+
+    // I/O thread: the connection is up; read, and write what waits.
+    void start(uint64_t generation) {
+        started_ = true;
+        readNext(generation);
+        if (!writes_.empty() && !writing_) writeNext(generation);
+    }
+
+    void readNext(uint64_t generation) {
+        stream_->async_read_some(
+            asio::buffer(readBuffer_), [this, generation](const std::error_code& error, size_t n) {
+                if (generation != generation_) return;
+                if (error) {
+                    fail(generation);
+                    return;
+                }
+                const auto deliver = [](uint32_t type, const uint8_t* payload, size_t length,
+                                        void* context) {
+                    auto* self = static_cast<TlsTcpClient*>(context);
+                    std::vector<uint8_t> copy(payload, payload + length);
+                    self->post(self->generation_, [self, type, copy = std::move(copy)] {
+                        if (self->onMessage) self->onMessage(type, copy.data(), copy.size());
+                    });
+                };
+                if (ddm_frame_reader_feed(&*reader_, readBuffer_.data(), n, deliver, this) !=
+                    AUD_SUCCESS) {
+                    fail(generation);
+                    return;
+                }
+                readNext(generation);
+            });
+    }
+
+    void writeNext(uint64_t generation) {
+        if (writes_.empty()) {
+            writing_ = false;
+            return;
+        }
+        writing_ = true;
+        asio::async_write(*stream_, asio::buffer(writes_.front()),
+                          [this, generation](const std::error_code& error, size_t) {
+                              if (generation != generation_) return;
+                              if (error) {
+                                  fail(generation);
+                                  return;
+                              }
+                              writes_.pop_front();
+                              writeNext(generation);
+                          });
+    }
+
+    void fail(uint64_t generation) {
+        post(generation, [this] { close(); });
+    }
+
+    static std::string describe(const asio::ip::tcp::resolver::results_type::value_type& entry) {
+        const auto endpoint = entry.endpoint();
+        return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+    }
+
+    const uint32_t receiveSync_;
+    const uint32_t sendSync_;
+    std::atomic<uint32_t> state_{kNew};
+    std::atomic<uint64_t> generation_{0};
+    asio::io_context io_;
+    asio::ip::tcp::resolver resolver_;
+    std::unique_ptr<asio::ssl::context> context_;
+    std::unique_ptr<Stream> stream_;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+    std::thread thread_;
+    std::unique_ptr<Dante::EventQueue> queue_;
+    std::string host_;
+    std::shared_ptr<const TlsVerify::TrustStores> stores_ =
+        std::make_shared<const TlsVerify::TrustStores>(TlsTrustSettings::defaults());
+    Verifier verifier_;
+    std::vector<asio::ip::tcp::resolver::results_type::value_type> endpoints_;
+    size_t next_ = 0;
+    // I/O thread only while connected.
+    bool started_ = false;
+    bool writing_ = false;
+    std::deque<std::vector<uint8_t>> writes_;
+    std::optional<ddm_frame_reader> reader_;
+    std::array<uint8_t, 16384> readBuffer_{};
+};
+
+}  // namespace
+
+struct tls_tcp_client {
+    std::unique_ptr<TlsTcpClient> client;
+    void* context = nullptr;
+    tls_tcp_client_state_callback state_callback = nullptr;
+    tls_tcp_client_message_callback message_callback = nullptr;
+};
+
+aud_error tls_tcp_client_new(aud_env* env, uint32_t receive_sync, uint32_t send_sync,
+                             tls_tcp_client** client) {
+    if (client == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    *client = nullptr;
+    (void)env;
+    try {
+        auto made = std::make_unique<tls_tcp_client>();
+        made->client = std::make_unique<TlsTcpClient>(receive_sync, send_sync);
+        tls_tcp_client* handle = made.get();
+        made->client->onState = [handle](uint32_t state) {
+            if (handle->state_callback == nullptr || state < kReady) return;
+            handle->state_callback(handle, static_cast<tls_tcp_client_state>(state - kReady),
+                                   handle->context);
+        };
+        made->client->onMessage = [handle](uint32_t type, const uint8_t* payload, size_t length) {
+            if (handle->message_callback != nullptr) {
+                handle->message_callback(handle, type, payload, length, handle->context);
+            }
+        };
+        *client = made.release();
+        return AUD_SUCCESS;
+    } catch (...) {
+        return AUD_ERR_FAULT;
+    }
+}
+
+void tls_tcp_client_delete(tls_tcp_client** client) {
+    if (client == nullptr || *client == nullptr) return;
+    (*client)->client->onState = nullptr;
+    (*client)->client->onMessage = nullptr;
+    delete *client;
+    *client = nullptr;
+}
+
+aud_error tls_tcp_client_set_ca_certificate(tls_tcp_client* client, const char* pem) {
+    if (client == nullptr || pem == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    try {
+        client->client->setCaCertificate(pem);
+        return AUD_SUCCESS;
+    } catch (const std::invalid_argument&) {
+        return AUD_ERR_INVALIDDATA;
+    } catch (const std::system_error& error) {
+        if (error.code().category() == std::generic_category() ||
+            error.code().category() == std::system_category()) {
+            return aud_error_from_errno(error.code().value());
+        }
+        std::printf("Failed to initialise tls_tcp_client: %s\n", error.what());
+        return AUD_ERR_FAULT;
+    } catch (const std::exception& error) {
+        std::printf("Failed to initialise tls_tcp_client: %s\n", error.what());
+        return AUD_ERR_FAULT;
+    }
+}
+
+aud_error tls_tcp_client_set_trust_settings(tls_tcp_client* client,
+                                            const TlsTrustSettings& settings) {
+    if (client == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    client->client->setTrust(settings);
+    return AUD_SUCCESS;
+}
+
+aud_error tls_tcp_client_set_context(tls_tcp_client* client, void* context) {
+    if (client == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    client->context = context;
+    return AUD_SUCCESS;
+}
+
+aud_error tls_tcp_client_set_state_callback(tls_tcp_client* client,
+                                            tls_tcp_client_state_callback callback) {
+    if (client == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    client->state_callback = callback;
+    return AUD_SUCCESS;
+}
+
+aud_error tls_tcp_client_set_message_callback(tls_tcp_client* client,
+                                              tls_tcp_client_message_callback callback) {
+    if (client == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    client->message_callback = callback;
+    return AUD_SUCCESS;
+}
+
+void tls_tcp_client_connect(tls_tcp_client* client, const char* host, uint16_t port) {
+    if (client == nullptr || host == nullptr) return;
+    client->client->connect(host, port);
+}
+
+void tls_tcp_client_close(tls_tcp_client* client) {
+    if (client != nullptr) client->client->close();
+}
+
+aud_error tls_tcp_client_send(tls_tcp_client* client, uint32_t type, const uint8_t* data,
+                              size_t length) {
+    if (client == nullptr || (data == nullptr && length != 0)) return AUD_ERR_INVALIDPARAMETER;
+    return client->client->send(type, data, length);
+}
+
+aud_error tls_tcp_client_add_wake_sockets(tls_tcp_client* client, aud_socket_set* set) {
+    if (client == nullptr || set == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    const aud_socket socket = tls_tcp_client_get_wake_socket(client);
+    if (socket == AUD_SOCKET_INVALID) return AUD_ERR_INVALIDSTATE;
+    for (uint32_t i = 0; i < set->count; ++i) {
+        if (set->sockets[i] == socket) return AUD_SUCCESS;
+    }
+    if (set->count >= AUD_SOCKET_SET_CAPACITY) return AUD_ERR_NOBUFS;
+    set->sockets[set->count++] = socket;
+    return AUD_SUCCESS;
+}
+
+aud_socket tls_tcp_client_get_wake_socket(const tls_tcp_client* client) {
+    if (client == nullptr || client->client->queue() == nullptr) return AUD_SOCKET_INVALID;
+    return client->client->queue()->getSocket();
+}
+
+void tls_tcp_client_process_events(tls_tcp_client* client) {
+    if (client != nullptr && client->client->queue() != nullptr) {
+        client->client->queue()->process();
+    }
+}
+
+void tls_tcp_client_clear_verification(tls_tcp_client* client) {
+    if (client != nullptr) client->client->setVerifier(nullptr);
+}
+
+aud_error tls_tcp_client_pin_fingerprint(tls_tcp_client* client, const char* fingerprint) {
+    if (client == nullptr || fingerprint == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    client->client->setVerifier([expected = std::string(fingerprint)](X509_STORE_CTX* context) {
+        return TlsVerify::checkPinned(X509_STORE_CTX_get_current_cert(context),
+                                      X509_STORE_CTX_get_error_depth(context), expected);
+    });
+    return AUD_SUCCESS;
+}
+
+void tls_tcp_client_verify_with_system_store(tls_tcp_client* client) {
+    if (client == nullptr) return;
+    TlsTcpClient* impl = client->client.get();
+    impl->setVerifier([impl, stores = impl->stores()](X509_STORE_CTX* context) {
+        return TlsVerify::checkSystemStoreAndHost(TlsVerify::presentedChain(context), impl->host(),
+                                                  *stores);
+    });
+}
+
+aud_error tls_tcp_client_get_endpoint(const tls_tcp_client* client, int remote,
+                                      aud_sockaddr* address) {
+    if (client == nullptr || address == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    return client->client->endpoint(remote != 0, address);
+}

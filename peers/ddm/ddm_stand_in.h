@@ -1,0 +1,104 @@
+#pragma once
+
+// A stand-in Dante Domain Manager on 127.0.0.1, for the tests of the Domain Manager client.
+//
+// HTTPS (its own thread, one request per connection): GET /dapi answers the API versions;
+// POST /api/login (version 1) and /dapi/v2/login (version 2) check user name and password
+// and answer a token and the channel's port. Any path's reply can be replaced, delayed or
+// made malformed or oversized.
+//
+// The TLS channel (its own thread, one connection at a time): answers the JSON hello and
+// the handshake (checking the token), then sends the domain list in JSON or packed form;
+// the version-1 opening (four zero bytes, then the token) is answered with the packed list.
+// Keep-alives and every other frame are recorded. A test can send any frame or raw bytes and
+// drop the connection.
+//
+// Both use the certificate and key given, so each certificate variant can be served.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class DdmStandIn {
+public:
+    struct Reply {
+        long status = 200;
+        std::string body;
+        int delayMs = 0;
+    };
+    struct Frame {
+        uint32_t type;
+        std::vector<uint8_t> payload;
+    };
+    enum class ListForm { kJson, kPacked };
+
+    DdmStandIn(const std::string& certificateFile, const std::string& keyFile);
+    ~DdmStandIn();
+    DdmStandIn(const DdmStandIn&) = delete;
+    DdmStandIn& operator=(const DdmStandIn&) = delete;
+
+    bool ok() const { return httpsPort_ != 0 && channelPort_ != 0; }
+    uint16_t httpsPort() const { return httpsPort_; }
+    uint16_t channelPort() const { return channelPort_; }
+
+    // The account and the token a good login gets.
+    void setAccount(const std::string& user, const std::string& password);
+    const std::string& token() const { return token_; }
+    // Replaces the reply of one path, whatever is asked.
+    void setReply(const std::string& path, Reply reply);
+    // The body of the last request to the path ("" when none came).
+    std::string lastRequestBody(const std::string& path) const;
+    int requestCount() const { return requests_; }
+
+    void setListForm(ListForm form) { listForm_ = form; }
+    // The "domain_list" message it sends in JSON form (two domains).
+    static std::string jsonDomainList();
+    // Sends a frame on the open channel (with the server's sync word unless told).
+    bool sendFrame(uint32_t type, const std::vector<uint8_t>& payload, uint32_t sync = 0xB91A3725);
+    bool sendRaw(const std::vector<uint8_t>& bytes);
+    void dropConnection();
+    // Waits (bounded) until n frames have been received on the channel; the frames so far.
+    std::vector<Frame> waitForFrames(size_t n, int timeoutMs = 5000);
+    // Waits (bounded) until the channel has accepted its n-th connection since the start;
+    // frames sent after that go to that connection.
+    bool waitForConnection(size_t n, int timeoutMs = 5000);
+
+private:
+    void serveHttps();
+    void serveChannel();
+    void handleHttps(void* ssl);
+    void handleChannel(void* ssl);
+    void onFrame(void* ssl, uint32_t type, const std::vector<uint8_t>& payload);
+    bool write(void* ssl, const std::vector<uint8_t>& bytes);
+    void queue(const std::vector<uint8_t>& bytes);
+
+    void* context_ = nullptr;  // SSL_CTX
+    int httpsSocket_ = -1;
+    int channelSocket_ = -1;
+    int stopPipe_[2] = {-1, -1};  // closed on destruction: ends both threads
+    int wakePipe_[2] = {-1, -1};  // the channel thread has something to send or drop
+    uint16_t httpsPort_ = 0;
+    uint16_t channelPort_ = 0;
+    std::string user_ = "admin";
+    std::string password_ = "secret";
+    std::string token_ = "token-0123456789";
+    std::atomic<ListForm> listForm_{ListForm::kJson};
+    std::atomic<int> requests_{0};
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, Reply> replies_;
+    std::map<std::string, std::string> requestBodies_;
+    std::vector<Frame> frames_;
+    size_t accepted_ = 0;
+    std::vector<uint8_t> outbox_;  // bytes the channel thread sends next
+    bool dropChannel_ = false;
+
+    std::thread httpsThread_;
+    std::thread channelThread_;
+};

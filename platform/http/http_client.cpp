@@ -1,0 +1,233 @@
+#include "platform/http/http_client.h"
+
+#include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+
+#include <cstring>
+
+struct HttpClient::Transfer {
+    // Request and reply bodies may hold credentials or tokens: wiped when the transfer ends.
+    ~Transfer() {
+        OPENSSL_cleanse(request.body.data(), request.body.size());
+        OPENSSL_cleanse(reply.body.data(), reply.body.size());
+    }
+
+    HttpClient::Id id = 0;
+    CURL* easy = nullptr;
+    HttpRequest request;
+    Done done;
+    HttpReply reply;
+    bool tooLarge = false;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+
+CURLM* multiOf(void* multi) {
+    return static_cast<CURLM*>(multi);
+}
+
+// Where a verification callback finds its transfer: an ex-data slot of the SSL context
+// libcurl makes for each connection.
+int transferIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+int verifyTrampoline(int /*preverified*/, X509_STORE_CTX* context) {
+    auto* ssl = static_cast<SSL*>(
+        X509_STORE_CTX_get_ex_data(context, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* transfer = ssl != nullptr ? static_cast<HttpClient::Transfer*>(SSL_CTX_get_ex_data(
+                                          SSL_get_SSL_CTX(ssl), transferIndex()))
+                                    : nullptr;
+    const int code =
+        transfer != nullptr ? transfer->request.verifyCertificate(context) : X509_V_ERR_UNSPECIFIED;
+    X509_STORE_CTX_set_error(context, code);
+    return code == X509_V_OK ? 1 : 0;
+}
+
+CURLcode sslContextCallback(CURL*, void* sslContext, void* data) {
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    SSL_CTX_set_ex_data(context, transferIndex(), data);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, verifyTrampoline);
+    return CURLE_OK;
+}
+
+size_t writeCallback(char* data, size_t size, size_t count, void* context) {
+    auto* transfer = static_cast<HttpClient::Transfer*>(context);
+    const size_t length = size * count;
+    std::string& body = transfer->reply.body;
+    if (length > transfer->request.maxReplyBytes - body.size()) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer
+    }
+    body.append(data, length);
+    return length;
+}
+
+int socketCallback(CURL*, curl_socket_t socket, int what, void* context, void*) {
+    auto* driver = static_cast<HttpDriver*>(context);
+    int interest = HttpDriver::kNone;
+    if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) interest |= HttpDriver::kRead;
+    if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) interest |= HttpDriver::kWrite;
+    driver->watchSocket(socket, interest);
+    return 0;
+}
+
+int timerCallback(CURLM*, long milliseconds, void* context) {
+    static_cast<HttpDriver*>(context)->setTimer(milliseconds);
+    return 0;
+}
+
+HttpReply::Outcome outcomeOf(CURLcode code, bool tooLarge) {
+    switch (code) {
+        case CURLE_OK:
+            return HttpReply::Outcome::kDone;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return HttpReply::Outcome::kCouldNotConnect;
+        case CURLE_SSL_CONNECT_ERROR:
+            return HttpReply::Outcome::kTlsHandshake;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return HttpReply::Outcome::kPeerCertificate;
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return HttpReply::Outcome::kPinMismatch;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpReply::Outcome::kTimedOut;
+        case CURLE_WRITE_ERROR:
+            return tooLarge ? HttpReply::Outcome::kTooLarge : HttpReply::Outcome::kFailed;
+        default:
+            return HttpReply::Outcome::kFailed;
+    }
+}
+
+}  // namespace
+
+HttpClient::HttpClient(HttpDriver* driver) : driver_(driver), multi_(curl_multi_init()) {
+    if (multi_ != nullptr && driver_ != nullptr) {
+        curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, socketCallback);
+        curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETDATA, driver_);
+        curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERFUNCTION, timerCallback);
+        curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERDATA, driver_);
+    }
+}
+
+HttpClient::~HttpClient() {
+    while (!transfers_.empty())
+        cancel(transfers_.begin()->first);
+    if (multi_ != nullptr) curl_multi_cleanup(multiOf(multi_));
+    if (driver_ != nullptr) driver_->setTimer(-1);
+}
+
+HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
+    if (multi_ == nullptr) return 0;
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = std::move(request);
+    transfer->done = std::move(done);
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) return 0;
+    transfer->easy = easy;
+    const HttpRequest& r = transfer->request;
+    curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, r.timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    if (r.post) {
+        // Sent from the transfer's own copy, which is wiped afterwards.
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.c_str());
+    }
+    if (!r.pinnedPublicKey.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, r.pinnedPublicKey.c_str());
+    }
+    if (r.verifyCertificate) {
+        // The hook decides chain and host; libcurl's own trust store is not loaded.
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, sslContextCallback);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, transfer.get());
+    }
+    if (r.verifyCertificate || !r.pinnedPublicKey.empty()) {
+        // A connection or session checked under other rules must not stand in for this one.
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    }
+    if (curl_multi_add_handle(multiOf(multi_), easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        return 0;
+    }
+    const Id id = nextId_++;
+    transfer->id = id;
+    transfers_.emplace(id, std::move(transfer));
+    return id;
+}
+
+void HttpClient::cancel(Id id) {
+    const auto found = transfers_.find(id);
+    if (found == transfers_.end()) return;
+    curl_multi_remove_handle(multiOf(multi_), found->second->easy);
+    curl_easy_cleanup(found->second->easy);
+    transfers_.erase(found);
+}
+
+void HttpClient::onSocketReady(int socket, int ready) {
+    int mask = 0;
+    if (ready & HttpDriver::kReadable) mask |= CURL_CSELECT_IN;
+    if (ready & HttpDriver::kWritable) mask |= CURL_CSELECT_OUT;
+    if (ready & HttpDriver::kFailed) mask |= CURL_CSELECT_ERR;
+    int running = 0;
+    curl_multi_socket_action(multiOf(multi_), socket, mask, &running);
+    finishDone();
+}
+
+void HttpClient::onTimeout() {
+    int running = 0;
+    curl_multi_socket_action(multiOf(multi_), CURL_SOCKET_TIMEOUT, 0, &running);
+    finishDone();
+}
+
+void HttpClient::poll(int milliseconds) {
+    if (multi_ == nullptr || transfers_.empty()) return;
+    int running = 0;
+    curl_multi_perform(multiOf(multi_), &running);
+    finishDone();
+    if (transfers_.empty()) return;
+    curl_multi_poll(multiOf(multi_), nullptr, 0, milliseconds, nullptr);
+    curl_multi_perform(multiOf(multi_), &running);
+    finishDone();
+}
+
+void HttpClient::finishDone() {
+    // Completions run after libcurl has returned, so they may start or cancel transfers.
+    std::vector<std::unique_ptr<Transfer>> finished;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multiOf(multi_), &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+            if (it->second->easy != message->easy_handle) continue;
+            Transfer& t = *it->second;
+            const CURLcode code = message->data.result;
+            t.reply.curlCode = code;
+            t.reply.outcome = outcomeOf(code, t.tooLarge);
+            if (code != CURLE_OK) {
+                t.reply.error = t.error[0] != '\0' ? t.error : curl_easy_strerror(code);
+            }
+            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.reply.status);
+            curl_multi_remove_handle(multiOf(multi_), t.easy);
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+            finished.push_back(std::move(it->second));
+            transfers_.erase(it);
+            break;
+        }
+    }
+    for (const auto& t : finished) {
+        if (t->done) t->done(t->reply);
+    }
+}

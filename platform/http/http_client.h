@@ -1,0 +1,101 @@
+// The program's one HTTP client: transfers over libcurl's multi interface, driven either by
+// an event loop the caller owns (HttpDriver: socket readiness and one timer) or by the
+// caller waiting in poll(). Each request has its time-out, a ceiling on its reply, an
+// optional certificate hook that decides the server's chain, an optional pinned public key,
+// and can be cancelled. A client keeps no state outside itself; use it on one thread.
+#pragma once
+
+#include <openssl/x509.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The event loop a client runs on.
+class HttpDriver {
+public:
+    enum Interest { kNone = 0, kRead = 1, kWrite = 2 };
+    enum Ready { kReadable = 1, kWritable = 2, kFailed = 4 };
+
+    virtual ~HttpDriver() = default;
+    // Watch the socket for the interest (a mix of kRead and kWrite; kNone: stop watching it)
+    // and call HttpClient::onSocketReady when it is ready.
+    virtual void watchSocket(int socket, int interest) = 0;
+    // Arm the client's one timer to call HttpClient::onTimeout after the milliseconds
+    // (0: at the next step); a negative value disarms it.
+    virtual void setTimer(long milliseconds) = 0;
+};
+
+struct HttpRequest {
+    std::string url;         // http:// or https:// only
+    bool post = false;       // POST the body (a copy is sent), else GET
+    std::string body;        // form-encoded; wiped after the transfer
+    long timeoutMs = 10000;  // the whole transfer, connection included
+    size_t maxReplyBytes = 1u << 20;
+    // "sha256//..." of the public key the server must present; empty: none.
+    std::string pinnedPublicKey;
+    // Decides the server's chain: called for each certificate OpenSSL checks; returns 0 to
+    // accept, else an OpenSSL verification code. When set, libcurl checks neither the
+    // chain nor the host name itself: the hook does. Connections and sessions of such a
+    // request are never shared with another request.
+    std::function<int(X509_STORE_CTX*)> verifyCertificate;
+};
+
+struct HttpReply {
+    enum class Outcome {
+        kDone,  // a reply came (any HTTP status)
+        kCouldNotConnect,
+        kTlsHandshake,     // the TLS handshake failed
+        kPeerCertificate,  // the server's certificate was refused
+        kPinMismatch,
+        kTimedOut,
+        kTooLarge,  // the reply passed maxReplyBytes
+        kFailed,    // any other transfer failure
+    };
+    Outcome outcome = Outcome::kFailed;
+    int curlCode = 0;
+    long status = 0;
+    std::string body;   // wiped once the completion has run
+    std::string error;  // libcurl's text for a failure
+};
+
+class HttpClient {
+public:
+    using Id = uint64_t;
+    using Done = std::function<void(const HttpReply&)>;
+
+    // With a driver the client registers its sockets and timer there; without, the caller
+    // drives it with poll().
+    explicit HttpClient(HttpDriver* driver = nullptr);
+    ~HttpClient();  // cancels every transfer; no completion is called
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a transfer; done runs once on the driving thread when it ends (never from
+    // within start). 0 when the transfer cannot be started.
+    Id start(HttpRequest request, Done done);
+    // Ends a transfer without calling its completion; an unknown id is ignored.
+    void cancel(Id id);
+    bool busy() const { return !transfers_.empty(); }
+
+    // From the driver.
+    void onSocketReady(int socket, int ready);
+    void onTimeout();
+
+    // Without a driver: waits at most the milliseconds for activity and runs what is due.
+    void poll(int milliseconds);
+
+    struct Transfer;
+
+private:
+    void finishDone();
+
+    HttpDriver* driver_;
+    void* multi_;
+    Id nextId_ = 1;
+    std::map<Id, std::unique_ptr<Transfer>> transfers_;
+};

@@ -1,0 +1,280 @@
+#include "dante/domain/tls_tcp_client.h"
+
+#include "dante/domain/ddm_domain_list_packet.h"
+#include "dante/domain/ddm_frame.h"
+#include "dante/domain/ddm_message.h"
+#include "dante/runtime/aud_event_loop.h"
+#include "peers/tls/openssl_server.h"
+#include "platform/tls/tls_verify.h"
+#include "tests/dante/domain/domain_manager_fixture.h"
+
+namespace {
+
+using Server = TestPki::Server;
+
+enum class Check { kCaOnly, kSystemStore, kPin };
+
+struct VariantCase {
+    Server server;
+    Check check;
+    bool connects;
+};
+
+class TlsTcpClientTest : public DomainManagerFixture {
+protected:
+    void SetUp() override {
+        DomainManagerFixture::SetUp();
+        ASSERT_EQ(tls_tcp_client_new(env, DDM_SYNC_SERVER, DDM_SYNC_CLIENT, &client), AUD_SUCCESS);
+        ASSERT_EQ(tls_tcp_client_set_ca_certificate(client, pki_->settings().builtInCaPem.c_str()),
+                  AUD_SUCCESS);
+        tls_tcp_client_set_trust_settings(client, pki_->settings());
+        tls_tcp_client_set_context(client, this);
+        tls_tcp_client_set_state_callback(
+            client, [](tls_tcp_client*, tls_tcp_client_state state, void* context) {
+                static_cast<TlsTcpClientTest*>(context)->states.push_back(state);
+            });
+        tls_tcp_client_set_message_callback(
+            client, [](tls_tcp_client*, uint32_t type, const uint8_t* payload, size_t length,
+                       void* context) {
+                static_cast<TlsTcpClientTest*>(context)->messages.push_back(
+                    {type, std::vector<uint8_t>(payload, payload + length)});
+            });
+        aud_event_loop_set_socket_callback(
+            aud_env_get_event_loop(env), tls_tcp_client_get_wake_socket(client),
+            AUD_SOCKET_SET_READ,
+            [](int, aud_socket, unsigned, void* context) {
+                tls_tcp_client_process_events(static_cast<tls_tcp_client*>(context));
+            },
+            client, AUD_SOCKET_CALLBACK_ADD);
+    }
+    void TearDown() override {
+        if (client != nullptr) {
+            aud_event_loop_set_socket_callback(
+                aud_env_get_event_loop(env), tls_tcp_client_get_wake_socket(client),
+                AUD_SOCKET_SET_READ, nullptr, nullptr, AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
+        }
+        tls_tcp_client_delete(&client);
+        DomainManagerFixture::TearDown();
+    }
+
+    void useCheck(Check check) {
+        tls_tcp_client_clear_verification(client);
+        if (check == Check::kSystemStore) tls_tcp_client_verify_with_system_store(client);
+        if (check == Check::kPin) {
+            tls_tcp_client_pin_fingerprint(client, pki_->settings().pinnedFingerprint.c_str());
+        }
+    }
+
+    // Connects and waits for the outcome: connected (true) or closed (false).
+    bool connect(uint16_t port) {
+        states.clear();
+        tls_tcp_client_connect(client, "localhost", port);
+        runUntil([&] { return states.size() >= 2; });
+        return states.size() >= 2 && states[1] == TLS_TCP_CLIENT_CONNECTED;
+    }
+
+    void close() {
+        tls_tcp_client_close(client);
+        states.clear();
+    }
+
+    static std::vector<uint8_t> json(const std::string& text) {
+        std::vector<uint8_t> payload(text.begin(), text.end());
+        payload.push_back(0);
+        return payload;
+    }
+
+    struct Message {
+        uint32_t type;
+        std::vector<uint8_t> payload;
+    };
+    tls_tcp_client* client = nullptr;
+    std::vector<tls_tcp_client_state> states;
+    std::vector<Message> messages;
+};
+
+TEST_F(TlsTcpClientTest, CarriesFramesBothWaysInOrder) {
+    auto server = serve(Server::kBuiltInOnly);
+    ASSERT_TRUE(connect(server->channelPort()));
+    EXPECT_EQ(states, (std::vector<tls_tcp_client_state>{TLS_TCP_CLIENT_CONNECTING,
+                                                         TLS_TCP_CLIENT_CONNECTED}));
+    aud_sockaddr local{};
+    aud_sockaddr remote{};
+    ASSERT_EQ(tls_tcp_client_get_endpoint(client, 0, &local), AUD_SUCCESS);
+    ASSERT_EQ(tls_tcp_client_get_endpoint(client, 1, &remote), AUD_SUCCESS);
+    EXPECT_EQ(ntohs(remote.sin.sin_port), server->channelPort());
+
+    const std::vector<uint8_t> large(200000, 0x5A);
+    ASSERT_EQ(tls_tcp_client_send(client, DDM_FRAME_DDP, large.data(), large.size()), AUD_SUCCESS);
+    ASSERT_EQ(tls_tcp_client_send(client, DDM_FRAME_KEEPALIVE, nullptr, 0), AUD_SUCCESS);
+    const auto hello = json(R"({"type":"hello","protocolVersion":2})");
+    ASSERT_EQ(tls_tcp_client_send(client, DDM_FRAME_JSON, hello.data(), hello.size()), AUD_SUCCESS);
+    const auto frames = server->waitForFrames(3);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].type, DDM_FRAME_DDP);
+    EXPECT_EQ(frames[0].payload, large);
+    EXPECT_EQ(frames[1].type, DDM_FRAME_KEEPALIVE);
+    EXPECT_EQ(frames[2].payload, hello);
+
+    ASSERT_TRUE(runUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages[0].type, DDM_FRAME_JSON);
+    EXPECT_EQ(messages[0].payload, json(R"({"type":"hello_response"})"));
+
+    const std::vector<uint8_t> empty;
+    server->sendFrame(DDM_FRAME_KEEPALIVE, empty);
+    ASSERT_TRUE(runUntil([&] { return messages.size() == 2; }));
+    EXPECT_TRUE(messages[1].payload.empty());
+
+    tls_tcp_client_close(client);
+    EXPECT_EQ(states.back(), TLS_TCP_CLIENT_CLOSED);
+    EXPECT_EQ(tls_tcp_client_get_endpoint(client, 0, &local), AUD_ERR_NOTCONN);
+}
+
+TEST_F(TlsTcpClientTest, OpensASessionOfEitherProtocolAndReceivesTheDomainList) {
+    auto server = serve(Server::kBuiltInOnly);
+    // Protocol 2: hello, handshake with the token, the list in JSON.
+    ASSERT_TRUE(connect(server->channelPort()));
+    std::vector<uint8_t> payload;
+    ASSERT_EQ(ddm_message_hello(&payload), AUD_SUCCESS);
+    tls_tcp_client_send(client, DDM_FRAME_JSON, payload.data(), payload.size());
+    ASSERT_TRUE(runUntil([&] { return messages.size() == 1; }));
+    ASSERT_EQ(ddm_message_handshake(server->token().c_str(), &payload), AUD_SUCCESS);
+    tls_tcp_client_send(client, DDM_FRAME_JSON, payload.data(), payload.size());
+    ASSERT_TRUE(runUntil([&] { return messages.size() == 3; }));
+    ddm_message list;
+    ddm_message_parse(messages[2].payload.data(), messages[2].payload.size(), &list);
+    EXPECT_EQ(list.kind, DDM_MESSAGE_DOMAIN_LIST);
+    EXPECT_EQ(list.domains.size(), 2u);
+    close();
+    messages.clear();
+
+    // Protocol 1: four zero bytes, the token, the packed list.
+    server->setListForm(DdmStandIn::ListForm::kPacked);
+    ASSERT_TRUE(connect(server->channelPort()));
+    const uint8_t zeros[4] = {};
+    tls_tcp_client_send(client, DDM_FRAME_OPENING, zeros, sizeof zeros);
+    const std::string& token = server->token();
+    tls_tcp_client_send(client, DDM_FRAME_TOKEN, reinterpret_cast<const uint8_t*>(token.data()),
+                        token.size());
+    ASSERT_TRUE(runUntil([&] { return messages.size() == 1; }));
+    EXPECT_EQ(messages[0].type, DDM_FRAME_DOMAIN_LIST);
+    dante_domain_list staging{};
+    ddm_domain_list_range range{};
+    ASSERT_EQ(ddm_domain_list_packet_read(messages[0].payload.data(), messages[0].payload.size(),
+                                          &staging, &range),
+              AUD_SUCCESS);
+    EXPECT_EQ(staging.count, 3u);  // with the ad-hoc pseudo-domain
+    dante_domain_list_free(&staging);
+}
+
+TEST_F(TlsTcpClientTest, ClosesOnceOnAWrongSyncWordAHugeLengthOrAServerThatLeaves) {
+    auto server = serve(Server::kBuiltInOnly);
+    const std::vector<std::function<void()>> faults = {
+        [&] {
+            server->sendFrame(DDM_FRAME_DDP, {1, 2, 3, 4}, DDM_SYNC_CLIENT);
+        },
+        [&] {
+            server->sendRaw({0xB9, 0x1A, 0x37, 0x25, 0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xF0});
+        },
+        [&] { server->dropConnection(); },
+    };
+    size_t connections = 0;
+    for (const auto& fault : faults) {
+        ASSERT_TRUE(connect(server->channelPort()));
+        ASSERT_TRUE(server->waitForConnection(++connections));
+        fault();
+        ASSERT_TRUE(runUntil([&] { return states.size() == 3; }));
+        for (int i = 0; i < 5; ++i)
+            step();
+        EXPECT_EQ(states,
+                  (std::vector<tls_tcp_client_state>{
+                      TLS_TCP_CLIENT_CONNECTING, TLS_TCP_CLIENT_CONNECTED, TLS_TCP_CLIENT_CLOSED}));
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+TEST_F(TlsTcpClientTest, ChecksEachCertificateVariantByTheChosenRule) {
+    const VariantCase cases[] = {
+        {Server::kBuiltInOnly, Check::kCaOnly, true},
+        {Server::kTrusted, Check::kCaOnly, false},
+        {Server::kTrusted, Check::kSystemStore, true},
+        {Server::kBuiltInOnly, Check::kSystemStore, false},
+        {Server::kExpired, Check::kSystemStore, false},
+        {Server::kWrongHost, Check::kSystemStore, false},
+        {Server::kUntrusted, Check::kSystemStore, false},
+        {Server::kUntrusted, Check::kPin, true},
+        {Server::kTrusted, Check::kPin, true},
+        {Server::kOtherKey, Check::kPin, false},
+    };
+    for (const VariantCase& c : cases) {
+        auto server = serve(c.server);
+        useCheck(c.check);
+        EXPECT_EQ(connect(server->channelPort()), c.connects)
+            << static_cast<int>(c.server) << " " << static_cast<int>(c.check);
+        close();
+    }
+}
+
+TEST_F(TlsTcpClientTest, ChecksARealTlsServerToo) {
+    const VariantCase cases[] = {
+        {Server::kBuiltInOnly, Check::kCaOnly, true},
+        {Server::kTrusted, Check::kSystemStore, true},
+        {Server::kWrongHost, Check::kSystemStore, false},
+        {Server::kExpired, Check::kSystemStore, false},
+        {Server::kUntrusted, Check::kSystemStore, false},
+        {Server::kOtherKey, Check::kPin, false},
+        {Server::kUntrusted, Check::kPin, true},
+    };
+    for (const VariantCase& c : cases) {
+        const TestPki::Files& files = pki_->server(c.server);
+        OpensslServer server(files.certificate, files.key, pki_->folder(), false);
+        if (server.port() == 0) GTEST_SKIP() << "openssl s_server could not be started";
+        useCheck(c.check);
+        EXPECT_EQ(connect(server.port()), c.connects) << static_cast<int>(c.server);
+        close();
+    }
+    // A server that presents no certificate is never accepted, whatever the check.
+    const OpensslServer bare = OpensslServer::withoutCertificate(pki_->folder(), false);
+    ASSERT_NE(bare.port(), 0);
+    for (const Check check : {Check::kCaOnly, Check::kSystemStore, Check::kPin}) {
+        useCheck(check);
+        EXPECT_FALSE(connect(bare.port())) << static_cast<int>(check);
+        close();
+    }
+}
+
+TEST_F(TlsTcpClientTest, StopsCleanlyWhileConnectingOrWithFramesInFlight) {
+    auto server = serve(Server::kBuiltInOnly);
+    // Closed while resolving: one closed report, nothing after it.
+    tls_tcp_client_connect(client, "localhost", server->channelPort());
+    tls_tcp_client_close(client);
+    for (int i = 0; i < 10; ++i)
+        step();
+    EXPECT_EQ(states, (std::vector<tls_tcp_client_state>{TLS_TCP_CLIENT_CONNECTING,
+                                                         TLS_TCP_CLIENT_CLOSED}));
+    // Connected, with frames queued: deleting the client stops and joins its thread.
+    ASSERT_TRUE(connect(server->channelPort()));
+    const std::vector<uint8_t> payload(1 << 20, 1);
+    for (int i = 0; i < 4; ++i)
+        tls_tcp_client_send(client, DDM_FRAME_DDP, payload.data(), payload.size());
+    aud_event_loop_set_socket_callback(aud_env_get_event_loop(env),
+                                       tls_tcp_client_get_wake_socket(client), AUD_SOCKET_SET_READ,
+                                       nullptr, nullptr, AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
+    tls_tcp_client_delete(&client);
+    EXPECT_EQ(client, nullptr);
+}
+
+TEST_F(TlsTcpClientTest, RefusesWhatItCannotCarry) {
+    const uint8_t byte = 0;
+    EXPECT_EQ(tls_tcp_client_send(client, DDM_FRAME_DDP, &byte, size_t{0xFFFFFFF4}),
+              AUD_ERR_MSGSIZE);
+    // Without a connection a frame is dropped without complaint.
+    EXPECT_EQ(tls_tcp_client_send(client, DDM_FRAME_KEEPALIVE, nullptr, 0), AUD_SUCCESS);
+    tls_tcp_client* other = nullptr;
+    ASSERT_EQ(tls_tcp_client_new(env, DDM_SYNC_SERVER, DDM_SYNC_CLIENT, &other), AUD_SUCCESS);
+    EXPECT_EQ(tls_tcp_client_set_ca_certificate(other, "not a certificate"), AUD_ERR_INVALIDDATA);
+    tls_tcp_client_connect(other, "localhost", 1);  // not ready: nothing happens
+    tls_tcp_client_delete(&other);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "platform/http/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "peers/ddm/ddm_stand_in.h"
+#include "peers/tls/test_pki.h"
+#include "platform/tls/tls_verify.h"
+
+namespace {
+
+using Outcome = HttpReply::Outcome;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pki = new TestPki; }
+    static void TearDownTestSuite() { delete pki; }
+    void SetUp() override {
+        ASSERT_TRUE(pki->ok());
+        const TestPki::Files& files = pki->server(TestPki::Server::kTrusted);
+        server = std::make_unique<DdmStandIn>(files.certificate, files.key);
+        ASSERT_TRUE(server->ok());
+    }
+
+    std::string url(const std::string& path) const {
+        return "https://localhost:" + std::to_string(server->httpsPort()) + path;
+    }
+    // A request whose chain is checked against the tests' system store.
+    HttpRequest checked(const std::string& path) const {
+        HttpRequest request;
+        request.url = url(path);
+        request.verifyCertificate = [](X509_STORE_CTX* context) {
+            return TlsVerify::checkServer(TlsVerify::presentedChain(context), "localhost",
+                                          pki->stores(), nullptr);
+        };
+        return request;
+    }
+    // Runs the client until the transfer ends (at most 10 s).
+    std::optional<HttpReply> run(HttpRequest request) {
+        std::optional<HttpReply> reply;
+        if (client.start(std::move(request), [&](const HttpReply& r) { reply = r; }) == 0) {
+            return reply;
+        }
+        for (int i = 0; i < 200 && !reply; ++i)
+            client.poll(50);
+        return reply;
+    }
+
+    static inline TestPki* pki = nullptr;
+    std::unique_ptr<DdmStandIn> server;
+    HttpClient client;
+};
+
+TEST_F(HttpClientTest, GetsAndPostsThroughTheCertificateHook) {
+    const auto reply = run(checked("/dapi"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->outcome, Outcome::kDone);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, R"(["v2","v1"])");
+
+    HttpRequest post = checked("/dapi/v2/login");
+    post.post = true;
+    post.body = "username=admin&password=secret";
+    post.pinnedPublicKey = pki->settings().pinnedFingerprint;
+    const auto login = run(post);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->outcome, Outcome::kDone);
+    EXPECT_EQ(server->lastRequestBody("/dapi/v2/login"), "username=admin&password=secret");
+}
+
+TEST_F(HttpClientTest, ReportsEachFailureKind) {
+    struct Case {
+        const char* name;
+        std::function<void(HttpRequest*)> change;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"refused chain",
+         [](HttpRequest* r) { r->verifyCertificate = [](X509_STORE_CTX*) { return 27; }; },
+         Outcome::kPeerCertificate},
+        {"pin mismatch",
+         [](HttpRequest* r) {
+             r->pinnedPublicKey = TlsTrustSettings::defaults().pinnedFingerprint;
+         },
+         Outcome::kPinMismatch},
+        {"too large", [](HttpRequest* r) { r->maxReplyBytes = 4; }, Outcome::kTooLarge},
+        {"time-out",
+         [&](HttpRequest* r) {
+             server->setReply("/slow", {200, "{}", 3000});
+             r->url = url("/slow");
+             r->timeoutMs = 200;
+         },
+         Outcome::kTimedOut},
+        {"no server", [](HttpRequest* r) { r->url = "https://127.0.0.1:1/dapi"; },
+         Outcome::kCouldNotConnect},
+    };
+    for (const Case& c : cases) {
+        HttpRequest request = checked("/dapi");
+        c.change(&request);
+        const auto reply = run(request);
+        ASSERT_TRUE(reply) << c.name;
+        EXPECT_EQ(reply->outcome, c.outcome) << c.name << ": " << reply->error;
+    }
+}
+
+TEST_F(HttpClientTest, RefusesOtherProtocolsAndCancelsWithoutCompletion) {
+    HttpRequest file;
+    file.url = "file:///etc/hostname";
+    const auto reply = run(file);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->outcome, Outcome::kFailed);
+
+    server->setReply("/slow", {200, "{}", 2000});
+    bool called = false;
+    const HttpClient::Id id =
+        client.start(checked("/slow"), [&](const HttpReply&) { called = true; });
+    ASSERT_NE(id, 0u);
+    client.poll(50);
+    client.cancel(id);
+    EXPECT_FALSE(client.busy());
+    client.poll(50);
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
