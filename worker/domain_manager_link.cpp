@@ -1,7 +1,6 @@
 #include "worker/domain_manager_link.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "comm/link_trace.h"
 #include "platform/text_encoding.h"
@@ -27,39 +26,17 @@ bool allBytes(const std::uint8_t* uuid, std::uint8_t value) {
                        [value](std::uint8_t byte) { return byte == value; });
 }
 
-std::string uuidText(const std::uint8_t* uuid) {
-    std::string text;
-    for (std::size_t i = 0; i < DANTE_DOMAIN_UUID_SIZE; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", uuid[i]);
-        text += pair;
-    }
-    return text;
-}
-
-const char* accessName(std::int32_t access) {
-    switch (access) {
-        case DANTE_DOMAIN_ACCESS_NO_ACCESS:
-            return "NO_ACCESS";
-        case DANTE_DOMAIN_ACCESS_READ_ONLY:
-            return "READ_ONLY";
-        case DANTE_DOMAIN_ACCESS_READ_WRITE:
-            return "READ_WRITE";
-        default:
-            return "UNDEF";
-    }
-}
-
 void printDomain(const dante_domain& domain) {
     if (allBytes(domain.uuid, 0xFF)) {
         debugPrintf("ADHOC\n");
     } else if (allBytes(domain.uuid, 0)) {
         debugPrintf("NONE\n");
     } else {
+        char uuid[DANTE_DOMAIN_UUID_TEXT_SIZE] = {};
+        dante_domain_uuid_to_string(domain.uuid, uuid);
         debugPrintf("id=%d name=%s uuid=%s role=\"%s\" access_control=%s clock_subdomain=%s\n",
-                    domain.id16, domain.name, uuidText(domain.uuid).c_str(), domain.role,
-                    accessName(domain.access), domain.clock_subdomain);
+                    domain.id16, domain.name, uuid, domain.role,
+                    dante_domain_access_to_string(domain.access), domain.clock_subdomain);
     }
 }
 
