@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -65,15 +64,7 @@ void ConMonAPI::resetState() {
 
 aud_error ConMonAPI::stepUntil(const std::function<bool()>& done,
                                std::chrono::milliseconds timeout) {
-    const TimePoint deadline = now() + timeout;
-    while (!done()) {
-        const TimePoint current = now();
-        if (current >= deadline) return AUD_ERR_TIMEDOUT;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - current);
-        const aud_error result = DapiStep(runtime_, std::min(kDapiStepMaxWait, left));
-        if (result != AUD_SUCCESS) return result;
-    }
-    return AUD_SUCCESS;
+    return DapiStepUntil(runtime_, done, timeout, [this] { return now(); });
 }
 
 aud_error ConMonAPI::Start(dapi_handle* root) {
@@ -128,6 +119,12 @@ aud_error ConMonAPI::Start(dapi_handle* root) {
     }
     debugPrintf("Connecting, request id is %p\n", static_cast<void*>(requestId_));
     result = stepUntil([this] { return connectDone_.load(); }, settings_.connectTimeout);
+    // A refused connect (no service listening) ends at once instead of awaiting registrations
+    // that cannot come.
+    if (result == AUD_SUCCESS &&
+        conmon_client_get_connection_state(client) == CONMON_CLIENT_NO_CONNECTION) {
+        result = AUD_ERR_CONNREFUSED;
+    }
     if (result != AUD_SUCCESS) {
         debugPrintf("Error connecting client: %s\n", errorName(result));
         releaseClient();

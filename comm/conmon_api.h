@@ -70,7 +70,8 @@ public:
         std::chrono::milliseconds subscribeTimeout{4000};     // per subscription result
         std::chrono::milliseconds serviceKeepAlive{3000};     // KEEPALIVE to the service
         std::chrono::milliseconds serviceTimeout{10000};      // silence: the service is lost
-        LinkClock clock;                                      // none: the steady clock
+        int sendQueueFullRetries = 3;  // resends of a message the library's full queue refused
+        LinkClock clock;               // none: the steady clock
     };
 
     // Subscription handshake states.
@@ -157,6 +158,7 @@ private:
         DeviceIdentity identity;
         HBMsgPacket packet;
         int transmissionsLeft = 0;
+        int sendQueueFull = 0;  // sends refused with NOBUFS
     };
     // What the message in flight awaits.
     struct Awaited {

@@ -107,6 +107,7 @@ void ConMonAPI::sendPacket(const DeviceIdentity& target, const HBMsgPacket& pack
         outgoing_.identity = target;
         if (&packet != &outgoing_.packet) outgoing_.packet = packet;
         outgoing_.transmissionsLeft = transmissions;
+        outgoing_.sendQueueFull = 0;
     }
     transmit();
 }
@@ -162,7 +163,7 @@ void ConMonAPI::transmit() {
         endWithoutReply(lock);
         return;
     }
-    if (result == AUD_ERR_NOBUFS) {
+    if (result == AUD_ERR_NOBUFS && ++outgoing_.sendQueueFull <= settings_.sendQueueFullRetries) {
         // The library's send queue is full: the message goes again at the deadline.
         outgoing_.transmissionsLeft = std::max(outgoing_.transmissionsLeft, 1);
         awaited_.deadline = now() + settings_.replyTimeout;
@@ -175,7 +176,8 @@ void ConMonAPI::transmit() {
                           errorName(result));
         return;
     }
-    // Any other error: the message cannot go, and no reply will come.
+    // Any other error, or a queue that stayed full: the message cannot go, and no reply will
+    // come.
     endWithoutReply(lock, result);
 }
 

@@ -1,5 +1,7 @@
 #include "comm/dapi_step.h"
 
+#include <algorithm>
+
 #include "comm/link_trace.h"
 #include "settings/trace.h"
 
@@ -31,4 +33,19 @@ aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
         }
     }
     return dapi_runtime_process(runtime, &sockets);
+}
+
+aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done,
+                        std::chrono::milliseconds timeout,
+                        const std::function<std::chrono::steady_clock::time_point()>& clock) {
+    const auto now = [&clock] { return clock ? clock() : std::chrono::steady_clock::now(); };
+    const auto deadline = now() + timeout;
+    while (!done()) {
+        const auto current = now();
+        if (current >= deadline) return AUD_ERR_TIMEDOUT;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - current);
+        const aud_error result = DapiStep(runtime, std::min(kDapiStepMaxWait, left));
+        if (result != AUD_SUCCESS) return result;
+    }
+    return AUD_SUCCESS;
 }

@@ -6,6 +6,7 @@
 // callback of the library runs.
 
 #include <chrono>
+#include <functional>
 
 #include "dante/runtime/aud_error.h"
 #include "dante/runtime/dapi_runtime.h"
@@ -19,6 +20,12 @@ inline constexpr std::chrono::milliseconds kDapiStepMaxWait{1000};
 // traced as "Error processing sockets: %s (%d)\n". Returns 0 or the error of the part that
 // failed.
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait = kDapiStepMaxWait);
+
+// Steps until `done` holds, at most `timeout` on the clock (none: the steady clock). 0, TIMEDOUT
+// when the time ran out, or the error of a step.
+aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done,
+                        std::chrono::milliseconds timeout,
+                        const std::function<std::chrono::steady_clock::time_point()>& clock = {});
 
 // A duration as the library's time value.
 aud_timeval toTimeval(std::chrono::milliseconds duration);

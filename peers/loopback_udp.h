@@ -16,13 +16,15 @@ struct LoopbackUdp {
     std::uint16_t port = 0;  // host byte order
 };
 
-// Opens and binds the socket, non-blocking unless told otherwise; closes it again on any failure.
-inline LoopbackUdp openLoopbackUdp(bool nonBlocking = true) {
+// Opens and binds the socket (to `port` when given), non-blocking unless told otherwise; closes
+// it again on any failure.
+inline LoopbackUdp openLoopbackUdp(bool nonBlocking = true, std::uint16_t port = 0) {
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (s < 0) return {};
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
     socklen_t length = sizeof address;
     if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||

@@ -61,6 +61,25 @@ void removeNode(db_browse_tree* tree, std::vector<Node*>& nodes, Node* node, uin
     free(node);
 }
 
+void db_browse_sdp_free(db_browse_sdp* entry) {
+    sdp_delete(entry->description);
+    delete entry;
+}
+
+uint32_t originAddress(const sdp* description) {
+    return sdp_get_session(description)->origin.unicast_address;
+}
+
+// The entry of the same session (origin session id and address) from the same source.
+std::vector<db_browse_sdp*>::iterator findSession(db_browse_tree* tree, uint32_t source,
+                                                  const sdp_origin& origin) {
+    return std::find_if(tree->sdps.begin(), tree->sdps.end(), [&](const db_browse_sdp* entry) {
+        const sdp_origin& stored = sdp_get_session(entry->description)->origin;
+        return entry->source == source && stored.session_id == origin.session_id &&
+               stored.unicast_address == origin.unicast_address;
+    });
+}
+
 void removeDevice(db_browse_tree* tree, db_browse_device* device) {
     removeNode(tree, tree->devices, device, DB_NODE_DEVICE, freeDevice);
 }
@@ -259,6 +278,8 @@ void db_browse_tree_delete(db_browse_tree* tree) {
     if (tree == nullptr) return;
     for (db_browse_device* device : tree->devices)
         freeDevice(device);
+    for (db_browse_sdp* entry : tree->sdps)
+        db_browse_sdp_free(entry);
     delete tree;
 }
 
@@ -280,6 +301,12 @@ void db_browse_tree_clear(db_browse_tree* tree, bool notify) {
         tree->devices.erase(tree->devices.begin());
         if (notify) report(tree, DB_NODE_DEVICE, device, DB_NODE_REMOVED);
         freeDevice(device);
+    }
+    while (!tree->sdps.empty()) {
+        db_browse_sdp* entry = tree->sdps.front();
+        tree->sdps.erase(tree->sdps.begin());
+        if (notify) report(tree, DB_NODE_SDP, entry, DB_NODE_REMOVED);
+        db_browse_sdp_free(entry);
     }
 }
 
@@ -548,4 +575,54 @@ int db_browse_tree_remove_channel_name(db_browse_tree* tree, unsigned network,
         }
     }
     return DB_BROWSE_TREE_NO_CHANNEL;
+}
+
+int db_browse_tree_add_sdp(db_browse_tree* tree, uint32_t source, const char* name,
+                           sdp* description, bool* changed) {
+    if (tree == nullptr || name == nullptr || description == nullptr || changed == nullptr)
+        return AUD_ERR_INVALIDPARAMETER;
+    const sdp_origin& origin = sdp_get_session(description)->origin;
+    for (const db_browse_sdp* entry : tree->sdps)
+        if (entry->source == source && entry->name == name &&
+            originAddress(entry->description) == origin.unicast_address)
+            return 1;
+    const auto same = findSession(tree, source, origin);
+    if (same != tree->sdps.end() &&
+        sdp_get_session((*same)->description)->origin.session_version > origin.session_version)
+        return 1;
+    auto* entry = new (std::nothrow) db_browse_sdp{source, name, description};
+    if (entry == nullptr) return AUD_ERR_NOMEMORY;
+    if (same == tree->sdps.end()) {
+        tree->sdps.push_back(entry);
+        report(tree, DB_NODE_SDP, entry, DB_NODE_ADDED);
+    } else {
+        db_browse_sdp* old = *same;
+        *same = entry;
+        const bool differs = !sdp_compare_text(old->description, description);
+        db_browse_sdp_free(old);
+        if (differs) report(tree, DB_NODE_SDP, entry, DB_NODE_CHANGED);
+    }
+    *changed = true;
+    return AUD_SUCCESS;
+}
+
+int db_browse_tree_remove_sdp(db_browse_tree* tree, uint32_t source, const char* name,
+                              const sdp* description, bool* changed) {
+    if (tree == nullptr || name == nullptr || changed == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    auto found = std::find_if(tree->sdps.begin(), tree->sdps.end(), [&](const db_browse_sdp* e) {
+        return e->source == source && e->name == name &&
+               (description == nullptr ||
+                originAddress(e->description) == originAddress(description));
+    });
+    if (found == tree->sdps.end() && description != nullptr) {
+        const sdp_origin& origin = sdp_get_session(description)->origin;
+        found = findSession(tree, source, origin);
+        if (found != tree->sdps.end() &&
+            sdp_get_session((*found)->description)->origin.session_version > origin.session_version)
+            found = tree->sdps.end();
+    }
+    if (found == tree->sdps.end()) return DB_BROWSE_TREE_NO_SDP;
+    removeNode(tree, tree->sdps, *found, DB_NODE_SDP, db_browse_sdp_free);
+    *changed = true;
+    return AUD_SUCCESS;
 }

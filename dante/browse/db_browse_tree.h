@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dante/browse/db_browse_config.h"
+#include "dante/browse/sdp.h"
 #include "dante/dnssd/txt_records.h"
 #include "dante/runtime/aud_error.h"
 #include "dante/runtime/aud_id64.h"
@@ -140,6 +141,13 @@ struct db_browse_device {
     db_browse_mode_data upgrade_mode;
 };
 
+// A session description found by SAP (source 0x40) or through the Domain Manager (0x80).
+struct db_browse_sdp {
+    uint32_t source;
+    std::string name;
+    sdp* description;  // owned
+};
+
 struct db_browse_node_change {
     uint32_t node_kind;  // DB_NODE_...
     void* node;
@@ -156,6 +164,7 @@ struct db_browse_tree {
     db_browse_node_changed_fn node_changed;
     db_browse_network_changed_fn network_changed;
     std::vector<db_browse_device*> devices;  // by name, without case
+    std::vector<db_browse_sdp*> sdps;        // in arrival order
 };
 
 // What an update carries beside the device name: the host name, the address (null: 0, 0)
@@ -229,6 +238,18 @@ int db_browse_tree_remove_device_adverts(db_browse_tree* tree, unsigned network,
                                          bool* changed);
 int db_browse_tree_remove_channel_name(db_browse_tree* tree, unsigned network,
                                        const char* device_name, const char* name, bool* changed);
+
+// SDP entries. Adding takes the description on success (0); 1 when an entry of the same
+// source, name and origin address exists, or one of the same session from the same origin
+// has a higher version (the caller keeps the description). A newer or equal version of a
+// session replaces its entry in place, reported as changed only when the text differs.
+int db_browse_tree_add_sdp(db_browse_tree* tree, uint32_t source, const char* name,
+                           sdp* description, bool* changed);
+// Without a description: the entry of that source and name; with one: the entry of that
+// source, name and origin address, else that session from that origin at a version not above
+// the given one. DB_BROWSE_TREE_NO_SDP when none.
+int db_browse_tree_remove_sdp(db_browse_tree* tree, uint32_t source, const char* name,
+                              const sdp* description, bool* changed);
 
 // 0, or TRUNCATED when 8 ids are listed already.
 aud_error db_encoding_set_add(db_encoding_set* set, uint16_t encoding);

@@ -174,6 +174,27 @@ void ConMonStandIn::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+void ConMonStandIn::shutDown() {
+    stop();
+    std::lock_guard lock(mutex_);
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    clients_.clear();
+}
+
+bool ConMonStandIn::restart() {
+    {
+        std::lock_guard lock(mutex_);
+        if (socket_ < 0) {
+            const LoopbackUdp endpoint = openLoopbackUdp(true, port_);
+            if (endpoint.socket < 0) return false;
+            socket_ = endpoint.socket;
+        }
+    }
+    start();
+    return true;
+}
+
 // ---- Requests
 
 ConMonStandIn::Client* ConMonStandIn::findClient(const sockaddr_in& from) {

@@ -165,6 +165,11 @@ public:
     // Runs step() on a thread of the stand-in until stop().
     void start();
     void stop();
+    // The service stops: its thread ends, its socket closes (datagrams to it are refused) and
+    // it forgets its clients. restart() binds the same port again and serves on its thread;
+    // false when the port cannot be had.
+    void shutDown();
+    bool restart();
 
     // A device's own message (not an answer) to the clients that take it.
     void sendFromDevice(const std::string& name, const DeviceMessage& message);

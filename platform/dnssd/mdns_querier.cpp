@@ -185,8 +185,12 @@ aud_error openSocket(Querier& querier, const sockaddr_in& listen) {
     local.len = sizeof local.sin;
     local.sin = listen;
     const int ttl = 255;  // RFC 6762 §11
-    if ((error = aud_socket_set_reuse_address(querier.socket, 1)) != AUD_SUCCESS ||
-        (error = aud_socket_set_reuse_port(querier.socket, 1)) != AUD_SUCCESS ||
+    // A fixed port (5353) is shared with a system mDNS daemon. A port the system picks is
+    // never shared: with the reuse options set it could be handed to another socket that
+    // has them too, and the two would split each other's packets.
+    const int share = listen.sin_port != 0 ? 1 : 0;
+    if ((error = aud_socket_set_reuse_address(querier.socket, share)) != AUD_SUCCESS ||
+        (error = aud_socket_set_reuse_port(querier.socket, share)) != AUD_SUCCESS ||
         (error = aud_socket_set_pktinfo(querier.socket, 1)) != AUD_SUCCESS ||
         (error = aud_socket_set_blocking(querier.socket, 0)) != AUD_SUCCESS ||
         (error = aud_socket_bind(querier.socket, &local)) != AUD_SUCCESS ||

@@ -47,7 +47,6 @@ protected:
                   kDNSServiceErr_NoError);
         db_browse_network_config_init(&config);
         config.interface_indexes[0] = kLoopbackInterfaceA;
-        config.resolve_timeout_seconds = 1;
         tree = db_browse_tree_new(&config, 0x07);
         ASSERT_EQ(db_adhoc_browse_new(env, 0x07, tree, &browse), AUD_SUCCESS);
     }
@@ -117,6 +116,10 @@ TEST_F(AdhocBrowse, DevicesAndChannelsAppearAndDisappear) {
 }
 
 TEST_F(AdhocBrowse, AResolveThatNeverAnswersIsDroppedAndItsAdvertReconfirmed) {
+    // A short resolve time-out here only: elsewhere a busy machine must not drop resolves
+    // that are answered.
+    config.resolve_timeout_seconds = 1;
+    config.resolve_timeout_microseconds = 0;
     start();
     responder->flood("_netaudio-arc._udp", 1);  // a PTR record without SRV or TXT behind it
     ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 1; }));

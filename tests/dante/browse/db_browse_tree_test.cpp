@@ -28,6 +28,9 @@ void onNodeChanged(db_browse*, const db_browse_node_change* change, uint32_t cod
         case DB_NODE_LABEL:
             name = static_cast<db_browse_label*>(change->node)->name;
             break;
+        case DB_NODE_SDP:
+            name = static_cast<db_browse_sdp*>(change->node)->name;
+            break;
         default:
             break;
     }
@@ -234,6 +237,78 @@ TEST_F(BrowseTree, ClearingReportsRemovalsOnlyWhenAsked) {
     db_browse_tree_clear(tree, false);
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(db_browse_tree_get_device_count(tree), 0u);
+}
+
+sdp* description(uint64_t id, uint64_t version, const char* origin, const char* name = "s") {
+    const std::string text = "v=0\no=- " + std::to_string(id) + " " + std::to_string(version) +
+                             " IN IP4 " + origin + "\ns=" + name + "\nt=0 0\n";
+    sdp* out = nullptr;
+    EXPECT_EQ(sdp_from_text(text.data(), text.size(), &out), AUD_SUCCESS);
+    return out;
+}
+
+TEST_F(BrowseTree, SdpVersionAndReplaceRules) {
+    const uint32_t SAP = DB_BROWSE_TYPE_SAP;
+    bool changed = false;
+    ASSERT_EQ(db_browse_tree_add_sdp(tree, SAP, "a1", description(1, 5, "10.0.0.1"), &changed), 0);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(db_browse_tree_add_sdp(tree, SAP, "b2", description(2, 1, "10.0.0.1"), &changed), 0);
+
+    struct Case {
+        const char* name;
+        uint64_t id, version;
+        const char* origin;
+        const char* sessionName;
+        int result;
+        std::vector<Report> reports;
+    };
+    const Case cases[] = {
+        // Same name and origin: refused whatever the version.
+        {"a1", 1, 9, "10.0.0.1", "s", 1, {}},
+        // Same session from the same origin at a lower version: refused.
+        {"c3", 1, 4, "10.0.0.1", "s", 1, {}},
+        // An equal version with the same text replaces silently.
+        {"c3", 1, 5, "10.0.0.1", "s", 0, {}},
+        // A higher version with another text replaces and reports a change.
+        {"d4", 1, 6, "10.0.0.1", "t", 0, {{DB_NODE_SDP, DB_NODE_CHANGED, "d4"}}},
+        // The same session id from another origin is another session.
+        {"e5", 1, 6, "10.0.0.2", "t", 0, {{DB_NODE_SDP, DB_NODE_ADDED, "e5"}}},
+    };
+    for (const auto& c : cases) {
+        reports.clear();
+        sdp* d = description(c.id, c.version, c.origin, c.sessionName);
+        changed = false;
+        const int result = db_browse_tree_add_sdp(tree, SAP, c.name, d, &changed);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(changed, result == 0) << c.name;
+        EXPECT_EQ(reports, c.reports) << c.name;
+        if (result != 0) sdp_delete(d);
+    }
+    ASSERT_EQ(tree->sdps.size(), 3u);
+    EXPECT_EQ(tree->sdps[0]->name, "d4");  // replaced in place
+    EXPECT_EQ(tree->sdps[2]->name, "e5");
+
+    // Removal by name, by session at a version not above the given one, and unknown entries.
+    reports.clear();
+    sdp* older = description(2, 0, "10.0.0.1");
+    EXPECT_EQ(db_browse_tree_remove_sdp(tree, SAP, "x", older, &changed), DB_BROWSE_TREE_NO_SDP);
+    sdp_delete(older);
+    sdp* newer = description(2, 3, "10.0.0.1");
+    EXPECT_EQ(db_browse_tree_remove_sdp(tree, SAP, "x", newer, &changed), 0);
+    sdp_delete(newer);
+    EXPECT_EQ(db_browse_tree_remove_sdp(tree, SAP, "e5", nullptr, &changed), 0);
+    EXPECT_EQ(db_browse_tree_remove_sdp(tree, DB_BROWSE_TYPE_DOMAIN_SDP, "d4", nullptr, &changed),
+              DB_BROWSE_TREE_NO_SDP);
+    EXPECT_EQ(reports, (std::vector<Report>{{DB_NODE_SDP, DB_NODE_REMOVED, "b2"},
+                                            {DB_NODE_SDP, DB_NODE_REMOVED, "e5"}}));
+
+    // Clearing reports devices first, then SDP entries.
+    ASSERT_EQ(conmon(0, "Dev-A"), 0);
+    reports.clear();
+    db_browse_tree_clear(tree, true);
+    EXPECT_EQ(reports, (std::vector<Report>{{DB_NODE_DEVICE, DB_NODE_REMOVED, "Dev-A"},
+                                            {DB_NODE_SDP, DB_NODE_REMOVED, "d4"}}));
+    EXPECT_TRUE(tree->sdps.empty());
 }
 
 }  // namespace

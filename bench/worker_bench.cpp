@@ -1,0 +1,167 @@
+// The round trip of one device request through the whole stack including the Dante worker
+// thread: the request queue and its wake, the worker's turn, the ConMon link and client, the
+// stand-in ConMon service (own thread), a simulated M614, and back through the receive checks
+// to the request's callback, awaited by the thread that queued it. Its floor, measured in the
+// same run, is a bare UDP ping-pong on loopback between two threads; the "ratio" counter is the
+// round trip over that floor (goal: at most 2).
+//
+// Requests per second with 1, 16, 64 and 256 simulated devices on the service: a batch of
+// requests spread over the subscribed devices; "us_per_request" should stay flat as the devices
+// grow. The ConMon client keeps at most 96 subscription entries (CONMON_RX_TABLE_SIZE), two per
+// device, so at most 48 devices answer at a time; "answering" reports how many did.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bench/udp_ping_pong.h"
+#include "comm/vendor_message_ids.h"
+#include "dante/runtime/aud_platform.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
+#include "worker/dante_services.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The worker started against the stand-in service, with `count` subscribed simulated devices.
+class WorkerStack {
+public:
+    explicit WorkerStack(int count) {
+        aud_platform_init();
+        service_.start();
+        for (int i = 0; i < count; ++i) {
+            SimulatedDevice::Config config;
+            config.name = L"bench-" + std::to_wstring(i);
+            devices_.push_back(std::make_unique<SimulatedDevice>(service_, config));
+        }
+        DanteServices::Settings settings;
+        settings.link.serverPort = service_.port();
+        // No configuration manager here: its wait is kept short.
+        settings.worker.configurationManager.connectTimeout = std::chrono::milliseconds(50);
+        settings.worker.watchInterfaces = false;
+        services_ = std::make_unique<DanteServices>(std::move(settings));
+        ok_ = services_->start() && services_->worker().isConnected();
+        for (const auto& device : devices_) {
+            if (subscribed_.size() == kMaxSubscribed) break;
+            if (!services_->link().subscribeDevice(device->identity())) ok_ = false;
+            subscribed_.push_back(device.get());
+        }
+    }
+    ~WorkerStack() {
+        services_.reset();
+        devices_.clear();
+        service_.stop();
+    }
+    WorkerStack(const WorkerStack&) = delete;
+    WorkerStack& operator=(const WorkerStack&) = delete;
+
+    bool ok() const { return ok_; }
+    std::size_t answering() const { return subscribed_.size(); }
+
+    // Two subscription entries per device in the client's table of 96.
+    static constexpr std::size_t kMaxSubscribed = CONMON_RX_TABLE_SIZE / 2;
+
+    // Queues `count` GetVersionId requests, device after device, and waits for every reply.
+    bool requests(int count) {
+        int target = 0;
+        {
+            std::lock_guard lock(mutex_);
+            target = replies_ + count;
+        }
+        for (int i = 0; i < count; ++i) {
+            DeviceRequest request;
+            request.kind = GetVersionId;
+            request.identity = subscribed_[next_++ % subscribed_.size()]->identity();
+            request.callback = [this](const std::wstring&, int, const HBMsgPacket& packet) {
+                {
+                    std::lock_guard lock(mutex_);
+                    if (packet.length() > 2 && packet.at(2) == 0) ++replies_;
+                }
+                replied_.notify_one();
+            };
+            services_->api().queueRequest(std::move(request));
+        }
+        std::unique_lock lock(mutex_);
+        return replied_.wait_for(lock, std::chrono::seconds(10),
+                                 [&] { return replies_ >= target; });
+    }
+
+private:
+    ConMonStandIn service_;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices_;
+    std::vector<SimulatedDevice*> subscribed_;
+    std::unique_ptr<DanteServices> services_;
+    std::mutex mutex_;
+    std::condition_variable replied_;
+    int replies_ = 0;
+    std::size_t next_ = 0;
+    bool ok_ = false;
+};
+
+// The mean time of a ping-pong, in microseconds.
+double floorMicroseconds(PingPong& pingPong) {
+    constexpr int kRounds = 2000;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kRounds; ++i)
+        pingPong.roundTrip();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kRounds;
+}
+
+void BM_RequestRoundTripThroughTheWorker(benchmark::State& state) {
+    PingPong pingPong;
+    WorkerStack stack(1);
+    if (!pingPong.ok() || !stack.ok()) {
+        state.SkipWithError("the stack did not start against the stand-in service");
+        return;
+    }
+    const double floor = floorMicroseconds(pingPong);
+    const Clock::time_point start = Clock::now();
+    std::int64_t rounds = 0;
+    for (auto _ : state) {
+        if (!stack.requests(1)) {
+            state.SkipWithError("no reply");
+            return;
+        }
+        ++rounds;
+    }
+    const double roundTrip =
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+        static_cast<double>(rounds);
+    state.counters["floor_us"] = floor;
+    state.counters["round_trip_us"] = roundTrip;
+    state.counters["ratio"] = roundTrip / floor;
+}
+BENCHMARK(BM_RequestRoundTripThroughTheWorker)->UseRealTime();
+
+void BM_RequestsPerSecondByDevices(benchmark::State& state) {
+    const int devices = static_cast<int>(state.range(0));
+    constexpr int kBatch = 256;
+    WorkerStack stack(devices);
+    if (!stack.ok()) {
+        state.SkipWithError("the stack did not start against the stand-in service");
+        return;
+    }
+    const Clock::time_point start = Clock::now();
+    std::int64_t done = 0;
+    for (auto _ : state) {
+        if (!stack.requests(kBatch)) {
+            state.SkipWithError("a reply was missing");
+            return;
+        }
+        done += kBatch;
+    }
+    state.SetItemsProcessed(done);
+    state.counters["answering"] = static_cast<double>(stack.answering());
+    state.counters["us_per_request"] =
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+        static_cast<double>(done);
+}
+BENCHMARK(BM_RequestsPerSecondByDevices)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The worker's Domain Manager link: the INI section "ddm", login and logout against a
+// scripted Domain Manager client, change records, domain selection, and the link on the
+// Dante library's domain handler as it is without a Domain Manager.
+#include "worker/domain_manager_link.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "dante/runtime/aud_platform.h"
+#include "dante/runtime/dapi_handle.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MemoryIni : public IniStore {
+public:
+    bool hasSection(const std::wstring& section) const override {
+        return sections.count(section) != 0;
+    }
+    std::wstring getValue(const std::wstring& section, const std::wstring& key) const override {
+        const auto s = sections.find(section);
+        if (s == sections.end()) return {};
+        const auto v = s->second.find(key);
+        return v == s->second.end() ? std::wstring() : v->second;
+    }
+    void setValue(const std::wstring& section, const std::wstring& key,
+                  const std::wstring& value) override {
+        const auto s = sections.find(section);
+        if (s != sections.end()) s->second[key] = value;
+    }
+    bool save() override {
+        ++saves;
+        return true;
+    }
+
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> sections;
+    int saves = 0;
+};
+
+dante_domain domain(std::uint16_t id, const char* name, std::uint8_t fill) {
+    dante_domain made{};
+    std::memset(made.uuid, fill, sizeof made.uuid);
+    made.id16 = id;
+    std::strncpy(made.name, name, sizeof made.name - 1);
+    return made;
+}
+
+class ScriptedClient : public DomainManagerClient {
+public:
+    dante_domain_handler_state state() const override { return state_; }
+    void setChangesCallback(ChangesCallback callback) override { changes = std::move(callback); }
+    bool serverAddress(std::string& host, std::uint16_t& port) const override {
+        if (foundHost.empty()) return false;
+        host = foundHost;
+        port = foundPort;
+        return true;
+    }
+    aud_error connectToHost(const std::string& host, std::uint16_t port) override {
+        hostAsked = host;
+        portAsked = port;
+        return connectResult;
+    }
+    aud_error login(const std::string& user, const std::string& password) override {
+        ++logins;
+        userAsked = user;
+        passwordAsked = password;
+        return loginResult;
+    }
+    aud_error logout() override {
+        ++logouts;
+        return AUD_SUCCESS;
+    }
+    std::vector<dante_domain> domains() const override { return list; }
+    dante_domain currentDomain() const override { return current; }
+    aud_error selectDomain(const std::uint8_t* uuid) override {
+        selected.assign(uuid, uuid + DANTE_DOMAIN_UUID_SIZE);
+        return AUD_SUCCESS;
+    }
+
+    dante_domain_handler_state state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
+    ChangesCallback changes;
+    std::string foundHost;
+    std::uint16_t foundPort = 0;
+    aud_error connectResult = AUD_SUCCESS;
+    aud_error loginResult = AUD_SUCCESS;
+    std::string hostAsked;
+    std::uint16_t portAsked = 0;
+    std::string userAsked;
+    std::string passwordAsked;
+    int logins = 0;
+    int logouts = 0;
+    std::vector<dante_domain> list = {domain(0xFFFF, "", 0xFF), domain(3, "Stage", 0x33),
+                                      domain(4, "Studio", 0x44)};
+    dante_domain current = domain(0xFFFF, "", 0xFF);
+    std::vector<std::uint8_t> selected;
+};
+
+class DomainManagerLinkTest : public ::testing::Test {
+protected:
+    void init(const std::wstring& connection, const std::wstring& server = L"ddm.example",
+              const std::wstring& user = L"operator") {
+        ini.sections[L"ddm"] = {
+            {L"connection", connection}, {L"servername", server}, {L"username", user}};
+        link.initDomainManager(&client, &ini);
+    }
+
+    MemoryIni ini;
+    ScriptedClient client;
+    DomainManagerLink link;
+};
+
+TEST_F(DomainManagerLinkTest, ConnectionValueSelectsTheMode) {
+    struct Case {
+        const wchar_t* value;
+        DomainManagerLink::ConnectionMode mode;
+    };
+    for (const Case& c :
+         {Case{L"Manual", DomainManagerLink::Manual}, Case{L"manual", DomainManagerLink::Manual},
+          Case{L"auto", DomainManagerLink::Automatic},
+          Case{L"manually", DomainManagerLink::Automatic}}) {
+        DomainManagerLink fresh;
+        ini.sections[L"ddm"] = {{L"connection", c.value}};
+        fresh.initDomainManager(&client, &ini);
+        EXPECT_EQ(fresh.connectionMode(), c.mode) << c.value;
+    }
+}
+
+TEST_F(DomainManagerLinkTest, ReadsServerAndUserAndWithoutSectionKeepsDefaults) {
+    init(L"manual");
+    EXPECT_EQ(link.manualServerName(), L"ddm.example");
+    EXPECT_EQ(link.userName(), L"operator");
+    DomainManagerLink fresh;
+    MemoryIni empty;
+    fresh.initDomainManager(&client, &empty);
+    EXPECT_EQ(fresh.connectionMode(), DomainManagerLink::Automatic);
+    EXPECT_EQ(fresh.userName(), L"");
+    EXPECT_EQ(fresh.serverPort(), DomainManagerLink::kDefaultServerPort);
+}
+
+TEST_F(DomainManagerLinkTest, EmptyCredentialsSendNothing) {
+    init(L"auto");
+    EXPECT_EQ(link.connectDomainManager(L"operator", L""), AUD_ERR_INVALIDDATA);
+    EXPECT_EQ(link.connectDomainManager(L"", L"secret"), AUD_ERR_INVALIDDATA);
+    EXPECT_EQ(client.logins, 0);
+    EXPECT_EQ(ini.saves, 0);
+}
+
+TEST_F(DomainManagerLinkTest, ManualLoginGivesTheServerThenLogsIn) {
+    init(L"manual");
+    ASSERT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_SUCCESS);
+    EXPECT_EQ(client.hostAsked, "ddm.example");
+    EXPECT_EQ(client.portAsked, 8443);
+    EXPECT_EQ(client.userAsked, "admin");
+    EXPECT_EQ(client.passwordAsked, "secret");
+    EXPECT_EQ(ini.getValue(L"ddm", L"username"), L"admin");
+    EXPECT_EQ(ini.saves, 1);
+    // The password stays in memory only.
+    for (const auto& [key, value] : ini.sections[L"ddm"])
+        EXPECT_EQ(value.find(L"secret"), std::wstring::npos) << key.c_str();
+}
+
+TEST_F(DomainManagerLinkTest, RefusedServerEndsTheLogin) {
+    init(L"manual");
+    client.connectResult = AUD_ERR_CONNREFUSED;
+    EXPECT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_ERR_CONNREFUSED);
+    EXPECT_EQ(client.logins, 0);
+    // Discovery finds the server: no address step, the login's refusal is the answer.
+    init(L"auto");
+    client.hostAsked.clear();
+    client.loginResult = AUD_ERR_CONNREFUSED;
+    EXPECT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_ERR_CONNREFUSED);
+    EXPECT_TRUE(client.hostAsked.empty());
+    EXPECT_EQ(client.logins, 1);
+}
+
+TEST_F(DomainManagerLinkTest, ErrorRecordStaysUntilTheNextLogin) {
+    init(L"auto");
+    int notified = 0;
+    g_ddmNotifyCallback.set([&] { ++notified; });
+    client.changes({true, AUD_ERR_ACCES, false});
+    client.changes({false, AUD_SUCCESS, false});
+    EXPECT_TRUE(link.errorFlag);
+    EXPECT_EQ(link.errorCode, AUD_ERR_ACCES);
+    EXPECT_TRUE(link.ddmChanged);
+    EXPECT_EQ(notified, 2);
+    link.connectDomainManager(L"admin", L"secret");
+    EXPECT_FALSE(link.errorFlag);
+    g_ddmNotifyCallback.set({});
+}
+
+TEST_F(DomainManagerLinkTest, DisconnectedStateTakesTheDiscoveredServer) {
+    init(L"auto");
+    link.discoveryStarted = true;
+    client.foundHost = "ddm.found";
+    client.foundPort = 9443;
+    client.changes({false, AUD_SUCCESS, true});
+    EXPECT_EQ(link.serverAddress(), "ddm.found");
+    EXPECT_EQ(link.serverPort(), 9443);
+    EXPECT_FALSE(link.discoveryStarted);
+}
+
+TEST_F(DomainManagerLinkTest, LogoutWaitsBoundedForDisconnected) {
+    init(L"auto");
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    int steps = 0;
+    EXPECT_EQ(link.disconnectDomainManager(
+                  [&] {
+                      ++steps;
+                      return AUD_SUCCESS;
+                  },
+                  50ms),
+              AUD_ERR_TIMEDOUT);
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(link.disconnectDomainManager(
+                  [&] {
+                      client.state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
+                      return AUD_SUCCESS;
+                  },
+                  1s),
+              AUD_SUCCESS);
+    EXPECT_TRUE(link.ddmChanged);
+}
+
+TEST_F(DomainManagerLinkTest, SelectsDomainsByPosition) {
+    init(L"auto");
+    ASSERT_EQ(link.setCurrentDomain(2), AUD_SUCCESS);
+    EXPECT_EQ(client.selected, std::vector<std::uint8_t>(DANTE_DOMAIN_UUID_SIZE, 0x44));
+    client.selected.clear();
+    EXPECT_EQ(link.setCurrentDomain(9), AUD_SUCCESS);  // beyond the list: reported only
+    EXPECT_TRUE(client.selected.empty());
+    client.current = domain(3, "Stage", 0x33);
+    EXPECT_EQ(link.getCurrentDomainIndex(), 0U);  // not connected
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    EXPECT_EQ(link.getCurrentDomainIndex(), 1U);
+}
+
+TEST(DomainManagerLinkHandlerTest, WithoutADomainManagerStaysAdHoc) {
+    ASSERT_EQ(aud_platform_init(), AUD_SUCCESS);
+    dapi_handle* root = nullptr;
+    ASSERT_EQ(dapi_new(&root), AUD_SUCCESS);
+    HandlerDomainClient client(dapi_get_domain_handler(root));
+    DomainManagerLink link;
+    link.initDomainManager(&client, nullptr);
+    EXPECT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_ERR_NOTSUPPORTED);
+    EXPECT_EQ(link.getCurrentDomainIndex(), 0U);
+    EXPECT_EQ(link.setCurrentDomain(0), AUD_SUCCESS);
+    EXPECT_EQ(link.disconnectDomainManager([] { return AUD_SUCCESS; }, 100ms), AUD_SUCCESS);
+    dapi_delete(root);
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The Dante worker thread against the stand-in ConMon service with simulated Harbrook devices
+// and the stand-in configuration manager: start-up, request round trips, pausing, an interface
+// change, stopping with requests queued and in flight, and the ConMon service going away and
+// coming back under a running worker.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "comm/vendor_message_ids.h"
+#include "dante/runtime/aud_platform.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
+#include "tests/worker/worker_test_support.h"
+#include "worker/dante_services.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using workertest::eventually;
+using Status = DanteWorker::ServiceStatus;
+
+constexpr int kTimeoutCode = 7;
+
+// What the request callbacks received, by request number; callbacks run on the worker.
+class Replies {
+public:
+    DeviceMessageCallback callbackFor(int number) {
+        return [this, number](const std::wstring&, int, const HBMsgPacket& packet) {
+            std::lock_guard lock(mutex_);
+            codes_[number].push_back(packet.length() > 2 ? packet.at(2) : -1);
+        };
+    }
+    std::size_t calls(int number) const {
+        std::lock_guard lock(mutex_);
+        const auto found = codes_.find(number);
+        return found == codes_.end() ? 0 : found->second.size();
+    }
+    int code(int number) const {
+        std::lock_guard lock(mutex_);
+        const auto found = codes_.find(number);
+        return found == codes_.end() || found->second.empty() ? -1 : found->second.front();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<int, std::vector<int>> codes_;
+};
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(aud_platform_init(), AUD_SUCCESS);
+        ASSERT_TRUE(service.isOpen());
+        service.start();
+    }
+
+    void TearDown() override {
+        services.reset();
+        devices.clear();
+        service.stop();
+    }
+
+    DanteServices::Settings settings() {
+        DanteServices::Settings made;
+        made.link.serverPort = service.port();
+        made.link.connectTimeout = 500ms;
+        made.link.registrationTimeout = 1000ms;
+        made.worker.configurationManager.serverPort = manager.port();
+        made.worker.systemAdapters = workertest::testAdapters;
+        made.worker.watchInterfaces = false;
+        made.link.serviceKeepAlive = 100ms;
+        made.link.serviceTimeout = 500ms;
+        made.worker.reconnectInterval = 100ms;
+        return made;
+    }
+
+    void startServices(const std::function<void(DanteWorker&)>& prepare = {}) {
+        services = std::make_unique<DanteServices>(settings());
+        if (prepare) prepare(services->worker());
+        ASSERT_TRUE(services->start());
+    }
+
+    SimulatedDevice& addDevice(const wchar_t* name) {
+        SimulatedDevice::Config config;
+        config.name = name;
+        devices.push_back(std::make_unique<SimulatedDevice>(service, config));
+        return *devices.back();
+    }
+
+    // Queues a GetVersion request to the device; its reply goes to replies under `number`.
+    void queue(const SimulatedDevice& device, int number, int kind = GetVersionId) {
+        DeviceRequest request;
+        request.kind = kind;
+        request.identity = device.identity();
+        request.callback = replies.callbackFor(number);
+        ASSERT_TRUE(g_danteApi.load()->queueRequest(std::move(request)));
+    }
+
+    // Subscribed from the test thread: the library calls are handed to the worker.
+    void subscribe(const SimulatedDevice& device) {
+        ASSERT_TRUE(services->link().subscribeDevice(device.identity()));
+    }
+
+    DanteWorker& worker() { return services->worker(); }
+
+    ConMonStandIn service;
+    workertest::ManagerPeer manager;
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
+    std::unique_ptr<DanteServices> services;
+    Replies replies;
+};
+
+TEST_F(WorkerTest, StartsConnectedAndAnswersRequestsInOrder) {
+    SimulatedDevice& first = addDevice(L"sim-one");
+    SimulatedDevice& second = addDevice(L"sim-two");
+    startServices();
+    EXPECT_TRUE(worker().isRunning());
+    EXPECT_TRUE(worker().isConnected());
+    EXPECT_EQ(worker().serviceStatus(), Status::Connected);
+    EXPECT_EQ(g_danteApi.load(), &services->api());
+    subscribe(first);
+    subscribe(second);
+    EXPECT_TRUE(services->link().isDeviceSubscribed(first.identity()));
+
+    for (int i = 0; i < 6; ++i)
+        queue(i % 2 == 0 ? first : second, i);
+    ASSERT_TRUE(eventually([&] { return replies.calls(5) == 1; }));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(replies.calls(i), 1U) << i;
+        EXPECT_EQ(replies.code(i), 0) << i;
+    }
+    EXPECT_EQ(first.receivedCount(GetVersionId), 3U);
+    EXPECT_EQ(second.receivedCount(GetVersionId), 3U);
+}
+
+TEST_F(WorkerTest, AdapterTableFollowsTheManager) {
+    startServices();
+    const AdapterTable table = worker().adapterTable();
+    ASSERT_EQ(table.size(), 3U);
+    EXPECT_EQ(table.entries()[0].friendlyName, L"eth-a");
+    EXPECT_EQ(table.entries()[0].ipv4Index, 2U);
+    EXPECT_EQ(table.entries()[1].friendlyName, L"eth-b");
+    EXPECT_EQ(table.entries()[2].friendlyName, L"None");
+    EXPECT_EQ(worker().primaryInterface(), L"eth-a");
+    EXPECT_EQ(worker().secondaryInterface(), L"");
+    EXPECT_TRUE(worker().hasPrimaryInterface());
+    EXPECT_FALSE(worker().hasSecondaryInterface());
+}
+
+// What the worker asked of the browse, in order: "start:<indexes>", "stop", "remove".
+class BrowseLog {
+public:
+    BrowseHooks hooks() {
+        BrowseHooks made;
+        made.start = [this](dapi_handle*, const BrowseNetworks& networks) {
+            std::string entry = "start:";
+            for (const std::uint32_t index : networks.interfaceIndexes)
+                entry += std::to_string(index) + ",";
+            add(entry);
+            return AUD_SUCCESS;
+        };
+        made.stop = [this] { add("stop"); };
+        made.remove = [this] { add("remove"); };
+        return made;
+    }
+    std::vector<std::string> entries() const {
+        std::lock_guard lock(mutex_);
+        return entries_;
+    }
+
+private:
+    void add(std::string entry) {
+        std::lock_guard lock(mutex_);
+        entries_.push_back(std::move(entry));
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> entries_;
+};
+
+TEST_F(WorkerTest, BrowseFollowsTheSelectedInterfacesAndTheService) {
+    BrowseLog browse;
+    startServices([&](DanteWorker& worker) { worker.setBrowseHooks(browse.hooks()); });
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(browse.entries(), (Log{"start:2,"}));  // eth-a
+
+    worker().setInterfaces(L"eth-b", L"", true);
+    ASSERT_TRUE(eventually([&] { return browse.entries().size() == 3; }));
+    EXPECT_EQ(browse.entries(), (Log{"start:2,", "stop", "start:3,"}));
+
+    service.shutDown();
+    ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Lost; }));
+    ASSERT_TRUE(service.restart());
+    ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Connected; }));
+    EXPECT_EQ(browse.entries(), (Log{"start:2,", "stop", "start:3,", "stop", "start:3,"}));
+    services.reset();
+    EXPECT_EQ(browse.entries().back(), "remove");
+}
+
+TEST_F(WorkerTest, HttpDiscoveryStartsStepsEachTurnAndEnds) {
+    std::atomic<int> starts{0};
+    std::atomic<int> steps{0};
+    std::atomic<int> exits{0};
+    startServices([&](DanteWorker& worker) {
+        worker.setHttpDiscoveryHooks(
+            {[&](dapi_handle*) { ++starts; }, [&] { ++steps; }, [&] { ++exits; }});
+    });
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(eventually([&] { return steps >= 3; }));
+    services->stop();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(WorkerTest, WithoutAManagerStartsAndServesRequests) {
+    manager.with([](CmmStandIn& m) { m.setSilent(true); });
+    SimulatedDevice& device = addDevice(L"sim-one");
+    DanteServices::Settings made = settings();
+    made.worker.configurationManager.connectTimeout = 200ms;
+    services = std::make_unique<DanteServices>(std::move(made));
+    ASSERT_TRUE(services->start());
+    EXPECT_TRUE(worker().isConnected());
+    EXPECT_EQ(worker().adapterTable().size(), 1U);
+    subscribe(device);
+    EXPECT_FALSE(worker().hasPrimaryInterface());
+    queue(device, 1);
+    EXPECT_TRUE(eventually([&] { return replies.code(1) == 0; }));
+}
+
+TEST_F(WorkerTest, PauseIsAcknowledgedAndHoldsRequestsUntilResumed) {
+    SimulatedDevice& device = addDevice(L"sim-one");
+    startServices();
+    subscribe(device);
+    ASSERT_TRUE(worker().pause());
+    EXPECT_TRUE(worker().isPaused());
+    // Paused, the caller may drive the library itself.
+    EXPECT_EQ(worker().stepLibrary(), AUD_SUCCESS);
+    queue(device, 1);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(device.receivedCount(GetVersionId), 0U);
+    EXPECT_EQ(replies.calls(1), 0U);
+    worker().resume();
+    EXPECT_TRUE(eventually([&] { return replies.code(1) == 0; }));
+    EXPECT_FALSE(worker().isPaused());
+}
+
+TEST_F(WorkerTest, InterfaceChangeDropsRequestsSwitchesAndReconnects) {
+    SimulatedDevice& device = addDevice(L"sim-one");
+    device.scriptFault(SimulatedDevice::Fault::noReply(1));
+    startServices();
+    subscribe(device);
+    ASSERT_TRUE(worker().pause());
+    queue(device, 1);  // in flight when the change comes
+    queue(device, 2);  // queued
+    worker().resume();
+    ASSERT_TRUE(eventually([&] { return device.receivedCount(GetVersionId) == 1; }));
+
+    worker().setInterfaces(L"eth-b", L"None", true);
+    ASSERT_TRUE(eventually([&] { return replies.calls(1) == 1 && replies.calls(2) == 1; }));
+    EXPECT_EQ(replies.code(1), kTimeoutCode);
+    EXPECT_EQ(replies.code(2), kTimeoutCode);
+    ASSERT_TRUE(eventually([&] { return manager.setConfigs() == 1 && worker().isConnected(); }));
+    // The table's selection is the manager's new configuration.
+    EXPECT_EQ(worker().primaryInterface(), L"eth-b");
+    EXPECT_TRUE(worker().hasPrimaryInterface());
+    const cmm_set_config_request sent = manager.lastSetConfig();
+    ASSERT_EQ(sent.config.count, 2);
+    EXPECT_EQ(sent.config.entries[0].mac[5], 2);  // eth-b
+    EXPECT_FALSE(cmm_interface_is_set(&sent.config.entries[1]));
+
+    subscribe(device);
+    queue(device, 3);
+    EXPECT_TRUE(eventually([&] { return replies.code(3) == 0; }));
+}
+
+TEST_F(WorkerTest, UnknownInterfaceLeavesTheManagerAlone) {
+    startServices();
+    const int before = manager.setConfigs();
+    worker().setInterfaces(L"eth-z", L"", true);
+    ASSERT_TRUE(eventually([&] { return worker().isConnected() && worker().isRunning(); }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(manager.setConfigs(), before);
+}
+
+TEST_F(WorkerTest, StopEndsEveryRequestOnceAndSetsExited) {
+    SimulatedDevice& silent = addDevice(L"sim-silent");
+    silent.scriptFault(SimulatedDevice::Fault::noReply(100));
+    startServices();
+    subscribe(silent);
+    constexpr int kRequests = 20;
+    for (int i = 0; i < kRequests; ++i)
+        queue(silent, i);
+    ASSERT_TRUE(eventually([&] { return silent.receivedCount(GetVersionId) >= 1; }));
+    services->stop();
+    EXPECT_TRUE(worker().hasExited());
+    EXPECT_FALSE(worker().isRunning());
+    for (int i = 0; i < kRequests; ++i) {
+        EXPECT_EQ(replies.calls(i), 1U) << i;
+        EXPECT_EQ(replies.code(i), kTimeoutCode) << i;
+    }
+}
+
+TEST_F(WorkerTest, OwnerClearsTheGlobalWhenItEnds) {
+    startServices();
+    EXPECT_EQ(g_danteApi.load(), &services->api());
+    services.reset();
+    EXPECT_EQ(g_danteApi.load(), nullptr);
+}
+
+TEST_F(WorkerTest, OutlivesTheConMonServiceStoppingAndRestarting) {
+    SimulatedDevice& device = addDevice(L"sim-one");
+    std::vector<Status> seen;
+    std::mutex seenMutex;
+    startServices();
+    subscribe(device);
+    // As the device manager does: back on the service, the devices are subscribed again; the
+    // callback runs on the worker before any request goes out.
+    worker().serviceStatusCallback.set([&](Status status) {
+        if (status == Status::Connected) services->link().subscribeDevice(device.identity());
+        std::lock_guard lock(seenMutex);
+        seen.push_back(status);
+    });
+
+    service.shutDown();
+    ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Lost; }));
+    EXPECT_FALSE(worker().isConnected());
+    EXPECT_TRUE(worker().isRunning());
+    queue(device, 1);  // waits for the service
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(replies.calls(1), 0U);
+
+    ASSERT_TRUE(service.restart());
+    ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Connected; }));
+    EXPECT_TRUE(eventually([&] { return replies.code(1) == 0; }));
+    std::lock_guard lock(seenMutex);
+    EXPECT_EQ(seen, (std::vector<Status>{Status::Lost, Status::Connected}));
+}
+
+TEST_F(WorkerTest, StartsWithoutTheConMonServiceAndConnectsWhenItComes) {
+    SimulatedDevice& device = addDevice(L"sim-one");
+    service.shutDown();
+    startServices();
+    worker().serviceStatusCallback.set([&](Status status) {
+        if (status == Status::Connected) services->link().subscribeDevice(device.identity());
+    });
+    EXPECT_TRUE(worker().isRunning());
+    EXPECT_EQ(worker().serviceStatus(), Status::Absent);
+    queue(device, 1);
+    ASSERT_TRUE(service.restart());
+    ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Connected; }));
+    EXPECT_TRUE(eventually([&] { return replies.code(1) == 0; }));
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "worker/dante_worker.h"
+
+#include <utility>
+
+#include "comm/dapi_step.h"
+#include "comm/link_trace.h"
+#include "dante/runtime/aud_env.h"
+#include "dante/runtime/aud_event_loop.h"
+#include "settings/trace.h"
+#include "worker/interface_watch.h"
+
+DanteWorker::DanteWorker(DanteAPI& api, ConMonAPI& link, Settings settings)
+    : api_(api),
+      link_(link),
+      settings_(std::move(settings)),
+      configurationManager_(settings_.configurationManager) {}
+
+DanteWorker::~DanteWorker() {
+    stop();
+}
+
+// ---- Life ----------------------------------------------------------------------------------
+
+void DanteWorker::start() {
+    if (thread_.joinable()) return;
+    stopRequested_ = false;
+    exited_ = false;
+    thread_ = std::thread([this] { workerThread(); });
+}
+
+bool DanteWorker::waitUntilRunning(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(stateMutex_);
+    return stateChanged_.wait_for(lock, timeout, [this] { return startedUp_; });
+}
+
+void DanteWorker::stop() {
+    if (!thread_.joinable()) return;
+    stopRequested_ = true;
+    running_ = false;
+    g_wakeSemaphore.release();
+    thread_.join();
+}
+
+void DanteWorker::workerThread() {
+    workerId_ = std::this_thread::get_id();
+    startUp();
+    while (!stopRequested_)
+        turn();
+    closeDown();
+}
+
+void DanteWorker::startUp() {
+    const aud_error result = dapi_new(&root_);
+    if (result != AUD_SUCCESS) {
+        debugPrintf("Error initialising environment: %s\n", errorName(result));
+        root_ = nullptr;
+    } else {
+        runtime_ = dapi_get_runtime(root_);
+        debugPrintf("Created Dante Environment\n");
+    }
+    if (root_ != nullptr) {
+        if (domainClient_ == nullptr) {
+            handlerClient_ = std::make_unique<HandlerDomainClient>(dapi_get_domain_handler(root_));
+            domainClient_ = handlerClient_.get();
+        }
+        domainManager_.initDomainManager(domainClient_, settings_.ini);
+        configurationManager_.create(root_);
+        aud_event_loop* loop = aud_env_get_event_loop(dapi_get_env(root_));
+        // The wake signal also wakes the library's select(), so the turn has one wait.
+        wakeWatched_ =
+            g_wakeSemaphore.descriptor() >= 0 &&
+            aud_event_loop_set_socket_callback(loop, g_wakeSemaphore.descriptor(),
+                                               AUD_SOCKET_SET_READ, onWakeDescriptor, this,
+                                               AUD_SOCKET_CALLBACK_ADD_OR_REPLACE) == AUD_SUCCESS;
+        if (settings_.watchInterfaces) {
+            interfaceWatch_ = std::make_unique<InterfaceWatch>(loop, [this] {
+                refreshAdapterInfo();
+                networkChanged_ = true;
+            });
+            if (interfaceWatch_->status() != AUD_SUCCESS) {
+                debugPrintf("Interface changes are not watched: %s\n",
+                            errorName(interfaceWatch_->status()));
+            }
+        }
+    }
+    refreshAdapterInfo();
+    if (root_ != nullptr) {
+        if (http_.start) http_.start(root_);
+        link_.setNetworksChangedCallback([this] { refreshAdapterInfo(); });
+        // A lost service is handled on the worker's next turn, at once.
+        link_.setServiceLostCallback([] { g_wakeSemaphore.release(); });
+        startConMon();
+    }
+    debugPrintf("Running main loop\n");
+    running_ = true;
+    {
+        std::lock_guard lock(stateMutex_);
+        startedUp_ = true;
+    }
+    stateChanged_.notify_all();
+}
+
+void DanteWorker::closeDown() {
+    running_ = false;
+    // Every queued request and the message in flight end here, each callback called once.
+    api_.clearRequests();
+    link_.close();
+    connected_ = false;
+    if (http_.exit) http_.exit();
+    configurationManager_.exit();
+    if (browseMade_ && browse_.remove) browse_.remove();
+    browseMade_ = false;
+    interfaceWatch_.reset();
+    if (wakeWatched_) {
+        aud_event_loop_set_socket_callback(aud_env_get_event_loop(dapi_get_env(root_)),
+                                           g_wakeSemaphore.descriptor(), AUD_SOCKET_SET_READ,
+                                           nullptr, nullptr, AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
+        wakeWatched_ = false;
+    }
+    domainManager_.initDomainManager(nullptr, nullptr);
+    domainClient_ = nullptr;
+    handlerClient_.reset();
+    dapi_delete(root_);
+    root_ = nullptr;
+    runtime_ = nullptr;
+    {
+        // Under the lock, so a thread about to wait for a pause sees it.
+        std::lock_guard lock(stateMutex_);
+        exited_ = true;
+    }
+    stateChanged_.notify_all();
+}
+
+// ---- The turn ------------------------------------------------------------------------------
+
+void DanteWorker::onWakeDescriptor(int cause, aud_socket, unsigned, void*) {
+    if (cause == AUD_CAUSE_FIRED) g_wakeSemaphore.drainDescriptor();
+}
+
+void DanteWorker::libraryStep() {
+    if (runtime_ == nullptr || !wakeWatched_) {
+        g_wakeSemaphore.waitFor(settings_.turnWait);
+        if (runtime_ != nullptr) DapiStep(runtime_, std::chrono::milliseconds(0));
+        return;
+    }
+    DapiStep(runtime_, settings_.turnWait);
+    // The release that woke the step is taken.
+    g_wakeSemaphore.take();
+}
+
+void DanteWorker::acknowledgePause() {
+    if (!pauseAcknowledged_) {
+        {
+            std::lock_guard lock(stateMutex_);
+            pauseAcknowledged_ = true;
+        }
+        stateChanged_.notify_all();
+    }
+    g_wakeSemaphore.waitFor(settings_.turnWait);
+}
+
+void DanteWorker::turn() {
+    if (pauseRequested_) {
+        acknowledgePause();
+        return;
+    }
+    libraryStep();
+    if (pauseRequested_) return;
+    if (connected_) {
+        if (http_.step) http_.step();
+        if (!link_.isMessageInFlight() && !api_.requestQueue.empty()) api_.dispatchRequest();
+        if (link_.isMessageInFlight()) link_.checkReplyTimeout();
+        link_.checkQuietWindow();
+    }
+    if (interfacesChanged_) {
+        refreshBrowseNetworks();
+    } else if (connected_) {
+        watchService();
+    } else if (root_ != nullptr && Clock::now() >= nextReconnect_) {
+        startConMon();
+    }
+    nodeChanged_ = false;
+    if (networkChanged_.exchange(false)) browseChanged = true;
+}
+
+// ---- Pausing -------------------------------------------------------------------------------
+
+bool DanteWorker::pause(std::chrono::milliseconds timeout) {
+    pauseRequested_ = true;
+    if (workerId_.load() == std::this_thread::get_id()) return true;
+    if (!thread_.joinable()) return true;
+    g_wakeSemaphore.release();
+    std::unique_lock lock(stateMutex_);
+    return stateChanged_.wait_for(lock, timeout, [this] { return pauseAcknowledged_ || exited_; });
+}
+
+void DanteWorker::resume() {
+    {
+        std::lock_guard lock(stateMutex_);
+        pauseRequested_ = false;
+        pauseAcknowledged_ = false;
+    }
+    g_wakeSemaphore.release();
+}
+
+aud_error DanteWorker::stepLibrary() {
+    if (runtime_ == nullptr) return AUD_ERR_NOTCONN;
+    return DapiStep(runtime_);
+}

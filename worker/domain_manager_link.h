@@ -1,0 +1,82 @@
+#pragma once
+
+// DomainManagerLink: the program's side of the Dante Domain Manager connection: the connection
+// mode and server the user chose (INI section "ddm"), the credentials of the last login, the
+// server found by discovery, the last error, and login, logout and domain selection through the
+// Domain Manager client. It records every change for the Domain Manager dialogs (ddmChanged)
+// and tells the main dialog through g_ddmNotifyCallback.
+//
+// Threads: the change records arrive on the worker; login, logout and domain selection are
+// called by the dialogs on the user-interface thread while the worker is paused. The flags the
+// dialogs poll are atomic; the texts are guarded by one lock.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "comm/callback_slot.h"
+#include "settings/ini_store.h"
+#include "worker/domain_manager_client.h"
+
+// Called after every change record and after a logout (the main dialog).
+extern CallbackSlot<std::function<void()>> g_ddmNotifyCallback;
+
+class DomainManagerLink {
+public:
+    enum ConnectionMode : int { Automatic = 0, Manual = 1 };
+
+    static constexpr std::uint16_t kDefaultServerPort = 8443;
+    static constexpr std::size_t kTextMaxBytes = 99;
+
+    // Keeps the client and installs the changes callback; reads "connection", "servername" and
+    // "username" of the INI section "ddm" when the store has it (store may be none).
+    void initDomainManager(DomainManagerClient* client, IniStore* ini);
+
+    // Login: INVALIDDATA for an empty name or password (nothing is sent); else stores the user
+    // name in the INI section "ddm", gives the client the manual server in manual mode, and
+    // starts the login. 0 or the client's error.
+    aud_error connectDomainManager(const std::wstring& user, const std::wstring& password);
+    // Logout, then `step` (one library step) until the client is DISCONNECTED, at most
+    // `timeout`; TIMEDOUT when it never gets there.
+    aud_error disconnectDomainManager(const std::function<aud_error()>& step,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Selects the domain at that position of the client's list (0 or a client error).
+    aud_error setCurrentDomain(std::size_t position);
+    // The position of the current domain in the list; 0 unless CONNECTED.
+    std::size_t getCurrentDomainIndex() const;
+    void setDomainManagerServer(const std::wstring& server);
+
+    // The handler's changes callback (on the worker).
+    void onDomainManagerChanged(const DomainManagerChange& change);
+
+    // The trace "Domain Handler Summary:" of the state, the current and every listed domain.
+    void printDomainSummary() const;
+
+    ConnectionMode connectionMode() const { return mode_; }
+    std::wstring manualServerName() const;
+    std::wstring userName() const;
+    std::string serverAddress() const;
+    std::uint16_t serverPort() const { return serverPort_; }
+
+    // Polled and cleared by the dialogs.
+    std::atomic<bool> ddmChanged{false};
+    std::atomic<bool> discoveryStarted{false};
+    std::atomic<bool> errorFlag{false};
+    std::atomic<aud_error> errorCode{AUD_SUCCESS};
+
+private:
+    void notify();
+
+    DomainManagerClient* client_ = nullptr;
+    IniStore* ini_ = nullptr;
+    std::atomic<ConnectionMode> mode_{Automatic};
+    mutable std::mutex mutex_;
+    std::string manualServer_;  // ANSI, at most 99 bytes
+    std::string serverAddress_;
+    std::atomic<std::uint16_t> serverPort_{kDefaultServerPort};
+    std::string user_;
+    std::string password_;  // only in memory
+};
