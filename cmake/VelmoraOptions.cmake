@@ -5,6 +5,8 @@ option(VELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSaniti
 option(VELMORA_BUILD_TESTS "Build the unit tests" ON)
 option(VELMORA_BUILD_BENCHMARKS "Build the benchmarks" ON)
 option(VELMORA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+option(VELMORA_UNITY_BUILD "Compile the targets of VELMORA_UNITY_TARGETS in batches, as CI does" OFF)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

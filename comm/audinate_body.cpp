@@ -4,23 +4,23 @@
 
 namespace {
 
-constexpr std::size_t HeadSize = 8;
+constexpr std::size_t kHeadSize = 8;
 
-constexpr std::size_t VersionsSoftwareVersion = 8;
-constexpr std::size_t VersionsSecondVersion = 12;
-constexpr std::size_t VersionsSoftwareBuild = 40;
-constexpr std::size_t VersionsSecondBuild = 44;
-constexpr std::size_t VersionsModelName = 64;
-constexpr std::uint16_t VersionsBuildsAfter = 0x0700;
-constexpr std::uint16_t VersionsModelNameAfter = 0x070B;
+constexpr std::size_t kVersionsSoftwareVersion = 8;
+constexpr std::size_t kVersionsSecondVersion = 12;
+constexpr std::size_t kVersionsSoftwareBuild = 40;
+constexpr std::size_t kVersionsSecondBuild = 44;
+constexpr std::size_t kVersionsModelName = 64;
+constexpr std::uint16_t kVersionsBuildsAfter = 0x0700;
+constexpr std::uint16_t kVersionsModelNameAfter = 0x070B;
 
-constexpr std::size_t ManufacturerModelId = 16;
-constexpr std::size_t ManufacturerModelName = 180;
-constexpr std::size_t ManufacturerVersion = 308;
-constexpr std::uint16_t ManufacturerModelNameAfter = 0x0700;
-constexpr std::uint16_t ManufacturerVersionFrom = 0x0704;
+constexpr std::size_t kManufacturerModelId = 16;
+constexpr std::size_t kManufacturerModelName = 180;
+constexpr std::size_t kManufacturerVersion = 308;
+constexpr std::uint16_t kManufacturerModelNameAfter = 0x0700;
+constexpr std::uint16_t kManufacturerVersionFrom = 0x0704;
 
-constexpr std::size_t ModelIdSize = 8;
+constexpr std::size_t kModelIdSize = 8;
 
 }  // namespace
 
@@ -37,12 +37,12 @@ std::uint32_t AudinateBody::u32(std::size_t offset) const {
 }
 
 std::uint16_t AudinateBody::type() const {
-    return body_.size() >= HeadSize ? u16(2) : 0;
+    return body_.size() >= kHeadSize ? u16(2) : 0;
 }
 
 std::optional<AudinateVersion> AudinateBody::version(std::size_t offset,
                                                      std::size_t buildOffset) const {
-    const bool hasBuild = holds(0, 2) && u16(0) > VersionsBuildsAfter;
+    const bool hasBuild = holds(0, 2) && u16(0) > kVersionsBuildsAfter;
     if (!holds(offset, 4) || (hasBuild && !holds(buildOffset, 4))) return std::nullopt;
     const std::uint32_t packed = u32(offset);
     return AudinateVersion{static_cast<std::uint8_t>(packed >> 24),
@@ -51,11 +51,11 @@ std::optional<AudinateVersion> AudinateBody::version(std::size_t offset,
 }
 
 std::optional<AudinateVersion> AudinateBody::softwareVersion() const {
-    return version(VersionsSoftwareVersion, VersionsSoftwareBuild);
+    return version(kVersionsSoftwareVersion, kVersionsSoftwareBuild);
 }
 
 std::optional<AudinateVersion> AudinateBody::secondVersion() const {
-    return version(VersionsSecondVersion, VersionsSecondBuild);
+    return version(kVersionsSecondVersion, kVersionsSecondBuild);
 }
 
 std::optional<std::string> AudinateBody::text(std::size_t offset) const {
@@ -66,22 +66,23 @@ std::optional<std::string> AudinateBody::text(std::size_t offset) const {
 }
 
 std::optional<std::string> AudinateBody::versionsModelName() const {
-    if (!holds(0, 2) || u16(0) <= VersionsModelNameAfter) return std::nullopt;
-    return text(VersionsModelName);
+    if (!holds(0, 2) || u16(0) <= kVersionsModelNameAfter) return std::nullopt;
+    return text(kVersionsModelName);
 }
 
 std::uint32_t AudinateBody::manufacturerVersion() const {
-    if (!holds(0, 2) || u16(0) < ManufacturerVersionFrom || !holds(ManufacturerVersion, 4)) return 0;
-    return u32(ManufacturerVersion);
+    if (!holds(0, 2) || u16(0) < kManufacturerVersionFrom || !holds(kManufacturerVersion, 4))
+        return 0;
+    return u32(kManufacturerVersion);
 }
 
 std::optional<std::string> AudinateBody::manufacturerModelName() const {
-    if (!holds(0, 2) || u16(0) <= ManufacturerModelNameAfter) return std::nullopt;
-    return text(ManufacturerModelName);
+    if (!holds(0, 2) || u16(0) <= kManufacturerModelNameAfter) return std::nullopt;
+    return text(kManufacturerModelName);
 }
 
 std::optional<std::string> AudinateBody::manufacturerModelId() const {
-    if (!holds(ManufacturerModelId, ModelIdSize)) return std::nullopt;
-    const auto* first = body_.data() + ManufacturerModelId;
-    return std::string(first, std::find(first, first + ModelIdSize, 0));
+    if (!holds(kManufacturerModelId, kModelIdSize)) return std::nullopt;
+    const auto* first = body_.data() + kManufacturerModelId;
+    return std::string(first, std::find(first, first + kModelIdSize, 0));
 }

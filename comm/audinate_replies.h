@@ -4,8 +4,8 @@
 // (request kind 43, GetDanteVersionsId) and the manufacturer reply (request kind 44,
 // GetManufacturerInfoId). Each takes the raw reply body; a body whose type is not the query's
 // reply type (the locally made time-out reply among them) changes nothing. The fields are read
-// with the reader of comm/audinate_body.h: a versions field that lies outside the body is left as it
-// was; a manufacturer body without its version field reads as version 0, like the body of a
+// with the reader of comm/audinate_body.h: a versions field that lies outside the body is left as
+// it was; a manufacturer body without its version field reads as version 0, like the body of a
 // device too old to report one.
 
 #include <cstdint>

@@ -117,7 +117,7 @@ aud_error ConMonAPI::Start(dapi_handle* root) {
         releaseClient();
         return result;
     }
-    debugPrintf("Connecting, request id is 0x%p\n", static_cast<void*>(requestId_));
+    debugPrintf("Connecting, request id is %p\n", static_cast<void*>(requestId_));
     result = stepUntil([this] { return connectDone_.load(); }, settings_.connectTimeout);
     // A refused connect (no service listening) ends at once instead of awaiting registrations
     // that cannot come.
@@ -249,7 +249,7 @@ void ConMonAPI::handle_client_event(const conmon_client_event* event) {
 void ConMonAPI::handle_connect_response(conmon_client* client, conmon_client_request_id id,
                                         aud_error result) {
     aud_errbuf text;
-    debugPrintf("handle_connect_response: Got response for request 0x%p: %s\n",
+    debugPrintf("handle_connect_response: Got response for request %p: %s\n",
                 static_cast<void*>(id), aud_error_to_string(result, text));
     self(client)->connectDone_ = true;
     const std::uint16_t state = conmon_client_get_connection_state(client);

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dante/runtime/aud_format.h"
-#include "dante/runtime/aud_format_engine.h"
+#include "platform/printf_engine.h"
 
 namespace {
 
@@ -19,31 +20,54 @@ constexpr int kLargestCompared = 1 << 20;
 // Arguments taken from the bytes after the format. A text argument points at a wide text
 // built from those bytes and ended by a wide zero, so it is terminated whether the engine
 // reads it as a narrow or as a wide text.
-class FuzzArgs final : public aud_format_args {
+class FuzzArgs final : public PrintfArgs {
 public:
     FuzzArgs(const uint8_t* data, size_t size, const std::vector<wchar_t>& text)
         : data_(data), size_(size), text_(text) {}
 
-    int next_int() override { return static_cast<int>(take(4)); }
-    long long next_int64() override { return static_cast<long long>(take(8)); }
-    double next_double() override {
-        const uint64_t bits = take(8);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+    int star() override { return static_cast<int>(take(4)); }
+    std::optional<FormatArg> next(const PrintfDirective& directive) override {
+        switch (directive.conversion) {
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'F':
+            case 'g':
+            case 'G': {
+                const uint64_t bits = take(8);
+                double value;
+                std::memcpy(&value, &bits, sizeof value);
+                return FormatArg(value);
+            }
+            case 's':
+            case 'S':
+                if (directive.wide()) return FormatArg(static_cast<const wchar_t*>(text()));
+                return FormatArg(static_cast<const char*>(text()));
+            case 'p':
+            case 'n':
+                return FormatArg(text());
+            default:
+                return FormatArg(
+                    static_cast<long long>(take(directive.length == PrintfLength::Long ||
+                                                        directive.length == PrintfLength::LongLong
+                                                    ? 8
+                                                    : 4)));
+        }
     }
-    const void* next_pointer() override {
+
+private:
+    // A null text, the wide text, or a later start of it (still terminated).
+    const void* text() {
         switch (take(1) % 3) {
             case 0:
                 return nullptr;
             case 1:
                 return text_.data();
             default:
-                return text_.data() + text_.size() / 2;  // a later start, still terminated
+                return text_.data() + text_.size() / 2;
         }
     }
 
-private:
     uint64_t take(size_t bytes) {
         uint64_t value = 0;
         for (size_t i = 0; i < bytes; ++i) {
@@ -78,13 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.push_back(L'\0');
 
     FuzzArgs measure_args(args, args_size, text);
-    const int length = aud_format_engine(nullptr, 0, format.c_str(), measure_args);
+    const int length = aud_format_with(nullptr, 0, format.c_str(), measure_args);
     if (length < 0) std::abort();
 
     std::vector<char> guarded(output_size + 2 * kCanary, '\x5A');
     char* output = guarded.data() + kCanary;
     FuzzArgs cut_args(args, args_size, text);
-    if (aud_format_engine(output, output_size, format.c_str(), cut_args) != length) std::abort();
+    if (aud_format_with(output, output_size, format.c_str(), cut_args) != length) std::abort();
     for (size_t i = 0; i < kCanary; ++i) {
         if (guarded[i] != '\x5A' || output[output_size + i] != '\x5A') std::abort();
     }
@@ -94,8 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (length < kLargestCompared) {
             std::vector<char> whole(static_cast<size_t>(length) + 1);
             FuzzArgs whole_args(args, args_size, text);
-            if (aud_format_engine(whole.data(), whole.size(), format.c_str(), whole_args) !=
-                length) {
+            if (aud_format_with(whole.data(), whole.size(), format.c_str(), whole_args) != length) {
                 std::abort();
             }
             if (std::memcmp(whole.data(), output, written) != 0) std::abort();

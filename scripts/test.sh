@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds Velmora and runs every test.
 #   scripts/test.sh            release build with warnings as errors
-#   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan
+#   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan, built with clang
+#                              and the libFuzzer instrumentation, so that scripts/fuzz.sh can
+#                              build the fuzz targets on the same libraries
 #   scripts/test.sh tsan       the test programs that run threads, under ThreadSanitizer
 #                              (suppressions, each with its reason: scripts/tsan.supp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/phase.sh
 
 kind="${1:-release}"
 "$PWD/scripts/install-deps.sh"
 
+compilers=()
 case "$kind" in
     release)  dir=build/release;  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-    sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCHMARKS=OFF) ;;
+    sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCHMARKS=OFF)
+              compilers=(CC=clang CXX=clang++) ;;
     tsan)     dir=build/tsan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCHMARKS=OFF
                   "-DCMAKE_C_FLAGS=-fsanitize=thread" "-DCMAKE_CXX_FLAGS=-fsanitize=thread"
                   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread") ;;
@@ -37,12 +42,20 @@ if [ "$kind" = tsan ]; then
     exit 0
 fi
 
+# CI compiles the targets that allow it in batches (unity build) and keeps line tables only
+# as debug information (enough for sanitizer and crash backtraces): full debug information
+# doubles the compile time of a test source.
+if [ "${CI:-}" = "true" ]; then
+    flags+=(-DVELMORA_UNITY_BUILD=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+            -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+fi
+
 jobs="$(nproc)"
-cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
-cmake --build "$dir" -j "$jobs"
+env "${compilers[@]}" cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
+phase "$kind build" cmake --build "$dir" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 # The dependencies are installed: a test that would skip for want of a locale fails instead.
 export VELMORA_REQUIRE_LOCALE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+phase "$kind tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300

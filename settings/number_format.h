@@ -9,7 +9,10 @@
 // Narrow formats and results are UTF-8; width, precision and padding count bytes in a narrow
 // result and wchar_t units in a wide one; a cut text (%.3s) never ends inside a character.
 //
-// Two front ends share one implementation:
+// Both are front ends of the one printf engine (platform/printf_engine.h) with the program's
+// options: an unknown or unfinished directive is shown as written, a cut never ends inside a
+// UTF-8 character, widths and precisions are bounded (below), %a and %A are known.
+// The two front ends:
 // - formatPrintf (format, {arguments}): type-safe; each argument carries its own kind, so a
 //   conversion that does not match its argument converts the value (%d of 2.7 shows 2, %f of
 //   3 shows 3.000000) instead of reading the wrong thing, and a conversion without an argument
@@ -23,7 +26,6 @@
 // a code point. Widths and integer precisions above 4096 count as 4096, floating-point
 // precisions above 1000 as 1000.
 
-#include <concepts>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -31,48 +33,7 @@
 #include <string>
 #include <string_view>
 
-// One argument of formatPrintf.
-class FormatArg {
-public:
-    enum class Kind { Signed, Unsigned, Floating, Text, WideText, Pointer };
-
-    template <std::integral T>
-    FormatArg(T value) {
-        if constexpr (std::is_signed_v<T> || std::is_same_v<T, bool>) {
-            kind_ = Kind::Signed;
-            signed_ = static_cast<std::int64_t>(value);
-        } else {
-            kind_ = Kind::Unsigned;
-            unsigned_ = static_cast<std::uint64_t>(value);
-        }
-    }
-    template <std::floating_point T>
-    FormatArg(T value) : kind_(Kind::Floating), floating_(static_cast<double>(value)) {}
-    FormatArg(const char* text) : kind_(Kind::Text), text_(text ? text : "(null)") {}
-    FormatArg(std::string_view text) : kind_(Kind::Text), text_(text) {}
-    FormatArg(const std::string& text) : kind_(Kind::Text), text_(text) {}
-    FormatArg(const wchar_t* text) : kind_(Kind::WideText), wideText_(text ? text : L"(null)") {}
-    FormatArg(std::wstring_view text) : kind_(Kind::WideText), wideText_(text) {}
-    FormatArg(const std::wstring& text) : kind_(Kind::WideText), wideText_(text) {}
-    FormatArg(const void* pointer) : kind_(Kind::Pointer), pointer_(pointer) {}
-
-    Kind kind() const { return kind_; }
-    std::int64_t asSigned() const;
-    std::uint64_t asUnsigned() const;
-    double asDouble() const;
-    std::string_view text() const { return text_; }
-    std::wstring_view wideText() const { return wideText_; }
-    const void* pointer() const { return pointer_; }
-
-private:
-    Kind kind_;
-    std::int64_t signed_ = 0;
-    std::uint64_t unsigned_ = 0;
-    double floating_ = 0.0;
-    std::string_view text_;
-    std::wstring_view wideText_;
-    const void* pointer_ = nullptr;
-};
+#include "platform/printf_engine.h"
 
 // printf-style formatting of typed arguments into a narrow (UTF-8) or wide text.
 std::string formatPrintf(std::string_view format, std::initializer_list<FormatArg> args = {});

@@ -255,7 +255,7 @@ aud_error dgcp2_client_send_message(dgcp2_client* client, dgcp2_message* message
     dgcp2_message_set_seqnum(message, seqnum);
     size_t length = dgcp2_message_get_length(message);
     aud_log_printf(client->log, AUD_LOG_DEBUG,
-                   "%s: sending message (seqnum=0x%04x, opcode=0x%04x len=0x%04Ix)\n",
+                   "%s: sending message (seqnum=0x%04x, opcode=0x%04x len=0x%04zx)\n",
                    "dgcp2_client_send_message", seqnum, dgcp2_message_get_opcode(message), length);
     if (client->flags & DGCP2_CLIENT_FLAG_SERVER_ADDRESS) {
         return aud_socket_sendto(client->socket, message->data, &length, &client->server);

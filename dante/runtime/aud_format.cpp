@@ -2,30 +2,26 @@
 
 #include <locale.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "dante/runtime/aud_format_engine.h"
 #include "dante/runtime/aud_string.h"
 
 namespace {
 
-// Arguments of the engine taken from a va_list.
-class VaListArgs final : public aud_format_args {
-public:
-    explicit VaListArgs(va_list args) { va_copy(args_, args); }
-    ~VaListArgs() { va_end(args_); }
-    VaListArgs(const VaListArgs&) = delete;
-    VaListArgs& operator=(const VaListArgs&) = delete;
-
-    int next_int() override { return va_arg(args_, int); }
-    long long next_int64() override { return va_arg(args_, long long); }
-    double next_double() override { return va_arg(args_, double); }
-    const void* next_pointer() override { return va_arg(args_, const void*); }
-
-private:
-    va_list args_;
+// The engine's options for the runtime's formats.
+constexpr PrintfOptions AUD_FORMAT_OPTIONS{
+    .windowsSizes = true,
+    .backslashEscapes = true,
+    .dropInvalid = true,
+    .hexFloat = false,
+    .cutAtCharacter = false,
+    .maxWidth = INT_MAX,
+    .maxFloatPrecision = INT_MAX,
 };
 
 // Runs the C library's formatting and scanning of the calling thread in the "C" locale.
@@ -47,9 +43,15 @@ private:
 
 }  // namespace
 
+int aud_format_with(char* out, size_t size, const char* format, PrintfArgs& args) {
+    const PrintfResult result =
+        printfToBuffer(out, size, format != nullptr ? format : "", args, AUD_FORMAT_OPTIONS);
+    return static_cast<int>(std::min<uint64_t>(result.length, INT_MAX));
+}
+
 int aud_vformat(char* out, size_t size, const char* format, va_list args) {
-    VaListArgs source(args);
-    return aud_format_engine(out, size, format, source);
+    VaListPrintfArgs source(args);
+    return aud_format_with(out, size, format, source);
 }
 
 int aud_format(char* out, size_t size, const char* format, ...) {

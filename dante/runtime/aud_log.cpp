@@ -32,7 +32,8 @@ void write_stream(FILE* stream, const char* timestamp, uint32_t level, const cha
 
 // Writes a line about the network sink itself. It is formatted into a buffer of its own:
 // the logger's format buffer may still hold the line being written.
-void log_network_problem(aud_log* log, uint32_t level, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) void log_network_problem(aud_log* log, uint32_t level,
+                                                               const char* format, ...) {
     if (!passes(level, log->threshold)) return;
     char line[kProblemLineSize];
     va_list args;

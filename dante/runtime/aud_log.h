@@ -75,9 +75,12 @@ aud_log* aud_log_new();
 void aud_log_delete(aud_log* log);
 
 // Formats (runtime formatter) into the logger's buffer and writes the line when the level
-// passes the threshold; an empty result is dropped.
-void aud_log_printf(aud_log* log, uint32_t level, const char* format, ...);
-void aud_log_vprintf(aud_log* log, uint32_t level, const char* format, va_list args);
+// passes the threshold; an empty result is dropped. The compiler checks each call's
+// arguments against its format.
+void aud_log_printf(aud_log* log, uint32_t level, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void aud_log_vprintf(aud_log* log, uint32_t level, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 // Writes the text unformatted when the level passes the threshold.
 void aud_log_puts(aud_log* log, uint32_t level, const char* text);

@@ -53,7 +53,8 @@ struct aud_log_thread_context {
 aud_log_thread_context* aud_log_thread_get_context();
 
 // Formats and writes a message through the calling thread's context.
-void aud_log_thread_printf(uint32_t level, const char* format, ...);
+void aud_log_thread_printf(uint32_t level, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // "No error", "Debug", "Info", "Notice", "Warning", "Error", "Critical error",
 // "Fatal error"; "Undefined error" from 8 on.

@@ -161,7 +161,7 @@ TEST_P(CatalogueClosing, WrittenSettingsReadTheirValuesBack) {
                 EXPECT_EQ(list->parseText(id, toAnsi(list->getText(id))), 0) << exception->reason;
                 continue;
             }
-            const auto expectReadBack = [&](int value) {
+            const auto expectReadBack = [&, &list = list](int value) {
                 const std::wstring text = list->getText(id);
                 EXPECT_EQ(list->parseText(id, toAnsi(text)), value)
                     << "value " << value << " shown as " << testing::PrintToString(text);
@@ -197,7 +197,9 @@ TEST_P(DemoDeviceClosing, BuildsTheClassOfItsModel) {
     EXPECT_EQ(device->deviceName, identity.deviceName);
     DevicePtr rowDevice = makeRowDevice(findCatalogIndex(identity.modelNumber));
     ASSERT_NE(rowDevice, nullptr);
-    EXPECT_EQ(typeid(*device), typeid(*rowDevice));
+    const HarbrookDevice& made = *device;
+    const HarbrookDevice& row = *rowDevice;
+    EXPECT_EQ(typeid(made), typeid(row));
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ void expectModel(const ModelExpectation& expected) {
     DevicePtr device = makeTestDevice(expected.modelNumber);
     ASSERT_NE(device, nullptr);
     ASSERT_NE(expected.modelClass, nullptr);
-    EXPECT_EQ(typeid(*device), *expected.modelClass) << "the factory makes another class";
+    const HarbrookDevice& made = *device;
+    EXPECT_EQ(typeid(made), *expected.modelClass) << "the factory makes another class";
 
     EXPECT_EQ(device->getInputChannelCount(), expected.counts.inputChannels);
     EXPECT_EQ(device->getMicPreChannelCount(), expected.counts.micPreChannels);

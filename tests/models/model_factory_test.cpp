@@ -32,7 +32,8 @@ TEST(ModelFactory, Model614GivesM614AndMakesItTheCurrentDevice) {
     g_currentDevice = nullptr;
     DevicePtr device = createDeviceModel(identityOf(L"614"));
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(typeid(*device), typeid(M614));
+    const HarbrookDevice& made = *device;
+    EXPECT_EQ(typeid(made), typeid(M614));
     EXPECT_EQ(g_currentDevice, device.get());
 }
 
@@ -52,7 +53,8 @@ TEST(ModelFactory, LooksTheModelUpIgnoringCaseAndCopiesTheIdentity) {
     DevicePtr device = createDeviceModel(
         {L"Harbrook", L"Desk-A", L"desk-default", L"619a", L"Model 619A", true, false});
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(typeid(*device), typeid(M619A));
+    const HarbrookDevice& made = *device;
+    EXPECT_EQ(typeid(made), typeid(M619A));
     EXPECT_EQ(device->manufacturer, L"Harbrook");
     EXPECT_EQ(device->deviceName, L"Desk-A");
     EXPECT_EQ(device->defaultName, L"desk-default");

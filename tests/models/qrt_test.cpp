@@ -48,7 +48,8 @@ TEST(QRT, ServesBothCatalogueRowsAndAnyLetterCase) {
     EXPECT_TRUE(hasModelClass(63));
     DevicePtr device = makeTestDevice(L"qrt-01");
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(typeid(*device), typeid(QRT));
+    const HarbrookDevice& made = *device;
+    EXPECT_EQ(typeid(made), typeid(QRT));
 }
 
 TEST(QRT, ListTextsFromTheListClasses) {

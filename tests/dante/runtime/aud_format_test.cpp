@@ -28,6 +28,15 @@ std::string F(const char* format, ...) {
     return buffer;
 }
 
+// aud_format without the compiler's format check, for formats that the check rejects.
+int unchecked_format(char* out, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int length = aud_vformat(out, size, format, args);
+    va_end(args);
+    return length;
+}
+
 struct Case {
     const char* format;
     std::string actual;
@@ -63,7 +72,8 @@ TEST(AudFormatTest, Conversions) {
         {"%hd", F("%hd", 70000), "4464"},
         {"%hhd", F("%hhd", 300), "44"},
         {"%hu", F("%hu", -1), "65535"},
-        {"%lu takes 32 bits", F("%lu", 7u), "7"},
+        {"%lu reads a long", F("%lu", 1UL << 40), "1099511627776"},
+        {"%zu", F("%zu", sizeof(int)), "4"},
         {"%lld", F("%lld", big), "-5000000000"},
         {"%llu", F("%llu", two_to_40), "1099511627776"},
         {"%I64u", F("%I64u", two_to_40), "1099511627776"},
@@ -154,7 +164,7 @@ TEST(AudFormatTest, HugeWidthAndPrecisionAreCountedNotStored) {
     EXPECT_STREQ(buffer, "       ");
     EXPECT_EQ(aud_format(buffer, sizeof buffer, "%.3000f", 1.0), 3002);
     EXPECT_STREQ(buffer, "1.00000");
-    EXPECT_EQ(aud_format(buffer, sizeof buffer, "%99999999999d", 1), INT_MAX);
+    EXPECT_EQ(unchecked_format(buffer, sizeof buffer, "%99999999999d", 1), INT_MAX);
 }
 
 // The standard conversions give what the C library gives in the "C" locale.
