@@ -221,6 +221,24 @@ int ListView::selectedRow() const {
     return selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.front());
 }
 
+void ListView::setMultipleSelection(bool on) {
+    list_->setSelectionMode(on ? QAbstractItemView::ExtendedSelection
+                               : QAbstractItemView::SingleSelection);
+}
+
+bool ListView::isSelected(int position) const {
+    const QTreeWidgetItem* item = row(position);
+    return item != nullptr && item->isSelected();
+}
+
+void ListView::selectAll() {
+    list_->selectAll();
+}
+
+void ListView::clearSelection() {
+    list_->clearSelection();
+}
+
 void ListView::ensureVisible(int position) {
     if (QTreeWidgetItem* item = row(position)) list_->scrollToItem(item);
 }

@@ -71,13 +71,17 @@ public:
     void select(int row);
     // The selected row; -1 when none.
     int selectedRow() const;
+    // Several rows selectable at once (Ctrl and Shift with the mouse), or one.
+    void setMultipleSelection(bool on);
+    bool isSelected(int row) const;
+    void selectAll();
+    void clearSelection();
     void ensureVisible(int row);
     // Where the user clicked last (ItemClicked, DoubleClicked).
     ListClick lastClick() const;
 
-    // --- Sorting
-    // ----------------------------------------------------------------------------------- A cell's
-    // sort key; cells without one sort by their text, ignoring case.
+    // --- Sorting --------------------------------------------------------------------------------
+    // A cell's sort key; cells without one sort by their text, ignoring case.
     void setSortKey(int row, int column, long long key);
     void sortByColumn(int column, bool ascending);
 

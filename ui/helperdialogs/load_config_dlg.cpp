@@ -10,6 +10,8 @@
 #include "platform/text_encoding.h"
 #include "res/dialogs/load_config_template.h"
 #include "settings/trace.h"
+#include "ui/framework/image_list.h"
+#include "ui/framework/list_view.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/message_texts.h"
 #include "ui/framework/shell.h"
@@ -20,29 +22,6 @@ namespace {
 // The list's columns, as on the device list page.
 constexpr const wchar_t* kColumns[] = {L"ID", L"Device Name", L"Product Type"};
 
-// Report view with full-row selection of several rows; each column at least as wide as its
-// header.
-void setUpDeviceList(QTreeWidget& list) {
-    list.setColumnCount(static_cast<int>(std::size(kColumns)));
-    QStringList headers;
-    for (const wchar_t* column : kColumns)
-        headers << QString::fromWCharArray(column);
-    list.setHeaderLabels(headers);
-    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list.setSelectionBehavior(QAbstractItemView::SelectRows);
-    list.setIconSize(QSize(24, 24));
-    list.setAllColumnsShowFocus(true);
-    list.header()->setStretchLastSection(true);
-}
-
-void sizeColumns(QTreeWidget& list) {
-    for (int column = 0; column < list.columnCount(); ++column) {
-        list.resizeColumnToContents(column);
-        const int header = list.header()->sectionSizeHint(column);
-        if (list.columnWidth(column) < header) list.setColumnWidth(column, header);
-    }
-}
-
 }  // namespace
 
 LoadConfigDlg::LoadConfigDlg(DeviceConfigFile& file, const std::vector<DeviceIdentity>& sourceRows,
@@ -52,11 +31,13 @@ LoadConfigDlg::LoadConfigDlg(DeviceConfigFile& file, const std::vector<DeviceIde
       sourceRows_(sourceRows),
       link_(link) {
     setCommandHandler(kLoadConfigSelectAll, [this] {
-        if (QTreeWidget* list = deviceList()) list->selectAll();
+        if (QTreeWidget* list = deviceList()) ListView(list).selectAll();
     });
     setCommandHandler(kLoadConfigDeselectAll, [this] {
-        if (QTreeWidget* list = deviceList()) list->clearSelection();
+        if (QTreeWidget* list = deviceList()) ListView(list).clearSelection();
     });
+    setCommandHandler(kLoadConfigDeviceList, ControlNotify::ItemClicked,
+                      [this] { onRowClicked(); });
 }
 
 QTreeWidget* LoadConfigDlg::deviceList() const {
@@ -65,29 +46,40 @@ QTreeWidget* LoadConfigDlg::deviceList() const {
 
 bool LoadConfigDlg::OnInitDialog() {
     debugPrintf("\nLoadConfigDlg::OnInitDialog()\n");
-    QTreeWidget* list = deviceList();
-    if (list == nullptr) return Dialog::OnInitDialog();
-    setUpDeviceList(*list);
-    const QIcon deviceIcon = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon);
+    QTreeWidget* widget = deviceList();
+    if (widget == nullptr) return Dialog::OnInitDialog();
+    ListView list(widget);
+    for (const wchar_t* column : kColumns)
+        list.addColumn(column, 0);
+    list.setMultipleSelection(true);
+    widget->header()->setStretchLastSection(true);
+    ImageList images(QSize(24, 24));
+    images.add(QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
+    list.setImageList(images);
     for (const DeviceIdentity& row : sourceRows_) {
         if (row.modelNumber != configFile_.identity().modelNumber || row.isVirtual) continue;
-        auto* entry = new QTreeWidgetItem(list);
-        entry->setIcon(0, deviceIcon);
-        entry->setText(1, QString::fromStdWString(row.deviceName));
-        entry->setText(2, QString::fromStdWString(row.productName));
+        const int position = list.insertRow(list.rowCount(), L"");
+        // Rows keep their candidate's index through sorting by a column.
+        list.setRowData(position, static_cast<long long>(candidates_.size()));
+        list.setImage(position, 0, 0);
+        list.setText(position, 1, row.deviceName);
+        list.setText(position, 2, row.productName);
         candidates_.push_back(row);
     }
-    sizeColumns(*list);
-    QObject::connect(list, &QTreeWidget::itemClicked, list,
-                     [this](QTreeWidgetItem* row, int column) { onRowClicked(row, column); });
+    for (int column = 0; column < list.columnCount(); ++column)
+        list.autoSizeColumn(column, true);
     return Dialog::OnInitDialog();
 }
 
 // A click on a row's ID column makes that device identify itself.
-void LoadConfigDlg::onRowClicked(QTreeWidgetItem* row, int column) {
+void LoadConfigDlg::onRowClicked() {
     QTreeWidget* list = deviceList();
-    const int index = list != nullptr ? list->indexOfTopLevelItem(row) : -1;
-    if (column != 0 || index < 0 || index >= static_cast<int>(candidates_.size())) return;
+    if (list == nullptr) return;
+    const ListView view(list);
+    const ListClick click = view.lastClick();
+    if (click.column != 0 || click.row < 0 || click.row >= view.rowCount()) return;
+    const long long index = view.rowData(click.row);
+    if (index < 0 || index >= static_cast<long long>(candidates_.size())) return;
     DanteAPI* const api = g_danteApi;
     if (api == nullptr) return;
     DeviceRequest request;
@@ -97,11 +89,13 @@ void LoadConfigDlg::onRowClicked(QTreeWidgetItem* row, int column) {
 }
 
 void LoadConfigDlg::OnOK() {
-    QTreeWidget* list = deviceList();
-    for (int row = 0; list != nullptr && row < list->topLevelItemCount(); ++row) {
-        if (!list->topLevelItem(row)->isSelected()) continue;
-        debugPrintf("Selected Index: %d\n", row);
-        targets_.push_back(candidates_[static_cast<std::size_t>(row)]);
+    if (QTreeWidget* widget = deviceList()) {
+        const ListView list(widget);
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (!list.isSelected(row)) continue;
+            debugPrintf("Selected Index: %d\n", row);
+            targets_.push_back(candidates_[static_cast<std::size_t>(list.rowData(row))]);
+        }
     }
     if (targets_.empty()) {
         messageBox(this,
@@ -119,7 +113,7 @@ void LoadConfigDlg::OnOK() {
 }
 
 void LoadConfigDlg::OnCancel() {
-    if (QTreeWidget* list = deviceList()) list->clear();
+    if (QTreeWidget* list = deviceList()) ListView(list).clear();
     candidates_.clear();
     Dialog::OnCancel();
 }

@@ -17,7 +17,6 @@
 #include "ui/helperdialogs/config_load_link.h"
 
 class QTreeWidget;
-class QTreeWidgetItem;
 
 class LoadConfigDlg : public Dialog {
 public:
@@ -35,7 +34,7 @@ public:
     QTreeWidget* deviceList() const;
 
 private:
-    void onRowClicked(QTreeWidgetItem* row, int column);
+    void onRowClicked();
 
     DeviceConfigFile& configFile_;
     const std::vector<DeviceIdentity>& sourceRows_;

@@ -109,3 +109,15 @@ TEST_F(ListViewTest, ImagesCheckBoxesColourAndClicks) {
 }
 
 }  // namespace
+
+TEST_F(ListViewTest, OneRowSelectedOrSeveral) {
+    ASSERT_EQ(list.rowCount(), 3);
+    list.selectAll();  // one row at a time
+    EXPECT_LE(list.widget()->selectedItems().size(), 1);
+    list.setMultipleSelection(true);
+    list.selectAll();
+    EXPECT_TRUE(list.isSelected(0) && list.isSelected(1) && list.isSelected(2));
+    list.clearSelection();
+    EXPECT_FALSE(list.isSelected(0) || list.isSelected(1) || list.isSelected(2));
+    EXPECT_FALSE(list.isSelected(7));
+}
