@@ -1,6 +1,7 @@
 // Template 194: the window of the announcer's console 611.
 
-#include "res/dialogs/device_611_ids.h"
+#include "res/dialogs/device_611_dialog.h"
+
 #include "ui/framework/template_registry.h"
 
 namespace {
@@ -19,33 +20,33 @@ constexpr ControlTemplate kControls[] = {
     {K::RadioButton, k611GainRadios[3], L"42 dB", 26, 92, 60, 10, S::None},
     {K::RadioButton, k611GainRadios[4], L"36 dB", 26, 104, 60, 10, S::None},
 
-    {K::GroupBox, k611HeadphoneGroup, L"Headphone Output", 124, 7, 184, 82, S::None},
+    {K::GroupBox, k611HeadphoneGroup, L"Headphone Output", 124, 7, 251, 82, S::None},
     {K::Label, k611HeadphoneLabels[0], L"Routing", 131, 22, 86, 8, S::VCenter},
-    {K::ComboBox, k611Headphone[0], L"", 220, 20, 80, 12, S::Group},
+    {K::ComboBox, k611Headphone[0], L"", 220, 20, 148, 12, S::Group},
     {K::Label, k611HeadphoneLabels[1], L"Controls (A/B)", 131, 38, 86, 8, S::VCenter},
-    {K::ComboBox, k611Headphone[1], L"", 220, 36, 80, 12, S::Group},
+    {K::ComboBox, k611Headphone[1], L"", 220, 36, 148, 12, S::Group},
     {K::Label, k611HeadphoneLabels[2], L"Sidetone Mode", 131, 54, 86, 8, S::VCenter},
-    {K::ComboBox, k611Headphone[2], L"", 220, 52, 80, 12, S::Group},
+    {K::ComboBox, k611Headphone[2], L"", 220, 52, 148, 12, S::Group},
     {K::Label, k611HeadphoneLabels[3], L"Fixed Sidetone Level", 131, 70, 86, 8, S::VCenter},
-    {K::ComboBox, k611Headphone[3], L"", 220, 68, 80, 12, S::Group},
+    {K::ComboBox, k611Headphone[3], L"", 220, 68, 148, 12, S::Group},
 
-    {K::GroupBox, k611ButtonGroup, L"Button Operation", 124, 95, 184, 50, S::None},
+    {K::GroupBox, k611ButtonGroup, L"Button Operation", 124, 95, 251, 50, S::None},
     {K::Label, k611ButtonLabels[0], L"Main", 131, 110, 86, 8, S::VCenter},
-    {K::ComboBox, k611Buttons[0], L"", 220, 108, 80, 12, S::Group},
+    {K::ComboBox, k611Buttons[0], L"", 220, 108, 148, 12, S::Group},
     {K::Label, k611ButtonLabels[1], L"Talkback", 131, 126, 86, 8, S::VCenter},
-    {K::ComboBox, k611Buttons[1], L"", 220, 124, 80, 12, S::Group},
+    {K::ComboBox, k611Buttons[1], L"", 220, 124, 148, 12, S::Group},
 
-    {K::GroupBox, k611SystemGroup, L"System", 124, 151, 184, 66, S::None},
+    {K::GroupBox, k611SystemGroup, L"System", 124, 151, 251, 66, S::None},
     {K::Label, k611SystemLabels[0], L"Operating Mode", 131, 166, 86, 8, S::VCenter},
-    {K::ComboBox, k611System[0], L"", 220, 164, 80, 12, S::Group},
+    {K::ComboBox, k611System[0], L"", 220, 164, 148, 12, S::Group},
     {K::Label, k611SystemLabels[1], L"Main Output Source", 131, 182, 86, 8, S::VCenter},
-    {K::ComboBox, k611System[1], L"", 220, 180, 80, 12, S::Group},
+    {K::ComboBox, k611System[1], L"", 220, 180, 148, 12, S::Group},
     {K::Label, k611SystemLabels[2], L"Button Backlight Mode", 131, 198, 86, 8, S::VCenter},
-    {K::ComboBox, k611System[2], L"", 220, 196, 80, 12, S::Group},
+    {K::ComboBox, k611System[2], L"", 220, 196, 148, 12, S::Group},
 };
 // clang-format on
 
-constexpr DialogTemplate kTemplate{kDevice611Template, L"Dialog", 315, 224, kControls};
+constexpr DialogTemplate kTemplate{kDevice611Template, L"Dialog", 382, 224, kControls};
 
 }  // namespace
 

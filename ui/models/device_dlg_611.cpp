@@ -1,6 +1,6 @@
 #include "ui/models/device_dlg_611.h"
 
-#include "res/dialogs/device_611_ids.h"
+#include "res/dialogs/device_611_dialog.h"
 #include "ui/controls/control_binding.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/models/flat_window.h"
