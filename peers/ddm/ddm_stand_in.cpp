@@ -353,7 +353,7 @@ void DdmStandIn::onFrame(void* ssl, uint32_t type, const std::vector<uint8_t>& p
     const auto sendList = [&] {
         if (listForm_ == ListForm::kJson) {
             write(ssl, frame(DDM_FRAME_JSON, jsonPayload(jsonDomainList())));
-        } else {
+        } else if (listForm_ == ListForm::kPacked) {
             write(ssl, frame(DDM_FRAME_DOMAIN_LIST, packedDomainList()));
         }
     };

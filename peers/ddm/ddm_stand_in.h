@@ -35,7 +35,8 @@ public:
         uint32_t type;
         std::vector<uint8_t> payload;
     };
-    enum class ListForm { kJson, kPacked };
+    // kNone: no list follows the handshake; the test sends what it wants (sendFrame).
+    enum class ListForm { kJson, kPacked, kNone };
 
     DdmStandIn(const std::string& certificateFile, const std::string& keyFile);
     ~DdmStandIn();
