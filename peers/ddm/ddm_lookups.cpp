@@ -54,8 +54,10 @@ void writeDevice(ddp_record_builder& record, uint8_t* body, const DdmDevice* dev
                           device != nullptr ? device->name.c_str() : removed->c_str());
     if (device == nullptr) return;
     ddp_put_u16(entry + 2, DB_DOMAIN_DEVICE_HAS_INFO | DB_DOMAIN_DEVICE_HAS_SERVICES);
-    uint8_t* info = ddp_record_alloc_block(&record, entry + 4, 10);
-    ddp_put_u16(info, DB_DOMAIN_INFO_DEFAULT_NAME | DB_DOMAIN_INFO_ADDRESS);
+    uint8_t* info = ddp_record_alloc_block(&record, entry + 4, 16);
+    ddp_put_u16(info,
+                DB_DOMAIN_INFO_DEFAULT_NAME | DB_DOMAIN_INFO_ADDRESS | DB_DOMAIN_INFO_VALUE_12);
+    ddp_put_u32(info + 12, device->node);
     ddp_record_add_string(&record, info + 2, device->defaultName.c_str());
     uint8_t address[6];
     ddp_put_u32(address, device->address);
@@ -130,6 +132,7 @@ DdmLookups::Packets DdmLookups::receive(const uint8_t* packet, size_t length) {
     }
     if (opcode != DB_DOMAIN_OPCODE_DEVICE_LOOKUP && !sdp) {
         others_.push_back(opcode);
+        otherDestination_ = ddp_address_get_node(addresses.destination);
         return {};
     }
     if (record.body == nullptr || record.body_length < 24) return {};
@@ -143,6 +146,11 @@ DdmLookups::Packets DdmLookups::receive(const uint8_t* packet, size_t length) {
             ? addresses.source
             : ddp_address_make(kClientNode, ddp_address_get_component(addresses.source));
     std::memcpy(lookup.domain, record.body, 16);
+    if (!sdp && record.body_length >= 32 &&
+        (ddp_get_u16(record.body + 22) & DB_DOMAIN_DEVICE_LOOKUP_FLAG_NAME)) {
+        const char* name = ddp_packet_get_string(&record, ddp_get_u16(record.body + 24));
+        if (name != nullptr) lookup.name = name;
+    }
     const uint16_t status = refuse_;
     Packets out;
     out.push_back(message(lookup.client, [&](ddp_builder& builder, ddp_record_builder& answer) {
@@ -250,4 +258,9 @@ std::vector<uint16_t> DdmLookups::answerStatuses() const {
 std::vector<uint16_t> DdmLookups::otherRequests() const {
     std::lock_guard lock(mutex_);
     return others_;
+}
+
+uint32_t DdmLookups::lastOtherDestination() const {
+    std::lock_guard lock(mutex_);
+    return otherDestination_;
 }

@@ -14,6 +14,7 @@ struct DdmDevice {
     std::string defaultName;
     uint32_t address = 0;  // IPv4, host order
     uint16_t port = 0;
+    uint32_t node = 0;                   // its DDP node address (information value at 12)
     std::vector<std::string> mediaTxt;   // "key=value"; empty: no media service
     std::vector<std::string> conmonTxt;  // likewise for ConMon
 };
@@ -27,7 +28,8 @@ class DdmLookups {
 public:
     using Packets = std::vector<std::vector<uint8_t>>;
 
-    // A packet from the client: start and cancel requests are served; answers to updates are
+    // A packet from the client: start and cancel requests are served (a device lookup by name
+    // gets that device only); answers to updates are
     // recorded; any other request is recorded by opcode and left unanswered.
     Packets receive(const uint8_t* packet, size_t length);
     Packets setDevice(const DdmDevice& device);
@@ -44,6 +46,8 @@ public:
     int cancels() const;
     std::vector<uint16_t> answerStatuses() const;
     std::vector<uint16_t> otherRequests() const;
+    // The destination node of the last request recorded in otherRequests().
+    uint32_t lastOtherDestination() const;
 
 private:
     struct Lookup {
@@ -51,6 +55,7 @@ private:
         bool sdp;
         uint64_t client;  // the client component's DDP address
         uint8_t domain[16];
+        std::string name;  // a lookup of one device by name; empty: every device
     };
     std::vector<uint8_t> update(const Lookup& lookup, uint16_t flags, const DdmDevice* device,
                                 const std::string* removed, const DdmSession* session);
@@ -65,4 +70,5 @@ private:
     int cancels_ = 0;
     std::vector<uint16_t> answers_;
     std::vector<uint16_t> others_;
+    uint32_t otherDestination_ = 0;
 };
