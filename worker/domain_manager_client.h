@@ -4,10 +4,8 @@
 // (the domain handler of the Dante library): its state, its change records, the server it
 // found or is given, login and logout, the domain list and the current domain.
 //
-// HandlerDomainClient serves it from the root handle's domain handler. The handler of today
-// has no Domain Manager behind it: it stays DISABLED in the ad-hoc domain, reports no change,
-// and refuses to connect or log in (NOTSUPPORTED). The link is written against this interface
-// alone, so it works unchanged once the handler can reach a Domain Manager.
+// HandlerDomainClient serves it from the root handle's domain handler (discovery, login, the
+// channel and the domain list); the handler's change records become DomainManagerChange.
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +47,9 @@ public:
 class HandlerDomainClient : public DomainManagerClient {
 public:
     explicit HandlerDomainClient(dante_domain_handler* handler) : handler_(handler) {}
+    ~HandlerDomainClient() override;
+    HandlerDomainClient(const HandlerDomainClient&) = delete;
+    HandlerDomainClient& operator=(const HandlerDomainClient&) = delete;
 
     dante_domain_handler_state state() const override;
     void setChangesCallback(ChangesCallback callback) override;
@@ -61,7 +62,10 @@ public:
     aud_error selectDomain(const std::uint8_t* uuid) override;
 
 private:
+    static void handleChanges(const dante_domain_handler_changes* changes, void* context);
+
     dante_domain_handler* handler_;
+    ChangesCallback changes_;
 };
 
 // The name of an outward state ("DISABLED", "DISCOVERING", "DISCONNECTED", "CONNECTING",
