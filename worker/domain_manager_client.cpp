@@ -37,6 +37,10 @@ bool HandlerDomainClient::serverAddress(std::string& host, std::uint16_t& port) 
     return true;
 }
 
+aud_error HandlerDomainClient::startDiscovery(std::uint32_t interfaceIndex) {
+    return dante_domain_handler_start_discovery(handler_, interfaceIndex);
+}
+
 aud_error HandlerDomainClient::connectToHost(const std::string& host, std::uint16_t port) {
     return dante_domain_handler_connect_to_host(handler_, host.c_str(), port);
 }

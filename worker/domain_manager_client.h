@@ -34,6 +34,12 @@ public:
     virtual void setChangesCallback(ChangesCallback callback) = 0;
     // The server found by discovery or given, when the client knows one.
     virtual bool serverAddress(std::string& host, std::uint16_t& port) const = 0;
+    // Looks for a Domain Manager on the interface (0: the first one up); the server found is
+    // reported with the change to DISCONNECTED.
+    virtual aud_error startDiscovery(std::uint32_t interfaceIndex) {
+        (void)interfaceIndex;
+        return AUD_ERR_NOTSUPPORTED;
+    }
     // Gives the client the server to log in to.
     virtual aud_error connectToHost(const std::string& host, std::uint16_t port) = 0;
     virtual aud_error login(const std::string& user, const std::string& password) = 0;
@@ -54,6 +60,7 @@ public:
     dante_domain_handler_state state() const override;
     void setChangesCallback(ChangesCallback callback) override;
     bool serverAddress(std::string& host, std::uint16_t& port) const override;
+    aud_error startDiscovery(std::uint32_t interfaceIndex) override;
     aud_error connectToHost(const std::string& host, std::uint16_t port) override;
     aud_error login(const std::string& user, const std::string& password) override;
     aud_error logout() override;

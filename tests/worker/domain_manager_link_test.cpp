@@ -283,8 +283,11 @@ TEST(DomainManagerLinkHandlerTest, LogsInToTheServerItFoundAndSelectsADomain) {
         HandlerDomainClient client(handler);
         DomainManagerLink link;
         link.initDomainManager(&client, nullptr);
-        ASSERT_EQ(dante_domain_handler_start_discovery(handler, 1), AUD_SUCCESS);
+        ASSERT_EQ(link.startDiscovery(1), AUD_SUCCESS);
+        EXPECT_TRUE(link.discoveryStarted);
+        EXPECT_EQ(client.state(), DANTE_DOMAIN_HANDLER_STATE_DISCOVERING);
         ASSERT_TRUE(loop.stepUntil([&] { return link.serverAddress() == "localhost"; }));
+        EXPECT_FALSE(link.discoveryStarted);
         EXPECT_EQ(link.serverPort(), server.httpsPort());
         EXPECT_TRUE(link.ddmChanged.exchange(false));
 
