@@ -2,16 +2,13 @@
 // takes the id of the waiting query (so the fuzzer reaches the records) and comes from the
 // server asked.
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "dante/domain/nslookup.h"
 #include "dante/runtime/aud_env.h"
+#include "peers/loopback_udp.h"
 
 namespace {
 
@@ -26,14 +23,8 @@ struct Client {
         aud_env_new(AUD_ENV_FLAG_OWNS_LOOP, &env);
         nslookup_new(env, &lookup);
         // The server is a socket of our own that only receives: queries never leave loopback.
-        const int sink = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof local;
-        ::bind(sink, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        ::getsockname(sink, reinterpret_cast<sockaddr*>(&local), &length);
-        aud_sockaddr_from_addr(&server, local.sin_addr.s_addr, ntohs(local.sin_port));
+        const LoopbackUdp sink = openLoopbackUdp();
+        aud_sockaddr_from_addr(&server, htonl(INADDR_LOOPBACK), sink.port);
         nslookup_set_server(lookup, &server);
         nslookup_set_unmatched_callback(
             lookup, [](void*, int, const nslookup_record*) {}, nullptr, true);

@@ -142,6 +142,14 @@ std::string DdmStandIn::jsonDomainList() {
            R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
 }
 
+std::string DdmStandIn::studioDomainList(int policyFlags) {
+    return R"({"type":"domain_list","domainItems":[)"
+           R"({"id16":1,"uuid":"11111111111111111111111111111111","name":"Studio",)"
+           R"("ptpV1SubdomainName":"_DFLT","accessPolicy":3,"policyFlags":)" +
+           std::to_string(policyFlags) +
+           R"(,"capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
+}
+
 DdmStandIn::DdmStandIn(const std::string& certificateFile, const std::string& keyFile) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     context_ = context;

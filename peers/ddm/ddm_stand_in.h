@@ -61,6 +61,9 @@ public:
     void setListForm(ListForm form) { listForm_ = form; }
     // The "domain_list" message it sends in JSON form (two domains).
     static std::string jsonDomainList();
+    // A "domain_list" of one read-write domain "Studio" (uuid all 0x11) with the channel's
+    // policy flags given (0x4 and 0x8 ask for domain device and domain SDP browsing).
+    static std::string studioDomainList(int policyFlags);
     // Another "domain_list" message to send instead.
     void setJsonDomainList(const std::string& message);
     // Sends a frame on the open channel (with the server's sync word unless told).

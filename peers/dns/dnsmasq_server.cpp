@@ -10,26 +10,11 @@
 #include <chrono>
 #include <thread>
 
+#include "peers/loopback_udp.h"
 #include "platform/dnssd/dns_message.h"
 #include "platform/dnssd/dns_name.h"
 
 namespace {
-
-// A UDP port on loopback that nothing uses right now.
-uint16_t freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof local;
-    uint16_t port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
-        port = ntohs(local.sin_port);
-    }
-    if (fd >= 0) ::close(fd);
-    return port;
-}
 
 // Whether a server answers on the port within the time (a query for a name it holds no
 // record of gets an answer all the same).
@@ -66,7 +51,10 @@ DnsmasqServer::DnsmasqServer(const std::vector<std::string>& options) {
         why_ = "dnsmasq is not installed (Debian package dnsmasq-base)";
         return;
     }
-    const uint16_t port = freeLoopbackPort();
+    // A port nothing uses right now (the socket is closed again for dnsmasq to take it).
+    const LoopbackUdp probe = openLoopbackUdp(false);
+    const uint16_t port = probe.port;
+    if (probe.socket >= 0) ::close(probe.socket);
     std::vector<std::string> words = {
         "dnsmasq",
         "--keep-in-foreground",

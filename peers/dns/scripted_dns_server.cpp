@@ -6,26 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "peers/loopback_udp.h"
 #include "platform/dnssd/dns_message.h"
 #include "platform/dnssd/dns_name.h"
 
 namespace {
-
-int openLoopbackUdp(uint16_t* port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof local;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    if (port != nullptr) *port = ntohs(local.sin_port);
-    return fd;
-}
 
 constexpr uint16_t kFlagsAnswer = 0x8180;  // response, recursion desired and available
 constexpr uint16_t kRcodeNameError = 3;
@@ -35,8 +20,10 @@ constexpr uint16_t kRcodeNameError = 3;
 ScriptedDnsServer::ScriptedDnsServer(const std::string& target, uint16_t port)
     : target_(target), targetPort_(port) {
     if (::pipe2(stopPipe_, O_CLOEXEC) != 0) return;
-    socket_ = openLoopbackUdp(&port_);
-    otherSocket_ = openLoopbackUdp(nullptr);
+    const LoopbackUdp own = openLoopbackUdp(false);
+    socket_ = own.socket;
+    port_ = own.port;
+    otherSocket_ = openLoopbackUdp(false).socket;
     if (socket_ < 0 || otherSocket_ < 0) {
         port_ = 0;
         return;

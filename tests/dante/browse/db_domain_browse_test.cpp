@@ -22,14 +22,6 @@
 
 namespace {
 
-// Studio allows domain device and domain SDP browsing (the channel's flags 0x4 and 0x8 are the
-// runtime's 0x2 and 0x8).
-const char* kDomainList =
-    R"({"type":"domain_list","domainItems":[)"
-    R"({"id16":1,"uuid":"11111111111111111111111111111111","name":"Studio",)"
-    R"("ptpV1SubdomainName":"_DFLT","accessPolicy":3,"policyFlags":12,)"
-    R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
-
 DdmDevice device(const std::string& name) {
     DdmDevice made;
     made.name = name;
@@ -59,7 +51,8 @@ protected:
         const TestPki::Files& files = pki_->server(TestPki::Server::kTrusted);
         server = std::make_unique<DdmStandIn>(files.certificate, files.key);
         ASSERT_TRUE(server->ok());
-        server->setJsonDomainList(kDomainList);
+        // Studio allows domain device and domain SDP browsing.
+        server->setJsonDomainList(DdmStandIn::studioDomainList(0x4 | 0x8));
         server->lookups().setDevice(device("stagebox-1"));
         server->lookups().setDevice(device("beltpack-2"));
 

@@ -484,12 +484,6 @@ TEST_F(ConMonManagedTest, ResponsesEndOnlyRequestsOfTheirOwnKind) {
 
 namespace {
 
-const char* kStudioList =
-    R"({"type":"domain_list","domainItems":[)"
-    R"({"id16":1,"uuid":"11111111111111111111111111111111","name":"Studio",)"
-    R"("ptpV1SubdomainName":"_DFLT","accessPolicy":3,"policyFlags":4,)"
-    R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
-
 class ConMonThroughDomainManager : public ConMonRootTest {
 protected:
     static void SetUpTestSuite() { pki_ = new TestPki; }
@@ -510,7 +504,7 @@ TEST_F(ConMonThroughDomainManager, ControlMessagesTravelAsDdpRequestsToTheDevice
     const TestPki::Files& files = pki_->server(TestPki::Server::kTrusted);
     server = std::make_unique<DdmStandIn>(files.certificate, files.key);
     ASSERT_TRUE(server->ok());
-    server->setJsonDomainList(kStudioList);
+    server->setJsonDomainList(DdmStandIn::studioDomainList(0x4));
     DdmDevice device;
     device.name = "dev-a";
     device.defaultName = "dev-a";
