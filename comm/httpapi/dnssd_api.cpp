@@ -136,17 +136,21 @@ void DnssdAPI::run() {
             dispatchRequest(std::move(*request));
         switchIdentifyOff();
         if (idleCountdown == 0 && queue_.empty()) {
-            for (const auto& [name, device] : connectedDevices()) {
-                if (!beginWork(name)) continue;
-                refreshDevice(name, *device);
-                endWork();
-            }
+            pollOnce();
             idleCountdown = 1;
         }
         if (presenceCountdown == 0) {
             checkPresence();
             presenceCountdown = settings_.presencePasses;
         }
+    }
+}
+
+void DnssdAPI::pollOnce() {
+    for (const auto& [name, device] : connectedDevices()) {
+        if (!beginWork(name)) continue;
+        refreshDevice(name, *device);
+        endWork();
     }
 }
 

@@ -75,7 +75,10 @@ public:
     // Returns once the thread no longer uses the device.
     void unregisterDevice(const std::wstring& deviceName);
 
-    // --- Steps, public for their tests -------------------------------------------------------
+    // --- Steps, public for their tests and benchmark ------------------------------------------
+    // One poll cycle, as the thread runs it on a pass that finds no request: every registered
+    // device whose window link state is 1 is read and its changed values reported.
+    void pollOnce();
     // The key path of a setting of the device: "%s[%d]" with the channel when the setting has
     // one and the device has at least two lists of its type; empty without a key path.
     static std::string keyPathOf(const HarbrookDevice& device, const SettingRecord& setting);
