@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "comm/httpapi/dnssd_api.h"
 #include "devices/hb_device_manager.h"
 #include "models/catalog.h"
 #include "res/dialogs/example_dialogs.h"
@@ -154,6 +155,25 @@ TEST_F(DeviceManagerTest, AnUnknownDeviceIsRefusedAndLeavesNoEntryNorSubscriptio
     EXPECT_EQ(manager.deviceCount(), 0u);
     EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-614"));
     EXPECT_TRUE(manager.lastFailureMessage().empty());
+}
+
+TEST_F(DeviceManagerTest, AnHttpApiModelIsRegisteredWithTheHttpApiServiceInsteadOfSubscribed) {
+    DanteDnssd discovery;
+    DnssdAPI httpService(discovery);
+    manager.setHttpApiService(&httpService);
+    DeviceIdentity box;
+    box.deviceName = L"HB 8613A Stage";
+    box.defaultName = L"hb8613a-1";
+    box.modelNumber = L"8613A";
+    ASSERT_TRUE(manager.addDevice(box));
+    EXPECT_TRUE(httpService.isRegistered(L"HB 8613A Stage"));
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE), 0u);
+    EXPECT_TRUE(manager.findDialog(L"HB 8613A Stage"));
+
+    destroyWindowOf(L"HB 8613A Stage");
+    manager.releaseDevice(L"HB 8613A Stage");
+    EXPECT_FALSE(httpService.isRegistered(L"HB 8613A Stage"));
+    EXPECT_EQ(manager.deviceCount(), 0u);
 }
 
 TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAReleaseFreesIt) {
