@@ -197,6 +197,27 @@ TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAR
     EXPECT_TRUE(manager.lastFailureMessage().empty());
 }
 
+TEST_F(DeviceManagerTest, AKeepAliveEntryIsGivenBackWhenTheStatusChannelFindsTheTableFull) {
+    std::vector<SimulatedDevice*> devices;
+    for (int i = 0; i < ConMonAPI::kMaxSubscribedDevices + 1; ++i)
+        devices.push_back(&stack.addDevice(L"dev-" + std::to_wstring(i), L"614"));
+    // 47 devices with both channels and one with its keep-alive only: one entry is left.
+    for (int i = 0; i < ConMonAPI::kMaxSubscribedDevices - 1; ++i)
+        ASSERT_TRUE(stack.link->subscribeDevice(devices[i]->identity())) << i;
+    const DeviceIdentity half = devices[ConMonAPI::kMaxSubscribedDevices - 1]->identity();
+    ASSERT_EQ(stack.link->subscribeDeviceChannel(half, CONMON_CHANNEL_TYPE_KEEPALIVE),
+              ConMonAPI::SubscribeOutcome::Subscribed);
+
+    const DeviceIdentity last = devices.back()->identity();
+    ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::Subscribed;
+    EXPECT_FALSE(stack.link->subscribeDevice(last, &outcome));
+    EXPECT_EQ(outcome, ConMonAPI::SubscribeOutcome::TableFull);
+    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "dev-48"));
+    // The entry it held for a moment is free again.
+    EXPECT_EQ(stack.link->subscribeDeviceChannel(half, CONMON_CHANNEL_TYPE_STATUS),
+              ConMonAPI::SubscribeOutcome::Subscribed);
+}
+
 TEST_F(DeviceManagerTest, TheThreadSubscribesPresentDevicesInUseAndAsksThePageForTheWindow) {
     SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
     HarbrookDevice* device = manager.acquireDevice(desk.identity(), present(desk));
