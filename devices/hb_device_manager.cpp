@@ -364,6 +364,7 @@ bool HBDeviceManager::updateDevicePresence(const std::vector<DeviceIdentity>& li
             }
             DeviceEntry& entry = found->second;
             entry.identity.deviceName = identity.deviceName;
+            entry.device->setDanteName(identity.deviceName);
             entry.failedAttempts = 0;
             entry.dialogShown = false;
             changes.push_back({entry.device, 1});
@@ -442,20 +443,12 @@ WindowHandle HBDeviceManager::createDeviceDialog(HarbrookDevice* device) {
     return window->handle();
 }
 
-std::wstring HBDeviceManager::nameOf(const HarbrookDevice& device) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& [name, entry] : entries_) {
-        if (entry.device.get() == &device) return name;
-    }
-    return device.deviceName;
-}
-
 void HBDeviceManager::setDeviceStatus(HarbrookDevice& device, int value) {
     device.localList->setInt(kLocalSubscription, value);
-    sendToPage(kDeviceStatusChangedMessage, kStatusSubscription, nameOf(device));
+    sendToPage(kDeviceStatusChangedMessage, kStatusSubscription, device.getDanteName());
 }
 
 void HBDeviceManager::notifyDeviceStatus(HarbrookDevice& device, int value) {
     device.localList->setInt(kLocalPresence, value);
-    sendToPage(kDeviceStatusChangedMessage, kStatusPresence, nameOf(device));
+    sendToPage(kDeviceStatusChangedMessage, kStatusPresence, device.getDanteName());
 }

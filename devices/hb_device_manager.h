@@ -203,8 +203,6 @@ private:
     bool subscribe(const DeviceIdentity& identity);
     void unsubscribe(const DeviceIdentity& identity);
     std::unique_ptr<HarbrookDevice> makeDevice(const DeviceIdentity& identity) const;
-    // The name of the device's entry (its Dante name now), else the device's own name.
-    std::wstring nameOf(const HarbrookDevice& device) const;
     std::intptr_t sendToPage(unsigned message, std::intptr_t lParam, const std::wstring& name);
     void releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap::iterator entry);
 

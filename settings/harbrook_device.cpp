@@ -258,6 +258,15 @@ std::wstring HarbrookDevice::getWebAddress() const {
 
 // --- Texts and versions ------------------------------------------------------------------
 
+std::wstring HarbrookDevice::getDanteName() const {
+    std::wstring name = copyLocked(mutex_, danteName_);
+    return name.empty() ? deviceName : name;
+}
+
+void HarbrookDevice::setDanteName(std::wstring_view name) {
+    storeLocked(mutex_, danteName_, name);
+}
+
 std::wstring HarbrookDevice::getDanteModelName() const {
     return copyLocked(mutex_, danteModelName_);
 }

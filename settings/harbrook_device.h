@@ -115,6 +115,10 @@ public:
     std::wstring getWebAddress() const;
 
     // --- Texts and versions (copies, under the device mutex) ---------------------------
+    // The device's Dante name now: deviceName until the device manager follows a rename of
+    // the device in the network. Requests to the device are addressed with it.
+    std::wstring getDanteName() const;
+    void setDanteName(std::wstring_view name);
     std::wstring getDanteModelName() const;
     void setDanteModelName(std::wstring_view name);
     VersionInfo getManufacturerVersion() const;  // text "%d.%d.%d"
@@ -178,6 +182,7 @@ public:
 
 private:
     mutable std::mutex mutex_;  // guards the texts and versions below
+    std::wstring danteName_;    // empty: deviceName
     std::wstring danteModelName_;
     VersionInfo manufacturerVersion_;
     VersionInfo danteVersion_;

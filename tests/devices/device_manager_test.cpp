@@ -331,6 +331,7 @@ TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
     EXPECT_EQ(manager.findDevice(L"stage-614"), device);
     EXPECT_EQ(manager.findDialog(L"stage-614"), window);
     EXPECT_EQ(manager.findEntry(L"stage-614")->identity.deviceName, L"stage-614");
+    EXPECT_EQ(identityOf(*device).deviceName, L"stage-614");  // requests go to the new name
     EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
     EXPECT_TRUE(page.received(L"stage-614", kStatusPresence));
     EXPECT_FALSE(manager.updateDevicePresence({renamed}));
