@@ -419,6 +419,23 @@ std::vector<DanteDnssdDevice> DanteDnssd::devices() const {
     return devices_;
 }
 
+std::vector<DeviceIdentity> DanteDnssd::listedDevices() const {
+    std::vector<DeviceIdentity> listed;
+    std::lock_guard lock(mutex_);
+    for (const DanteDnssdDevice& device : devices_) {
+        if (!device.online || !device.active) continue;
+        DeviceIdentity identity;
+        identity.manufacturer = fromUtf8(device.vendor);
+        identity.deviceName = fromUtf8(device.serviceName);
+        identity.defaultName = fromUtf8(device.hostName);
+        identity.modelNumber = fromUtf8(device.model);
+        identity.productName = L"Model " + identity.modelNumber;
+        identity.reachable = device.reachable;
+        listed.push_back(std::move(identity));
+    }
+    return listed;
+}
+
 std::optional<DanteDnssdDevice> DanteDnssd::findDevice(std::string_view hostName) const {
     std::lock_guard lock(mutex_);
     for (const DanteDnssdDevice& device : devices_) {

@@ -31,6 +31,7 @@
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
 #include "platform/dnssd/dns_sd.h"
+#include "settings/device_identity.h"
 
 inline constexpr char kHttpServiceType[] = "_http._tcp";
 inline constexpr char kHarbrookMakerName[] = "Harbrook";
@@ -81,6 +82,10 @@ public:
 
     // --- Any thread ----------------------------------------------------------------------
     std::vector<DanteDnssdDevice> devices() const;
+    // What the device list shows: every record that is online and active, as an identity
+    // (manufacturer = vendor, Dante name = service name, default name = host name, model,
+    // product "Model <model>", reachable as probed).
+    std::vector<DeviceIdentity> listedDevices() const;
     // The active record of the host, or none.
     std::optional<DanteDnssdDevice> findDevice(std::string_view hostName) const;
     // The value at the key path from the first endpoint of the host that gives one; empty

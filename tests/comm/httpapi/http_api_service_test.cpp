@@ -216,9 +216,16 @@ TEST_F(HttpApiTest, AnAdvertOfTheMakersHttpApiModelIsProbedAndListed) {
     // The other maker's advert and the product without a model number never became records.
     for (const DanteDnssdDevice& listed : discovery.devices())
         EXPECT_EQ(listed.hostName, kHost);
+    const std::vector<DeviceIdentity> listed = discovery.listedDevices();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].deviceName, L"HB 8613A Stage");
+    EXPECT_EQ(listed[0].defaultName, L"hb8613a-1");
+    EXPECT_EQ(listed[0].productName, L"Model 8613A");
+    EXPECT_TRUE(listed[0].reachable);
 
     responder->remove(kInstance, kHttpServiceType);
     ASSERT_TRUE(waitFor([&] { return !discovery.findDevice(kHost)->online; }));
+    EXPECT_TRUE(discovery.listedDevices().empty());
 }
 
 TEST_F(HttpApiTest, ADeviceThatAnswersNoProbeIsListedUnreachable) {
