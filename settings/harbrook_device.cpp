@@ -309,6 +309,12 @@ VersionInfo HarbrookDevice::getFpga1Version() const {
 void HarbrookDevice::setFpga1Version(const VersionInfo& version) {
     storeLocked(mutex_, fpga1Version_, version);
 }
+VersionInfo HarbrookDevice::getHttpFirmwareVersion() const {
+    return copyLocked(mutex_, httpFirmwareVersion_);
+}
+void HarbrookDevice::setHttpFirmwareVersion(const VersionInfo& version) {
+    storeLocked(mutex_, httpFirmwareVersion_, version);
+}
 BuildDate HarbrookDevice::getBuildDate() const {
     return copyLocked(mutex_, buildDate_);
 }

@@ -133,6 +133,9 @@ public:
     void setMcu2Version(const VersionInfo& version);
     VersionInfo getFpga1Version() const;
     void setFpga1Version(const VersionInfo& version);
+    // An HTTP-API device's firmware version from its advert, text "%d.%d.%db%d".
+    VersionInfo getHttpFirmwareVersion() const;
+    void setHttpFirmwareVersion(const VersionInfo& version);
     BuildDate getBuildDate() const;  // written by onBuildDate
     void setBuildDate(const BuildDate& date);
 
@@ -190,6 +193,7 @@ private:
     VersionInfo firmwareVersion_;
     VersionInfo mcu2Version_;
     VersionInfo fpga1Version_;
+    VersionInfo httpFirmwareVersion_;
     BuildDate buildDate_;
     std::wstring hardwareRevision_;
 

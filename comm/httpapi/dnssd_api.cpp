@@ -40,6 +40,21 @@ std::optional<SettingRecord> deviceInfoRecord(const HarbrookDevice& device, int 
     return list != nullptr ? list->getRecordAt(list->findIndex(id)) : std::nullopt;
 }
 
+// The advert's version text "major.minor.buildbNumber" (missing parts 0).
+VersionInfo httpFirmwareVersion(const std::string& text) {
+    int major = 0;
+    int minor = 0;
+    int build = 0;
+    unsigned number = 0;
+    std::sscanf(text.c_str(), "%d.%d.%db%u", &major, &minor, &build, &number);
+    VersionInfo version;
+    version.version = {static_cast<std::uint8_t>(major), static_cast<std::uint8_t>(minor),
+                       static_cast<std::uint16_t>(build)};
+    version.buildNumber = number;
+    version.text = formatToString("%d.%d.%db%d", major, minor, build, static_cast<int>(number));
+    return version;
+}
+
 void traceToCallback(const std::wstring& name, const HBMsgPacket& packet,
                      PacketDirection direction) {
     if (const TraceCallback trace = g_parseTraceCallback.get())
@@ -185,7 +200,7 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
             }
             break;
         case SetMicPreBusSettingsId:
-            served = record && writeSetting(request, host);
+            served = record && hasDevice && writeSetting(request, host);
             break;
         case IdentifyDeviceId:
             served = record && setIdentify(host, true);
@@ -232,7 +247,8 @@ void DnssdAPI::replyVersion(const DeviceRequest& request, const std::string& hos
 }
 
 void DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record) {
-    const HarbrookDevice& device = *request.device;
+    HarbrookDevice& device = *request.device;
+    device.setHttpFirmwareVersion(httpFirmwareVersion(record.version));
     const auto [major, minor] = majorMinor(readValue(record.hostName, kVersionKey));
     HBMsgPacket packet;
     packet.beginReply(GetDeviceInfoId, ResponseOk);

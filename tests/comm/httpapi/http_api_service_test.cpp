@@ -271,6 +271,7 @@ TEST_F(HttpApiTest, ReadsAndWritesGoThroughTheVendorMessageForm) {
 
     const Inbox::Message info = serve(request(GetDeviceInfoId));
     EXPECT_EQ(info.code(), ResponseOk);
+    EXPECT_EQ(object.getHttpFirmwareVersion().text, L"2.3.1b7");
 
     // A gain change reaches the device at the channel's key path and is confirmed.
     EXPECT_EQ(DnssdAPI::keyPathOf(object, *gainWrite(2, 14).setting),
