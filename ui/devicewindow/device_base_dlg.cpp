@@ -171,7 +171,15 @@ bool DeviceBaseDlg::OnInitDialog() {
     resize(std::max(client.width(), minimumWidth), height);
     layoutToolbar();
     if (statusBarPresent) updateStatusBar();
-    if (hasModelOption(OptionAudioMeter)) readMeterState();
+    if (hasModelOption(OptionAudioMeter)) {
+        // The switch is sent through the meter check box; a window that shows no such box
+        // still has it, bound to the setting without a window.
+        if (meterCheckBox.settingId() == -1 && device != nullptr) {
+            meterCheckBox.attach(this, device, SettingsListType::System, kMeterSwitchId,
+                                 ControlState::Enabled);
+        }
+        readMeterState();
+    }
     if (device != nullptr && !device->isVirtual) {
         manufacturerInfoAwaited = 1;
         if (hasModelOption(OptionHttpApi)) {

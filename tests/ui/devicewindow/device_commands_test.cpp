@@ -19,6 +19,7 @@
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "ui/controls/device_boxes.h"
 #include "ui/framework/shell.h"
+#include "ui/helperdialogs/loading_config_dlg.h"
 
 namespace devicewindowtest {
 namespace {
@@ -37,7 +38,7 @@ public:
     }
     std::uint32_t getOptions() const override {
         return OptionStatusBar | OptionPrimaryAddress | OptionManagementAddress |
-               OptionCapabilitiesMenu | OptionAudioFiles;
+               OptionCapabilitiesMenu | OptionAudioFiles | OptionProgressDialog;
     }
     void setAddresses(const wchar_t* primary, int port, const wchar_t* management) {
         deviceInfoList->setText(kInfoPrimary, primary);
@@ -221,6 +222,24 @@ TEST_F(DeviceCommandsTest, MenuOffersTheModelsCommandsAndAudioFilesFollowTheCapa
     processPendingEvents();
     QDir().mkpath(QStringLiteral("screenshots"));
     EXPECT_TRUE(window->grab().save(QStringLiteral("screenshots/device_window_status_bar.png")));
+}
+
+TEST_F(DeviceCommandsTest, RefreshShowsTheLoadingWindowUntilTheEventsReply) {
+    window->refreshDevice();
+    const std::vector<DeviceRequest> requests = takeRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, GetAllDeviceSettingsId);
+    ASSERT_TRUE(processEventsUntil([&] { return window->loadingWindow() != nullptr; }));
+    EXPECT_TRUE(window->loadingWindow()->isVisible());
+    EXPECT_EQ(window->loadingWindow()->windowTitle(), QStringLiteral("Device Refresh"));
+    QDir().mkpath(QStringLiteral("screenshots"));
+    EXPECT_TRUE(window->loadingWindow()->grab().save(QStringLiteral("screenshots/loading_window.png")));
+    HBMsgPacket eventsOn;
+    eventsOn.beginReply(EnableEventsId, 0);
+    eventsOn.finish();
+    window->onVendorMessage(&device, eventsOn);
+    ASSERT_TRUE(processEventsUntil([&] { return window->loadingWindow() == nullptr; }));
+    EXPECT_EQ(window->loadingWindowShown, 0);
 }
 
 TEST_F(DeviceCommandsTest, NarrowWindowHidesTheStatusText) {
