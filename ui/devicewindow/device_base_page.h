@@ -18,7 +18,7 @@ class DeviceBasePage : public PropertyPage {
 public:
     explicit DeviceBasePage(int templateId, QWidget* parent = nullptr);
 
-    // --- Operations the sheet calls, in slot order ----------------------------------------
+    // --- Operations the sheet calls, in slot order
     virtual void setParentDlg(DeviceBaseDlg* window);
     // Bit 1: the page started extra device-information reads; bit 2: the window is to apply
     // its own rule. -1: no opinion.

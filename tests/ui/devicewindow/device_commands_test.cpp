@@ -233,7 +233,8 @@ TEST_F(DeviceCommandsTest, RefreshShowsTheLoadingWindowUntilTheEventsReply) {
     EXPECT_TRUE(window->loadingWindow()->isVisible());
     EXPECT_EQ(window->loadingWindow()->windowTitle(), QStringLiteral("Device Refresh"));
     QDir().mkpath(QStringLiteral("screenshots"));
-    EXPECT_TRUE(window->loadingWindow()->grab().save(QStringLiteral("screenshots/loading_window.png")));
+    EXPECT_TRUE(
+        window->loadingWindow()->grab().save(QStringLiteral("screenshots/loading_window.png")));
     HBMsgPacket eventsOn;
     eventsOn.beginReply(EnableEventsId, 0);
     eventsOn.finish();
