@@ -1,0 +1,410 @@
+#include "app/main_dialog.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cwctype>
+
+#include "app/about_dialog.h"
+#include "app/device_info_page.h"
+#include "comm/dante_api.h"
+#include "files/ini_file.h"
+#include "res/dialogs/main_dialog_template.h"
+#include "res/images/app_bitmaps.h"
+#include "settings/trace.h"
+#include "ui/framework/bitmaps.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/property_sheet.h"
+#include "ui/framework/qt_text.h"
+#include "ui/framework/shell.h"
+#include "ui/framework/window_rect.h"
+#include "ui/helperdialogs/config_load_link.h"
+#include "ui/helperdialogs/load_config_dlg.h"
+#include "worker/dante_services.h"
+
+std::atomic<AppMode> g_appMode{AppMode::Normal};
+
+namespace {
+
+constexpr wchar_t kFilterText[] = L"Filter: ";
+constexpr wchar_t kDomainText[] = L"  Domain: ";
+constexpr wchar_t kUserText[] = L" Username";
+constexpr wchar_t kUnmanaged[] = L"<unmanaged>";
+constexpr int kFilterWidth = 150;
+constexpr int kDomainWidth = 150;
+constexpr wchar_t kOnlineHelpUrl[] = L"https://www.harbrook.example/velmora/help";
+
+// Toolbar slots (separators of toolbar 138).
+constexpr int kSlotSpace = 1;
+constexpr int kSlotFilterLabel = 2;
+constexpr int kSlotFilterEdit = 3;
+constexpr int kSlotDomainLabel = 4;
+constexpr int kSlotDomainCombo = 5;
+constexpr int kSlotUserLabel = 6;
+
+// Window-placement show commands as stored in the INI file.
+constexpr int kShowNormal = 1;
+constexpr int kShowMinimized = 2;
+constexpr int kShowMaximized = 3;
+
+QWidget* makeToolBarControl(int id, QWidget* parent) {
+    switch (id) {
+        case kFilterLabel:
+        case kDomainLabel:
+        case kUserLabel: {
+            auto* label = new QLabel(parent);
+            label->setAlignment((id == kUserLabel ? Qt::AlignLeft : Qt::AlignRight) |
+                                Qt::AlignVCenter);
+            return label;
+        }
+        case kFilterEdit:
+            return new QLineEdit(parent);
+        case kDomainCombo:
+            return new QComboBox(parent);
+        default:
+            return nullptr;
+    }
+}
+
+CHarbrookControllerDlg::ControlMaker& controlMaker() {
+    static CHarbrookControllerDlg::ControlMaker maker = makeToolBarControl;
+    return maker;
+}
+
+// A decimal integer from its leading characters (an optional minus and digits); 0 for a
+// missing key or a text without digits.
+int iniInt(const IniFile& ini, std::wstring_view section, std::wstring_view key) {
+    const std::wstring text = ini.getValue(section, key);
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == L'-';
+    if (negative) i = 1;
+    long long value = 0;
+    for (; i < text.size() && std::iswdigit(static_cast<wint_t>(text[i])) && value < 1'000'000;
+         ++i) {
+        value = value * 10 + (text[i] - L'0');
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+std::wstring decimal(int value) {
+    return std::to_wstring(value);
+}
+
+}  // namespace
+
+void CHarbrookControllerDlg::setToolBarControlMaker(ControlMaker maker) {
+    controlMaker() = maker ? std::move(maker) : makeToolBarControl;
+}
+
+CHarbrookControllerDlg::CHarbrookControllerDlg(AppServices services, IniFile& ini)
+    : Dialog((registerMainDialogTemplates(), kMainDialog)),
+      services_(std::move(services)),
+      ini_(ini) {
+    registerAppBitmaps();
+    setWindowIcon(QIcon(loadBitmap(kBitmapProgramIcon)));
+    page_ = new DeviceInfoPage(*this, services_);
+}
+
+CHarbrookControllerDlg::~CHarbrookControllerDlg() = default;
+
+bool CHarbrookControllerDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    closeRequested_ = false;
+    debugPrintf("Init Dialog Startup\n");
+    versionText_ = L"Version " + std::to_wstring(VELMORA_VERSION_MAJOR) + L"." +
+                   (VELMORA_VERSION_MINOR < 10 ? L"0" : L"") +
+                   std::to_wstring(VELMORA_VERSION_MINOR) + L"." +
+                   (VELMORA_VERSION_PATCH < 10 ? L"0" : L"") +
+                   std::to_wstring(VELMORA_VERSION_PATCH) + L" (64-bit)";
+
+    bars_ = std::make_unique<CommandBars>(*this);
+    bars_->loadMenu(kMainMenu);
+    const bool demo = g_appMode.load() != AppMode::Normal;
+    bars_->checkCommand(kCmdDemoMode, demo);
+    bars_->checkCommand(kCmdNormalMode, !demo);
+    bars_->enableCommand(kCmdLoadConfiguration, !demo);
+    checkKindFilter(KindFilter::All);
+
+    sheet_ = new PropertySheet(*this, clientWidget());
+    sheet_->addPage(page_);
+    auto* clientLayout = new QVBoxLayout(clientWidget());
+    clientLayout->setContentsMargins(4, 4, 4, 4);
+    clientLayout->addWidget(sheet_);
+    sheet_->create();
+    sheet_->setActivePage(0);
+
+    buildToolBar();
+    restoreWindowPlacement();
+    pollCountdown_ = kKeepAliveTicks;
+    setTimer(kHousekeepingTimer, kHousekeepingMs);
+    updateStatusLine();
+    return true;
+}
+
+void CHarbrookControllerDlg::buildToolBar() {
+    toolBarImages_.add(kBitmapLogin);
+    bars_->loadToolBar(kMainToolBar, &toolBarImages_);
+    bars_->setToolTip(kCmdLoginButton, L"DDM User Login");
+    QToolBar* bar = bars_->toolBar();
+    auto make = [&](int id, int slot, int width) -> QWidget* {
+        QWidget* control = controlMaker()(id, bar);
+        if (control == nullptr) {
+            // Left out: the window works without it (and timer 1 still runs).
+            debugPrintf("Toolbar control %d could not be made\n", id);
+            bars_->setSlot(slot, nullptr, width);
+            return nullptr;
+        }
+        control->setFont(font());
+        bars_->setSlot(slot, control, width);
+        return control;
+    };
+    const QFontMetrics metrics(font());
+    bars_->setSlot(kSlotSpace, nullptr, 0);
+    filterLabel_ = qobject_cast<QLabel*>(
+        make(kFilterLabel, kSlotFilterLabel, metrics.horizontalAdvance(toQString(kFilterText))));
+    filterEdit_ = qobject_cast<QLineEdit*>(make(kFilterEdit, kSlotFilterEdit, kFilterWidth));
+    domainLabel_ = qobject_cast<QLabel*>(make(kDomainLabel, kSlotDomainLabel, 0));
+    domainCombo_ = qobject_cast<QComboBox*>(make(kDomainCombo, kSlotDomainCombo, 0));
+    userLabel_ = qobject_cast<QLabel*>(make(kUserLabel, kSlotUserLabel, 0));
+    if (filterLabel_ != nullptr) filterLabel_->setText(toQString(kFilterText));
+    if (filterEdit_ != nullptr) {
+        QObject::connect(filterEdit_, &QLineEdit::textEdited, this, [this] { onFilterChange(); });
+    }
+    if (domainLabel_ != nullptr) {
+        domainLabel_->setText(toQString(kDomainText));
+        domainLabel_->hide();
+    }
+    if (domainCombo_ != nullptr) {
+        domainCombo_->addItem(toQString(kUnmanaged));
+        domainCombo_->setCurrentIndex(0);
+        domainCombo_->hide();
+    }
+    if (userLabel_ != nullptr) {
+        userLabel_->setText(toQString(kUserText));
+        userLabel_->hide();
+    }
+    layoutToolBar();
+}
+
+// The flexible space takes what the filter (and, while shown, the Domain Manager controls)
+// leave of the toolbar's width.
+void CHarbrookControllerDlg::layoutToolBar() {
+    if (!bars_ || bars_->toolBar() == nullptr) return;
+    int used = bars_->buttonRect(0).width();
+    for (int slot = kSlotFilterLabel; slot <= kSlotUserLabel; ++slot)
+        used += bars_->slotWidth(slot);
+    const int room = bars_->toolBar()->width() - used - 24;
+    bars_->setSlotWidth(kSlotSpace, std::max(0, room));
+}
+
+void CHarbrookControllerDlg::resizeEvent(QResizeEvent* event) {
+    Dialog::resizeEvent(event);
+    layoutToolBar();
+}
+
+void CHarbrookControllerDlg::onFilterChange() {
+    page_->setNameFilter(filterEdit_->text().toStdWString());
+    page_->applyFilter();
+}
+
+void CHarbrookControllerDlg::checkKindFilter(KindFilter filter) {
+    bars_->checkCommand(kCmdShowAllDevices, filter == KindFilter::All);
+    bars_->checkCommand(kCmdShowDanteDevices, filter == KindFilter::Dante);
+    bars_->checkCommand(kCmdShowSt2110Devices, filter == KindFilter::HttpApi);
+}
+
+bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
+    if (code != ControlNotify::Clicked) return Dialog::OnCommand(id, code);
+    auto kindFilter = [this](KindFilter filter) {
+        if (page_->kindFilter() == filter) return;
+        checkKindFilter(filter);
+        page_->setKindFilter(filter);
+        page_->applyFilter();
+    };
+    switch (id) {
+        case kCmdExit:
+            OnCancel();
+            return true;
+        case kCmdAbout:
+        case kCmdAboutSystem:
+            showAbout();
+            return true;
+        case kCmdNormalMode:
+            setMode(AppMode::LeavingDemo);
+            return true;
+        case kCmdDemoMode:
+            setMode(AppMode::Demo);
+            return true;
+        case kCmdGlobalMicKill:
+            page_->globalMicKill();
+            return true;
+        case kCmdLoadConfiguration:
+            if (services_.dante != nullptr) {
+                ConMonLoadLink link(services_.dante->link(), services_.dante->api());
+                runLoadConfiguration(this, page_->shownList(), link);
+            }
+            return true;
+        case kCmdShowDanteDevices:
+            kindFilter(KindFilter::Dante);
+            return true;
+        case kCmdShowSt2110Devices:
+            kindFilter(KindFilter::HttpApi);
+            return true;
+        case kCmdShowAllDevices:
+            kindFilter(KindFilter::All);
+            return true;
+        case kCmdRefreshDeviceList:
+            page_->reconfirmDevices(L"");
+            return true;
+        case kCmdOnlineHelp:
+            openUrl(kOnlineHelpUrl);
+            return true;
+        default:
+            return Dialog::OnCommand(id, code);
+    }
+}
+
+void CHarbrookControllerDlg::setMode(AppMode mode) {
+    const AppMode current = g_appMode.load();
+    if (mode == AppMode::Demo && current != AppMode::Normal) return;
+    if (mode == AppMode::LeavingDemo && current != AppMode::Demo) return;
+    g_appMode = mode;
+    page_->reloadForMode();
+    const bool demo = mode == AppMode::Demo;
+    leavingDemo_ = !demo;
+    bars_->checkCommand(kCmdDemoMode, demo);
+    bars_->checkCommand(kCmdNormalMode, !demo);
+    bars_->enableCommand(kCmdLoadConfiguration, !demo);
+    updateStatusLine();
+}
+
+void CHarbrookControllerDlg::showAbout() {
+    CAboutDlg about(versionText_, L"2026", this);
+    about.doModal();
+}
+
+void CHarbrookControllerDlg::openDeviceWindow(const DeviceIdentity& identity) {
+    debugPrintLine(identity.deviceName);
+    messageBox(this, L"Device connection failure.\nIs the device offline?",
+               std::wstring(L"Warning (") + identity.deviceName + L")",
+               MessageBoxIcon::Exclamation);
+}
+
+bool CHarbrookControllerDlg::closeDeviceWindows() {
+    return false;
+}
+
+void CHarbrookControllerDlg::startPresenceTimer() {
+    setTimer(kPresenceTimer, kPresenceMs);
+}
+
+bool CHarbrookControllerDlg::isIdle() const {
+    if (services_.dante == nullptr) return true;
+    return !services_.dante->link().isMessageInFlight() &&
+           services_.dante->api().requestQueue.empty();
+}
+
+std::wstring CHarbrookControllerDlg::serviceStatusText() const {
+    if (g_appMode.load() != AppMode::Normal || services_.dante == nullptr) return {};
+    switch (services_.dante->worker().serviceStatus()) {
+        case DanteWorker::ServiceStatus::Absent:
+            return L"No Dante ConMon service is running on this computer, so no network devices "
+                   L"can be listed (Velmora keeps trying to connect). Choose Options > Demo Mode "
+                   L"to "
+                   L"try the program with virtual devices.";
+        case DanteWorker::ServiceStatus::Lost:
+            return L"The Dante ConMon service has stopped: network devices cannot be reached until "
+                   L"it is back (Velmora connects again by itself).";
+        default:
+            return {};
+    }
+}
+
+void CHarbrookControllerDlg::updateStatusLine() {
+    page_->setStatusText(serviceStatusText());
+}
+
+void CHarbrookControllerDlg::OnTimer(TimerId id) {
+    if (id == kPresenceTimer) {
+        killTimer(kPresenceTimer);
+        return;
+    }
+    if (id != kHousekeepingTimer) return;
+    if (services_.dante != nullptr && services_.dante->worker().browseChanged.exchange(false)) {
+        page_->refreshDeviceList();
+    }
+    if (--pollCountdown_ <= 0) pollCountdown_ = kKeepAliveTicks;
+    if (closeRequested_ && isIdle()) {
+        endDialog(IDCANCEL);
+        return;
+    }
+    if (leavingDemo_ && isIdle()) {
+        g_appMode = AppMode::Normal;
+        leavingDemo_ = false;
+        page_->refreshDeviceList();
+    }
+    updateStatusLine();
+}
+
+void CHarbrookControllerDlg::OnOK() {
+    // Enter: the template has no OK button, and the dialog ends only through the close
+    // protocol; Enter in the filter has applied the filter already.
+}
+
+void CHarbrookControllerDlg::OnCancel() {
+    closeDeviceWindows();
+    closeRequested_ = true;
+}
+
+void CHarbrookControllerDlg::OnDestroy() {
+    saveWindowPlacement();
+    Dialog::OnDestroy();
+}
+
+void CHarbrookControllerDlg::saveWindowPlacement() {
+    const WindowRect rect = windowRect(this);
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const int showCmd = isMaximized()   ? kShowMaximized
+                        : isMinimized() ? kShowMinimized
+                                        : kShowNormal;
+    ini_.addSection(L"window");
+    ini_.setValue(L"window", L"showCmd", decimal(showCmd));
+    ini_.setValue(L"window", L"posLeft", decimal(normal.left()));
+    ini_.setValue(L"window", L"posTop", decimal(normal.top()));
+    ini_.setValue(L"window", L"posRight", decimal(normal.left() + normal.width()));
+    ini_.setValue(L"window", L"posBottom", decimal(normal.top() + normal.height()));
+    ini_.addSection(L"size");
+    ini_.setValue(L"size", L"width", decimal(rect.width()));
+    ini_.setValue(L"size", L"height", decimal(rect.height()));
+    ini_.setValue(L"size", L"posX", decimal(rect.left));
+    ini_.setValue(L"size", L"posY", decimal(rect.top));
+    ini_.setValue(L"size", L"posX2", decimal(rect.right));
+    ini_.setValue(L"size", L"posY2", decimal(rect.bottom));
+    if (!ini_.save()) debugPrintf("Failed to save the INI file\n");
+}
+
+void CHarbrookControllerDlg::restoreWindowPlacement() {
+    if (!ini_.hasSection(L"size") || !ini_.hasSection(L"window")) return;
+    const QRect normal(
+        QPoint(iniInt(ini_, L"window", L"posLeft"), iniInt(ini_, L"window", L"posTop")),
+        QPoint(iniInt(ini_, L"window", L"posRight") - 1,
+               iniInt(ini_, L"window", L"posBottom") - 1));
+    const int showCmd = iniInt(ini_, L"window", L"showCmd");
+    // A rectangle without room (a damaged file) keeps the template's placement.
+    const QSize minimum = minimumSizeHint();
+    auto usable = [&](const QRect& r) {
+        return r.width() >= minimum.width() / 2 && r.height() >= minimum.height() / 2;
+    };
+    if (usable(normal)) setGeometry(normal);
+    if (showCmd == kShowMaximized) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    const QRect saved(iniInt(ini_, L"size", L"posX"), iniInt(ini_, L"size", L"posY"),
+                      iniInt(ini_, L"size", L"width"), iniInt(ini_, L"size", L"height"));
+    if (showCmd == kShowNormal && saved != normal && usable(saved)) setGeometry(saved);
+}
