@@ -17,6 +17,7 @@
 #include "settings/trace.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/qt_text.h"
+#include "ui/models/device_window_factory.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ bool DeviceInfoPage::OnInitDialog() {
         status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         status->hide();
     }
+    setDeviceWindowContext(this, {});
     ready_ = true;
     layoutControls();
     return true;
