@@ -11,6 +11,7 @@
 
 #include "app/about_dialog.h"
 #include "app/device_info_page.h"
+#include "app/interfaces_dialog.h"
 #include "comm/dante_api.h"
 #include "files/ini_file.h"
 #include "res/dialogs/main_dialog_template.h"
@@ -259,6 +260,12 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
             return true;
         case kCmdRefreshDeviceList:
             page_->reconfirmDevices(L"");
+            return true;
+        case kCmdDanteInterfaces:
+            if (services_.dante != nullptr) {
+                DanteInterfaceDlg interfaces(services_.dante->worker(), this);
+                interfaces.doModal();
+            }
             return true;
         case kCmdOnlineHelp:
             openUrl(kOnlineHelpUrl);
