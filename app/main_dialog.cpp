@@ -7,10 +7,12 @@
 #include <QResizeEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cwctype>
 
 #include "app/about_dialog.h"
 #include "app/device_info_page.h"
+#include "app/domain_dialogs.h"
 #include "app/interfaces_dialog.h"
 #include "comm/dante_api.h"
 #include "files/ini_file.h"
@@ -28,6 +30,11 @@
 #include "worker/dante_services.h"
 
 std::atomic<AppMode> g_appMode{AppMode::Normal};
+
+namespace {
+// Set by the Domain Manager link on its thread; consumed by timer 1.
+std::atomic<bool> g_ddmStateChanged{false};
+}  // namespace
 
 namespace {
 
@@ -140,6 +147,7 @@ bool CHarbrookControllerDlg::OnInitDialog() {
 
     buildToolBar();
     restoreWindowPlacement();
+    g_ddmNotifyCallback.set([] { g_ddmStateChanged = true; });
     pollCountdown_ = kKeepAliveTicks;
     setTimer(kHousekeepingTimer, kHousekeepingMs);
     updateStatusLine();
@@ -175,20 +183,15 @@ void CHarbrookControllerDlg::buildToolBar() {
     if (filterEdit_ != nullptr) {
         QObject::connect(filterEdit_, &QLineEdit::textEdited, this, [this] { onFilterChange(); });
     }
-    if (domainLabel_ != nullptr) {
-        domainLabel_->setText(toQString(kDomainText));
-        domainLabel_->hide();
-    }
+    if (domainLabel_ != nullptr) domainLabel_->setText(toQString(kDomainText));
     if (domainCombo_ != nullptr) {
         domainCombo_->addItem(toQString(kUnmanaged));
         domainCombo_->setCurrentIndex(0);
-        domainCombo_->hide();
+        QObject::connect(domainCombo_, &QComboBox::activated, this,
+                         [this] { onDomainSelChange(); });
     }
-    if (userLabel_ != nullptr) {
-        userLabel_->setText(toQString(kUserText));
-        userLabel_->hide();
-    }
-    layoutToolBar();
+    if (userLabel_ != nullptr) userLabel_->setText(toQString(kUserText));
+    setDomainControlsShown(false);
 }
 
 // The flexible space takes what the filter (and, while shown, the Domain Manager controls)
@@ -260,6 +263,13 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
             return true;
         case kCmdRefreshDeviceList:
             page_->reconfirmDevices(L"");
+            return true;
+        case kCmdDdmUserLogin:
+        case kCmdLoginButton:
+            if (services_.dante != nullptr) {
+                DanteDomainDlg login(domainDialogLinks(), this);
+                login.doModal();
+            }
             return true;
         case kCmdDanteInterfaces:
             if (services_.dante != nullptr) {
@@ -354,6 +364,11 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         leavingDemo_ = false;
         page_->refreshDeviceList();
     }
+    if (g_ddmStateChanged.exchange(false)) updateDomainCombo();
+    if (domainSwitchPending_ && isIdle()) {
+        domainSwitchPending_ = false;
+        selectDomain();
+    }
     updateStatusLine();
 }
 
@@ -368,6 +383,7 @@ void CHarbrookControllerDlg::OnCancel() {
 }
 
 void CHarbrookControllerDlg::OnDestroy() {
+    g_ddmNotifyCallback.set({});
     saveWindowPlacement();
     Dialog::OnDestroy();
 }
@@ -414,4 +430,105 @@ void CHarbrookControllerDlg::restoreWindowPlacement() {
     const QRect saved(iniInt(ini_, L"size", L"posX"), iniInt(ini_, L"size", L"posY"),
                       iniInt(ini_, L"size", L"width"), iniInt(ini_, L"size", L"height"));
     if (showCmd == kShowNormal && saved != normal && usable(saved)) setGeometry(saved);
+}
+
+DomainDialogLinks CHarbrookControllerDlg::domainDialogLinks() {
+    DomainDialogLinks links;
+    links.worker = services_.dante != nullptr ? &services_.dante->worker() : nullptr;
+    links.ini = &ini_;
+    links.closeAllWindows = [this] { return page_->closeAllWindows(); };
+    links.isIdle = [this] { return isIdle(); };
+    return links;
+}
+
+// Runs `work` on the Domain Manager client with the worker out of the library.
+template <typename Work>
+static auto onDomainClient(DanteWorker& worker, Work work) {
+    const bool pause = worker.isRunning() && worker.pause();
+    auto result = work(worker.domainManager());
+    if (pause) worker.resume();
+    return result;
+}
+
+static bool isUnmanaged(const dante_domain& domain) {
+    const auto all = [&domain](std::uint8_t value) {
+        return std::all_of(std::begin(domain.uuid), std::end(domain.uuid),
+                           [value](std::uint8_t byte) { return byte == value; });
+    };
+    return all(0x00) || all(0xFF);
+}
+
+void CHarbrookControllerDlg::setDomainControlsShown(bool shown) {
+    ddmControlsShown_ = shown;
+    const QFontMetrics metrics(font());
+    for (int slot : {kSlotDomainLabel, kSlotDomainCombo, kSlotUserLabel})
+        bars_->showSlot(slot, shown);
+    bars_->setSlotWidth(kSlotDomainLabel,
+                        shown ? metrics.horizontalAdvance(toQString(kDomainText)) : 0);
+    bars_->setSlotWidth(kSlotDomainCombo, shown ? kDomainWidth : 0);
+    bars_->setSlotWidth(kSlotUserLabel, shown && userLabel_ != nullptr
+                                            ? metrics.horizontalAdvance(userLabel_->text()) + 8
+                                            : 0);
+    layoutToolBar();
+}
+
+void CHarbrookControllerDlg::updateDomainCombo() {
+    if (services_.dante == nullptr) return;
+    DanteWorker& worker = services_.dante->worker();
+    struct Snapshot {
+        dante_domain_handler_state state = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
+        std::vector<dante_domain> domains;
+        std::size_t current = 0;
+    };
+    const Snapshot now = onDomainClient(worker, [](DomainManagerLink& link) {
+        Snapshot made;
+        if (DomainManagerClient* client = link.client()) {
+            made.state = client->state();
+            if (made.state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED)
+                made.domains = client->domains();
+            made.current = link.getCurrentDomainIndex();
+        }
+        return made;
+    });
+    if (now.state == lastDdmState_) return;
+    lastDdmState_ = now.state;
+    if (domainCombo_ == nullptr) return;
+    if (now.state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
+        domainCombo_->clear();
+        for (const dante_domain& domain : now.domains) {
+            domainCombo_->addItem(isUnmanaged(domain) ? toQString(kUnmanaged)
+                                                      : QString::fromUtf8(domain.name));
+        }
+        domainCombo_->setCurrentIndex(static_cast<int>(now.current));
+        if (userLabel_ != nullptr)
+            userLabel_->setText(QStringLiteral(" ") + toQString(worker.domainManager().userName()));
+        setDomainControlsShown(true);
+    } else if (now.state == DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED) {
+        page_->clearList();
+        page_->refreshDeviceList();
+        domainCombo_->clear();
+        domainCombo_->addItem(toQString(kUnmanaged));
+        domainCombo_->setCurrentIndex(0);
+        setDomainControlsShown(false);
+    }
+}
+
+void CHarbrookControllerDlg::onDomainSelChange() {
+    page_->clearList();
+    if (page_->closeAllWindows()) {
+        domainSwitchPending_ = true;
+        return;
+    }
+    selectDomain();
+}
+
+void CHarbrookControllerDlg::selectDomain() {
+    if (services_.dante == nullptr || domainCombo_ == nullptr) return;
+    const int index = domainCombo_->currentIndex();
+    if (index >= 0) {
+        onDomainClient(services_.dante->worker(), [index](DomainManagerLink& link) {
+            return link.setCurrentDomain(static_cast<std::size_t>(index));
+        });
+    }
+    page_->refreshDeviceList();
 }

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/domain_dialogs.h"
+#include "dante/domain/dante_domain_handler.h"
 #include "settings/device_identity.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/dialog.h"
@@ -82,12 +84,20 @@ private:
     void restoreWindowPlacement();
     void showAbout();
     void updateStatusLine();
+    DomainDialogLinks domainDialogLinks();
+    void updateDomainCombo();
+    void setDomainControlsShown(bool shown);
+    void onDomainSelChange();
+    void selectDomain();
 
     AppServices services_;
     IniFile& ini_;
     std::wstring versionText_;
     bool closeRequested_ = false;
     bool leavingDemo_ = false;
+    bool domainSwitchPending_ = false;
+    bool ddmControlsShown_ = false;
+    dante_domain_handler_state lastDdmState_ = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
     int pollCountdown_ = kKeepAliveTicks;
     std::unique_ptr<CommandBars> bars_;
     ImageList toolBarImages_{QSize(24, 24)};
