@@ -11,6 +11,7 @@
 #include "ui/framework/window_messages.h"
 
 class DanteServices;
+class HBDeviceManager;
 
 // appMode: written by the main dialog only (user-interface thread), read anywhere.
 enum class AppMode : int { Normal = 0, LeavingDemo = 1, Demo = 3 };
@@ -20,6 +21,8 @@ extern std::atomic<AppMode> g_appMode;
 // worker): the window then lists nothing from the network.
 struct AppServices {
     DanteServices* dante = nullptr;
+    // The device manager; none: no device is opened.
+    HBDeviceManager* devices = nullptr;
     // A copy of the browse tree's devices, in tree order; empty without a browse.
     std::function<std::vector<BrowseDeviceInfo>()> browseDevices;
     // Asks the browse for a fresh mDNS query and reconfirms the named devices (all of the

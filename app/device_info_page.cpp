@@ -5,8 +5,18 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "app/device_message_router.h"
 #include "app/main_dialog.h"
+#include "comm/link_callbacks.h"
+#include "devices/hb_device_manager.h"
+#include "ui/devicewindow/close_state.h"
+#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/ui_thread.h"
+#include "worker/dante_services.h"
 #include "comm/dante_api.h"
 #include "comm/device_request.h"
 #include "comm/vendor_message_ids.h"
@@ -46,7 +56,60 @@ DeviceInfoPage::DeviceInfoPage(CHarbrookControllerDlg& mainDialog, AppServices s
       mainDialog_(mainDialog),
       services_(std::move(services)) {}
 
-DeviceInfoPage::~DeviceInfoPage() = default;
+DeviceInfoPage::~DeviceInfoPage() {
+    detach();
+}
+
+// The page becomes the receiving end of the device traffic and the device manager's page.
+void DeviceInfoPage::attach() {
+    setMessageHandler(kDeviceClosedMessage, [this](const WindowMessage& message) {
+        onDeviceDialogClosed(message.text, static_cast<int>(message.lParam));
+        return 0;
+    });
+    setMessageHandler(kSelectDeviceRowMessage, [this](const WindowMessage& message) {
+        onSelectDeviceRow(message.text);
+        return 0;
+    });
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return;
+    router_ = std::make_shared<DeviceMessageRouter>(*manager, handle());
+    std::weak_ptr<DeviceMessageRouter> router = router_;
+    auto onMessage = [router](const std::wstring& name, int kind, const HBMsgPacket& packet) {
+        if (const auto alive = router.lock()) alive->onDeviceMessage(name, kind, packet);
+    };
+    auto onLost = [router](const std::wstring& name) {
+        if (const auto alive = router.lock()) alive->onDeviceLost(name);
+    };
+    g_messageCallback.set(onMessage);
+    g_subscriptionLostCallback.set(onLost);
+    setDeviceWindowContext(this, onMessage);
+    manager->setWindowFactory([this](const DeviceIdentity& identity, HarbrookDevice* device, int templateId) {
+        HBBaseDlg* window = createDeviceDlg(identity, device, templateId);
+        if (window != nullptr && router_) router_->rememberWindow(identity.deviceName, window);
+        return window;
+    });
+    manager->setReconfirmHandler([this](const std::wstring& name) { reconfirmDevices(name); });
+    if (services_.dante != nullptr) manager->setConMonLink(&services_.dante->link());
+    manager->setDeviceListPage(handle());
+    setMessageHandler(kOpenDeviceWindowMessage, [manager](const WindowMessage& message) {
+        manager->openDeviceDialog(message.text);
+        return 0;
+    });
+}
+
+void DeviceInfoPage::detach() {
+    if (!router_) return;
+    g_messageCallback.set({});
+    g_subscriptionLostCallback.set({});
+    setDeviceWindowContext(nullptr, {});
+    HBDeviceManager* manager = services_.devices;
+    manager->setDeviceListPage({});
+    manager->setWindowFactory({});
+    manager->setReconfirmHandler({});
+    manager->setConMonLink(nullptr);
+    router_->forgetAllWindows();
+    router_.reset();
+}
 
 ListView DeviceInfoPage::list() const {
     return ListView(static_cast<QTreeWidget*>(item(kDeviceList)));
@@ -80,7 +143,7 @@ bool DeviceInfoPage::OnInitDialog() {
         status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         status->hide();
     }
-    setDeviceWindowContext(this, {});
+    attach();
     ready_ = true;
     layoutControls();
     return true;
@@ -131,6 +194,9 @@ void DeviceInfoPage::refreshDeviceList() {
     }
     debugPrintf("Number Of Devices Added To Full List: %d\n", static_cast<int>(fullList_.size()));
     applyFilter();
+    if (services_.devices != nullptr && services_.devices->updateDevicePresence(fullList_)) {
+        services_.devices->startThread();
+    }
 }
 
 void DeviceInfoPage::reloadForMode() {
@@ -197,7 +263,76 @@ void DeviceInfoPage::onClick() {
 void DeviceInfoPage::onDoubleClick() {
     const ListClick click = list().lastClick();
     if (click.row < 0 || click.row >= static_cast<int>(shownList_.size())) return;
-    mainDialog_.openDeviceWindow(shownList_[static_cast<std::size_t>(click.row)]);
+    openDevice(shownList_[static_cast<std::size_t>(click.row)]);
+}
+
+void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
+    debugPrintLine(identity.deviceName);
+    const std::wstring title = L"Warning (" + identity.deviceName + L")";
+    if (!hasDeviceWindow(identity)) {
+        // No window class of this model is built: say so instead of blaming the device.
+        messageBox(this, L"Velmora has no control window for model " + identity.modelNumber + L" yet.",
+                   title, MessageBoxIcon::Exclamation);
+        return;
+    }
+    HBDeviceManager* manager = services_.devices;
+    if (manager != nullptr && manager->addDevice(identity)) {
+        manager->showDeviceDialog(identity.deviceName);
+        return;
+    }
+    const std::wstring tableFull = manager != nullptr ? manager->lastFailureMessage() : std::wstring();
+    messageBox(this, tableFull.empty() ? std::wstring(L"Device connection failure.\nIs the device offline?") : tableFull,
+               title, MessageBoxIcon::Exclamation);
+}
+
+void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, int closeState) {
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return;
+    if (closeState == CloseStateInUse) {
+        manager->hideDeviceDialog(name);
+        return;
+    }
+    // The window is destroyed right after this message: no receive path may call it again.
+    if (router_) router_->forgetWindow(name);
+    HarbrookDevice* device = manager->findDevice(name);
+    if (closeState == CloseStateConnectionLost) {
+        manager->hideDeviceDialog(name);
+        if (device != nullptr && device->referenceCount.load() > 0) {
+            // Venue views still use the device: it stays, marked absent and unsubscribed.
+            manager->notifyDeviceStatus(*device, 0);
+            const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
+            if (entry && services_.dante != nullptr && !isHttpApiModel(entry->identity.modelNumber) &&
+                device->localList->getInt(kLocalSubscription) == kSubscribed) {
+                services_.dante->link().unsubscribeDevice(entry->identity);
+            }
+            manager->setDeviceStatus(*device, 0);
+            manager->detachDeviceDialog(name);
+            reconfirmDevices(name);
+            return;
+        }
+        reconfirmDevices(name);
+    }
+    if (device != nullptr) {
+        // The window turned the device's notifications off; their reply (or its time-out, at
+        // most three sends of 7 s) clears the flag on the receiving thread. Bounded here.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        while (device->notificationsEnabled.load() != 0 && std::chrono::steady_clock::now() < deadline) {
+            serveSentMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    manager->releaseDevice(name);
+}
+
+void DeviceInfoPage::onSelectDeviceRow(const std::wstring& name) {
+    ListView view = list();
+    for (int row = 0; row < view.rowCount(); ++row) {
+        if (view.text(row, 1) != name) continue;
+        view.clearSelection();
+        view.select(row);
+        view.ensureVisible(row);
+        return;
+    }
 }
 
 void DeviceInfoPage::onContextMenu(QPoint screenPos) {
@@ -222,7 +357,15 @@ void DeviceInfoPage::reconfirmDevices(const std::wstring& name) {
 }
 
 bool DeviceInfoPage::closeAllWindows() {
-    return mainDialog_.closeDeviceWindows();
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return false;
+    bool asked = false;
+    for (const std::wstring& name : manager->deviceNames()) {
+        const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
+        if (!entry || !entry->window || !entry->dialogShown) continue;
+        asked = HBBaseDlg::post(entry->window, [](HBBaseDlg& window) { window.requestClose(CloseStateRequested); }) || asked;
+    }
+    return asked;
 }
 
 void DeviceInfoPage::globalMicKill() {

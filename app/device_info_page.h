@@ -9,6 +9,7 @@
 //
 // User-interface thread only.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "ui/framework/property_page.h"
 
 class CHarbrookControllerDlg;
+class DeviceMessageRouter;
 
 class DeviceInfoPage : public PropertyPage {
 public:
@@ -43,6 +45,13 @@ public:
     void globalMicKill();
     // Identify for a shown row.
     void identifyRow(int row);
+    // Opens the window of a listed device (the double click).
+    void openDevice(const DeviceIdentity& identity);
+    // A device window closed (WM_USER+1): hides it, or releases its device.
+    void onDeviceDialogClosed(const std::wstring& name, int closeState);
+    // Ends the page's part in the device traffic: the receive callbacks, the device manager's
+    // seams and the windows known to the router. Before the services end.
+    void detach();
 
     void setNameFilter(std::wstring filter) { nameFilter_ = std::move(filter); }
     void setKindFilter(KindFilter filter) { kindFilter_ = filter; }
@@ -65,6 +74,8 @@ private:
     void onDoubleClick();
     void onContextMenu(QPoint screenPos);
     void layoutControls();
+    void attach();
+    void onSelectDeviceRow(const std::wstring& name);
 
     CHarbrookControllerDlg& mainDialog_;
     AppServices services_;
@@ -75,4 +86,5 @@ private:
     KindFilter kindFilter_ = KindFilter::All;
     int minColumnWidths_[3] = {0, 0, 0};
     bool ready_ = false;
+    std::shared_ptr<DeviceMessageRouter> router_;
 };

@@ -15,6 +15,9 @@
 #include "app/domain_dialogs.h"
 #include "app/interfaces_dialog.h"
 #include "comm/dante_api.h"
+#include "comm/device_requests.h"
+#include "comm/vendor_message_ids.h"
+#include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
 #include "res/dialogs/main_dialog_template.h"
 #include "res/images/app_bitmaps.h"
@@ -348,14 +351,21 @@ void CHarbrookControllerDlg::updateStatusLine() {
 void CHarbrookControllerDlg::OnTimer(TimerId id) {
     if (id == kPresenceTimer) {
         killTimer(kPresenceTimer);
+        if (services_.devices != nullptr) {
+            services_.devices->updateDevicePresence(page_->fullList());
+            services_.devices->startThread();
+        }
         return;
     }
     if (id != kHousekeepingTimer) return;
     if (services_.dante != nullptr && services_.dante->worker().browseChanged.exchange(false)) {
         page_->refreshDeviceList();
     }
-    if (--pollCountdown_ <= 0) pollCountdown_ = kKeepAliveTicks;
-    if (closeRequested_ && isIdle()) {
+    if (--pollCountdown_ <= 0) {
+        sendKeepAlives();
+        pollCountdown_ = kKeepAliveTicks;
+    }
+    if (closeRequested_ && isIdle(true)) {
         endDialog(IDCANCEL);
         return;
     }
@@ -378,12 +388,13 @@ void CHarbrookControllerDlg::OnOK() {
 }
 
 void CHarbrookControllerDlg::OnCancel() {
-    closeDeviceWindows();
+    page_->closeAllWindows();
     closeRequested_ = true;
 }
 
 void CHarbrookControllerDlg::OnDestroy() {
     g_ddmNotifyCallback.set({});
+    page_->detach();
     saveWindowPlacement();
     Dialog::OnDestroy();
 }

@@ -49,14 +49,11 @@ public:
     void OnTimer(TimerId id) override;
     bool OnCommand(int id, ControlNotify code) override;
 
-    // Opens the window of a listed device (double click in the list).
-    void openDeviceWindow(const DeviceIdentity& identity);
-    // Asks every open device window to close; true when one was open.
-    bool closeDeviceWindows();
     void startPresenceTimer();
 
-    // No message in flight, the request queue empty, no device held.
-    bool isIdle() const;
+    // No message in flight, the request queue empty, no device held (and, with
+    // managerThreadToo, the device manager's thread not running).
+    bool isIdle(bool managerThreadToo = false) const;
     bool closeRequested() const { return closeRequested_; }
     const std::wstring& versionText() const { return versionText_; }
     // Why no network device can be listed, or empty.
@@ -84,6 +81,7 @@ private:
     void restoreWindowPlacement();
     void showAbout();
     void updateStatusLine();
+    void sendKeepAlives();
     DomainDialogLinks domainDialogLinks();
     void updateDomainCombo();
     void setDomainControlsShown(bool shown);

@@ -2,6 +2,7 @@
 
 #include "app/ini_file_store.h"
 #include "app/main_dialog.h"
+#include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
 #include "settings/trace.h"
 #include "ui/framework/single_instance.h"
@@ -29,6 +30,7 @@ int CHarbrookControllerApp::run() {
 
     AppServices appServices;
     appServices.dante = &services;
+    appServices.devices = settings_.deviceManager != nullptr ? settings_.deviceManager : &HBDeviceManager::getInstance();
     {
         CHarbrookControllerDlg dialog(appServices, ini_);
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });

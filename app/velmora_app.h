@@ -24,6 +24,8 @@ public:
         DanteServices::Settings services;
         // The single-instance name (tests use their own).
         QString instanceName;
+        // The device manager; none: the program's one (HBDeviceManager::getInstance).
+        HBDeviceManager* deviceManager = nullptr;
         // Called once the main dialog is initialised, before its loop runs (tests drive it).
         std::function<void(CHarbrookControllerDlg&)> onMainDialog;
     };

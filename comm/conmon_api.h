@@ -130,9 +130,29 @@ public:
     void abandonMessageInFlight() override;
 
     // --- Subscriptions (any thread; a virtual identity counts as subscribed) ---------------
+    // How subscribing a channel of a device ended.
+    enum class SubscribeOutcome {
+        Subscribed,  // the service reported the subscription active
+        NotStarted,  // the request could not be made (no connection, refused)
+        TableFull,   // the client's subscription table has no free entry; nothing was sent
+        NoResult     // the service reported a failure, or nothing within subscribeTimeout
+    };
+    // The client keeps one subscription entry per device and channel: 96 entries, so at most
+    // 48 devices with their keep-alive and status channels.
+    static constexpr int kSubscriptionTableSize = CONMON_RX_TABLE_SIZE;
+    static constexpr int kMaxSubscribedDevices = CONMON_RX_TABLE_SIZE / 2;
+    // The message of a full table, naming the limit ("... 96 entries: 48 devices ...").
+    static std::wstring subscriptionTableFullMessage(std::wstring_view deviceName);
+
+    // Subscribes one channel of the device (CONMON_CHANNEL_TYPE_KEEPALIVE or _STATUS) and
+    // waits for the service's result. A full table fails at once with a trace line naming
+    // the limit. One handshake at a time: concurrent callers wait their turn.
+    SubscribeOutcome subscribeDeviceChannel(const DeviceIdentity& identity,
+                                            std::uint16_t channelType);
     // Subscribes the device's keep-alive channel and, when that succeeded, its status channel;
-    // true when both succeeded. One handshake at a time: concurrent callers wait their turn.
-    bool subscribeDevice(const DeviceIdentity& identity);
+    // true when both succeeded. When the status channel finds the table full, the keep-alive
+    // entry is given back at once. The outcome of the last channel tried goes to `outcome`.
+    bool subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome* outcome = nullptr);
     // Ends both subscriptions.
     void unsubscribeDevice(const DeviceIdentity& identity);
     // Whether a keep-alive subscription entry for the device exists.
@@ -224,6 +244,7 @@ private:
     void runPendingCalls();
     aud_error waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag);
     aud_error subscribeChannel(std::uint16_t channelType, const std::string& name);
+    void unsubscribeChannel(std::uint16_t channelType, const std::string& name);
     void onSubscriptionsChanged(unsigned count, const conmon_rx_entry* const* entries);
 
     static ConMonAPI* self(const conmon_client* client);

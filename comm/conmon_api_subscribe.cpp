@@ -160,50 +160,79 @@ aud_error ConMonAPI::subscribeChannel(std::uint16_t channelType, const std::stri
     });
 }
 
-bool ConMonAPI::subscribeDevice(const DeviceIdentity& identity) {
-    if (identity.isVirtual) return true;
+std::wstring ConMonAPI::subscriptionTableFullMessage(std::wstring_view deviceName) {
+    return formatToString(
+               "The ConMon subscription table is full (%d entries: %d devices with "
+               "their keep-alive and status channels); ",
+               kSubscriptionTableSize, kMaxSubscribedDevices) +
+           std::wstring(deviceName) + L" was not subscribed. Close a device window first.";
+}
+
+ConMonAPI::SubscribeOutcome ConMonAPI::subscribeDeviceChannel(const DeviceIdentity& identity,
+                                                              std::uint16_t channelType) {
+    if (identity.isVirtual) return SubscribeOutcome::Subscribed;
     std::lock_guard serial(subscribeMutex_);
     const std::string name = toAnsi(identity.deviceName);
-    keepAliveResult_ = false;
-    statusResult_ = false;
+    std::atomic<bool>& result =
+        channelType == CONMON_CHANNEL_TYPE_KEEPALIVE ? keepAliveResult_ : statusResult_;
+    result = false;
     {
         std::lock_guard lock(handshakeMutex_);
         handshakeDevice_ = name;
     }
     handshake_ = HandshakeWaiting;
-    bool subscribed = false;
-    if (subscribeChannel(CONMON_CHANNEL_TYPE_KEEPALIVE, name) != AUD_SUCCESS) {
-        debugPrintf("!! failed to subscribe to conmon keep alive.\n");
+    SubscribeOutcome outcome = SubscribeOutcome::NoResult;
+    const aud_error started = subscribeChannel(channelType, name);
+    if (started == AUD_ERR_NOBUFS) {
+        // The library sent nothing: waiting for a result would only delay the failure.
+        debugPrintf(
+            "!! ConMon subscription table full (%d entries: %d devices): '%s' not "
+            "subscribed to %s\n",
+            kSubscriptionTableSize, kMaxSubscribedDevices, name.c_str(),
+            channelTypeName(channelType));
+        outcome = SubscribeOutcome::TableFull;
+    } else if (started != AUD_SUCCESS) {
+        debugPrintf(channelType == CONMON_CHANNEL_TYPE_KEEPALIVE
+                        ? "!! failed to subscribe to conmon keep alive.\n"
+                        : "!! failed to subscribe to conmon status messages.\n");
+        outcome = SubscribeOutcome::NotStarted;
     } else {
-        waitForFlag(settings_.subscribeTimeout, keepAliveResult_);
-        if (handshake_ == HandshakeSucceeded) {
-            handshake_ = HandshakeWaiting;
-            if (subscribeChannel(CONMON_CHANNEL_TYPE_STATUS, name) != AUD_SUCCESS) {
-                debugPrintf("!! failed to subscribe to conmon status messages.\n");
-            } else {
-                waitForFlag(settings_.subscribeTimeout, statusResult_);
-                subscribed = handshake_ == HandshakeSucceeded;
-            }
-        }
+        waitForFlag(settings_.subscribeTimeout, result);
+        if (handshake_ == HandshakeSucceeded) outcome = SubscribeOutcome::Subscribed;
     }
     handshake_ = HandshakeIdle;
     std::lock_guard lock(handshakeMutex_);
     handshakeDevice_.clear();
-    return subscribed;
+    return outcome;
+}
+
+bool ConMonAPI::subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome* outcome) {
+    SubscribeOutcome last = subscribeDeviceChannel(identity, CONMON_CHANNEL_TYPE_KEEPALIVE);
+    if (last == SubscribeOutcome::Subscribed) {
+        last = subscribeDeviceChannel(identity, CONMON_CHANNEL_TYPE_STATUS);
+        // The device's keep-alive entry would hold one of the last free entries for nothing.
+        if (last == SubscribeOutcome::TableFull)
+            unsubscribeChannel(CONMON_CHANNEL_TYPE_KEEPALIVE, toAnsi(identity.deviceName));
+    }
+    if (outcome != nullptr) *outcome = last;
+    return last == SubscribeOutcome::Subscribed;
+}
+
+void ConMonAPI::unsubscribeChannel(std::uint16_t channelType, const std::string& name) {
+    const aud_error result = runOnWorker([this, channelType, &name] {
+        conmon_client_request_id id = nullptr;
+        return conmon_client_unsubscribe(client_, conmon_cb_reg_client_unsubscribe, &id,
+                                         channelType, name.c_str());
+    });
+    if (result != AUD_SUCCESS)
+        debugPrintf("!! failed to unsubscribe to conmon monitoring messages\n");
 }
 
 void ConMonAPI::unsubscribeDevice(const DeviceIdentity& identity) {
     if (identity.isVirtual) return;
     const std::string name = toAnsi(identity.deviceName);
-    for (const std::uint16_t type : {CONMON_CHANNEL_TYPE_KEEPALIVE, CONMON_CHANNEL_TYPE_STATUS}) {
-        const aud_error result = runOnWorker([this, type, &name] {
-            conmon_client_request_id id = nullptr;
-            return conmon_client_unsubscribe(client_, conmon_cb_reg_client_unsubscribe, &id, type,
-                                             name.c_str());
-        });
-        if (result != AUD_SUCCESS)
-            debugPrintf("!! failed to unsubscribe to conmon monitoring messages\n");
-    }
+    for (const std::uint16_t type : {CONMON_CHANNEL_TYPE_KEEPALIVE, CONMON_CHANNEL_TYPE_STATUS})
+        unsubscribeChannel(type, name);
 }
 
 bool ConMonAPI::isDeviceSubscribed(const DeviceIdentity& identity) {

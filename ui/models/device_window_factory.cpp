@@ -4,16 +4,22 @@
 #include <array>
 
 #include "models/catalog.h"
+#include "ui/models/device_dlg_611.h"
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 
 namespace {
 
+template <typename Window>
+HBBaseDlg* make(QWidget* parent) {
+    return new Window(parent);
+}
+
 // One row per catalogue index, in catalogue order; rows of one family share the class.
 // clang-format off
 constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg614", nullptr},        // 0 614 (sheet)
-    {L"DeviceDlg611", nullptr},        // 1 611
+    {L"DeviceDlg611", make<DeviceDlg611>},  // 1 611
     {L"DeviceDlg613", nullptr},        // 2 618
     {L"DeviceDlg613", nullptr},        // 3 612
     {L"DeviceDlg613", nullptr},        // 4 615
@@ -108,7 +114,7 @@ void setDeviceWindowContext(QWidget* parent, HBBaseDlg::ResponseCallback respons
     context() = {parent, std::move(responseCallback)};
 }
 
-HBBaseDlg* createDeviceDlg(const DeviceIdentity& identity, HarbrookDevice* device, int templateId) {
+HBBaseDlg* createDeviceDlg(const DeviceIdentity& identity, HarbrookDevice* device, int /*templateId*/) {
     const DeviceWindowClass& windowClass =
         deviceWindowClass(findCatalogIndex(identity.modelNumber));
     if (context().parent.isNull()) return nullptr;
@@ -117,7 +123,7 @@ HBBaseDlg* createDeviceDlg(const DeviceIdentity& identity, HarbrookDevice* devic
                     toAnsi(identity.modelNumber).c_str());
         return nullptr;
     }
-    HBBaseDlg* window = windowClass.make(templateId, context().parent);
+    HBBaseDlg* window = windowClass.make(context().parent);
     if (window == nullptr) return nullptr;
     window->device = device;
     window->responseCallback = context().responseCallback;

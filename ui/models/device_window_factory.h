@@ -5,7 +5,7 @@
 // device manager then creates it modeless from the catalogue row's template.
 //
 // Rows whose window class is not built yet make no window, as for a model without a
-// catalogue row: the device manager then reports that the device's window cannot be opened.
+// catalogue row (the device list page says so before it asks the device manager).
 
 #include <QWidget>
 
@@ -13,8 +13,8 @@
 #include "settings/harbrook_device.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 
-// Makes the window object of one class with its template id and parent.
-using DeviceWindowMaker = HBBaseDlg* (*)(int templateId, QWidget* parent);
+// Makes the window object of one class with its parent (each class knows its template).
+using DeviceWindowMaker = HBBaseDlg* (*)(QWidget* parent);
 
 struct DeviceWindowClass {
     const wchar_t* name;     // DeviceDlg plus the model or family

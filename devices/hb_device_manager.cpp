@@ -1,0 +1,460 @@
+// HBDeviceManager: the entries, their devices and windows, and the seams. The thread's walk is
+// in hb_device_manager_thread.cpp.
+#include "devices/hb_device_manager.h"
+
+#include <algorithm>
+
+#include "comm/conmon_api.h"
+#include "comm/dante_api.h"
+#include "comm/device_request.h"
+#include "models/catalog.h"
+#include "models/model_factory.h"
+#include "settings/ansi_text.h"
+#include "settings/current_device.h"
+#include "settings/trace.h"
+#include "ui/devicewindow/hb_base_dlg.h"
+
+namespace {
+
+int localValue(const HarbrookDevice& device, int id) {
+    return device.localList->getInt(id);
+}
+
+}  // namespace
+
+HBDeviceManager::HBDeviceManager() : HBDeviceManager(Settings{}) {}
+
+HBDeviceManager::HBDeviceManager(Settings settings) : settings_(std::move(settings)) {}
+
+HBDeviceManager::~HBDeviceManager() {
+    stopAndJoin();
+}
+
+HBDeviceManager& HBDeviceManager::getInstance() {
+    static HBDeviceManager manager;
+    return manager;
+}
+
+// ---- Seams ---------------------------------------------------------------------------------
+
+void HBDeviceManager::setWindowFactory(WindowFactory factory) {
+    std::lock_guard lock(mutex_);
+    windowFactory_ = std::move(factory);
+}
+
+void HBDeviceManager::setDeviceListPage(WindowHandle page) {
+    std::lock_guard lock(mutex_);
+    page_ = page;
+}
+
+void HBDeviceManager::setReconfirmHandler(ReconfirmHandler handler) {
+    std::lock_guard lock(mutex_);
+    reconfirm_ = std::move(handler);
+}
+
+void HBDeviceManager::setConMonLink(ConMonAPI* link) {
+    std::lock_guard lock(mutex_);
+    link_ = link;
+}
+
+void HBDeviceManager::setHttpApiRegistry(HttpApiRegistry* registry) {
+    std::lock_guard lock(mutex_);
+    httpRegistry_ = registry;
+}
+
+// ---- The thread ----------------------------------------------------------------------------
+
+void HBDeviceManager::startThread() {
+    debugPrintf("\nHBDeviceManager::startThread()\n\n");
+    bool running = false;
+    {
+        // The walk decides to stop under the same lock, so a pass asked for now is either
+        // seen by the running walk or starts a new thread.
+        std::lock_guard lock(mutex_);
+        ++pendingPasses_;
+        running = isRunning();
+    }
+    if (!running) HBBaseThread::startThread();
+}
+
+int HBDeviceManager::pendingPasses() const {
+    std::lock_guard lock(mutex_);
+    return pendingPasses_;
+}
+
+// ---- Entries -------------------------------------------------------------------------------
+
+std::unique_ptr<HarbrookDevice> HBDeviceManager::makeDevice(const DeviceIdentity& identity) const {
+    if (settings_.makeDevice) return settings_.makeDevice(identity);
+    std::unique_ptr<HarbrookDevice> device = createDeviceModel(identity);
+    // The factory makes the new object this thread's decode target; the manager's callers
+    // decode nothing, and the object may be deleted on another thread.
+    g_currentDevice = nullptr;
+    return device;
+}
+
+bool HBDeviceManager::subscribe(const DeviceIdentity& identity) {
+    if (identity.isVirtual) return true;
+    ConMonAPI* link = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        link = link_;
+    }
+    if (link == nullptr) return false;
+    ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::NoResult;
+    const bool subscribed = link->subscribeDevice(identity, &outcome);
+    std::lock_guard lock(mutex_);
+    lastFailure_ = outcome == ConMonAPI::SubscribeOutcome::TableFull
+                       ? ConMonAPI::subscriptionTableFullMessage(identity.deviceName)
+                       : std::wstring();
+    return subscribed;
+}
+
+void HBDeviceManager::unsubscribe(const DeviceIdentity& identity) {
+    ConMonAPI* link = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        link = link_;
+    }
+    if (link != nullptr) link->unsubscribeDevice(identity);
+}
+
+std::wstring HBDeviceManager::lastFailureMessage() const {
+    std::lock_guard lock(mutex_);
+    return lastFailure_;
+}
+
+std::intptr_t HBDeviceManager::sendToPage(unsigned message, std::intptr_t lParam,
+                                          const std::wstring& name) {
+    WindowHandle page;
+    {
+        std::lock_guard lock(mutex_);
+        page = page_;
+    }
+    if (!page) return 0;
+    return sendMessage(page, {message, 0, lParam, name});
+}
+
+bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
+    const bool httpApi = isHttpApiModel(identity.modelNumber);
+    std::shared_ptr<HarbrookDevice> device;
+    WindowHandle window;
+    bool hadEntry = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto found = entries_.find(identity.deviceName); found != entries_.end()) {
+            hadEntry = true;
+            device = found->second.device;
+            window = found->second.window;
+        }
+    }
+    const bool wasSubscribed = device && localValue(*device, kLocalSubscription) == kSubscribed;
+    if (!wasSubscribed) {
+        if (!httpApi && !subscribe(identity)) {
+            unsubscribe(identity);
+            return false;
+        }
+        if (!device) {
+            device = makeDevice(identity);
+            if (!device) {
+                if (!httpApi) unsubscribe(identity);
+                return false;
+            }
+            std::lock_guard lock(mutex_);
+            if (const auto found = entries_.find(identity.deviceName); found != entries_.end()) {
+                if (!found->second.device) found->second.device = device;
+                device = found->second.device;
+            }
+        }
+        setDeviceStatus(*device, kSubscribed);
+    }
+    if (!window) {
+        window = createDeviceDialog(device.get());
+        if (!window) {
+            // Nobody will use a subscription made for a device that got no entry.
+            if (!hadEntry && !httpApi) unsubscribe(identity);
+            return false;
+        }
+        std::lock_guard lock(mutex_);
+        if (const auto found = entries_.find(identity.deviceName); found != entries_.end())
+            found->second.window = window;
+    }
+    if (!hadEntry) {
+        HttpApiRegistry* registry = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            entries_.try_emplace(identity.deviceName,
+                                 DeviceEntry{false, identity, device, window, 0});
+            registry = httpRegistry_;
+        }
+        notifyDeviceStatus(*device, 1);
+        if (httpApi && registry != nullptr && !registry->isRegistered(identity.deviceName))
+            registry->registerDevice(identity.deviceName, device.get());
+    }
+    return true;
+}
+
+HarbrookDevice* HBDeviceManager::acquireDevice(const DeviceIdentity& identity,
+                                               const std::optional<DeviceIdentity>& second) {
+    DeviceIdentity used = second ? *second : identity;
+    if (!isVenueViewModel(used.modelNumber)) return nullptr;
+    std::shared_ptr<HarbrookDevice> device;
+    WindowHandle window;
+    bool hasEntry = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = entries_.find(used.deviceName);
+        if (used.isVirtual && found != entries_.end() && found->second.device &&
+            (!found->second.dialogShown || found->second.device->referenceCount > 1)) {
+            // A demo device already in use: this user gets an instance of its own.
+            const std::wstring base = used.deviceName;
+            for (int suffix = 1;; ++suffix) {
+                std::wstring name = base + std::to_wstring(suffix);
+                if (!entries_.contains(name)) {
+                    used.deviceName = name;
+                    used.defaultName = std::move(name);
+                    break;
+                }
+            }
+            found = entries_.end();
+        }
+        if (found != entries_.end()) {
+            hasEntry = true;
+            device = found->second.device;
+            window = found->second.window;
+        }
+    }
+    if (!device) {
+        device = makeDevice(used);
+        if (!device) return nullptr;
+        notifyDeviceStatus(*device, second ? 1 : 0);
+        std::lock_guard lock(mutex_);
+        if (const auto found = entries_.find(used.deviceName); found != entries_.end()) {
+            if (!found->second.device) found->second.device = device;
+            device = found->second.device;
+        }
+    }
+    if (used.isVirtual && !window) {
+        setDeviceStatus(*device, kSubscribed);  // a demo device needs no subscription
+        window = createDeviceDialog(device.get());
+        std::lock_guard lock(mutex_);
+        if (const auto found = entries_.find(used.deviceName); found != entries_.end())
+            found->second.window = window;
+    }
+    std::lock_guard lock(mutex_);
+    if (!hasEntry)
+        entries_.try_emplace(used.deviceName, DeviceEntry{false, used, device, window, 0});
+    ++device->referenceCount;
+    return device.get();
+}
+
+bool HBDeviceManager::showDeviceDialog(std::wstring_view deviceName) {
+    WindowHandle window;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.find(deviceName);
+        if (found == entries_.end() || !found->second.window) return false;
+        DeviceEntry& entry = found->second;
+        window = entry.window;
+        if (!entry.dialogShown && entry.device) ++entry.device->referenceCount;
+        entry.dialogShown = true;
+    }
+    HBBaseDlg::post(window, [](HBBaseDlg& dialog) {
+        dialog.show();
+        dialog.raise();
+        dialog.activateWindow();
+    });
+    return true;
+}
+
+bool HBDeviceManager::hideDeviceDialog(std::wstring_view deviceName) {
+    WindowHandle window;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.find(deviceName);
+        if (found == entries_.end() || !found->second.window || !found->second.dialogShown)
+            return false;
+        DeviceEntry& entry = found->second;
+        window = entry.window;
+        entry.dialogShown = false;
+        if (entry.device && entry.device->referenceCount > 0) --entry.device->referenceCount;
+    }
+    HBBaseDlg::post(window, [](HBBaseDlg& dialog) { dialog.hide(); });
+    return true;
+}
+
+bool HBDeviceManager::openDeviceDialog(std::wstring_view deviceName) {
+    std::shared_ptr<HarbrookDevice> device;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.find(deviceName);
+        if (found == entries_.end()) return false;
+        if (found->second.window) return true;
+        device = found->second.device;
+    }
+    const WindowHandle window = createDeviceDialog(device.get());
+    if (!window) return false;
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    if (found == entries_.end()) return false;
+    found->second.window = window;
+    return true;
+}
+
+void HBDeviceManager::detachDeviceDialog(std::wstring_view deviceName) {
+    std::lock_guard lock(mutex_);
+    if (const auto found = entries_.find(deviceName); found != entries_.end()) {
+        found->second.window = {};
+        found->second.failedAttempts = 0;
+    }
+}
+
+void HBDeviceManager::releaseDevice(std::wstring_view deviceName) {
+    std::unique_lock lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    if (found == entries_.end()) return;
+    if (const std::shared_ptr<HarbrookDevice>& device = found->second.device) {
+        if (device->referenceCount > 0) --device->referenceCount;
+        if (device->referenceCount > 0) return;
+    }
+    releaseLocked(lock, found);
+}
+
+void HBDeviceManager::releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap::iterator entry) {
+    const std::wstring name = entry->first;
+    const DeviceEntry released = std::move(entry->second);
+    entries_.erase(entry);
+    HttpApiRegistry* registry = httpRegistry_;
+    lock.unlock();
+
+    // No queued request may refer to the device object once it is deleted.
+    if (DanteAPI* api = g_danteApi.load()) api->purgeDeviceRequests(name);
+    const bool httpApi = isHttpApiModel(released.identity.modelNumber);
+    if (released.device && !httpApi &&
+        localValue(*released.device, kLocalSubscription) == kSubscribed)
+        unsubscribe(released.identity);
+    if (registry != nullptr && registry->isRegistered(name)) registry->unregisterDevice(name);
+    // The device object goes with the last holder: here, or a step of the thread using it.
+}
+
+bool HBDeviceManager::updateDevicePresence(const std::vector<DeviceIdentity>& listed) {
+    struct Change {
+        std::shared_ptr<HarbrookDevice> device;
+        int presence;
+    };
+    std::vector<Change> changes;
+    {
+        std::lock_guard lock(mutex_);
+        for (const DeviceIdentity& identity : listed) {
+            auto found = entries_.find(identity.deviceName);
+            bool renamed = false;
+            if (found == entries_.end() && identity.deviceName != identity.defaultName) {
+                // The device's Dante name changed: its entry is still under the old name.
+                found = entries_.find(identity.defaultName);
+                renamed = found != entries_.end();
+            }
+            if (found == entries_.end() || !found->second.device ||
+                localValue(*found->second.device, kLocalPresence) == 1)
+                continue;
+            if (renamed) {
+                auto node = entries_.extract(found);
+                node.key() = identity.deviceName;
+                found = entries_.insert(std::move(node)).position;
+            }
+            DeviceEntry& entry = found->second;
+            entry.identity.deviceName = identity.deviceName;
+            entry.failedAttempts = 0;
+            entry.dialogShown = false;
+            changes.push_back({entry.device, 1});
+        }
+        for (auto& [name, entry] : entries_) {
+            if (!entry.device || localValue(*entry.device, kLocalPresence) != 1) continue;
+            const bool isListed = std::any_of(
+                listed.begin(), listed.end(),
+                [&entryName = name](const auto& id) { return id.deviceName == entryName; });
+            if (!isListed) changes.push_back({entry.device, 0});
+        }
+    }
+    for (const Change& change : changes)
+        notifyDeviceStatus(*change.device, change.presence);
+    debugPrintf("\nHBDeviceManager::updateDevicePresence, Changes: %d\n\n",
+                static_cast<int>(!changes.empty()));
+    return !changes.empty();
+}
+
+std::optional<HBDeviceManager::EntryInfo> HBDeviceManager::findEntry(
+    std::wstring_view deviceName) const {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    if (found == entries_.end()) return std::nullopt;
+    const DeviceEntry& entry = found->second;
+    return EntryInfo{entry.dialogShown, entry.identity, entry.device.get(), entry.window,
+                     entry.failedAttempts};
+}
+
+HarbrookDevice* HBDeviceManager::findDevice(std::wstring_view deviceName) const {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    return found == entries_.end() ? nullptr : found->second.device.get();
+}
+
+WindowHandle HBDeviceManager::findDialog(std::wstring_view deviceName) const {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    return found == entries_.end() ? WindowHandle{} : found->second.window;
+}
+
+std::size_t HBDeviceManager::deviceCount() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+std::vector<std::wstring> HBDeviceManager::deviceNames() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::wstring> names;
+    names.reserve(entries_.size());
+    for (const auto& [name, entry] : entries_)
+        names.push_back(name);
+    return names;
+}
+
+WindowHandle HBDeviceManager::createDeviceDialog(HarbrookDevice* device) {
+    if (device == nullptr || localValue(*device, kLocalSubscription) != kSubscribed) return {};
+    WindowFactory factory;
+    DeviceIdentity identity = identityOf(*device);
+    {
+        std::lock_guard lock(mutex_);
+        factory = windowFactory_;
+        for (const auto& [name, entry] : entries_) {
+            if (entry.device.get() == device) identity = entry.identity;
+        }
+    }
+    if (!factory) return {};
+    const DeviceCatalogEntry* row = findCatalogEntry(device->modelNumber);
+    const int templateId = row != nullptr ? row->windowTemplateId : kPlainDeviceWindowTemplate;
+    HBBaseDlg* window = factory(identity, device, templateId);
+    if (window == nullptr) return {};
+    if (!window->create()) {
+        window->deleteLater();
+        return {};
+    }
+    return window->handle();
+}
+
+std::wstring HBDeviceManager::nameOf(const HarbrookDevice& device) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, entry] : entries_) {
+        if (entry.device.get() == &device) return name;
+    }
+    return device.deviceName;
+}
+
+void HBDeviceManager::setDeviceStatus(HarbrookDevice& device, int value) {
+    device.localList->setInt(kLocalSubscription, value);
+    sendToPage(kDeviceStatusChangedMessage, kStatusSubscription, nameOf(device));
+}
+
+void HBDeviceManager::notifyDeviceStatus(HarbrookDevice& device, int value) {
+    device.localList->setInt(kLocalPresence, value);
+    sendToPage(kDeviceStatusChangedMessage, kStatusPresence, nameOf(device));
+}

@@ -1,0 +1,239 @@
+#pragma once
+
+// HBDeviceManager: owns every device object the program controls, one entry per Dante device
+// name, with the number of its users (shown windows, venue views). It makes device objects and
+// windows, marks devices present or absent when the device list changes, and runs a thread
+// that walks the entries in ticks of 100 ms: it subscribes each present device in use to its
+// keep-alive and status channels, asks the device list page to open its window, and releases
+// entries nobody uses any more.
+//
+// Seams. The manager knows no window class and no page: the application registers the window
+// factory (setWindowFactory) and the device list page's handle (setDeviceListPage), which gets
+// WM_USER+4 (open the device's window) and WM_USER+5 (a status changed: lParam 1 subscription,
+// 2 presence) as blocking sends carrying the device's Dante name as text, and the handler that
+// reconfirms a device with the browse (setReconfirmHandler, run on the user-interface thread).
+// Windows are kept by handle and reached through HBBaseDlg::post, so a window that is gone is
+// never touched. Subscriptions go through the ConMon link (setConMonLink), HTTP-API models are
+// registered with the HTTP-API device service (setHttpApiRegistry).
+//
+// Threads. add, acquire, show, hide, createDeviceDialog and updateDevicePresence run on the
+// user-interface thread (they make or touch windows); release, the finders and the counts on any
+// thread. One lock guards the map and every entry; it is never held while a message is sent,
+// a subscription waits or a window is made, so a page handling WM_USER+4 may call back. The
+// thread walks the map by name (the name of the entry it is at), never by an iterator kept
+// across ticks, so entries may come and go between its steps. Device objects are shared: a
+// step that works on a device keeps it alive until it is done, even when the entry is released
+// meanwhile.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/hb_base_thread.h"
+#include "settings/device_identity.h"
+#include "settings/harbrook_device.h"
+#include "ui/framework/window_messages.h"
+
+class ConMonAPI;
+class HBBaseDlg;
+
+// Messages to the device list page.
+inline constexpr unsigned kOpenDeviceWindowMessage = WM_USER + 4;     // text: the Dante name
+inline constexpr unsigned kDeviceStatusChangedMessage = WM_USER + 5;  // text: name; lParam:
+inline constexpr std::intptr_t kStatusWindowLink = 0;                 //   which status
+inline constexpr std::intptr_t kStatusSubscription = 1;
+inline constexpr std::intptr_t kStatusPresence = 2;
+
+// The device's own states in its local settings list.
+inline constexpr int kLocalWindowLink = 0;    // 1 linked, 2 waiting (written by the window)
+inline constexpr int kLocalSubscription = 1;  // 1 subscribed, 3 subscription failed
+inline constexpr int kLocalPresence = 2;      // 1 present, 0 absent
+inline constexpr int kSubscribed = 1;
+inline constexpr int kSubscriptionFailed = 3;
+inline constexpr int kWindowLinkWaiting = 2;
+
+// The window template of a model without a catalogue row.
+inline constexpr int kPlainDeviceWindowTemplate = 131;
+
+// The HTTP-API device service as the manager registers devices with it.
+class HttpApiRegistry {
+public:
+    virtual ~HttpApiRegistry() = default;
+    virtual void registerDevice(const std::wstring& deviceName, HarbrookDevice* device) = 0;
+    // Returns once the service no longer uses the device.
+    virtual void unregisterDevice(const std::wstring& deviceName) = 0;
+    virtual bool isRegistered(std::wstring_view deviceName) const = 0;
+};
+
+class HBDeviceManager : public HBBaseThread {
+public:
+    // The states of the manager thread.
+    enum State : int {
+        MS_Stopped = 0,
+        MS_Restart = 1,
+        MS_NextDevice = 2,
+        MS_CheckDevice = 3,
+        MS_ReleaseDevice = 4,
+        MS_WaitReleased = 5,
+        MS_CheckSubscription = 6,
+        MS_SubscribeKeepAlive = 7,
+        MS_SubscribeStatus = 8,
+        MS_SubscribeStatusWait = 9,
+        MS_OpenDialog = 10,
+        MS_WaitConnected = 11,
+    };
+
+    using WindowFactory =
+        std::function<HBBaseDlg*(const DeviceIdentity&, HarbrookDevice*, int templateId)>;
+    using DeviceMaker = std::function<std::unique_ptr<HarbrookDevice>(const DeviceIdentity&)>;
+    using ReconfirmHandler = std::function<void(const std::wstring& deviceName)>;
+
+    struct Settings {
+        std::chrono::milliseconds tick{100};
+        // Ticks: the pause before the next pass, the wait for a window to link.
+        int restartTicks = 5;
+        int waitConnectedTicks = 1200;
+        int maxFailedAttempts = 3;  // then the device is reconfirmed with the browse
+        DeviceMaker makeDevice;     // none: the model factory (createDeviceModel)
+    };
+
+    // The entry of one device, as copied out by findEntry.
+    struct EntryInfo {
+        bool dialogShown = false;
+        DeviceIdentity identity;
+        HarbrookDevice* device = nullptr;
+        WindowHandle window;
+        int failedAttempts = 0;
+    };
+
+    HBDeviceManager();
+    explicit HBDeviceManager(Settings settings);
+    ~HBDeviceManager() override;
+
+    // The program's one manager, made on first use.
+    static HBDeviceManager& getInstance();
+
+    // --- Seams, set at start-up ----------------------------------------------------------
+    void setWindowFactory(WindowFactory factory);
+    void setDeviceListPage(WindowHandle page);
+    void setReconfirmHandler(ReconfirmHandler handler);
+    void setConMonLink(ConMonAPI* link);
+    void setHttpApiRegistry(HttpApiRegistry* registry);
+
+    // --- The thread -----------------------------------------------------------------------
+    // Asks for one more pass over the entries and starts the thread when it is not running.
+    void startThread() override;
+    State state() const { return state_; }
+    int pendingPasses() const;
+
+    // --- Entries (see the class comment for the threads) ----------------------------------
+    // Opens a device for a window (the page's double click): subscribes it unless it is, makes
+    // its device object and window; true when the device is subscribed and has a window.
+    bool addDevice(const DeviceIdentity& identity);
+    // Gets or makes the device object of a venue-view model and counts a reference; the second
+    // identity, when given, is the one used. Null for another model or when none can be made.
+    HarbrookDevice* acquireDevice(const DeviceIdentity& identity,
+                                  const std::optional<DeviceIdentity>& second = std::nullopt);
+    // Shows the device's window (or gives a shown one the focus); a hidden window shown
+    // counts a reference. False without a window.
+    bool showDeviceDialog(std::wstring_view deviceName);
+    // Hides a shown window and drops its reference. False when it was not shown.
+    bool hideDeviceDialog(std::wstring_view deviceName);
+    // The page's answer to WM_USER+4: makes the window of an entry that has a device and no
+    // window (createDeviceDialog). True when the entry has a window now.
+    bool openDeviceDialog(std::wstring_view deviceName);
+    // Forgets the entry's window (it is gone or going) and its failed attempts.
+    void detachDeviceDialog(std::wstring_view deviceName);
+    // Drops one reference; at none, unsubscribes the device, unregisters it from the HTTP-API
+    // service, removes the entry and deletes the device object (once no step of the thread
+    // uses it). The window is not touched.
+    void releaseDevice(std::wstring_view deviceName);
+    // Marks the listed devices present and the others absent; follows a device whose Dante
+    // name changed (listed with the new name and the old one as default name). True when
+    // anything changed.
+    bool updateDevicePresence(const std::vector<DeviceIdentity>& listed);
+
+    std::optional<EntryInfo> findEntry(std::wstring_view deviceName) const;
+    HarbrookDevice* findDevice(std::wstring_view deviceName) const;
+    WindowHandle findDialog(std::wstring_view deviceName) const;
+    std::size_t deviceCount() const;
+    std::vector<std::wstring> deviceNames() const;
+
+    // Makes the device's window when its subscription status is 1: the catalogue row's
+    // template (131 without a row), made by the factory and created modeless. User-interface
+    // thread; no window: an empty handle.
+    WindowHandle createDeviceDialog(HarbrookDevice* device);
+    // Sets the subscription status and tells the page (WM_USER+5, lParam 1).
+    void setDeviceStatus(HarbrookDevice& device, int value);
+    // Sets the presence and tells the page (WM_USER+5, lParam 2).
+    void notifyDeviceStatus(HarbrookDevice& device, int value);
+
+    // The user-facing text of the last failed subscription of a full ConMon subscription
+    // table; empty when the last attempt did not fail for that reason.
+    std::wstring lastFailureMessage() const;
+
+protected:
+    void run() override;
+
+private:
+    struct DeviceEntry {
+        bool dialogShown = false;
+        DeviceIdentity identity;
+        std::shared_ptr<HarbrookDevice> device;
+        WindowHandle window;
+        int failedAttempts = 0;
+    };
+    using EntryMap = std::map<std::wstring, DeviceEntry, std::less<>>;
+
+    // One step of the thread, and its parts (hb_device_manager_thread.cpp).
+    void step();
+    void checkDevice();
+    void releaseUnused();
+    void checkSubscription();
+    void subscribeStatus();
+    void openDialog();
+    void waitConnected();
+    void failAttempt(const char* stateName);
+    bool subscribeEntry(std::uint16_t channelType, const DeviceIdentity& identity,
+                        HarbrookDevice& device);
+    // The entry the walk is at, or when it was removed the next one by name (the cursor
+    // moves there); null past the last. Needs mutex_.
+    DeviceEntry* cursorEntryLocked();
+    void restartCursorLocked(int position);
+
+    bool subscribe(const DeviceIdentity& identity);
+    void unsubscribe(const DeviceIdentity& identity);
+    std::unique_ptr<HarbrookDevice> makeDevice(const DeviceIdentity& identity) const;
+    // The name of the device's entry (its Dante name now), else the device's own name.
+    std::wstring nameOf(const HarbrookDevice& device) const;
+    std::intptr_t sendToPage(unsigned message, std::intptr_t lParam, const std::wstring& name);
+    void releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap::iterator entry);
+
+    const Settings settings_;
+
+    mutable std::mutex mutex_;  // guards everything below
+    EntryMap entries_;
+    int pendingPasses_ = 0;
+    WindowFactory windowFactory_;
+    WindowHandle page_;
+    ReconfirmHandler reconfirm_;
+    ConMonAPI* link_ = nullptr;
+    HttpApiRegistry* httpRegistry_ = nullptr;
+    std::wstring lastFailure_;
+
+    // The walk, on the manager thread only.
+    std::atomic<State> state_{MS_Stopped};
+    std::optional<std::wstring> cursor_;  // name of the entry the walk is at; none: past the end
+    int position_ = 0;
+    int countdown_ = 0;
+    std::wstring waitingName_;  // MS_WaitReleased: the entry asked to close
+    bool subscribeSucceeded_ = false;
+};

@@ -1,0 +1,344 @@
+// HBDeviceManager: the thread's walk over the entries, one state step per tick.
+//
+// The walk is at an entry by its name (cursor_). Each step looks the name up under the lock and
+// copies what it needs (identity, a share of the device object, the window handle), then works
+// without the lock: subscriptions wait for the service, and messages to the page block until
+// the user-interface thread has handled them.
+#include "comm/conmon_api.h"
+#include "devices/hb_device_manager.h"
+#include "settings/ansi_text.h"
+#include "settings/trace.h"
+#include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/framework/ui_thread.h"
+
+namespace {
+
+int localValue(const HarbrookDevice& device, int id) {
+    return device.localList->getInt(id);
+}
+
+}  // namespace
+
+void HBDeviceManager::run() {
+    state_ = MS_CheckDevice;
+    position_ = 0;
+    countdown_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        restartCursorLocked(0);
+    }
+    while (isRunning()) {
+        semaphore.waitFor(settings_.tick);  // stop() cuts the tick short
+        if (!isRunning()) break;
+        if (countdown_ > 0) --countdown_;
+        step();
+    }
+    state_ = MS_Stopped;
+}
+
+void HBDeviceManager::restartCursorLocked(int position) {
+    auto entry = entries_.begin();
+    for (int i = 0; i < position && entry != entries_.end(); ++i)
+        ++entry;
+    cursor_ = entry == entries_.end() ? std::nullopt : std::optional(entry->first);
+}
+
+HBDeviceManager::DeviceEntry* HBDeviceManager::cursorEntryLocked() {
+    if (!cursor_) return nullptr;
+    // The entry may have been removed (or renamed) since the last step: go on at the next.
+    const auto entry = entries_.lower_bound(*cursor_);
+    if (entry == entries_.end()) {
+        cursor_.reset();
+        return nullptr;
+    }
+    cursor_ = entry->first;
+    return &entry->second;
+}
+
+void HBDeviceManager::step() {
+    switch (state_.load()) {
+        case MS_Stopped:
+            break;
+        case MS_Restart:
+            if (countdown_ == 0) {
+                std::lock_guard lock(mutex_);
+                restartCursorLocked(position_);
+                state_ = MS_CheckDevice;
+            }
+            break;
+        case MS_NextDevice: {
+            {
+                std::lock_guard lock(mutex_);
+                if (cursorEntryLocked() != nullptr) {
+                    const auto next = entries_.upper_bound(*cursor_);
+                    cursor_ = next == entries_.end() ? std::nullopt : std::optional(next->first);
+                }
+                ++position_;
+            }
+            state_ = MS_CheckDevice;
+            checkDevice();
+            break;
+        }
+        case MS_CheckDevice:
+            checkDevice();
+            break;
+        case MS_ReleaseDevice:
+            releaseUnused();
+            break;
+        case MS_WaitReleased: {
+            std::lock_guard lock(mutex_);
+            if (!entries_.contains(waitingName_)) state_ = MS_Restart;
+            break;
+        }
+        case MS_CheckSubscription:
+            checkSubscription();
+            break;
+        case MS_SubscribeKeepAlive:
+            if (subscribeSucceeded_) {
+                state_ = MS_SubscribeStatus;
+                subscribeStatus();
+            } else {
+                failAttempt("MS_SubscribeKeepAlive");
+            }
+            break;
+        case MS_SubscribeStatus:
+            subscribeStatus();
+            break;
+        case MS_SubscribeStatusWait:
+            if (subscribeSucceeded_) {
+                std::shared_ptr<HarbrookDevice> device;
+                {
+                    std::lock_guard lock(mutex_);
+                    if (DeviceEntry* entry = cursorEntryLocked()) {
+                        entry->failedAttempts = 0;
+                        device = entry->device;
+                    }
+                }
+                if (device) setDeviceStatus(*device, kSubscribed);
+                state_ = MS_OpenDialog;
+                openDialog();
+            } else {
+                failAttempt("MS_SubscribeStatusWait");
+            }
+            break;
+        case MS_OpenDialog:
+            openDialog();
+            break;
+        case MS_WaitConnected:
+            waitConnected();
+            break;
+    }
+}
+
+void HBDeviceManager::checkDevice() {
+    std::lock_guard lock(mutex_);
+    const DeviceEntry* entry = cursorEntryLocked();
+    if (entry == nullptr) {
+        // Past the last entry: this pass is done.
+        if (pendingPasses_ <= 1) {
+            pendingPasses_ = 0;
+            state_ = MS_Stopped;
+            HBBaseThread::stop();
+        } else {
+            --pendingPasses_;
+            position_ = 0;
+            countdown_ = settings_.restartTicks;
+            state_ = MS_Restart;
+        }
+        return;
+    }
+    const HarbrookDevice* device = entry->device.get();
+    if (device == nullptr || device->referenceCount <= 0) {
+        state_ = MS_ReleaseDevice;
+    } else if (localValue(*device, kLocalSubscription) == kSubscribed ||
+               localValue(*device, kLocalPresence) != 1 || entry->identity.isVirtual ||
+               entry->window) {
+        state_ = MS_NextDevice;
+    } else {
+        state_ = MS_CheckSubscription;
+    }
+}
+
+void HBDeviceManager::releaseUnused() {
+    std::unique_lock lock(mutex_);
+    DeviceEntry* entry = cursorEntryLocked();
+    if (entry == nullptr) {
+        state_ = MS_Restart;
+        return;
+    }
+    if (entry->device && entry->device->referenceCount > 0) {
+        // A user came since the check: nothing to release.
+        state_ = MS_NextDevice;
+        return;
+    }
+    if (!entry->window) {
+        releaseLocked(lock, entries_.find(*cursor_));
+        state_ = MS_Restart;
+        return;
+    }
+    waitingName_ = *cursor_;
+    const CloseState closeState = entry->device && localValue(*entry->device, kLocalWindowLink) == 1
+                                      ? CloseStateRequested
+                                      : CloseStateConnectionLost;
+    const WindowHandle window = entry->window;
+    lock.unlock();
+    // The window closes at its next step and tells the page, which releases the entry.
+    HBBaseDlg::post(window, [closeState](HBBaseDlg& dialog) { dialog.requestClose(closeState); });
+    state_ = MS_WaitReleased;
+}
+
+bool HBDeviceManager::subscribeEntry(std::uint16_t channelType, const DeviceIdentity& identity,
+                                     HarbrookDevice& device) {
+    subscribeSucceeded_ = false;
+    if (identity.isVirtual) {
+        subscribeSucceeded_ = true;
+        return true;
+    }
+    ConMonAPI* link = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        link = link_;
+    }
+    ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::NotStarted;
+    if (link != nullptr) outcome = link->subscribeDeviceChannel(identity, channelType);
+    {
+        std::lock_guard lock(mutex_);
+        lastFailure_ = outcome == ConMonAPI::SubscribeOutcome::TableFull
+                           ? ConMonAPI::subscriptionTableFullMessage(identity.deviceName)
+                           : std::wstring();
+    }
+    if (outcome == ConMonAPI::SubscribeOutcome::Subscribed ||
+        outcome == ConMonAPI::SubscribeOutcome::NoResult) {
+        // Started: the next step judges the result.
+        subscribeSucceeded_ = outcome == ConMonAPI::SubscribeOutcome::Subscribed;
+        return true;
+    }
+    if (link == nullptr) {
+        debugPrintf(channelType == CONMON_CHANNEL_TYPE_KEEPALIVE
+                        ? "!! failed to subscribe to conmon keep alive.\n"
+                        : "!! failed to subscribe to conmon status messages.\n");
+    }
+    setDeviceStatus(device, kSubscriptionFailed);
+    if (link != nullptr) link->unsubscribeDevice(identity);
+    return false;
+}
+
+void HBDeviceManager::checkSubscription() {
+    DeviceIdentity identity;
+    std::shared_ptr<HarbrookDevice> device;
+    {
+        std::lock_guard lock(mutex_);
+        if (DeviceEntry* entry = cursorEntryLocked()) {
+            identity = entry->identity;
+            device = entry->device;
+        }
+    }
+    if (!device) {
+        state_ = MS_NextDevice;
+        return;
+    }
+    ConMonAPI* link = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        link = link_;
+    }
+    if (link != nullptr && link->isDeviceSubscribed(identity)) {
+        state_ = MS_SubscribeStatus;
+        return;
+    }
+    state_ = subscribeEntry(CONMON_CHANNEL_TYPE_KEEPALIVE, identity, *device)
+                 ? MS_SubscribeKeepAlive
+                 : MS_NextDevice;
+}
+
+void HBDeviceManager::subscribeStatus() {
+    DeviceIdentity identity;
+    std::shared_ptr<HarbrookDevice> device;
+    {
+        std::lock_guard lock(mutex_);
+        if (DeviceEntry* entry = cursorEntryLocked()) {
+            identity = entry->identity;
+            device = entry->device;
+        }
+    }
+    if (!device) {
+        state_ = MS_NextDevice;
+        return;
+    }
+    state_ = subscribeEntry(CONMON_CHANNEL_TYPE_STATUS, identity, *device) ? MS_SubscribeStatusWait
+                                                                           : MS_NextDevice;
+}
+
+void HBDeviceManager::failAttempt(const char* stateName) {
+    std::wstring name;
+    DeviceIdentity identity;
+    std::shared_ptr<HarbrookDevice> device;
+    int attempts = 0;
+    bool reconfirm = false;
+    ReconfirmHandler reconfirmHandler;
+    {
+        std::lock_guard lock(mutex_);
+        DeviceEntry* entry = cursorEntryLocked();
+        if (entry == nullptr) {
+            state_ = MS_NextDevice;
+            return;
+        }
+        name = *cursor_;
+        identity = entry->identity;
+        device = entry->device;
+        if (entry->failedAttempts < settings_.maxFailedAttempts) {
+            ++entry->failedAttempts;
+            ++pendingPasses_;  // the device is tried again on the next pass
+        } else {
+            reconfirm = true;
+            entry->failedAttempts = 0;
+            reconfirmHandler = reconfirm_;
+        }
+        attempts = entry->failedAttempts;
+    }
+    if (reconfirm && reconfirmHandler) {
+        // The browse is the page's, on the user-interface thread.
+        postToUi([reconfirmHandler, name] { reconfirmHandler(name); });
+    }
+    debugPrintf("Failed, %s: %s, Attempts: %d\n", stateName, toAnsi(name).c_str(), attempts);
+    if (device) setDeviceStatus(*device, kSubscriptionFailed);
+    unsubscribe(identity);
+    countdown_ = 0;
+    state_ = MS_NextDevice;
+}
+
+void HBDeviceManager::openDialog() {
+    std::wstring name;
+    {
+        std::lock_guard lock(mutex_);
+        DeviceEntry* entry = cursorEntryLocked();
+        if (entry == nullptr || entry->window) {
+            state_ = MS_NextDevice;
+            return;
+        }
+        name = *cursor_;
+    }
+    // The page makes the window (addDevice's window step) on the user-interface thread.
+    sendToPage(kOpenDeviceWindowMessage, 0, name);
+    countdown_ = settings_.waitConnectedTicks;
+    state_ = MS_WaitConnected;
+}
+
+void HBDeviceManager::waitConnected() {
+    std::wstring name;
+    std::shared_ptr<HarbrookDevice> device;
+    int attempts = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (DeviceEntry* entry = cursorEntryLocked()) {
+            name = *cursor_;
+            device = entry->device;
+            attempts = entry->failedAttempts;
+        }
+    }
+    if (device && localValue(*device, kLocalWindowLink) == kWindowLinkWaiting) {
+        if (countdown_ > 0) return;
+        debugPrintf("Failed, MS_WaitConnected: %s, Attempts: %d\n", toAnsi(name).c_str(), attempts);
+    }
+    state_ = MS_NextDevice;
+}

@@ -1,0 +1,348 @@
+// The device manager against the stand-in ConMon service: a running worker with the ConMon
+// link, simulated devices, a device list page that records the manager's messages and opens
+// windows on WM_USER+4 as the program's page does, and a window factory that makes plain
+// device windows.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "devices/hb_device_manager.h"
+#include "models/catalog.h"
+#include "res/dialogs/example_dialogs.h"
+#include "settings/ansi_text.h"
+#include "tests/ui/framework/gui_test_support.h"
+#include "tests/ui/helperdialogs/worker_stack.h"
+#include "ui/devicewindow/hb_base_dlg.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A device window: closes itself when the manager asks it to, as device windows do.
+class TestWindow : public HBBaseDlg {
+public:
+    TestWindow() : HBBaseDlg(kExampleDeviceWindow, nullptr) {}
+    void OnCancel() override { destroyWindow(); }
+};
+
+// The device list page: records WM_USER+5, opens the window on WM_USER+4.
+class TestPage : public Dialog {
+public:
+    explicit TestPage(HBDeviceManager& manager) : Dialog(kExampleDialog, nullptr) {
+        setMessageHandler(kOpenDeviceWindowMessage, [&manager](const WindowMessage& message) {
+            manager.openDeviceDialog(message.text);
+            return std::intptr_t{0};
+        });
+        setMessageHandler(kDeviceStatusChangedMessage, [this](const WindowMessage& message) {
+            std::lock_guard lock(mutex);
+            statusMessages.emplace_back(message.text, message.lParam);
+            return std::intptr_t{0};
+        });
+    }
+    bool received(const std::wstring& name, std::intptr_t which) {
+        std::lock_guard lock(mutex);
+        return std::find(statusMessages.begin(), statusMessages.end(), std::pair{name, which}) !=
+               statusMessages.end();
+    }
+    std::mutex mutex;
+    std::vector<std::pair<std::wstring, std::intptr_t>> statusMessages;
+};
+
+// A venue-view model whose device the stand-in serves, and one it does not know.
+constexpr wchar_t kVenueModel[] = L"616";
+
+class DeviceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(isVenueViewModel(kVenueModel));
+        ASSERT_TRUE(stack.started());
+        manager.setConMonLink(stack.link.get());
+        manager.setWindowFactory([this](const DeviceIdentity&, HarbrookDevice* device, int id) {
+            templateIds.push_back(id);
+            auto* window = new TestWindow;
+            window->device = device;
+            return window;
+        });
+        ASSERT_TRUE(page.create());
+        manager.setDeviceListPage(page.handle());
+    }
+
+    void TearDown() override {
+        manager.stopAndJoin();
+        for (const std::wstring& name : manager.deviceNames()) {
+            destroyWindowOf(name);
+            releaseAll(name);
+        }
+        page.destroyWindow();
+        processPendingEvents();
+    }
+
+    static HBDeviceManager::Settings quick() {
+        HBDeviceManager::Settings settings;
+        settings.tick = 5ms;
+        return settings;
+    }
+
+    static TestWindow* windowOf(WindowHandle handle) {
+        return dynamic_cast<TestWindow*>(findWindow(handle));
+    }
+    void destroyWindowOf(const std::wstring& name) {
+        if (TestWindow* window = windowOf(manager.findDialog(name))) window->destroyWindow();
+    }
+    void releaseAll(const std::wstring& name) {
+        while (manager.findDevice(name) != nullptr)
+            manager.releaseDevice(name);
+    }
+
+    // The identity of a device that is present in the network (a venue view passes it as
+    // the second identity).
+    static DeviceIdentity present(const SimulatedDevice& device) { return device.identity(); }
+
+    bool walkUntil(const std::function<bool()>& done) { return processEventsUntil(done, 20000); }
+
+    const bool templates_ = (registerExampleDialogs(), true);
+    WorkerStack stack;
+    HBDeviceManager manager{quick()};
+    TestPage& page = *new TestPage(manager);  // deletes itself once destroyed
+    std::vector<int> templateIds;
+};
+
+TEST_F(DeviceManagerTest, AddDeviceSubscribesAndMakesTheWindowShowAndHideCountReferences) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(manager.addDevice(desk.identity()));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+    HarbrookDevice* device = manager.findDevice(L"desk-614");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->localList->getInt(kLocalSubscription), kSubscribed);
+    EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
+    EXPECT_EQ(templateIds, std::vector<int>{findCatalogEntry(L"614")->windowTemplateId});
+    EXPECT_TRUE(page.received(L"desk-614", kStatusSubscription));
+    EXPECT_TRUE(page.received(L"desk-614", kStatusPresence));
+
+    // Opening it again reuses device and window.
+    ASSERT_TRUE(manager.addDevice(desk.identity()));
+    EXPECT_EQ(manager.findDevice(L"desk-614"), device);
+    EXPECT_EQ(templateIds.size(), 1u);
+
+    EXPECT_EQ(device->referenceCount, 0);
+    EXPECT_TRUE(manager.showDeviceDialog(L"desk-614"));
+    EXPECT_TRUE(manager.showDeviceDialog(L"desk-614"));  // focus only
+    EXPECT_EQ(device->referenceCount, 1);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return windowOf(manager.findDialog(L"desk-614"))->isVisible(); }));
+    EXPECT_TRUE(manager.hideDeviceDialog(L"desk-614"));
+    EXPECT_FALSE(manager.hideDeviceDialog(L"desk-614"));
+    EXPECT_EQ(device->referenceCount, 0);
+
+    destroyWindowOf(L"desk-614");
+    manager.releaseDevice(L"desk-614");
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+}
+
+TEST_F(DeviceManagerTest, AnUnknownDeviceIsRefusedAndLeavesNoEntryNorSubscription) {
+    DeviceIdentity ghost;
+    ghost.deviceName = L"ghost-614";
+    ghost.defaultName = L"ghost-614";
+    ghost.modelNumber = L"614";
+    EXPECT_FALSE(manager.addDevice(ghost));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-614"));
+    EXPECT_TRUE(manager.lastFailureMessage().empty());
+}
+
+TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAReleaseFreesIt) {
+    std::vector<SimulatedDevice*> devices;
+    for (int i = 0; i <= ConMonAPI::kMaxSubscribedDevices; ++i)
+        devices.push_back(&stack.addDevice(L"dev-" + std::to_wstring(i), L"614"));
+    for (int i = 0; i < ConMonAPI::kMaxSubscribedDevices; ++i)
+        ASSERT_TRUE(stack.link->subscribeDevice(devices[i]->identity())) << i;
+    const std::size_t subscribes = stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+
+    const DeviceIdentity last = devices.back()->identity();
+    EXPECT_FALSE(manager.addDevice(last));
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE), subscribes);  // nothing sent
+    const std::wstring message = manager.lastFailureMessage();
+    EXPECT_NE(message.find(L"96 entries"), std::wstring::npos) << toAnsi(message);
+    EXPECT_NE(message.find(L"48 devices"), std::wstring::npos) << toAnsi(message);
+    EXPECT_EQ(manager.deviceCount(), 0u);
+
+    stack.link->unsubscribeDevice(devices.front()->identity());
+    EXPECT_TRUE(manager.addDevice(last));
+    EXPECT_TRUE(manager.lastFailureMessage().empty());
+}
+
+TEST_F(DeviceManagerTest, TheThreadSubscribesPresentDevicesInUseAndAsksThePageForTheWindow) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
+    HarbrookDevice* device = manager.acquireDevice(desk.identity(), present(desk));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->referenceCount, 1);
+    EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
+    EXPECT_FALSE(manager.findDialog(L"desk-616"));
+
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    EXPECT_EQ(device->localList->getInt(kLocalSubscription), kSubscribed);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-616"));
+    EXPECT_TRUE(manager.findDialog(L"desk-616"));
+    EXPECT_EQ(manager.state(), HBDeviceManager::MS_Stopped);
+    EXPECT_EQ(manager.pendingPasses(), 0);
+}
+
+TEST_F(DeviceManagerTest, FailedSubscriptionsAreTriedAgainThenTheDeviceIsReconfirmed) {
+    std::vector<std::wstring> reconfirmed;
+    manager.setReconfirmHandler([&](const std::wstring& name) { reconfirmed.push_back(name); });
+    // Listed but unknown to the service: its subscriptions never become active.
+    DeviceIdentity ghost;
+    ghost.deviceName = L"ghost-616";
+    ghost.defaultName = L"ghost-616";
+    ghost.modelNumber = kVenueModel;
+    HarbrookDevice* device = manager.acquireDevice(ghost, ghost);
+    ASSERT_NE(device, nullptr);
+
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] { return !reconfirmed.empty(); }));
+    EXPECT_EQ(reconfirmed, std::vector<std::wstring>{L"ghost-616"});
+    EXPECT_EQ(manager.findEntry(L"ghost-616")->failedAttempts, 0);
+    EXPECT_EQ(device->localList->getInt(kLocalSubscription), kSubscriptionFailed);
+    EXPECT_TRUE(page.received(L"ghost-616", kStatusSubscription));
+    // The fourth failure was the last pass asked for.
+    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-616"));
+    EXPECT_EQ(reconfirmed.size(), 1u);
+}
+
+TEST_F(DeviceManagerTest, AnEntryWithoutUsersIsReleasedOrItsWindowAskedToCloseFirst) {
+    SimulatedDevice& free = stack.addDevice(L"free-616", kVenueModel);
+    SimulatedDevice& windowed = stack.addDevice(L"windowed-614", L"614");
+    HarbrookDevice* freeDevice = manager.acquireDevice(free.identity(), present(free));
+    ASSERT_NE(freeDevice, nullptr);
+    freeDevice->referenceCount = 0;                       // its venue view let go
+    ASSERT_TRUE(manager.addDevice(windowed.identity()));  // a window, never shown: no users
+    TestWindow* window = windowOf(manager.findDialog(L"windowed-614"));
+    ASSERT_NE(window, nullptr);
+
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] { return window->closeRequested.load() != 0; }));
+    EXPECT_EQ(manager.findDevice(L"free-616"), nullptr);
+    EXPECT_EQ(window->closeState.load(), CloseStateConnectionLost);  // its link never came up
+    EXPECT_EQ(manager.state(), HBDeviceManager::MS_WaitReleased);
+    EXPECT_NE(manager.findDevice(L"windowed-614"), nullptr);
+
+    // The page's part once the window has closed.
+    window->destroyWindow();
+    manager.releaseDevice(L"windowed-614");
+    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "windowed-614"));
+}
+
+TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) {
+    DeviceIdentity demo;
+    demo.deviceName = L"HB-M616-DEMO";
+    demo.defaultName = demo.deviceName;
+    demo.modelNumber = kVenueModel;
+    demo.isVirtual = true;
+    HarbrookDevice* first = manager.acquireDevice(demo);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(manager.findDialog(L"HB-M616-DEMO"));  // a demo device is "subscribed" at once
+    HarbrookDevice* second = manager.acquireDevice(demo);
+    HarbrookDevice* third = manager.acquireDevice(demo);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO1"), second);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO2"), third);
+    EXPECT_EQ(manager.findEntry(L"HB-M616-DEMO1")->identity.defaultName, L"HB-M616-DEMO1");
+
+    destroyWindowOf(L"HB-M616-DEMO1");
+    manager.releaseDevice(L"HB-M616-DEMO1");
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO3"), nullptr);
+    HarbrookDevice* again = manager.acquireDevice(demo);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO1"), again);
+
+    // A model without venue views is not served.
+    demo.modelNumber = L"614";
+    EXPECT_EQ(manager.acquireDevice(demo), nullptr);
+}
+
+TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(manager.addDevice(desk.identity()));
+    const WindowHandle window = manager.findDialog(L"desk-614");
+    HarbrookDevice* device = manager.findDevice(L"desk-614");
+
+    EXPECT_TRUE(manager.updateDevicePresence({}));  // gone from the network
+    EXPECT_EQ(device->localList->getInt(kLocalPresence), 0);
+    EXPECT_FALSE(manager.updateDevicePresence({}));
+
+    DeviceIdentity renamed = desk.identity();
+    renamed.defaultName = L"desk-614";
+    renamed.deviceName = L"stage-614";
+    page.statusMessages.clear();
+    EXPECT_TRUE(manager.updateDevicePresence({renamed}));
+    EXPECT_EQ(manager.findDevice(L"desk-614"), nullptr);
+    EXPECT_EQ(manager.findDevice(L"stage-614"), device);
+    EXPECT_EQ(manager.findDialog(L"stage-614"), window);
+    EXPECT_EQ(manager.findEntry(L"stage-614")->identity.deviceName, L"stage-614");
+    EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
+    EXPECT_TRUE(page.received(L"stage-614", kStatusPresence));
+    EXPECT_FALSE(manager.updateDevicePresence({renamed}));
+}
+
+TEST_F(DeviceManagerTest, ConcurrentUsersAndTheThreadKeepTheCountsRight) {
+    constexpr int kDevices = 6;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    std::vector<DeviceIdentity> identities;
+    for (int i = 0; i < kDevices; ++i)
+        identities.push_back(stack.addDevice(L"vv-" + std::to_wstring(i), kVenueModel).identity());
+    // One lasting user each, so the thread subscribes them all while others come and go.
+    for (const DeviceIdentity& identity : identities)
+        ASSERT_NE(manager.acquireDevice(identity, identity), nullptr);
+    manager.startThread();
+
+    std::vector<std::thread> users;
+    std::atomic<int> failures{0};
+    std::atomic<int> finished{0};
+    for (int t = 0; t < kThreads; ++t) {
+        users.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const DeviceIdentity& identity = identities[(t + round) % kDevices];
+                if (manager.acquireDevice(identity, identity) == nullptr) ++failures;
+                manager.findEntry(identity.deviceName);
+                manager.releaseDevice(identity.deviceName);
+                if (round % 10 == 0) manager.startThread();
+            }
+            ++finished;
+        });
+    }
+    // The users' messages to the page are served here, so they finish before the join.
+    const bool walked = walkUntil([&] {
+        if (finished != kThreads) return false;
+        for (const DeviceIdentity& identity : identities) {
+            const HarbrookDevice* device = manager.findDevice(identity.deviceName);
+            if (device == nullptr || device->localList->getInt(kLocalSubscription) != kSubscribed)
+                return false;
+        }
+        return true;
+    });
+    for (std::thread& user : users)
+        user.join();
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(failures, 0);
+    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    EXPECT_EQ(manager.deviceCount(), static_cast<std::size_t>(kDevices));
+    for (const DeviceIdentity& identity : identities) {
+        EXPECT_EQ(manager.findDevice(identity.deviceName)->referenceCount, 1);
+        EXPECT_TRUE(
+            stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, toAnsi(identity.deviceName)));
+    }
+}
+
+}  // namespace
