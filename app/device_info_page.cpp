@@ -10,24 +10,24 @@
 
 #include "app/device_message_router.h"
 #include "app/main_dialog.h"
-#include "comm/link_callbacks.h"
-#include "devices/hb_device_manager.h"
-#include "ui/devicewindow/close_state.h"
-#include "ui/devicewindow/device_base_dlg.h"
-#include "ui/framework/message_box.h"
-#include "ui/framework/ui_thread.h"
-#include "worker/dante_services.h"
 #include "comm/dante_api.h"
 #include "comm/device_request.h"
+#include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
+#include "devices/hb_device_manager.h"
 #include "models/catalog.h"
 #include "models/demo_devices.h"
 #include "res/dialogs/main_dialog_template.h"
 #include "res/images/app_bitmaps.h"
 #include "settings/trace.h"
+#include "ui/devicewindow/close_state.h"
+#include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/command_bars.h"
+#include "ui/framework/message_box.h"
 #include "ui/framework/qt_text.h"
+#include "ui/framework/ui_thread.h"
 #include "ui/models/device_window_factory.h"
+#include "worker/dante_services.h"
 
 namespace {
 
@@ -83,11 +83,12 @@ void DeviceInfoPage::attach() {
     g_messageCallback.set(onMessage);
     g_subscriptionLostCallback.set(onLost);
     setDeviceWindowContext(this, onMessage);
-    manager->setWindowFactory([this](const DeviceIdentity& identity, HarbrookDevice* device, int templateId) {
-        HBBaseDlg* window = createDeviceDlg(identity, device, templateId);
-        if (window != nullptr && router_) router_->rememberWindow(identity.deviceName, window);
-        return window;
-    });
+    manager->setWindowFactory(
+        [this](const DeviceIdentity& identity, HarbrookDevice* device, int templateId) {
+            HBBaseDlg* window = createDeviceDlg(identity, device, templateId);
+            if (window != nullptr && router_) router_->rememberWindow(identity.deviceName, window);
+            return window;
+        });
     manager->setReconfirmHandler([this](const std::wstring& name) { reconfirmDevices(name); });
     if (services_.dante != nullptr) manager->setConMonLink(&services_.dante->link());
     manager->setDeviceListPage(handle());
@@ -271,7 +272,8 @@ void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
     const std::wstring title = L"Warning (" + identity.deviceName + L")";
     if (!hasDeviceWindow(identity)) {
         // No window class of this model is built: say so instead of blaming the device.
-        messageBox(this, L"Velmora has no control window for model " + identity.modelNumber + L" yet.",
+        messageBox(this,
+                   L"Velmora has no control window for model " + identity.modelNumber + L" yet.",
                    title, MessageBoxIcon::Exclamation);
         return;
     }
@@ -280,8 +282,12 @@ void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
         manager->showDeviceDialog(identity.deviceName);
         return;
     }
-    const std::wstring tableFull = manager != nullptr ? manager->lastFailureMessage() : std::wstring();
-    messageBox(this, tableFull.empty() ? std::wstring(L"Device connection failure.\nIs the device offline?") : tableFull,
+    const std::wstring tableFull =
+        manager != nullptr ? manager->lastFailureMessage() : std::wstring();
+    messageBox(this,
+               tableFull.empty()
+                   ? std::wstring(L"Device connection failure.\nIs the device offline?")
+                   : tableFull,
                title, MessageBoxIcon::Exclamation);
 }
 
@@ -301,7 +307,8 @@ void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, int closeSta
             // Venue views still use the device: it stays, marked absent and unsubscribed.
             manager->notifyDeviceStatus(*device, 0);
             const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
-            if (entry && services_.dante != nullptr && !isHttpApiModel(entry->identity.modelNumber) &&
+            if (entry && services_.dante != nullptr &&
+                !isHttpApiModel(entry->identity.modelNumber) &&
                 device->localList->getInt(kLocalSubscription) == kSubscribed) {
                 services_.dante->link().unsubscribeDevice(entry->identity);
             }
@@ -316,7 +323,8 @@ void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, int closeSta
         // The window turned the device's notifications off; their reply (or its time-out, at
         // most three sends of 7 s) clears the flag on the receiving thread. Bounded here.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-        while (device->notificationsEnabled.load() != 0 && std::chrono::steady_clock::now() < deadline) {
+        while (device->notificationsEnabled.load() != 0 &&
+               std::chrono::steady_clock::now() < deadline) {
             serveSentMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -363,7 +371,10 @@ bool DeviceInfoPage::closeAllWindows() {
     for (const std::wstring& name : manager->deviceNames()) {
         const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
         if (!entry || !entry->window || !entry->dialogShown) continue;
-        asked = HBBaseDlg::post(entry->window, [](HBBaseDlg& window) { window.requestClose(CloseStateRequested); }) || asked;
+        asked =
+            HBBaseDlg::post(entry->window,
+                            [](HBBaseDlg& window) { window.requestClose(CloseStateRequested); }) ||
+            asked;
     }
     return asked;
 }

@@ -307,25 +307,38 @@ void CHarbrookControllerDlg::showAbout() {
     about.doModal();
 }
 
-void CHarbrookControllerDlg::openDeviceWindow(const DeviceIdentity& identity) {
-    debugPrintLine(identity.deviceName);
-    messageBox(this, L"Device connection failure.\nIs the device offline?",
-               std::wstring(L"Warning (") + identity.deviceName + L")",
-               MessageBoxIcon::Exclamation);
-}
-
-bool CHarbrookControllerDlg::closeDeviceWindows() {
-    return false;
-}
-
 void CHarbrookControllerDlg::startPresenceTimer() {
     setTimer(kPresenceTimer, kPresenceMs);
 }
 
-bool CHarbrookControllerDlg::isIdle() const {
-    if (services_.dante == nullptr) return true;
-    return !services_.dante->link().isMessageInFlight() &&
-           services_.dante->api().requestQueue.empty();
+bool CHarbrookControllerDlg::isIdle(bool managerThreadToo) const {
+    if (services_.dante != nullptr && (services_.dante->link().isMessageInFlight() ||
+                                       !services_.dante->api().requestQueue.empty())) {
+        return false;
+    }
+    const HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return true;
+    return manager->deviceCount() == 0 && !(managerThreadToo && manager->isRunning());
+}
+
+// Every 15 ticks: a keep-alive for every held device whose notifications are on.
+void CHarbrookControllerDlg::sendKeepAlives() {
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return;
+    constexpr std::uint32_t kKeepAliveVersion2 = 0x40;
+    for (const std::wstring& name : manager->deviceNames()) {
+        const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
+        if (!entry || entry->device == nullptr) continue;
+        HarbrookDevice& device = *entry->device;
+        const std::int32_t notifications = device.notificationsEnabled.load();
+        if (notifications == 0) continue;
+        std::uint8_t value = static_cast<std::uint8_t>(notifications);
+        if ((device.capabilities.load() & kKeepAliveVersion2) != 0) {
+            value = !entry->dialogShown ? 5 : device.referenceCount.load() > 1 ? 6 : 4;
+        }
+        const std::uint8_t data[] = {value};
+        queueDeviceRequest(EnableEventsId, &device, nullptr, data, -1);
+    }
 }
 
 std::wstring CHarbrookControllerDlg::serviceStatusText() const {

@@ -30,7 +30,8 @@ int CHarbrookControllerApp::run() {
 
     AppServices appServices;
     appServices.dante = &services;
-    appServices.devices = settings_.deviceManager != nullptr ? settings_.deviceManager : &HBDeviceManager::getInstance();
+    appServices.devices = settings_.deviceManager != nullptr ? settings_.deviceManager
+                                                             : &HBDeviceManager::getInstance();
     {
         CHarbrookControllerDlg dialog(appServices, ini_);
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });

@@ -97,8 +97,14 @@ void BM_BareListFill1000(benchmark::State& state) {
     }
 }
 
+AppServices listServices() {
+    AppServices services;
+    services.browseDevices = browseDevices;
+    return services;
+}
+
 struct ListWindow {
-    ListWindow() : dialog({{}, [] { return browseDevices(); }, {}}, benchIni()) {
+    ListWindow() : dialog(listServices(), benchIni()) {
         dialog.create();
         dialog.killTimer(CHarbrookControllerDlg::kHousekeepingTimer);
         dialog.show();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "app/app_state.h"
 #include "peers/loopback_udp.h"
 #include "worker/dante_services.h"
 
@@ -82,4 +83,15 @@ inline bool waitUntil(const std::function<bool()>& done,
 inline void saveScreenshot(QWidget& window, const char* name) {
     QDir().mkpath(QStringLiteral("screenshots"));
     EXPECT_TRUE(window.grab().save(QStringLiteral("screenshots/%1.png").arg(name)));
+}
+
+// The main window's services: the Dante services, the device manager and the browse rows,
+// each optional.
+inline AppServices appServices(DanteServices* dante, HBDeviceManager* devices = nullptr,
+                               std::function<std::vector<BrowseDeviceInfo>()> browse = {}) {
+    AppServices made;
+    made.dante = dante;
+    made.devices = devices;
+    made.browseDevices = std::move(browse);
+    return made;
 }

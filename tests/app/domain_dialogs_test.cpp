@@ -235,7 +235,7 @@ TEST_F(DomainDialogsTest, UseThisServerKeepsTheChoiceInTheIniFile) {
 }
 
 TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
-    auto* dialog = new CHarbrookControllerDlg({services.get(), {}, {}}, ini);
+    auto* dialog = new CHarbrookControllerDlg(appServices(services.get()), ini);
     ASSERT_TRUE(dialog->create());
     dialog->show();
     client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;

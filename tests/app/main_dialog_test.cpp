@@ -71,7 +71,7 @@ TEST_F(MainDialogTest, ClosingWaitsForQueuedRequests) {
     request.identity.deviceName = L"stage-left";
     request.identity.modelNumber = L"614";
     ASSERT_TRUE(services.api().queueRequest(request));
-    CHarbrookControllerDlg& dialog = open({&services, {}, {}});
+    CHarbrookControllerDlg& dialog = open(appServices(&services));
     dialog.OnCancel();
     QTest::qWait(2500);
     EXPECT_TRUE(dialog.isVisible());
@@ -132,14 +132,11 @@ TEST_F(MainDialogTest, DemoModeListsTheDemoDevicesAndFilters) {
 
 TEST_F(MainDialogTest, BrowseRowsAreListedAndAClickInTheIdColumnIdentifies) {
     DanteServices services(testServices(unusedPort()));
-    AppServices app{
-        &services,
-        [] {
-            BrowseDeviceInfo listed{"stage-left", "stage-left", 4, "Harbrook", "_0000000000000614"};
-            BrowseDeviceInfo other{"stranger", "stranger", 4, "Elsewhere", "_0000000000000614"};
-            return std::vector<BrowseDeviceInfo>{listed, other};
-        },
-        {}};
+    AppServices app = appServices(&services, nullptr, [] {
+        BrowseDeviceInfo listed{"stage-left", "stage-left", 4, "Harbrook", "_0000000000000614"};
+        BrowseDeviceInfo other{"stranger", "stranger", 4, "Elsewhere", "_0000000000000614"};
+        return std::vector<BrowseDeviceInfo>{listed, other};
+    });
     CHarbrookControllerDlg& dialog = open(app);
     DeviceInfoPage& page = dialog.deviceInfoPage();
     page.refreshDeviceList();

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "models/catalog.h"
-#include "ui/models/device_dlg_611.h"
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
+#include "ui/models/device_dlg_611.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ void setDeviceWindowContext(QWidget* parent, HBBaseDlg::ResponseCallback respons
     context() = {parent, std::move(responseCallback)};
 }
 
-HBBaseDlg* createDeviceDlg(const DeviceIdentity& identity, HarbrookDevice* device, int /*templateId*/) {
+HBBaseDlg* createDeviceDlg(const DeviceIdentity& identity, HarbrookDevice* device,
+                           int /*templateId*/) {
     const DeviceWindowClass& windowClass =
         deviceWindowClass(findCatalogIndex(identity.modelNumber));
     if (context().parent.isNull()) return nullptr;
