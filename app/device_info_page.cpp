@@ -18,7 +18,7 @@
 #include "models/catalog.h"
 #include "models/demo_devices.h"
 #include "res/dialogs/main_dialog_template.h"
-#include "res/images/app_bitmaps.h"
+#include "res/images/toolbar_bitmaps.h"
 #include "settings/trace.h"
 #include "ui/devicewindow/close_state.h"
 #include "ui/devicewindow/device_base_dlg.h"
@@ -126,9 +126,9 @@ bool DeviceInfoPage::OnInitDialog() {
         view.autoSizeColumn(column, true);
         minColumnWidths_[column] = view.columnWidth(column);
     }
-    registerAppBitmaps();
-    imageList_.add(kBitmapDeviceRowOff);
-    imageList_.add(kBitmapDeviceRow);
+    registerToolBarBitmaps();
+    imageList_.add(kBitmapRefresh);
+    imageList_.add(kBitmapIdentify);
     view.setImageList(imageList_);
 
     setCommandHandler(kDeviceList, ControlNotify::ItemClicked, [this] { onClick(); });
@@ -298,8 +298,15 @@ void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, int closeSta
         manager->hideDeviceDialog(name);
         return;
     }
-    // The window is destroyed right after this message: no receive path may call it again.
-    if (router_) router_->forgetWindow(name);
+    // The window is destroyed right after this message returns: from then on no receive path
+    // may call it. Until then it still takes the reply that ends its device's notifications.
+    struct Forget {
+        DeviceMessageRouter* router;
+        const std::wstring& name;
+        ~Forget() {
+            if (router != nullptr) router->forgetWindow(name);
+        }
+    } forget{router_.get(), name};
     HarbrookDevice* device = manager->findDevice(name);
     if (closeState == CloseStateConnectionLost) {
         manager->hideDeviceDialog(name);

@@ -7,8 +7,6 @@ namespace {
 // clang-format off
 constexpr BitmapResource kBitmaps[] = {
     {kBitmapProgramIcon, ":/velmora/images/velmora.svg"},
-    {kBitmapDeviceRowOff, ":/velmora/images/device_off.svg"},
-    {kBitmapDeviceRow, ":/velmora/images/device.svg"},
     {kBitmapLogin, ":/velmora/images/login.svg"},
 };
 // clang-format on
