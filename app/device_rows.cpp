@@ -4,6 +4,8 @@
 #include <array>
 #include <cwctype>
 
+#include "dante/browse/db_browse_tree.h"
+#include "dante/runtime/aud_id64.h"
 #include "models/catalog.h"
 #include "platform/text_encoding.h"
 
@@ -39,6 +41,27 @@ std::wstring modelNumberOfModelId(std::wstring text) {
 }
 
 }  // namespace
+
+std::vector<BrowseDeviceInfo> browseDevicesOf(const db_browse_tree* tree) {
+    std::vector<BrowseDeviceInfo> devices;
+    const std::uint32_t count = db_browse_tree_get_device_count(tree);
+    devices.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const db_browse_device* device = db_browse_tree_get_device(tree, i);
+        if (device == nullptr) continue;
+        BrowseDeviceInfo info;
+        info.name = db_browse_device_get_name(device);
+        info.defaultName = db_browse_device_get_default_name(device);
+        info.types = db_browse_device_get_types(device);
+        char text[AUD_ID64_TEXT_SIZE] = {};
+        if (const aud_id64* id = db_browse_device_get_manufacturer_id(device))
+            info.manufacturerText = aud_id64_to_text(id, text);
+        if (const aud_id64* id = db_browse_device_get_model_id(device))
+            info.modelIdText = aud_id64_to_text(id, text);
+        devices.push_back(std::move(info));
+    }
+    return devices;
+}
 
 std::wstring upperCase(std::wstring_view text) {
     std::wstring upper(text);

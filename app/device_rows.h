@@ -21,6 +21,12 @@ struct BrowseDeviceInfo {
     std::string modelIdText;       // aud_id64_to_text of the model id; empty: none
 };
 
+struct db_browse_tree;
+
+// The devices of a browse tree, in tree order. The tree belongs to the worker: call this on
+// the worker or with the worker paused. An empty list for no tree.
+std::vector<BrowseDeviceInfo> browseDevicesOf(const db_browse_tree* tree);
+
 // Device-kind filters of the Devices menu.
 enum class KindFilter : int { All = 0, Dante = 1, HttpApi = 2 };
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dante/browse/db_browse_tree.h"
+#include "dante/dnssd/txt_records.h"
+#include "dante/runtime/aud_id64.h"
+
 namespace {
 
 BrowseDeviceInfo harbrookDevice(std::string modelId, std::uint32_t types = 4) {
@@ -89,6 +93,39 @@ TEST(DeviceRows, FilterIgnoresCaseAndKind) {
     EXPECT_TRUE(passesFilter(row, KindFilter::All, L""));
     EXPECT_TRUE(passesFilter(row, KindFilter::Dante, L""));
     EXPECT_FALSE(passesFilter(row, KindFilter::HttpApi, L""));
+}
+
+}  // namespace
+
+namespace {
+
+aud_id64 idFromText(const char* text) {
+    aud_id64 id{};
+    aud_id64_from_text(&id, text);
+    return id;
+}
+
+TEST(DeviceRows, BrowseTreeDevicesBecomeRows) {
+    db_browse_tree* tree = db_browse_tree_new(nullptr, 0x05);
+    ASSERT_NE(tree, nullptr);
+    cmc_txt_record record{};
+    record.present = CMC_TXT_MF | CMC_TXT_MODEL;
+    record.manufacturer_id = idFromText("Harbrook");
+    record.model_id = idFromText("_0000000000000614");
+    const db_browse_advert advert{"stage-left-0a1b2c.local.", nullptr, 4440};
+    bool changed = false;
+    ASSERT_EQ(
+        db_browse_tree_update_conmon_device(tree, 0, "stage-left", &advert, &record, &changed), 0);
+    const std::vector<BrowseDeviceInfo> devices = browseDevicesOf(tree);
+    db_browse_tree_delete(tree);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].name, "stage-left");
+    EXPECT_EQ(devices[0].defaultName, "stage-left-0a1b2c");
+    EXPECT_EQ(devices[0].manufacturerText, "Harbrook");
+    const std::optional<DeviceIdentity> row = listedIdentity(devices[0]);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->modelNumber, L"614");
+    EXPECT_TRUE(browseDevicesOf(nullptr).empty());
 }
 
 }  // namespace
