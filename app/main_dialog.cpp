@@ -22,6 +22,7 @@
 #include "res/dialogs/main_dialog_template.h"
 #include "res/images/app_bitmaps.h"
 #include "settings/trace.h"
+#include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/bitmaps.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/property_sheet.h"
@@ -251,7 +252,15 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
             return true;
         case kCmdLoadConfiguration:
             if (services_.dante != nullptr) {
-                ConMonLoadLink link(services_.dante->link(), services_.dante->api());
+                // A device loaded while its window is open: the window reads it again.
+                HBDeviceManager* manager = services_.devices;
+                ConMonLoadLink link(services_.dante->link(), services_.dante->api(),
+                                    [manager](const std::wstring& name) {
+                                        if (manager == nullptr) return;
+                                        HBBaseDlg::post(
+                                            manager->findDialog(name),
+                                            [](HBBaseDlg& window) { window.refreshDevice(); });
+                                    });
                 runLoadConfiguration(this, page_->shownList(), link);
             }
             return true;
