@@ -105,7 +105,7 @@ void DeviceBaseDlg::registerCommands() {
         {kStatusBarId, &DeviceBaseDlg::onStatusBarClicked},
     };
     for (const auto& [command, operation] : commands) {
-        setCommandHandler(command, [this, operation] { (this->*operation)(); });
+        setCommandHandler(command, [this, run = operation] { (this->*run)(); });
     }
     setMessageHandler(kSettingEventsMessage, [this](const WindowMessage&) {
         handleSettingEvents();
