@@ -16,6 +16,7 @@ bool CAboutDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     setItemText(kAboutVersion, versionText_);
     setItemText(kAboutYears, yearRangeText_);
+    registerAppBitmaps();
     if (auto* icon = qobject_cast<QLabel*>(item(kAboutIcon))) {
         icon->setPixmap(loadBitmap(kBitmapProgramIcon)
                             .scaled(icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/about_dialog.h"
 #include "app/device_info_page.h"
 #include "app_test_support.h"
 #include "comm/dante_api.h"
@@ -196,6 +197,20 @@ TEST_F(MainDialogTest, PlacementNeedsBothSectionsAndRoom) {
     EXPECT_GT(second.width(), 100);
     EXPECT_GT(second.height(), 100);
     second.destroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AboutBox, ShowsTheVersionAndTheLink) {
+    auto* about = new CAboutDlg(L"Version 0.01.00 (64-bit)", L"2026");
+    ASSERT_TRUE(about->create());
+    about->show();
+    EXPECT_EQ(about->itemText(kAboutVersion), L"Version 0.01.00 (64-bit)");
+    EXPECT_EQ(about->itemText(kAboutYears), L"2026");
+    saveScreenshot(*about, "about_box");
+    about->destroyWindow();
 }
 
 }  // namespace
