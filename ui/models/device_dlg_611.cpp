@@ -17,25 +17,10 @@ MicPreStripIds stripIds() {
     return ids;
 }
 
-// Exchanges a group: each control with its label, the first one also with the group box,
-// which thereby hides and greys with it.
-template <std::size_t N>
-void exchangeGroup(DataExchange& exchange, std::array<DialogComboBox, N>& controls,
-                   const int (&ids)[N], const int (&labels)[N], int groupBox) {
-    for (std::size_t k = 0; k < N; ++k) {
-        controls[k].exchange(exchange, ids[k]);
-        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
-    }
-}
-
 }  // namespace
 
 DeviceDlg611::DeviceDlg611(QWidget* parent) : DeviceBaseDlg(registerDevice611Dialog(), parent) {
-    setCommandHandler(
-        k611Phantom, [this] { strip.switches[DialogMicPreStrip::Power].check.commitUserChange(); });
-    for (const int radio : k611GainRadios) {
-        setCommandHandler(radio, [this] { strip.gainRadio.commitUserChange(); });
-    }
+    routeStripParts(*this, strip, stripIds(), kStripLayout);
     commitOnNotify(*this, std::span(headphone), k611Headphone, ControlNotify::SelectionChanged);
     setCommandHandler(k611Headphone[1], ControlNotify::SelectionChanged, [this] {
         headphone[1].commitUserChange();

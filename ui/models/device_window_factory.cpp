@@ -7,6 +7,8 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
+#include "ui/models/device_dlg_613.h"
+#include "ui/models/device_dlg_63xa.h"
 
 namespace {
 
@@ -20,19 +22,19 @@ HBBaseDlg* make(QWidget* parent) {
 constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg614", nullptr},        // 0 614 (sheet)
     {L"DeviceDlg611", make<DeviceDlg611>},  // 1 611
-    {L"DeviceDlg613", nullptr},        // 2 618
-    {L"DeviceDlg613", nullptr},        // 3 612
-    {L"DeviceDlg613", nullptr},        // 4 615
+    {L"DeviceDlg613", make<DeviceDlg613>},  // 2 618
+    {L"DeviceDlg613", make<DeviceDlg613>},  // 3 612
+    {L"DeviceDlg613", make<DeviceDlg613>},  // 4 615
     {L"DeviceDlg619", nullptr},        // 5 619
     {L"DeviceDlg619A", nullptr},       // 6 619A
-    {L"DeviceDlg613", nullptr},        // 7 613
+    {L"DeviceDlg613", make<DeviceDlg613>},  // 7 613
     {L"DeviceDlg616", nullptr},        // 8 616 (sheet)
     {L"DeviceDlg63x", nullptr},        // 9 638
     {L"DeviceDlg63x", nullptr},        // 10 632
     {L"DeviceDlg63x", nullptr},        // 11 635
-    {L"DeviceDlg63xA", nullptr},       // 12 638A
-    {L"DeviceDlg63xA", nullptr},       // 13 632A
-    {L"DeviceDlg63xA", nullptr},       // 14 635A
+    {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 12 638A
+    {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 13 632A
+    {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 14 635A
     {L"DeviceDlg65x", nullptr},        // 15 657 (sheet)
     {L"DeviceDlg65x", nullptr},        // 16 658 (sheet)
     {L"DeviceDlg65x", nullptr},        // 17 655 (sheet)

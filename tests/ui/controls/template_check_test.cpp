@@ -10,6 +10,8 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_613_dialog.h"
+#include "res/dialogs/device_63xa_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
@@ -27,6 +29,8 @@ void registerEveryTemplate() {
     registerDeviceCapabilitiesCheckDialog();
     registerDeviceVersionDialog();
     registerDevice611Dialog();
+    registerDevice613Dialog();
+    registerDevice63xADialog();
     registerTestTemplates();
 }
 

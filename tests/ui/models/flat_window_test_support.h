@@ -1,0 +1,84 @@
+#pragma once
+
+// What the tests of the flat device windows share: a fixture that opens a window of one class
+// on a new simulated device and waits until it is connected, the window's controls by id, and
+// the screenshots written to the build folder for review.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <string>
+
+#include "tests/ui/devicewindow/device_window_stack.h"
+
+namespace devicewindowtest {
+
+inline void saveScreenshot(QWidget& window, const QString& name) {
+    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
+}
+
+inline QComboBox* combo(const DialogCore& window, int id) {
+    return qobject_cast<QComboBox*>(window.item(id));
+}
+
+inline QAbstractButton* button(const DialogCore& window, int id) {
+    return qobject_cast<QAbstractButton*>(window.item(id));
+}
+
+inline std::string modelText(const wchar_t* model) {
+    return QString::fromWCharArray(model).toStdString();
+}
+
+template <class Window>
+class FlatWindowTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(env.stack.started()); }
+
+    // A new simulated device of the model (each with a name of its own: the stand-in finds
+    // devices by name), its values set by `prepare` before the window opens.
+    SimulatedDevice& addDevice(const wchar_t* model, FirmwareVersion firmware = {2, 1, 0}) {
+        const std::wstring name = L"sim-" + std::to_wstring(++opened) + L"-" + model;
+        simulated = &env.stack.addDevice(name, model, firmware);
+        return *simulated;
+    }
+
+    // Opens the window on the last added device and waits until the first exchange is done.
+    Window& openConnected() {
+        Window& window = env.open<Window>(env.deviceFor(*simulated));
+        EXPECT_TRUE(
+            processEventsUntil([&] { return linkStateOf(*window.device) == LinkConnected; }));
+        processPendingEvents();
+        return window;
+    }
+
+    Window& openConnected(const wchar_t* model, FirmwareVersion firmware = {2, 1, 0}) {
+        addDevice(model, firmware);
+        return openConnected();
+    }
+
+    // Chooses an option of a combo box as the user does.
+    static void choose(Window& window, int id, int index) {
+        combo(window, id)->setCurrentIndex(index);
+        window.OnCommand(id, ControlNotify::SelectionChanged);
+    }
+
+    // Clicks a button as the user does: a radio button gets checked, a check box flips.
+    static void click(Window& window, int id) {
+        QAbstractButton* control = button(window, id);
+        if (control->autoExclusive()) {
+            control->setChecked(true);
+        } else if (control->isCheckable()) {
+            control->toggle();
+        }
+        window.OnCommand(id, ControlNotify::Clicked);
+    }
+
+    DeviceWindowStack env;
+    SimulatedDevice* simulated = nullptr;
+    int opened = 0;
+};
+
+}  // namespace devicewindowtest
