@@ -8,6 +8,7 @@
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_613.h"
+#include "ui/models/device_dlg_63x.h"
 #include "ui/models/device_dlg_63xa.h"
 
 namespace {
@@ -29,9 +30,9 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg619A", nullptr},       // 6 619A
     {L"DeviceDlg613", make<DeviceDlg613>},  // 7 613
     {L"DeviceDlg616", nullptr},        // 8 616 (sheet)
-    {L"DeviceDlg63x", nullptr},        // 9 638
-    {L"DeviceDlg63x", nullptr},        // 10 632
-    {L"DeviceDlg63x", nullptr},        // 11 635
+    {L"DeviceDlg63x", make<DeviceDlg63x>},  // 9 638
+    {L"DeviceDlg63x", make<DeviceDlg63x>},  // 10 632
+    {L"DeviceDlg63x", make<DeviceDlg63x>},  // 11 635
     {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 12 638A
     {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 13 632A
     {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 14 635A

@@ -11,6 +11,7 @@
 
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_613_dialog.h"
+#include "res/dialogs/device_63x_dialog.h"
 #include "res/dialogs/device_63xa_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
@@ -30,6 +31,7 @@ void registerEveryTemplate() {
     registerDeviceVersionDialog();
     registerDevice611Dialog();
     registerDevice613Dialog();
+    registerDevice63xDialog();
     registerDevice63xADialog();
     registerTestTemplates();
 }
