@@ -10,6 +10,8 @@
 #include "ui/models/device_dlg_613.h"
 #include "ui/models/device_dlg_63x.h"
 #include "ui/models/device_dlg_63xa.h"
+#include "ui/models/device_dlg_717.h"
+#include "ui/models/device_dlg_beltpacks.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg65x", nullptr},        // 15 657 (sheet)
     {L"DeviceDlg65x", nullptr},        // 16 658 (sheet)
     {L"DeviceDlg65x", nullptr},        // 17 655 (sheet)
-    {L"DeviceDlg717", nullptr},        // 18 717
+    {L"DeviceDlg717", make<DeviceDlg717>},  // 18 717
     {L"DeviceDlg71x", nullptr},        // 19 713 (sheet)
     {L"DeviceDlg738A", nullptr},       // 20 737A (sheet)
     {L"DeviceDlg738", nullptr},        // 21 738 (sheet)
@@ -47,9 +49,9 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg757A", nullptr},       // 23 757A
     {L"DeviceDlg75XA", nullptr},       // 24 753A
     {L"DeviceDlg77x", nullptr},        // 25 770A
-    {L"DeviceDlg774A", nullptr},       // 26 774A
-    {L"DeviceDlg77XA", nullptr},       // 27 777A
-    {L"DeviceDlg77XA", nullptr},       // 28 771A
+    {L"DeviceDlg774A", make<DeviceDlg774A>},  // 26 774A
+    {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 27 777A
+    {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 28 771A
     {L"DeviceDlg77x", nullptr},        // 29 778A
     {L"DeviceDlg81x", nullptr},        // 30 814
     {L"DeviceDlg812", nullptr},        // 31 812
@@ -63,8 +65,8 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
     {L"DeviceDlg8488", nullptr},       // 40 8488
     {L"DeviceDlg8482", nullptr},       // 41 8482
-    {L"DeviceDlg8515", nullptr},       // 42 8515
-    {L"DeviceDlg8519", nullptr},       // 43 8519
+    {L"DeviceDlg8515", make<DeviceDlg8515>},  // 42 8515
+    {L"DeviceDlg8519", make<DeviceDlg8519>},  // 43 8519
     {L"DeviceDlg853x", nullptr},       // 44 8534A
     {L"DeviceDlg853x", nullptr},       // 45 8537
     {L"DeviceDlgChanStrip", nullptr},  // 46 8558

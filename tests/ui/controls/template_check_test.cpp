@@ -13,6 +13,11 @@
 #include "res/dialogs/device_613_dialog.h"
 #include "res/dialogs/device_63x_dialog.h"
 #include "res/dialogs/device_63xa_dialog.h"
+#include "res/dialogs/device_717_dialog.h"
+#include "res/dialogs/device_774a_dialog.h"
+#include "res/dialogs/device_77xa_dialog.h"
+#include "res/dialogs/device_8515_dialog.h"
+#include "res/dialogs/device_8519_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
@@ -33,6 +38,11 @@ void registerEveryTemplate() {
     registerDevice613Dialog();
     registerDevice63xDialog();
     registerDevice63xADialog();
+    registerDevice717Dialog();
+    registerDevice774ADialog();
+    registerDevice77XADialog();
+    registerDevice8515Dialog();
+    registerDevice8519Dialog();
     registerTestTemplates();
 }
 

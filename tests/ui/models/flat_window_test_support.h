@@ -45,14 +45,18 @@ protected:
         return *simulated;
     }
 
-    // Opens the window on the last added device and waits until the first exchange is done.
-    Window& openConnected() {
-        Window& window = env.open<Window>(env.deviceFor(*simulated));
+    // Opens a window of class W on the last added device and waits until the first exchange
+    // is done.
+    template <class W>
+    W& openConnectedAs() {
+        W& window = env.open<W>(env.deviceFor(*simulated));
         EXPECT_TRUE(
             processEventsUntil([&] { return linkStateOf(*window.device) == LinkConnected; }));
         processPendingEvents();
         return window;
     }
+
+    Window& openConnected() { return openConnectedAs<Window>(); }
 
     Window& openConnected(const wchar_t* model, FirmwareVersion firmware = {2, 1, 0}) {
         addDevice(model, firmware);
@@ -60,13 +64,13 @@ protected:
     }
 
     // Chooses an option of a combo box as the user does.
-    static void choose(Window& window, int id, int index) {
+    static void choose(DialogCore& window, int id, int index) {
         combo(window, id)->setCurrentIndex(index);
         window.OnCommand(id, ControlNotify::SelectionChanged);
     }
 
     // Clicks a button as the user does: a radio button gets checked, a check box flips.
-    static void click(Window& window, int id) {
+    static void click(DialogCore& window, int id) {
         QAbstractButton* control = button(window, id);
         if (control->autoExclusive()) {
             control->setChecked(true);

@@ -1,0 +1,117 @@
+// The windows that are a microphone strip and combo-box groups (717, 777A, 771A, 774A, 8519,
+// 8515) against simulated devices: each opens, shows the device's values, and a user's choice
+// reaches the device; the "Aux Power" check box of 8519 and 8515; the 774A's capability read
+// from firmware 1.4 on. Screenshots go to the build folder.
+
+#include <functional>
+
+#include "comm/vendor_message_ids.h"
+#include "res/dialogs/device_717_dialog.h"
+#include "res/dialogs/device_774a_dialog.h"
+#include "res/dialogs/device_77xa_dialog.h"
+#include "res/dialogs/device_8515_dialog.h"
+#include "res/dialogs/device_8519_dialog.h"
+#include "tests/ui/models/flat_window_test_support.h"
+#include "ui/models/device_dlg_717.h"
+#include "ui/models/device_dlg_beltpacks.h"
+
+namespace devicewindowtest {
+namespace {
+
+class ComboGroupWindowsTest : public FlatWindowTest<ComboGroupWindow> {
+protected:
+    using Open = std::function<ComboGroupWindow&(ComboGroupWindowsTest&)>;
+    template <class W>
+    static Open opener() {
+        return [](ComboGroupWindowsTest& test) -> ComboGroupWindow& {
+            return test.openConnectedAs<W>();
+        };
+    }
+};
+
+struct WindowCase {
+    const wchar_t* model;
+    std::function<ComboGroupWindow&(ComboGroupWindowsTest&)> open;
+    int headphone;  // the control of headphone row 0
+    int button;     // the control of button row 0
+};
+
+// The option index of row 0 of a list.
+int rowZeroIndex(HarbrookDevice& device, SettingsListType type) {
+    HBSettingsList* list = device.getSettingsList(type, {});
+    return list->getOptionIndex(list->getIdAt(0));
+}
+
+TEST_F(ComboGroupWindowsTest, EveryModelShowsTheDevicesValuesAndSendsAChoice) {
+    const WindowCase cases[] = {
+        {L"717", opener<DeviceDlg717>(), k717Headphone[0], k717Buttons[0]},
+        {L"777A", opener<DeviceDlg77XA>(), k77XAHeadphone[0], k77XAButtons[0]},
+        {L"771A", opener<DeviceDlg77XA>(), k77XAHeadphone[0], k77XAButtons[0]},
+        {L"774A", opener<DeviceDlg774A>(), k774AHeadphone[0], k774AButtons[0]},
+        {L"8519", opener<DeviceDlg8519>(), k8519Headphone[0], k8519Buttons[0]},
+        {L"8515", opener<DeviceDlg8515>(), k8515Headphone[0], k8515Buttons[0]},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(modelText(c.model));
+        SimulatedDevice& device = addDevice(c.model);
+        HBSettingsList* headphone = device.model().getSettingsList(SettingsListType::Headphone, {});
+        ASSERT_NE(headphone, nullptr);
+        headphone->setOptionIndex(headphone->getIdAt(0), 1);
+        ComboGroupWindow& window = c.open(*this);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return combo(window, c.headphone)->currentIndex() == 1; }));
+
+        QComboBox* buttonCombo = combo(window, c.button);
+        ASSERT_GT(buttonCombo->count(), 1);
+        const int choice = (buttonCombo->currentIndex() + 1) % buttonCombo->count();
+        choose(window, c.button, choice);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return rowZeroIndex(device.model(), SettingsListType::Buttons) == choice; }));
+        saveScreenshot(window, QStringLiteral("device_") + QString::fromWCharArray(c.model));
+        env.closeAll();
+    }
+}
+
+TEST_F(ComboGroupWindowsTest, AuxPowerShowsAndSwitchesSystemRowOne) {
+    for (const auto& [model, id] :
+         {std::pair{L"8519", k8519AuxPower}, std::pair{L"8515", k8515AuxPower}}) {
+        SCOPED_TRACE(modelText(model));
+        SimulatedDevice& device = addDevice(model);
+        HBSettingsList* system = device.model().getSettingsList(SettingsListType::System, {});
+        ASSERT_GT(system->getCount(), 1);
+        const int auxPower = system->getIdAt(1);
+        system->setOptionIndex(auxPower, 1);
+        ComboGroupWindow& window =
+            model == std::wstring_view(L"8519")
+                ? static_cast<ComboGroupWindow&>(openConnectedAs<DeviceDlg8519>())
+                : openConnectedAs<DeviceDlg8515>();
+        ASSERT_TRUE(processEventsUntil([&] { return button(window, id)->isChecked(); }));
+        click(window, id);
+        EXPECT_TRUE(processEventsUntil([&] { return system->getOptionIndex(auxPower) == 0; }));
+        env.closeAll();
+    }
+}
+
+// From firmware 1.4 on the 774A reports its capabilities before its settings are read.
+TEST_F(ComboGroupWindowsTest, Beltpack774AReadsItsCapabilitiesFromFirmware14) {
+    struct Case {
+        FirmwareVersion firmware;
+        bool readsCapabilities;
+    };
+    for (const Case& c : {Case{{1, 3, 0}, false}, Case{{1, 4, 0}, true}, Case{{2, 0, 0}, true}}) {
+        SCOPED_TRACE(std::to_string(c.firmware.major) + "." + std::to_string(c.firmware.minor));
+        addDevice(L"774A", c.firmware);
+        DeviceDlg774A& window = openConnectedAs<DeviceDlg774A>();
+        const std::size_t reads = simulated->receivedCount(GetDeviceInfoId);
+        EXPECT_EQ(window.onVersionInfo(), c.readsCapabilities);
+        // Without a read nothing is queued: a short wait is enough to see none arrive.
+        const bool read =
+            processEventsUntil([&] { return simulated->receivedCount(GetDeviceInfoId) > reads; },
+                               c.readsCapabilities ? 20000 : 300);
+        EXPECT_EQ(read, c.readsCapabilities);
+        env.closeAll();
+    }
+}
+
+}  // namespace
+}  // namespace devicewindowtest
