@@ -73,20 +73,23 @@ TEST_F(ComboGroupWindowsTest, EveryModelShowsTheDevicesValuesAndSendsAChoice) {
 }
 
 TEST_F(ComboGroupWindowsTest, AuxPowerShowsAndSwitchesSystemRowOne) {
-    for (const auto& [model, id] :
-         {std::pair{L"8519", k8519AuxPower}, std::pair{L"8515", k8515AuxPower}}) {
-        SCOPED_TRACE(modelText(model));
-        SimulatedDevice& device = addDevice(model);
+    struct Case {
+        const wchar_t* model;
+        int auxPower;
+    };
+    for (const Case& c : {Case{L"8519", k8519AuxPower}, Case{L"8515", k8515AuxPower}}) {
+        SCOPED_TRACE(modelText(c.model));
+        SimulatedDevice& device = addDevice(c.model);
         HBSettingsList* system = device.model().getSettingsList(SettingsListType::System, {});
         ASSERT_GT(system->getCount(), 1);
         const int auxPower = system->getIdAt(1);
         system->setOptionIndex(auxPower, 1);
         ComboGroupWindow& window =
-            model == std::wstring_view(L"8519")
+            c.model == std::wstring_view(L"8519")
                 ? static_cast<ComboGroupWindow&>(openConnectedAs<DeviceDlg8519>())
                 : openConnectedAs<DeviceDlg8515>();
-        ASSERT_TRUE(processEventsUntil([&] { return button(window, id)->isChecked(); }));
-        click(window, id);
+        ASSERT_TRUE(processEventsUntil([&] { return button(window, c.auxPower)->isChecked(); }));
+        click(window, c.auxPower);
         EXPECT_TRUE(processEventsUntil([&] { return system->getOptionIndex(auxPower) == 0; }));
         env.closeAll();
     }
