@@ -6,7 +6,8 @@
 
 #include "ui/controls/dialog_combo_box.h"
 
-// Headphone setting ids of the controls bound by id.
+// Headphone setting ids of the controls bound by id (the minimum level also in the beltpacks
+// 757A and 753A).
 inline constexpr int kGainRangeSettingId = 16;     // radio group "Low", "High"
 inline constexpr int kRoutingSettingId = 17;       // "Audio Sources and Routing"
 inline constexpr int kSidetoneSettingId = 18;      // "Sidetone"

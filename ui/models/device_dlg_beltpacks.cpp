@@ -1,15 +1,36 @@
 #include "ui/models/device_dlg_beltpacks.h"
 
+#include "res/dialogs/device_757a_dialog.h"
+#include "res/dialogs/device_75xa_dialog.h"
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
+#include "ui/models/announcer_console.h"
 
 namespace {
 
 constexpr int kStripLayout = kStripGainRadio | kStripPowerCheck;
 constexpr FirmwareVersion kCapabilitiesFirmware774A{1, 4, 0};
 constexpr int kCapabilitiesItem = 5;
+
+ComboWindowSpec spec757A() {
+    ComboWindowSpec spec;
+    spec.groups = {
+        {SettingsListType::Headphone, k757AHeadphone, k757AHeadphoneLabels, k757AHeadphoneGroup}};
+    spec.radios = {{SettingsListType::Headphone, kMinimumLevelSettingId, k757AMinimumLevel,
+                    k757AMinimumLevelGroup}};
+    return spec;
+}
+
+ComboWindowSpec spec75XA() {
+    ComboWindowSpec spec;
+    spec.groups = {
+        {SettingsListType::Headphone, k75XAHeadphone, k75XAHeadphoneLabels, k75XAHeadphoneGroup}};
+    spec.radios = {{SettingsListType::Headphone, kMinimumLevelSettingId, k75XAMinimumLevel,
+                    k75XAMinimumLevelGroup}};
+    return spec;
+}
 
 ComboWindowSpec spec77XA() {
     return {
@@ -57,6 +78,12 @@ ComboWindowSpec spec8515() {
 }
 
 }  // namespace
+
+DeviceDlg757A::DeviceDlg757A(QWidget* parent)
+    : ComboGroupWindow(registerDevice757ADialog(), spec757A(), parent) {}
+
+DeviceDlg75XA::DeviceDlg75XA(QWidget* parent)
+    : ComboGroupWindow(registerDevice75XADialog(), spec75XA(), parent) {}
 
 DeviceDlg77XA::DeviceDlg77XA(QWidget* parent)
     : ComboGroupWindow(registerDevice77XADialog(), spec77XA(), parent) {}

@@ -46,8 +46,8 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg738A", nullptr},       // 20 737A (sheet)
     {L"DeviceDlg738", nullptr},        // 21 738 (sheet)
     {L"DeviceDlg738A", nullptr},       // 22 738A (sheet)
-    {L"DeviceDlg757A", nullptr},       // 23 757A
-    {L"DeviceDlg75XA", nullptr},       // 24 753A
+    {L"DeviceDlg757A", make<DeviceDlg757A>},  // 23 757A
+    {L"DeviceDlg75XA", make<DeviceDlg75XA>},  // 24 753A
     {L"DeviceDlg77x", nullptr},        // 25 770A
     {L"DeviceDlg774A", make<DeviceDlg774A>},  // 26 774A
     {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 27 777A

@@ -14,6 +14,8 @@
 #include "res/dialogs/device_63x_dialog.h"
 #include "res/dialogs/device_63xa_dialog.h"
 #include "res/dialogs/device_717_dialog.h"
+#include "res/dialogs/device_757a_dialog.h"
+#include "res/dialogs/device_75xa_dialog.h"
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
@@ -39,6 +41,8 @@ void registerEveryTemplate() {
     registerDevice63xDialog();
     registerDevice63xADialog();
     registerDevice717Dialog();
+    registerDevice757ADialog();
+    registerDevice75XADialog();
     registerDevice774ADialog();
     registerDevice77XADialog();
     registerDevice8515Dialog();

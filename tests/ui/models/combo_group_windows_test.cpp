@@ -1,17 +1,21 @@
-// The windows that are a microphone strip and combo-box groups (717, 777A, 771A, 774A, 8519,
-// 8515) against simulated devices: each opens, shows the device's values, and a user's choice
-// reaches the device; the "Aux Power" check box of 8519 and 8515; the 774A's capability read
-// from firmware 1.4 on. Screenshots go to the build folder.
+// The windows that are combo-box groups with a microphone strip (717, 777A, 771A, 774A, 8519,
+// 8515) or a minimum-level radio group (757A, 753A) against simulated devices: each opens,
+// shows the device's values, and a user's choice reaches the device; the "Aux Power" check box
+// of 8519 and 8515; the 774A's capability read from firmware 1.4 on. Screenshots go to the
+// build folder.
 
 #include <functional>
 
 #include "comm/vendor_message_ids.h"
 #include "res/dialogs/device_717_dialog.h"
+#include "res/dialogs/device_757a_dialog.h"
+#include "res/dialogs/device_75xa_dialog.h"
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
 #include "tests/ui/models/flat_window_test_support.h"
+#include "ui/models/announcer_console.h"
 #include "ui/models/device_dlg_717.h"
 #include "ui/models/device_dlg_beltpacks.h"
 
@@ -67,6 +71,35 @@ TEST_F(ComboGroupWindowsTest, EveryModelShowsTheDevicesValuesAndSendsAChoice) {
         choose(window, c.button, choice);
         EXPECT_TRUE(processEventsUntil(
             [&] { return rowZeroIndex(device.model(), SettingsListType::Buttons) == choice; }));
+        saveScreenshot(window, QStringLiteral("device_") + QString::fromWCharArray(c.model));
+        env.closeAll();
+    }
+}
+
+TEST_F(ComboGroupWindowsTest, BeltpacksWithoutAStripShowAndSendTheMinimumLevel) {
+    struct Case {
+        const wchar_t* model;
+        Open open;
+        int headphone;      // the control of headphone row 0
+        const int* levels;  // "Full Mute", "-40 dB"
+    };
+    const Case cases[] = {
+        {L"757A", opener<DeviceDlg757A>(), k757AHeadphone[0], k757AMinimumLevel},
+        {L"753A", opener<DeviceDlg75XA>(), k75XAHeadphone[0], k75XAMinimumLevel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(modelText(c.model));
+        SimulatedDevice& device = addDevice(c.model);
+        HBSettingsList* headphone = device.model().getSettingsList(SettingsListType::Headphone, {});
+        headphone->setOptionIndex(headphone->getIdAt(0), 1);
+        headphone->setOptionIndex(kMinimumLevelSettingId, 1);
+        ComboGroupWindow& window = c.open(*this);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return combo(window, c.headphone)->currentIndex() == 1; }));
+        EXPECT_TRUE(button(window, c.levels[1])->isChecked());
+        click(window, c.levels[0]);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return headphone->getOptionIndex(kMinimumLevelSettingId) == 0; }));
         saveScreenshot(window, QStringLiteral("device_") + QString::fromWCharArray(c.model));
         env.closeAll();
     }
