@@ -11,6 +11,7 @@
 #include "ui/models/device_dlg_63x.h"
 #include "ui/models/device_dlg_63xa.h"
 #include "ui/models/device_dlg_717.h"
+#include "ui/models/device_dlg_77x.h"
 #include "ui/models/device_dlg_beltpacks.h"
 
 namespace {
@@ -48,11 +49,11 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg738A", nullptr},       // 22 738A (sheet)
     {L"DeviceDlg757A", make<DeviceDlg757A>},  // 23 757A
     {L"DeviceDlg75XA", make<DeviceDlg75XA>},  // 24 753A
-    {L"DeviceDlg77x", nullptr},        // 25 770A
+    {L"DeviceDlg77x", make<DeviceDlg77x>},  // 25 770A
     {L"DeviceDlg774A", make<DeviceDlg774A>},  // 26 774A
     {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 27 777A
     {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 28 771A
-    {L"DeviceDlg77x", nullptr},        // 29 778A
+    {L"DeviceDlg77x", make<DeviceDlg77x>},  // 29 778A
     {L"DeviceDlg81x", nullptr},        // 30 814
     {L"DeviceDlg812", nullptr},        // 31 812
     {L"DeviceDlg834", nullptr},        // 32 834

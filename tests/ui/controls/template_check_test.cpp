@@ -17,6 +17,7 @@
 #include "res/dialogs/device_757a_dialog.h"
 #include "res/dialogs/device_75xa_dialog.h"
 #include "res/dialogs/device_774a_dialog.h"
+#include "res/dialogs/device_77x_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
@@ -44,6 +45,7 @@ void registerEveryTemplate() {
     registerDevice757ADialog();
     registerDevice75XADialog();
     registerDevice774ADialog();
+    registerDevice77xDialog();
     registerDevice77XADialog();
     registerDevice8515Dialog();
     registerDevice8519Dialog();

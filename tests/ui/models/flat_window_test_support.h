@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <memory>
 #include <string>
 
 #include "tests/ui/devicewindow/device_window_stack.h"
@@ -37,11 +38,21 @@ class FlatWindowTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(env.stack.started()); }
 
-    // A new simulated device of the model (each with a name of its own: the stand-in finds
-    // devices by name), its values set by `prepare` before the window opens.
+    // A new simulated device of the model, each with a name of its own (the stand-in finds
+    // devices by name).
     SimulatedDevice& addDevice(const wchar_t* model, FirmwareVersion firmware = {2, 1, 0}) {
-        const std::wstring name = L"sim-" + std::to_wstring(++opened) + L"-" + model;
-        simulated = &env.stack.addDevice(name, model, firmware);
+        SimulatedFacts facts;
+        facts.firmware = firmware;
+        return addDeviceWithFacts(model, facts);
+    }
+
+    SimulatedDevice& addDeviceWithFacts(const wchar_t* model, const SimulatedFacts& facts) {
+        SimulatedDevice::Config config;
+        config.name = L"sim-" + std::to_wstring(++opened) + L"-" + model;
+        config.model = model;
+        config.facts = facts;
+        env.stack.devices.push_back(std::make_unique<SimulatedDevice>(env.stack.service, config));
+        simulated = env.stack.devices.back().get();
         return *simulated;
     }
 
