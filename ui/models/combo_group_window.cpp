@@ -76,6 +76,7 @@ bool ComboGroupWindow::OnInitDialog() {
         const auto [id, state] = rowBinding(device, check.type, {}, check.row);
         checks_[k]->attachWithCaptionMode(this, device, check.type, kTemplateCaption, id, state);
     }
+    bindMore();
     DeviceBaseDlg::OnInitDialog();
     updateData(false);
     return true;

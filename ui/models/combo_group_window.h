@@ -75,6 +75,10 @@ public:
     DialogMicPreStrip strip;
 
 protected:
+    // Binds what a window has beyond its spec and runs its rules the first time; called after
+    // the spec's controls are bound, before the base's initialisation.
+    virtual void bindMore() {}
+
     const ComboWindowSpec spec_;
 
 private:

@@ -8,6 +8,7 @@
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_613.h"
+#include "ui/models/device_dlg_619.h"
 #include "ui/models/device_dlg_63x.h"
 #include "ui/models/device_dlg_63xa.h"
 #include "ui/models/device_dlg_717.h"
@@ -29,7 +30,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg613", make<DeviceDlg613>},  // 2 618
     {L"DeviceDlg613", make<DeviceDlg613>},  // 3 612
     {L"DeviceDlg613", make<DeviceDlg613>},  // 4 615
-    {L"DeviceDlg619", nullptr},        // 5 619
+    {L"DeviceDlg619", make<DeviceDlg619>},  // 5 619
     {L"DeviceDlg619A", nullptr},       // 6 619A
     {L"DeviceDlg613", make<DeviceDlg613>},  // 7 613
     {L"DeviceDlg616", nullptr},        // 8 616 (sheet)

@@ -11,6 +11,7 @@
 
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_613_dialog.h"
+#include "res/dialogs/device_619_dialog.h"
 #include "res/dialogs/device_63x_dialog.h"
 #include "res/dialogs/device_63xa_dialog.h"
 #include "res/dialogs/device_717_dialog.h"
@@ -39,6 +40,7 @@ void registerEveryTemplate() {
     registerDeviceVersionDialog();
     registerDevice611Dialog();
     registerDevice613Dialog();
+    registerDevice619Dialog();
     registerDevice63xDialog();
     registerDevice63xADialog();
     registerDevice717Dialog();
