@@ -31,7 +31,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg613", make<DeviceDlg613>},  // 3 612
     {L"DeviceDlg613", make<DeviceDlg613>},  // 4 615
     {L"DeviceDlg619", make<DeviceDlg619>},  // 5 619
-    {L"DeviceDlg619A", nullptr},       // 6 619A
+    {L"DeviceDlg619A", make<DeviceDlg619A>},  // 6 619A
     {L"DeviceDlg613", make<DeviceDlg613>},  // 7 613
     {L"DeviceDlg616", nullptr},        // 8 616 (sheet)
     {L"DeviceDlg63x", make<DeviceDlg63x>},  // 9 638

@@ -12,6 +12,7 @@
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_613_dialog.h"
 #include "res/dialogs/device_619_dialog.h"
+#include "res/dialogs/device_619a_dialog.h"
 #include "res/dialogs/device_63x_dialog.h"
 #include "res/dialogs/device_63xa_dialog.h"
 #include "res/dialogs/device_717_dialog.h"
@@ -41,6 +42,7 @@ void registerEveryTemplate() {
     registerDevice611Dialog();
     registerDevice613Dialog();
     registerDevice619Dialog();
+    registerDevice619ADialog();
     registerDevice63xDialog();
     registerDevice63xADialog();
     registerDevice717Dialog();

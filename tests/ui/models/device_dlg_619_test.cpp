@@ -1,10 +1,12 @@
-// DeviceDlg619, the window of the console 619, against a simulated console: the first exchange
-// fills both strips and the groups, the user's choices reach the device, and "Controls (A/B/C)"
-// decides which fixed levels the user may set. A screenshot goes to the build folder.
+// DeviceDlg619 and DeviceDlg619A, the windows of the consoles 619 and 619A, against simulated
+// consoles: the first exchange fills both strips and the groups, the user's choices reach the
+// device, "Controls (A/B/C)" decides which fixed levels the 619's user may set, and the 619A
+// shows its sidetone source without letting it change. Screenshots go to the build folder.
 
 #include "ui/models/device_dlg_619.h"
 
 #include "res/dialogs/device_619_dialog.h"
+#include "res/dialogs/device_619a_dialog.h"
 #include "tests/ui/models/flat_window_test_support.h"
 
 namespace devicewindowtest {
@@ -69,6 +71,36 @@ TEST_F(DeviceDlg619Test, DeviceSideControlsChangeRunsTheRuleToo) {
         processEventsUntil([&] { return combo(window, k619Headphone[1])->currentIndex() == 1; }));
     EXPECT_FALSE(window.item(k619Headphone[3])->isEnabled());
     EXPECT_FALSE(window.item(k619Headphone[4])->isEnabled());
+}
+
+using DeviceDlg619ATest = FlatWindowTest<DeviceDlg619A>;
+
+TEST_F(DeviceDlg619ATest, ShowsTheDevicesValuesAndKeepsTheSidetoneSource) {
+    constexpr int kNoiseSource = 3;  // row of "Noise Source"
+    SimulatedDevice& device = addDevice(L"619A");
+    HBSettingsList* routing = device.model().getSettingsList(SettingsListType::DeviceSpecific, {});
+    ASSERT_NE(routing, nullptr);
+    const int noiseSource = routing->getIdAt(kNoiseSource);
+    routing->setOptionIndex(noiseSource, 1);
+    device.model().micPreLists[1]->setOptionIndex(kLineGain, 3);
+    DeviceDlg619A& window = openConnected();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return combo(window, k619ARouting[kNoiseSource])->currentIndex() == 1; }));
+    EXPECT_EQ(combo(window, k619ALineGain)->currentIndex(), 3);
+    EXPECT_EQ(combo(window, k619ARouting[2])->currentText(), QStringLiteral("Headset Mic"));
+    EXPECT_FALSE(window.item(k619ARouting[2])->isEnabled());
+    EXPECT_TRUE(window.item(k619ARouting[kNoiseSource])->isEnabled());
+    // A device-side change of the routing list refreshes it and keeps the source fixed.
+    routing->setOptionIndex(noiseSource, 2);
+    simulated->sendSettingChange(SettingsListType::DeviceSpecific, {}, noiseSource);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return combo(window, k619ARouting[kNoiseSource])->currentIndex() == 2; }));
+    EXPECT_FALSE(window.item(k619ARouting[2])->isEnabled());
+    saveScreenshot(window, QStringLiteral("device_619A"));
+
+    choose(window, k619ARouting[4], 2);
+    EXPECT_TRUE(
+        processEventsUntil([&] { return routing->getOptionIndex(routing->getIdAt(4)) == 2; }));
 }
 
 }  // namespace
