@@ -18,6 +18,16 @@ ComboGroupWindow::ComboGroupWindow(int templateId, ComboWindowSpec spec, QWidget
         groups_.push_back(std::make_unique<DialogComboBox[]>(spec_.groups[k].ids.size()));
         commitOnNotify(*this, group(k), spec_.groups[k].ids, ControlNotify::SelectionChanged);
     }
+    for (std::size_t k = 0; k < spec_.grids.size(); ++k) {
+        grids_.push_back(std::make_unique<DialogComboBox[]>(spec_.grids[k].ids.size()));
+        std::span<DialogComboBox> cells = grid(k);
+        for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+            if (spec_.grids[k].ids[cell] == IDC_STATIC) continue;
+            DialogComboBox* control = &cells[cell];
+            setCommandHandler(spec_.grids[k].ids[cell], ControlNotify::SelectionChanged,
+                              [control] { control->commitUserChange(); });
+        }
+    }
     for (const RadioByIdSpec& radio : spec_.radios) {
         DialogRadioGroup* control =
             radios_.emplace_back(std::make_unique<DialogRadioGroup>()).get();
@@ -35,6 +45,10 @@ std::span<DialogComboBox> ComboGroupWindow::group(std::size_t index) {
     return {groups_.at(index).get(), spec_.groups.at(index).ids.size()};
 }
 
+std::span<DialogComboBox> ComboGroupWindow::grid(std::size_t index) {
+    return {grids_.at(index).get(), spec_.grids.at(index).ids.size()};
+}
+
 void ComboGroupWindow::doDataExchange(DataExchange& exchange) {
     if (spec_.stripFlags != 0) strip.exchange(exchange, spec_.stripIds);
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
@@ -45,6 +59,9 @@ void ComboGroupWindow::doDataExchange(DataExchange& exchange) {
             controls[row].exchangeLabel(exchange, groupSpec.labels[row],
                                         row == 0 ? groupSpec.groupBox : IDC_STATIC);
         }
+    }
+    for (std::size_t k = 0; k < spec_.grids.size(); ++k) {
+        exchangeControlGrid(exchange, grid(k), spec_.grids[k].ids, spec_.grids[k].labels);
     }
     for (std::size_t k = 0; k < spec_.radios.size(); ++k) {
         radios_[k]->exchangeButtons(exchange, spec_.radios[k].ids);
@@ -67,6 +84,10 @@ bool ComboGroupWindow::OnInitDialog() {
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
         bindControlArray(this, device, group(k), spec_.groups[k].type, {});
     }
+    for (std::size_t k = 0; k < spec_.grids.size(); ++k) {
+        bindControlGrid(this, device, grid(k), spec_.grids[k].type, spec_.grids[k].rows,
+                        spec_.grids[k].columns);
+    }
     for (std::size_t k = 0; k < spec_.radios.size(); ++k) {
         radios_[k]->attach(this, device, spec_.radios[k].type, spec_.radios[k].settingId,
                            ControlState::Enabled);
@@ -88,6 +109,16 @@ void ComboGroupWindow::onCategoryChanged(SettingsListType category, const Settin
     }
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
         if (spec_.groups[k].type == category) refreshControlGroup(group(k), *device, category);
+    }
+    for (std::size_t k = 0; k < spec_.grids.size(); ++k) {
+        const ComboGridSpec& gridSpec = spec_.grids[k];
+        if (gridSpec.type != category || key.channel < 0 || key.channel >= gridSpec.rows) continue;
+        std::span<DialogComboBox> row =
+            grid(k).subspan(static_cast<std::size_t>(key.channel * gridSpec.columns),
+                            static_cast<std::size_t>(gridSpec.columns));
+        for (DialogComboBox& cell : row) {
+            cell.refreshFromSetting();
+        }
     }
     for (std::size_t k = 0; k < spec_.radios.size(); ++k) {
         if (spec_.radios[k].type == category) radios_[k]->refreshFromSetting();

@@ -27,6 +27,17 @@ struct ComboGroupSpec {
     int groupBox = IDC_STATIC;
 };
 
+// A grid of combo boxes over the per-channel lists of a type: row i shows the list of channel
+// i, its column j that list's row j. Ids and labels row by row; a cell with id IDC_STATIC has
+// no window but is still bound and refreshed.
+struct ComboGridSpec {
+    SettingsListType type;
+    int rows;
+    int columns;
+    std::span<const int> ids;
+    std::span<const int> labels;
+};
+
 // A radio group bound to a setting id, framed by a group box.
 struct RadioByIdSpec {
     SettingsListType type;
@@ -46,6 +57,7 @@ struct ComboWindowSpec {
     int stripFlags = 0;  // the strip's layout flags; 0: the window has no strip
     MicPreStripIds stripIds;
     std::vector<ComboGroupSpec> groups;
+    std::vector<ComboGridSpec> grids;
     std::vector<RadioByIdSpec> radios;
     std::vector<CheckByRowSpec> checks;
 };
@@ -69,6 +81,7 @@ public:
     void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::span<DialogComboBox> group(std::size_t index);
+    std::span<DialogComboBox> grid(std::size_t index);
     DialogRadioGroup& radioGroup(std::size_t index) { return *radios_.at(index); }
     DialogCheckBox& checkBox(std::size_t index) { return *checks_.at(index); }
 
@@ -83,6 +96,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<DialogComboBox[]>> groups_;
+    std::vector<std::unique_ptr<DialogComboBox[]>> grids_;
     std::vector<std::unique_ptr<DialogRadioGroup>> radios_;
     std::vector<std::unique_ptr<DialogCheckBox>> checks_;
 };

@@ -32,49 +32,53 @@ ComboWindowSpec spec75XA() {
     return spec;
 }
 
+// A strip with a power check box and gain radio buttons, and groups.
+template <std::size_t N>
+ComboWindowSpec stripWithGroups(int power, const int (&gainRadios)[N],
+                                std::vector<ComboGroupSpec> groups) {
+    ComboWindowSpec spec;
+    spec.stripFlags = kStripLayout;
+    spec.stripIds = radioStripIds(power, gainRadios);
+    spec.groups = std::move(groups);
+    return spec;
+}
+
 ComboWindowSpec spec77XA() {
-    return {
-        kStripLayout,
-        radioStripIds(k77XAPower, k77XAGainRadios),
+    return stripWithGroups(
+        k77XAPower, k77XAGainRadios,
         {{SettingsListType::Headphone, k77XAHeadphone, k77XAHeadphoneLabels, k77XAHeadphoneGroup},
-         {SettingsListType::Buttons, k77XAButtons, k77XAButtonLabels, k77XAButtonGroup}},
-        {},
-        {}};
+         {SettingsListType::Buttons, k77XAButtons, k77XAButtonLabels, k77XAButtonGroup}});
 }
 
 ComboWindowSpec spec774A() {
-    return {kStripLayout,
-            radioStripIds(k774APower, k774AGainRadios),
-            {{SettingsListType::Headphone, k774AHeadphone, k774AHeadphoneLabels, IDC_STATIC},
-             {SettingsListType::Buttons, k774AButtons, k774AButtonLabels, k774AButtonGroup},
-             {SettingsListType::System, k774ASystem, k774ASystemLabels, IDC_STATIC}},
-            {},
-            {}};
+    return stripWithGroups(
+        k774APower, k774AGainRadios,
+        {{SettingsListType::Headphone, k774AHeadphone, k774AHeadphoneLabels, IDC_STATIC},
+         {SettingsListType::Buttons, k774AButtons, k774AButtonLabels, k774AButtonGroup},
+         {SettingsListType::System, k774ASystem, k774ASystemLabels, IDC_STATIC}});
 }
 
 // "Aux Power" is row 1 of the system list.
 constexpr int kAuxPowerRow = 1;
 
 ComboWindowSpec spec8519() {
-    return {
-        kStripLayout,
-        radioStripIds(k8519Power, k8519GainRadios),
+    ComboWindowSpec spec = stripWithGroups(
+        k8519Power, k8519GainRadios,
         {{SettingsListType::Headphone, k8519Headphone, k8519HeadphoneLabels, k8519HeadphoneGroup},
          {SettingsListType::Buttons, k8519Buttons, k8519ButtonLabels, k8519ButtonGroup},
-         {SettingsListType::System, k8519System, k8519SystemLabels, k8519SystemGroup}},
-        {},
-        {{SettingsListType::System, kAuxPowerRow, k8519AuxPower}}};
+         {SettingsListType::System, k8519System, k8519SystemLabels, k8519SystemGroup}});
+    spec.checks = {{SettingsListType::System, kAuxPowerRow, k8519AuxPower}};
+    return spec;
 }
 
 ComboWindowSpec spec8515() {
-    return {
-        kStripLayout,
-        radioStripIds(k8515Power, k8515GainRadios),
+    ComboWindowSpec spec = stripWithGroups(
+        k8515Power, k8515GainRadios,
         {{SettingsListType::Headphone, k8515Headphone, k8515HeadphoneLabels, k8515HeadphoneGroup},
          {SettingsListType::Buttons, k8515Buttons, k8515ButtonLabels, k8515ButtonGroup},
-         {SettingsListType::System, k8515System, k8515SystemLabels, k8515SystemGroup}},
-        {},
-        {{SettingsListType::System, kAuxPowerRow, k8515AuxPower}}};
+         {SettingsListType::System, k8515System, k8515SystemLabels, k8515SystemGroup}});
+    spec.checks = {{SettingsListType::System, kAuxPowerRow, k8515AuxPower}};
+    return spec;
 }
 
 }  // namespace

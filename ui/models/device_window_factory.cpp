@@ -13,6 +13,7 @@
 #include "ui/models/device_dlg_63xa.h"
 #include "ui/models/device_dlg_717.h"
 #include "ui/models/device_dlg_77x.h"
+#include "ui/models/device_dlg_8488.h"
 #include "ui/models/device_dlg_beltpacks.h"
 
 namespace {
@@ -65,7 +66,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
     {L"DeviceDlg8448", nullptr},       // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
-    {L"DeviceDlg8488", nullptr},       // 40 8488
+    {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488
     {L"DeviceDlg8482", nullptr},       // 41 8482
     {L"DeviceDlg8515", make<DeviceDlg8515>},  // 42 8515
     {L"DeviceDlg8519", make<DeviceDlg8519>},  // 43 8519

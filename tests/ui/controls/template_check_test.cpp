@@ -21,6 +21,7 @@
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77x_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
+#include "res/dialogs/device_8488_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
 #include "res/dialogs/device_boxes.h"
@@ -51,6 +52,7 @@ void registerEveryTemplate() {
     registerDevice774ADialog();
     registerDevice77xDialog();
     registerDevice77XADialog();
+    registerDevice8488Dialog();
     registerDevice8515Dialog();
     registerDevice8519Dialog();
     registerTestTemplates();

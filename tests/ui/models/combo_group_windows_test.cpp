@@ -12,12 +12,16 @@
 #include "res/dialogs/device_75xa_dialog.h"
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
+#include "res/dialogs/device_8488_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
 #include "tests/ui/models/flat_window_test_support.h"
+#include "ui/framework/tool_tip.h"
 #include "ui/models/announcer_console.h"
 #include "ui/models/device_dlg_717.h"
+#include "ui/models/device_dlg_8488.h"
 #include "ui/models/device_dlg_beltpacks.h"
+#include "ui/models/help_tool_tip.h"
 
 namespace devicewindowtest {
 namespace {
@@ -126,6 +130,24 @@ TEST_F(ComboGroupWindowsTest, AuxPowerShowsAndSwitchesSystemRowOne) {
         EXPECT_TRUE(processEventsUntil([&] { return system->getOptionIndex(auxPower) == 0; }));
         env.closeAll();
     }
+}
+
+// The 8488's input routes: row 0 of the input-channel list of each channel.
+TEST_F(ComboGroupWindowsTest, HeadsetInterface8488ShowsAndSendsItsInputRoutes) {
+    SimulatedDevice& device = addDevice(L"8488");
+    const auto routeList = [&](int channel) {
+        return device.model().getSettingsList(SettingsListType::InputChannel, {-1, -1, channel});
+    };
+    routeList(2)->setOptionIndex(routeList(2)->getIdAt(0), 3);
+    DeviceDlg8488& window = openConnectedAs<DeviceDlg8488>();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return combo(window, k8488Routes[2])->currentIndex() == 3; }));
+    EXPECT_EQ(window.helpToolTip->tipText(window.item(k8488HelpMark)), kMuteLevelHelpText);
+    saveScreenshot(window, QStringLiteral("device_8488"));
+
+    choose(window, k8488Routes[1], 0);
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return routeList(1)->getOptionIndex(routeList(1)->getIdAt(0)) == 0; }));
 }
 
 // From firmware 1.4 on the 774A reports its capabilities before its settings are read.

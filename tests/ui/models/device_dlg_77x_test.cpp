@@ -75,9 +75,9 @@ TEST_F(DeviceDlg77xTest, FirmwareAndHardwareDecideTheSystemRowsAndTheTexts) {
         const wchar_t* version;
     };
     const Case cases[] = {
-        {{1, 9, 0}, 66, 0, L"B", L"1.9"},
-        {{2, 5, 0}, 65, 1, L"", L"2.5"},   {{2, 0, 0}, 66, 3, L"B", L"2.0"},
-        {{2, 0, 0}, 68, 3, L"D+", L"2.0"}, {{3, 1, 0}, 66, 3, L"B", L"3.01"},
+        {{1, 9, 0}, 66, 0, L"B", L"1.9"},  {{2, 5, 0}, 65, 1, L"", L"2.5"},
+        {{2, 0, 0}, 66, 3, L"B", L"2.0"},  {{2, 0, 0}, 68, 3, L"D+", L"2.0"},
+        {{3, 1, 0}, 66, 3, L"B", L"3.01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.firmware.major) + "." + std::to_string(c.firmware.minor) +
