@@ -360,5 +360,31 @@ TEST_F(DeviceCommandsStackTest, ConfigurationOfAnotherModelOrNewerFirmwareIsRefu
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(DeviceCommandsStackTest, SavedConfigurationLoadsBackAndAFailedSaveIsReported) {
+    DeviceBaseDlg& window = openConnected(L"sim-611", L"611");
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "velmora-device-save-test";
+    std::filesystem::create_directories(folder);
+    std::filesystem::path chosen = folder / "sim-611.xml";
+    const FileDialogHook previous =
+        setFileDialogHook([&](const FileDialogRequest&) { return chosen.wstring(); });
+    RecordedBoxes boxes;
+    HBSettingsList& system = *window.device->systemList;
+    system.setInt(0, 1);
+    window.saveConfiguration();
+    system.setInt(0, 0);
+    window.loadConfiguration();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(system.getInt(0), 1);
+
+    chosen = folder / "missing-folder" / "sim-611.xml";
+    window.saveConfiguration();
+    setFileDialogHook(previous);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, L"Save Configuration");
+    EXPECT_NE(boxes.boxes[0].text.find(chosen.wstring()), std::wstring::npos);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace devicewindowtest
