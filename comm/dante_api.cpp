@@ -62,6 +62,11 @@ void DanteAPI::clearRequests() {
     failRequests(removed);
 }
 
+bool DanteAPI::queueDrained() {
+    const std::lock_guard lock(dispatchMutex_);
+    return requestQueue.empty();
+}
+
 bool DanteAPI::dispatchRequest() {
     const std::lock_guard lock(dispatchMutex_);
     const std::optional<DeviceRequest> popped = requestQueue.pop();

@@ -44,6 +44,11 @@ public:
     // when the queue was empty.
     bool dispatchRequest();
 
+    // True when no request waits and none is on its way from the queue to the link: a request
+    // popped by dispatchRequest has reached the link (which then has it in flight) before this
+    // answers. Any thread.
+    bool queueDrained();
+
     // The transports; installed at start-up, before requests flow.
     void setMessageLink(DeviceMessageLink* link) { link_ = link; }
     DeviceMessageLink* messageLink() const { return link_; }

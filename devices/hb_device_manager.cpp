@@ -371,9 +371,9 @@ bool HBDeviceManager::updateDevicePresence(const std::vector<DeviceIdentity>& li
         }
         for (auto& [name, entry] : entries_) {
             if (!entry.device || localValue(*entry.device, kLocalPresence) != 1) continue;
-            const bool isListed = std::any_of(listed.begin(), listed.end(), [&](const auto& id) {
-                return id.deviceName == name;
-            });
+            const bool isListed = std::any_of(
+                listed.begin(), listed.end(),
+                [&entryName = name](const auto& id) { return id.deviceName == entryName; });
             if (!isListed) changes.push_back({entry.device, 0});
         }
     }

@@ -178,6 +178,10 @@ public:
     std::atomic<std::uint32_t> capabilities{0};       // device-information setting 5
     std::atomic<std::uint32_t> managementAddress{0};  // IPv4, most significant byte first
     std::atomic<std::int32_t> referenceCount{0};      // holders; kept by the device manager
+    // Non-zero while the device's window has the device's event notifications on; written by
+    // the window's reply handling on the receiving thread, read by the device list page.
+    std::atomic<std::int32_t> notificationsEnabled{0};
+    std::atomic<std::uint32_t> displayFlags{0};  // bit 0: the window shows limiter lamps
     std::atomic<bool> protocolSupported{false};
     std::atomic<bool> legacyMicPre{false};  // only ever set
     std::atomic<bool> useSetAll{false};     // only ever set

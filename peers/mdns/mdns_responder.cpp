@@ -9,9 +9,9 @@
 #include <chrono>
 #include <map>
 
+#include "peers/loopback_udp.h"
 #include "platform/dnssd/dns_message.h"
 #include "platform/dnssd/dns_name.h"
-#include "peers/loopback_udp.h"
 
 namespace {
 
@@ -364,6 +364,8 @@ void MdnsResponder::run() {
         socklen_t length = sizeof from;
         const ssize_t got = ::recvfrom(socket_, buffer, sizeof buffer, 0,
                                        reinterpret_cast<sockaddr*>(&from), &length);
-        if (got > 0) answer(buffer, static_cast<std::size_t>(got), from.sin_addr.s_addr);
+        if (got <= 0) continue;
+        answer(buffer, static_cast<std::size_t>(got), from.sin_addr.s_addr);
+        ++packetsHandled_;
     }
 }

@@ -63,6 +63,8 @@ public:
     std::size_t queriesSeen() const { return queries_; }
     std::size_t knownAnswersSeen() const { return knownAnswers_; }
     std::size_t packetsSent() const { return packetsSent_; }
+    // Packets taken off the socket and fully handled (answered, or found nothing to answer).
+    std::size_t packetsHandled() const { return packetsHandled_; }
 
 private:
     struct Record;
@@ -87,6 +89,7 @@ private:
     std::atomic<std::size_t> queries_{0};
     std::atomic<std::size_t> knownAnswers_{0};
     std::atomic<std::size_t> packetsSent_{0};
+    std::atomic<std::size_t> packetsHandled_{0};
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;  // guards entries_ and index_
     std::vector<Entry> entries_;

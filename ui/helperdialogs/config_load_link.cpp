@@ -20,7 +20,8 @@ void ConMonLoadLink::unsubscribeDevice(const DeviceIdentity& identity) {
 }
 
 bool ConMonLoadLink::isIdle() {
-    return !link_.isMessageInFlight() && api_.requestQueue.empty();
+    // The queue first: once it is drained, the last request popped is in flight or answered.
+    return api_.queueDrained() && !link_.isMessageInFlight();
 }
 
 void ConMonLoadLink::refreshDeviceWindow(const std::wstring& deviceName) {

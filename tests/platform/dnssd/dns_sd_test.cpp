@@ -119,20 +119,20 @@ protected:
         return true;
     }
 
-    // Waits until the querier has received a packet more than `before` and has taken in every
-    // packet the responder sent so far (an announcement may still be arriving in several
-    // packets when the next step of a test moves the clock).
+    // Waits until the querier has received a packet more than `before` and the exchange is
+    // quiet: the responder has handled every query the querier sent, and the querier has taken
+    // in every packet the responder sent (an answer may still be on its way, or arriving in
+    // several packets, when the next step of a test moves the clock).
     void waitForPacket(std::size_t before) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        auto taken = [] {
+        auto quiet = [&] {
             const MdnsQuerierStats stats = mdnsQuerierStats();
-            return stats.packetsReceived - stats.packetsIgnored;
+            return stats.packetsReceived > before &&
+                   responder->packetsHandled() >= stats.packetsSent &&
+                   stats.packetsReceived - stats.packetsIgnored >= responder->packetsSent();
         };
-        while ((mdnsQuerierStats().packetsReceived <= before ||
-                taken() < responder->packetsSent()) &&
-               std::chrono::steady_clock::now() < end) {
+        while (!quiet() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     }
 
     std::unique_ptr<MdnsResponder> responder;
@@ -292,11 +292,13 @@ TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
 
     // Without record data every PTR record of the name is asked about; the responder
     // confirms the one still there.
-    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    const MdnsQuerierStats before = mdnsQuerierStats();
     ASSERT_EQ(DNSServiceReconfirmRecord(0, 0, "_netaudio-arc._udp.local.", kDNSServiceType_PTR,
                                         kDNSServiceClass_IN, 0, nullptr),
               kDNSServiceErr_NoError);
-    waitForPacket(received);  // the responder's answer
+    ASSERT_TRUE(
+        processUntil(ref, [&] { return mdnsQuerierStats().packetsSent > before.packetsSent; }));
+    waitForPacket(before.packetsReceived);  // the responder's answer
     advanceSeconds(10.5);
     EXPECT_FALSE(processWithin(ref, 300));
 }

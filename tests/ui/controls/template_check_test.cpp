@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <set>
 
+#include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
@@ -25,6 +26,7 @@ void registerEveryTemplate() {
     registerDeviceCapabilitiesDialog();
     registerDeviceCapabilitiesCheckDialog();
     registerDeviceVersionDialog();
+    registerDevice611Dialog();
     registerTestTemplates();
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// DeviceDlg611: the window of the announcer's console 611 (template 194), the worked example
+// of a flat device window (docs/device-windows.md): one microphone strip (mic-pre channel 0,
+// phantom power as a check box, gain as five radio buttons) and three combo-box groups (the
+// headphone, button and system lists), with one rule: "Fixed Sidetone Level" is greyed while
+// "Controls (A/B)" has option index 2.
+
+#include <array>
+
+#include "ui/controls/dialog_combo_box.h"
+#include "ui/controls/mic_pre_strip.h"
+#include "ui/devicewindow/device_base_dlg.h"
+
+class DeviceDlg611 : public DeviceBaseDlg {
+public:
+    // Made by the window factory; the factory sets the device and the response callback
+    // before create().
+    explicit DeviceDlg611(QWidget* parent = nullptr);
+
+    void doDataExchange(DataExchange& exchange) override;
+    bool OnInitDialog() override;
+    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
+
+    // The option index of "Controls (A/B)" that fixes the sidetone level.
+    static constexpr int kControlsFixSidetone = 2;
+
+    DialogMicPreStrip strip;
+    std::array<DialogComboBox, 4> headphone;  // routing, controls, sidetone mode, level
+    std::array<DialogComboBox, 2> buttons;    // main, talkback
+    std::array<DialogComboBox, 3> system;     // operating mode, output source, backlight
+
+private:
+    void applySidetoneRule();
+};
