@@ -19,6 +19,7 @@
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "ui/controls/device_boxes.h"
 #include "ui/framework/shell.h"
+#include "ui/helperdialogs/device_factory_dlg.h"
 #include "ui/helperdialogs/loading_config_dlg.h"
 
 namespace devicewindowtest {
@@ -93,7 +94,7 @@ protected:
         api.requestQueue.clear();
     }
     void TearDown() override {
-        window->destroyWindow();
+        if (window != nullptr) window->destroyWindow();
         processPendingEvents();
         g_danteApi = nullptr;
     }
@@ -101,7 +102,7 @@ protected:
 
     DanteAPI api;
     AddressDevice device;
-    DeviceBaseDlg* window = nullptr;
+    QPointer<DeviceBaseDlg> window;
 };
 
 TEST_F(DeviceCommandsTest, StatusBarToolsAndSt2110FollowTheDeviceAddresses) {
@@ -241,6 +242,23 @@ TEST_F(DeviceCommandsTest, RefreshShowsTheLoadingWindowUntilTheEventsReply) {
     window->onVendorMessage(&device, eventsOn);
     ASSERT_TRUE(processEventsUntil([&] { return window->loadingWindow() == nullptr; }));
     EXPECT_EQ(window->loadingWindowShown, 0);
+}
+
+TEST_F(DeviceCommandsTest, FactoryWindowIsReplacedWhenOpenedAgainAndClosedBeforeTheWindow) {
+    window->openFactoryMode();
+    QPointer<DeviceFactoryDlg> first = window->factoryWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    window->openFactoryMode();
+    processPendingEvents();
+    EXPECT_EQ(first, nullptr);
+    QPointer<DeviceFactoryDlg> second = window->factoryWindow();
+    ASSERT_NE(second, nullptr);
+
+    window->requestClose(CloseStateRequested);
+    ASSERT_TRUE(processEventsUntil([&] { return second == nullptr; }));
+    EXPECT_NE(window, nullptr);  // the window itself closes one 200-ms step later
+    ASSERT_TRUE(processEventsUntil([&] { return window == nullptr; }));
 }
 
 TEST_F(DeviceCommandsTest, NarrowWindowHidesTheStatusText) {
