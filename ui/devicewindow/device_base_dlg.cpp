@@ -315,8 +315,12 @@ void DeviceBaseDlg::resizeEvent(QResizeEvent* event) {
 
 // --- Timer
 
+int stepTicks(int ms, int tickLengthMs) {
+    return std::max(1, ms / std::max(1, tickLengthMs));
+}
+
 int DeviceBaseDlg::ticksFor(int ms) const {
-    return std::max(1, ms / std::max(1, tickLength_));
+    return stepTicks(ms, tickLength_);
 }
 
 void DeviceBaseDlg::OnTimer(TimerId id) {

@@ -64,6 +64,9 @@ struct DeviceWindowServices {
 void setDeviceWindowServices(const DeviceWindowServices& services);
 const DeviceWindowServices& deviceWindowServices();
 
+// The ticks of a periodic step of `ms` at the measured tick length (at least one tick).
+int stepTicks(int ms, int tickLengthMs);
+
 class DeviceBaseDlg : public HBBaseDlg {
 public:
     DeviceBaseDlg(int templateId, QWidget* parent);
