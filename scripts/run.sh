@@ -1,8 +1,90 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds Velmora and starts the program.
+#
+#   scripts/run.sh [program options]
+#   sudo scripts/run.sh --simulated [program options]
+#
+# --simulated also starts simulated Harbrook devices of several models: a stand-in ConMon
+# service acting for them on 127.0.0.1:8900 and their DNS-SD adverts, published by
+# avahi-daemon on a network of two namespaces the script makes (root needed): the program runs
+# in "velmora-demo" (10.77.0.1), the devices' adverts come from "velmora-demo-net" (10.77.0.2,
+# the devices at 10.77.0.10 and up),
+# so the program finds them by its normal mDNS discovery. Everything is removed on exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+simulated=0
+if [ "${1:-}" = "--simulated" ]; then
+    simulated=1
+    shift
+fi
+
 "$PWD/scripts/install-deps.sh"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/release -j "$(nproc)" --target velmora
-exec build/release/app/velmora "$@"
+targets=(velmora)
+[ "$simulated" = 1 ] && targets+=(velmora_demo_network)
+cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
+
+if [ "$simulated" = 0 ]; then
+    exec build/release/app/velmora "$@"
+fi
+
+if [ "$(id -u)" != 0 ]; then
+    echo "run.sh --simulated makes network namespaces: run it as root (sudo)" >&2
+    exit 1
+fi
+app=velmora-demo
+net=velmora-demo-net
+etc="/etc/netns/$net"   # ip netns exec puts its files over /etc in the namespace
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    ip netns del "$app" 2>/dev/null || true
+    ip netns del "$net" 2>/dev/null || true
+    rm -rf "$etc"
+}
+trap cleanup EXIT INT TERM
+
+ip netns add "$app"
+ip netns add "$net"
+ip -n "$app" link set lo up
+ip -n "$net" link set lo up
+ip -n "$app" link add va type veth peer name vb netns "$net"
+ip -n "$app" addr add 10.77.0.1/24 dev va
+ip -n "$net" addr add 10.77.0.2/24 dev vb
+for last in $(seq 10 25); do ip -n "$net" addr add "10.77.0.$last/24" dev vb; done
+ip -n "$app" link set va up
+ip -n "$net" link set vb up
+ip -n "$app" route add 224.0.0.0/4 dev va
+
+# The devices behind the stand-in ConMon service, in the program's namespace; their adverts
+# as avahi-daemon's static services and hosts of the devices' namespace.
+mkdir -p "$etc/avahi/services"
+cat > "$etc/avahi/avahi-daemon.conf" <<'CONF'
+[server]
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=vb
+enable-dbus=no
+[publish]
+publish-addresses=yes
+publish-workstation=no
+CONF
+ip netns exec "$app" build/release/peers/velmora_demo_network --avahi "$etc/avahi" --address 10.77.0.10 &
+pids+=($!)
+for _ in $(seq 50); do [ -f "$etc/avahi/hosts" ] && break; sleep 0.1; done
+sleep 0.5
+# avahi-daemon keeps its PID file in /run/avahi-daemon: a private one in its own mounts.
+ip netns exec "$net" unshare --mount sh -c \
+    'mkdir -p /run/avahi-daemon && mount -t tmpfs none /run/avahi-daemon &&
+     exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f /etc/avahi/avahi-daemon.conf' &
+pids+=($!)
+
+# The program in its namespace, as the user who called sudo, on the same display.
+if [ -n "${SUDO_USER:-}" ]; then
+    ip netns exec "$app" runuser -u "$SUDO_USER" --whitelist-environment=DISPLAY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,XAUTHORITY,QT_QPA_PLATFORM,VELMORA_TRACE -- \
+        build/release/app/velmora "$@"
+else
+    ip netns exec "$app" build/release/app/velmora "$@"
+fi

@@ -60,6 +60,9 @@ public:
     void printDomainSummary() const;
 
     ConnectionMode connectionMode() const { return mode_; }
+    void setConnectionMode(ConnectionMode mode) { mode_ = mode; }
+    // The client the link talks to (its calls belong on the worker, or with the worker paused).
+    DomainManagerClient* client() const { return client_; }
     std::wstring manualServerName() const;
     std::wstring userName() const;
     std::string serverAddress() const;

@@ -46,9 +46,9 @@ std::vector<uint8_t> bytesOf(const uint8_t* buffer, size_t length) {
 
 }  // namespace
 
-ConMonStandIn::ConMonStandIn(uint16_t version) : version_(version) {
+ConMonStandIn::ConMonStandIn(uint16_t version, uint16_t port) : version_(version) {
     host_.interfaces.push_back(loopbackInterface());
-    const LoopbackUdp endpoint = openLoopbackUdp();
+    const LoopbackUdp endpoint = openLoopbackUdp(true, port);
     if (endpoint.socket < 0) return;
     socket_ = endpoint.socket;
     port_ = endpoint.port;

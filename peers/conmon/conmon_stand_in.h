@@ -129,7 +129,9 @@ public:
 
     // The stand-in speaks the protocol version given; below 0x1400 it refuses the 44-byte
     // CONNECT with "Invalid size", so that the client falls back to its version.
-    explicit ConMonStandIn(uint16_t version = CONMON_IPC_VERSION);
+    // It listens on `port` of 127.0.0.1 (0: one the system picks; isOpen() is false when the
+    // port is taken).
+    explicit ConMonStandIn(uint16_t version = CONMON_IPC_VERSION, uint16_t port = 0);
     ~ConMonStandIn();
     ConMonStandIn(const ConMonStandIn&) = delete;
     ConMonStandIn& operator=(const ConMonStandIn&) = delete;

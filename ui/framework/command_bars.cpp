@@ -243,6 +243,11 @@ void CommandBars::setSlotWidth(int index, int width) {
     if (QWidget* holder = toolBar_->widgetForAction(button.slot)) holder->setFixedWidth(width);
 }
 
+void CommandBars::showSlot(int index, bool show) {
+    if (index < 0 || index >= buttonCount()) return;
+    if (QAction* slot = buttons_[static_cast<std::size_t>(index)].slot) slot->setVisible(show);
+}
+
 int CommandBars::slotWidth(int index) const {
     if (index < 0 || index >= buttonCount()) return 0;
     return buttons_[static_cast<std::size_t>(index)].slotWidth;

@@ -78,6 +78,8 @@ public:
     // toolbar then owns); null control: an empty spacer. False when the index is no separator.
     bool setSlot(int index, QWidget* control, int width);
     void setSlotWidth(int index, int width);
+    // Shows or hides a slot with its control.
+    void showSlot(int index, bool show);
     int slotWidth(int index) const;
     // Makes the button of a command a drop-down button with a menu (owned by the caller).
     void setDropDown(int command, QMenu* menu);

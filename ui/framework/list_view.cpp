@@ -86,7 +86,6 @@ int ListView::columnWidth(int column) const {
 }
 
 void ListView::autoSizeColumn(int column, bool useHeader, int minimum) {
-    list_->resizeColumnToContents(column);
     int width = 0;
     const QFontMetrics metrics(list_->font());
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {

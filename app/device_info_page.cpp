@@ -1,0 +1,395 @@
+#include "app/device_info_page.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "app/device_message_router.h"
+#include "app/main_dialog.h"
+#include "comm/dante_api.h"
+#include "comm/device_request.h"
+#include "comm/link_callbacks.h"
+#include "comm/vendor_message_ids.h"
+#include "devices/hb_device_manager.h"
+#include "models/catalog.h"
+#include "models/demo_devices.h"
+#include "res/dialogs/main_dialog_template.h"
+#include "res/images/toolbar_bitmaps.h"
+#include "settings/trace.h"
+#include "ui/devicewindow/close_state.h"
+#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/command_bars.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/qt_text.h"
+#include "ui/framework/ui_thread.h"
+#include "ui/models/device_window_factory.h"
+#include "worker/dante_services.h"
+
+namespace {
+
+constexpr int kColumnId = 0;
+constexpr int kColumnName = 1;
+constexpr int kColumnProduct = 2;
+constexpr int kRowImage = 1;
+constexpr int kMargin = 6;
+
+// Text colour of the HTTP-API rows.
+const QColor kHttpApiRowColour(0, 90, 161);
+
+void queueRowRequest(int kind, const DeviceIdentity& identity) {
+    DanteAPI* api = g_danteApi.load();
+    if (api == nullptr) return;
+    DeviceRequest request;
+    request.kind = kind;
+    request.identity = identity;
+    api->queueRequest(std::move(request));
+}
+
+}  // namespace
+
+DeviceInfoPage::DeviceInfoPage(CHarbrookControllerDlg& mainDialog, AppServices services)
+    : PropertyPage((registerMainDialogTemplates(), kDeviceInfoPageTemplate)),
+      mainDialog_(mainDialog),
+      services_(std::move(services)) {}
+
+DeviceInfoPage::~DeviceInfoPage() {
+    detach();
+}
+
+// The page becomes the receiving end of the device traffic and the device manager's page.
+void DeviceInfoPage::attach() {
+    setMessageHandler(kDeviceClosedMessage, [this](const WindowMessage& message) {
+        onDeviceDialogClosed(message.text, static_cast<int>(message.lParam));
+        return 0;
+    });
+    setMessageHandler(kSelectDeviceRowMessage, [this](const WindowMessage& message) {
+        onSelectDeviceRow(message.text);
+        return 0;
+    });
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return;
+    router_ = std::make_shared<DeviceMessageRouter>(*manager, handle());
+    std::weak_ptr<DeviceMessageRouter> router = router_;
+    auto onMessage = [router](const std::wstring& name, int kind, const HBMsgPacket& packet) {
+        if (const auto alive = router.lock()) alive->onDeviceMessage(name, kind, packet);
+    };
+    auto onLost = [router](const std::wstring& name) {
+        if (const auto alive = router.lock()) alive->onDeviceLost(name);
+    };
+    g_messageCallback.set(onMessage);
+    g_subscriptionLostCallback.set(onLost);
+    setDeviceWindowContext(this, onMessage);
+    manager->setWindowFactory(
+        [this](const DeviceIdentity& identity, HarbrookDevice* device, int templateId) {
+            HBBaseDlg* window = createDeviceDlg(identity, device, templateId);
+            if (window != nullptr && router_) router_->rememberWindow(identity.deviceName, window);
+            return window;
+        });
+    manager->setReconfirmHandler([this](const std::wstring& name) { reconfirmDevices(name); });
+    if (services_.dante != nullptr) manager->setConMonLink(&services_.dante->link());
+    manager->setDeviceListPage(handle());
+    setMessageHandler(kOpenDeviceWindowMessage, [manager](const WindowMessage& message) {
+        manager->openDeviceDialog(message.text);
+        return 0;
+    });
+}
+
+void DeviceInfoPage::detach() {
+    if (!router_) return;
+    g_messageCallback.set({});
+    g_subscriptionLostCallback.set({});
+    setDeviceWindowContext(nullptr, {});
+    HBDeviceManager* manager = services_.devices;
+    manager->setDeviceListPage({});
+    manager->setWindowFactory({});
+    manager->setReconfirmHandler({});
+    manager->setConMonLink(nullptr);
+    router_->forgetAllWindows();
+    router_.reset();
+}
+
+ListView DeviceInfoPage::list() const {
+    return ListView(static_cast<QTreeWidget*>(item(kDeviceList)));
+}
+
+bool DeviceInfoPage::OnInitDialog() {
+    PropertyPage::OnInitDialog();
+    ListView view = list();
+    view.addColumn(L"ID", 0);
+    view.addColumn(L"Device Name", 0);
+    view.addColumn(L"Product Type", 0);
+    for (int column = 0; column < 3; ++column) {
+        view.autoSizeColumn(column, true);
+        minColumnWidths_[column] = view.columnWidth(column);
+    }
+    registerToolBarBitmaps();
+    imageList_.add(kBitmapRefresh);
+    imageList_.add(kBitmapIdentify);
+    view.setImageList(imageList_);
+
+    setCommandHandler(kDeviceList, ControlNotify::ItemClicked, [this] { onClick(); });
+    setCommandHandler(kDeviceList, ControlNotify::DoubleClicked, [this] { onDoubleClick(); });
+    QTreeWidget* widget = view.widget();
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+        widget, &QWidget::customContextMenuRequested, widget,
+        [this, widget](QPoint pos) { onContextMenu(widget->viewport()->mapToGlobal(pos)); });
+
+    if (auto* status = qobject_cast<QLabel*>(item(kDeviceListStatus))) {
+        status->setWordWrap(true);
+        status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        status->hide();
+    }
+    attach();
+    ready_ = true;
+    layoutControls();
+    return true;
+}
+
+void DeviceInfoPage::resizeEvent(QResizeEvent* event) {
+    PropertyPage::resizeEvent(event);
+    if (ready_) layoutControls();
+}
+
+// The list fills the page; the status line, while it has a text, takes the bottom.
+void DeviceInfoPage::layoutControls() {
+    QWidget* listWidget = item(kDeviceList);
+    auto* status = qobject_cast<QLabel*>(item(kDeviceListStatus));
+    if (listWidget == nullptr || status == nullptr) return;
+    const QRect area = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    int listBottom = area.bottom();
+    if (status->isVisibleTo(this)) {
+        const int height = status->heightForWidth(area.width());
+        status->setGeometry(area.left(), area.bottom() - height + 1, area.width(), height);
+        listBottom -= height + kMargin;
+    }
+    listWidget->setGeometry(area.left(), area.top(), area.width(), listBottom - area.top() + 1);
+}
+
+void DeviceInfoPage::setStatusText(const std::wstring& text) {
+    auto* status = qobject_cast<QLabel*>(item(kDeviceListStatus));
+    if (status == nullptr || status->text() == toQString(text)) return;
+    status->setText(toQString(text));
+    status->setVisible(!text.empty());
+    layoutControls();
+}
+
+std::wstring DeviceInfoPage::statusText() const {
+    return itemText(kDeviceListStatus);
+}
+
+void DeviceInfoPage::refreshDeviceList() {
+    if (g_appMode.load() != AppMode::Normal) return;
+    if (!services_.browseDevices) return;
+    const std::vector<BrowseDeviceInfo> devices = services_.browseDevices();
+    fullList_.clear();
+    debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices.size()));
+    for (const BrowseDeviceInfo& device : devices) {
+        if (std::optional<DeviceIdentity> identity = listedIdentity(device)) {
+            fullList_.push_back(std::move(*identity));
+        }
+    }
+    debugPrintf("Number Of Devices Added To Full List: %d\n", static_cast<int>(fullList_.size()));
+    applyFilter();
+    if (services_.devices != nullptr && services_.devices->updateDevicePresence(fullList_)) {
+        services_.devices->startThread();
+    }
+}
+
+void DeviceInfoPage::reloadForMode() {
+    clearList();
+    closeAllWindows();
+    if (g_appMode.load() != AppMode::Demo) {
+        fullList_.clear();
+        refreshDeviceList();
+        return;
+    }
+    fullList_.assign(g_demoDevices.begin(), g_demoDevices.end());
+    applyFilter();
+}
+
+void DeviceInfoPage::applyFilter() {
+    const std::wstring filter = upperCase(nameFilter_);
+    clearList();
+    QTreeWidget* widget = list().widget();
+    widget->setUpdatesEnabled(false);
+    for (const DeviceIdentity& identity : fullList_) {
+        if (passesFilter(identity, kindFilter_, filter)) {
+            insertRow(static_cast<int>(shownList_.size()), identity);
+        }
+    }
+    autosizeColumns();
+    widget->setUpdatesEnabled(true);
+}
+
+void DeviceInfoPage::insertRow(int row, const DeviceIdentity& identity) {
+    ListView view = list();
+    view.insertRow(row, L"");
+    view.setImage(row, kColumnId, kRowImage);
+    view.setText(row, kColumnName, identity.deviceName);
+    view.setText(row, kColumnProduct, productTypeText(identity));
+    if (isHttpApiModel(identity.modelNumber)) view.setTextColor(row, kHttpApiRowColour);
+    shownList_.push_back(identity);
+}
+
+void DeviceInfoPage::clearList() {
+    list().clear();
+    shownList_.clear();
+}
+
+void DeviceInfoPage::autosizeColumns() {
+    ListView view = list();
+    for (int column = 0; column < 3; ++column) {
+        view.autoSizeColumn(column, false, minColumnWidths_[column]);
+    }
+}
+
+void DeviceInfoPage::identifyRow(int row) {
+    if (row < 0 || row >= static_cast<int>(shownList_.size())) return;
+    list().clearSelection();
+    queueRowRequest(IdentifyDeviceId, shownList_[static_cast<std::size_t>(row)]);
+}
+
+void DeviceInfoPage::onClick() {
+    const ListClick click = list().lastClick();
+    if (click.row < 0) return;
+    list().clearSelection();
+    if (click.column == kColumnId) identifyRow(click.row);
+}
+
+void DeviceInfoPage::onDoubleClick() {
+    const ListClick click = list().lastClick();
+    if (click.row < 0 || click.row >= static_cast<int>(shownList_.size())) return;
+    openDevice(shownList_[static_cast<std::size_t>(click.row)]);
+}
+
+void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
+    debugPrintLine(identity.deviceName);
+    const std::wstring title = L"Warning (" + identity.deviceName + L")";
+    if (!hasDeviceWindow(identity)) {
+        // No window class of this model is built: say so instead of blaming the device.
+        messageBox(this,
+                   L"Velmora has no control window for model " + identity.modelNumber + L" yet.",
+                   title, MessageBoxIcon::Exclamation);
+        return;
+    }
+    HBDeviceManager* manager = services_.devices;
+    if (manager != nullptr && manager->addDevice(identity)) {
+        manager->showDeviceDialog(identity.deviceName);
+        return;
+    }
+    const std::wstring tableFull =
+        manager != nullptr ? manager->lastFailureMessage() : std::wstring();
+    messageBox(this,
+               tableFull.empty()
+                   ? std::wstring(L"Device connection failure.\nIs the device offline?")
+                   : tableFull,
+               title, MessageBoxIcon::Exclamation);
+}
+
+void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, int closeState) {
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return;
+    if (closeState == CloseStateInUse) {
+        manager->hideDeviceDialog(name);
+        return;
+    }
+    // The window is destroyed right after this message returns: from then on no receive path
+    // may call it. Until then it still takes the reply that ends its device's notifications.
+    struct Forget {
+        DeviceMessageRouter* router;
+        const std::wstring& name;
+        ~Forget() {
+            if (router != nullptr) router->forgetWindow(name);
+        }
+    } forget{router_.get(), name};
+    HarbrookDevice* device = manager->findDevice(name);
+    if (closeState == CloseStateConnectionLost) {
+        manager->hideDeviceDialog(name);
+        if (device != nullptr && device->referenceCount.load() > 0) {
+            // Venue views still use the device: it stays, marked absent and unsubscribed.
+            manager->notifyDeviceStatus(*device, 0);
+            const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
+            if (entry && services_.dante != nullptr &&
+                !isHttpApiModel(entry->identity.modelNumber) &&
+                device->localList->getInt(kLocalSubscription) == kSubscribed) {
+                services_.dante->link().unsubscribeDevice(entry->identity);
+            }
+            manager->setDeviceStatus(*device, 0);
+            manager->detachDeviceDialog(name);
+            reconfirmDevices(name);
+            return;
+        }
+        reconfirmDevices(name);
+    }
+    if (device != nullptr) {
+        // The window turned the device's notifications off; their reply (or its time-out, at
+        // most three sends of 7 s) clears the flag on the receiving thread. Bounded here.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        while (device->notificationsEnabled.load() != 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            serveSentMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    manager->releaseDevice(name);
+}
+
+void DeviceInfoPage::onSelectDeviceRow(const std::wstring& name) {
+    ListView view = list();
+    for (int row = 0; row < view.rowCount(); ++row) {
+        if (view.text(row, 1) != name) continue;
+        view.clearSelection();
+        view.select(row);
+        view.ensureVisible(row);
+        return;
+    }
+}
+
+void DeviceInfoPage::onContextMenu(QPoint screenPos) {
+    std::unique_ptr<QMenu> menu = buildPopupMenu(kDeviceListMenu, 0);
+    if (!menu) return;
+    const int row = list().selectedRow();
+    QAction* chosen = menu->exec(screenPos);
+    if (chosen != nullptr && chosen->data().toInt() == kCmdIdentify) identifyRow(row);
+}
+
+void DeviceInfoPage::reconfirmDevices(const std::wstring& name) {
+    std::vector<std::wstring> names;
+    if (name.empty()) {
+        for (const DeviceIdentity& identity : fullList_)
+            names.push_back(identity.deviceName);
+        debugPrintf("Reconfirming All\n");
+    } else {
+        names.push_back(name);
+    }
+    if (services_.reconfirmDevices) services_.reconfirmDevices(names);
+    mainDialog_.startPresenceTimer();
+}
+
+bool DeviceInfoPage::closeAllWindows() {
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return false;
+    bool asked = false;
+    for (const std::wstring& name : manager->deviceNames()) {
+        const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
+        if (!entry || !entry->window || !entry->dialogShown) continue;
+        asked =
+            HBBaseDlg::post(entry->window,
+                            [](HBBaseDlg& window) { window.requestClose(CloseStateRequested); }) ||
+            asked;
+    }
+    return asked;
+}
+
+void DeviceInfoPage::globalMicKill() {
+    for (const DeviceIdentity& identity : shownList_) {
+        const DeviceCatalogEntry* row = findCatalogEntry(identity.modelNumber);
+        if (row != nullptr && (row->options & OptionMicKill) != 0)
+            queueRowRequest(MicKillId, identity);
+    }
+}

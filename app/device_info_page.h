@@ -1,0 +1,90 @@
+#pragma once
+
+// DeviceInfoPage: the one page of the main window's property sheet (page 108, "Device Info").
+// It lists the devices the program can control (from the Dante browse, or the demo devices in
+// demo mode), shows the rows that pass the kind filter and the name filter, identifies a
+// device on a click in the "ID" column or from its context menu, sends Mic Kill to every shown
+// device that takes it, and says under the list why no network device can appear when the
+// ConMon service is missing.
+//
+// User-interface thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/device_rows.h"
+#include "settings/device_identity.h"
+#include "ui/framework/image_list.h"
+#include "ui/framework/list_view.h"
+#include "ui/framework/property_page.h"
+
+class CHarbrookControllerDlg;
+class DeviceMessageRouter;
+
+class DeviceInfoPage : public PropertyPage {
+public:
+    DeviceInfoPage(CHarbrookControllerDlg& mainDialog, AppServices services);
+    ~DeviceInfoPage() override;
+
+    bool OnInitDialog() override;
+
+    // Rebuilds the full list from the browse (normal mode only) and applies the filters.
+    void refreshDeviceList();
+    // Rebuilds after a change of the program's mode (the demo rows in demo mode).
+    void reloadForMode();
+    // Rebuilds the rows from the full list through the filters.
+    void applyFilter();
+    void clearList();
+    // Asks the browse to confirm the named device again (every listed device when empty),
+    // then starts the main dialog's timer 7 (presence update).
+    void reconfirmDevices(const std::wstring& name);
+    // Asks every open device window to close; true when one was open.
+    bool closeAllWindows();
+    void globalMicKill();
+    // Identify for a shown row.
+    void identifyRow(int row);
+    // Opens the window of a listed device (the double click).
+    void openDevice(const DeviceIdentity& identity);
+    // A device window closed (WM_USER+1): hides it, or releases its device.
+    void onDeviceDialogClosed(const std::wstring& name, int closeState);
+    // Ends the page's part in the device traffic: the receive callbacks, the device manager's
+    // seams and the windows known to the router. Before the services end.
+    void detach();
+
+    void setNameFilter(std::wstring filter) { nameFilter_ = std::move(filter); }
+    void setKindFilter(KindFilter filter) { kindFilter_ = filter; }
+    KindFilter kindFilter() const { return kindFilter_; }
+    // The status line under the list (empty: hidden).
+    void setStatusText(const std::wstring& text);
+    std::wstring statusText() const;
+
+    const std::vector<DeviceIdentity>& fullList() const { return fullList_; }
+    const std::vector<DeviceIdentity>& shownList() const { return shownList_; }
+    ListView list() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void insertRow(int row, const DeviceIdentity& identity);
+    void autosizeColumns();
+    void onClick();
+    void onDoubleClick();
+    void onContextMenu(QPoint screenPos);
+    void layoutControls();
+    void attach();
+    void onSelectDeviceRow(const std::wstring& name);
+
+    CHarbrookControllerDlg& mainDialog_;
+    AppServices services_;
+    ImageList imageList_{QSize(24, 24)};
+    std::vector<DeviceIdentity> fullList_;
+    std::vector<DeviceIdentity> shownList_;
+    std::wstring nameFilter_;
+    KindFilter kindFilter_ = KindFilter::All;
+    int minColumnWidths_[3] = {0, 0, 0};
+    bool ready_ = false;
+    std::shared_ptr<DeviceMessageRouter> router_;
+};

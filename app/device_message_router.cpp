@@ -1,0 +1,55 @@
+#include "app/device_message_router.h"
+
+#include "comm/vendor_decoder.h"
+#include "comm/vendor_message_ids.h"
+#include "devices/hb_device_manager.h"
+#include "ui/devicewindow/close_state.h"
+#include "ui/devicewindow/hb_base_dlg.h"
+
+DeviceMessageRouter::DeviceMessageRouter(HBDeviceManager& manager, WindowHandle page)
+    : manager_(manager), page_(page) {}
+
+void DeviceMessageRouter::rememberWindow(const std::wstring& deviceName, HBBaseDlg* window) {
+    std::lock_guard lock(mutex_);
+    windows_[deviceName] = window;
+}
+
+void DeviceMessageRouter::forgetWindow(const std::wstring& deviceName) {
+    std::lock_guard lock(mutex_);
+    windows_.erase(deviceName);
+}
+
+void DeviceMessageRouter::forgetAllWindows() {
+    std::lock_guard lock(mutex_);
+    windows_.clear();
+}
+
+void DeviceMessageRouter::onDeviceMessage(const std::wstring& deviceName, int kind,
+                                          const HBMsgPacket& packet) {
+    if (kind == DeviceBroadcastId) {
+        postMessage(page_, {kSelectDeviceRowMessage, 0, 0, deviceName});
+        return;
+    }
+    const std::optional<HBDeviceManager::EntryInfo> entry = manager_.findEntry(deviceName);
+    if (!entry || entry->device == nullptr) return;  // a device nobody holds: dropped
+    std::lock_guard lock(mutex_);
+    const auto found = windows_.find(deviceName);
+    HBBaseDlg* window = found != windows_.end() ? found->second : nullptr;
+    const std::shared_ptr<DeviceWindowSink> sink =
+        window != nullptr && entry->dialogShown ? window->windowSink() : nullptr;
+    g_currentDeviceDialog = sink.get();
+    handleDeviceMessage(entry->device, sink.get(), kind, packet);
+    g_currentDeviceDialog = nullptr;
+    if (window == nullptr) return;
+    if (kind == GetManufacturerInfoId) {
+        window->onCommandDone(kind);
+    } else if (kind >= 0 && kind < kMessageIdCount) {
+        window->onVendorMessage(entry->device, packet);
+    }
+}
+
+void DeviceMessageRouter::onDeviceLost(const std::wstring& deviceName) {
+    std::lock_guard lock(mutex_);
+    const auto found = windows_.find(deviceName);
+    if (found != windows_.end()) found->second->requestClose(CloseStateConnectionLost);
+}

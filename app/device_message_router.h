@@ -1,0 +1,44 @@
+#pragma once
+
+// DeviceMessageRouter: the receiving end of every device message (the device list page's
+// onDeviceMessage and onDeviceLost). It runs on the thread that received the message (the
+// Dante worker or the HTTP-API device thread): it decodes the message into the device the
+// device manager holds, hands it to the device's window, and posts a device broadcast to the
+// page (WM_USER+12, which selects the device's row).
+//
+// The windows are the ones the window factory made; each is known here from its making (on
+// the user-interface thread) until the page forgets it, which the page does when the window
+// tells it that it closes (WM_USER+1) and before the window is destroyed. A window is called
+// on the receiving thread only under the router's lock, so it is never called once forgotten.
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "comm/hb_msg_packet.h"
+#include "ui/framework/window_messages.h"
+
+class HBBaseDlg;
+class HBDeviceManager;
+
+inline constexpr unsigned kSelectDeviceRowMessage = WM_USER + 12;  // text: the device name
+
+class DeviceMessageRouter {
+public:
+    DeviceMessageRouter(HBDeviceManager& manager, WindowHandle page);
+
+    // User-interface thread.
+    void rememberWindow(const std::wstring& deviceName, HBBaseDlg* window);
+    void forgetWindow(const std::wstring& deviceName);
+    void forgetAllWindows();
+
+    // Receiving thread.
+    void onDeviceMessage(const std::wstring& deviceName, int kind, const HBMsgPacket& packet);
+    void onDeviceLost(const std::wstring& deviceName);
+
+private:
+    HBDeviceManager& manager_;
+    const WindowHandle page_;
+    std::mutex mutex_;
+    std::map<std::wstring, HBBaseDlg*> windows_;
+};

@@ -1,0 +1,306 @@
+#include "app/domain_dialogs.h"
+
+#include <QFont>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "files/ini_file.h"
+#include "res/dialogs/ddm_dialogs_template.h"
+#include "settings/trace.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/message_texts.h"
+#include "worker/dante_worker.h"
+
+namespace {
+
+constexpr std::uint16_t kDefaultPort = 8443;
+
+void makeBold(Dialog& dialog, int id) {
+    if (QWidget* control = dialog.item(id)) {
+        QFont font = control->font();
+        font.setWeight(QFont::Bold);
+        control->setFont(font);
+    }
+}
+
+std::wstring hostAndPort(const std::wstring& host, unsigned port) {
+    return host + L":" + std::to_wstring(port);
+}
+
+std::wstring wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+bool connectedOrNear(dante_domain_handler_state state) {
+    return state == DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED ||
+           state == DANTE_DOMAIN_HANDLER_STATE_CONNECTING ||
+           state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+}
+
+// Runs `work` with the worker out of the library (already paused: as it is).
+template <typename Work>
+auto withWorkerPaused(DanteWorker& worker, bool alreadyPaused, Work work) {
+    const bool pause = !alreadyPaused && worker.isRunning();
+    if (pause) worker.pause();
+    struct Resume {
+        DanteWorker& worker;
+        bool on;
+        ~Resume() {
+            if (on) worker.resume();
+        }
+    } resume{worker, pause};
+    return work();
+}
+
+}  // namespace
+
+// --- DanteDomainDlg ---------------------------------------------------------------------------
+
+DanteDomainDlg::DanteDomainDlg(DomainDialogLinks links, QWidget* parent)
+    : Dialog(registerDdmLoginTemplate(), parent), links_(std::move(links)) {}
+
+DanteDomainDlg::~DanteDomainDlg() = default;
+
+bool DanteDomainDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    debugPrintf("\nDanteDomainDlg::OnInitDialog()\n");
+    makeBold(*this, kDdmLoginServer);
+    links_.worker->domainManager().ddmChanged = false;
+    loginAttempted_ = false;
+    setItemText(kDdmLoginUser, links_.worker->domainManager().userName());
+    setCommandHandler(kDdmLoginButton, [this] { onLogInOut(); });
+    setCommandHandler(kDdmServerButton, [this] { onServerConnection(); });
+    setCommandHandler(kDdmLoginUser, ControlNotify::TextChanged, [this] { updateStatus(); });
+    setCommandHandler(kDdmLoginPassword, ControlNotify::TextChanged, [this] { updateStatus(); });
+    updateStatus();
+    startDiscovery();
+    setTimer(kTimer, 1000);
+    return true;
+}
+
+dante_domain_handler_state DanteDomainDlg::state() const {
+    DomainManagerClient* client = links_.worker->domainManager().client();
+    if (client == nullptr) return DANTE_DOMAIN_HANDLER_STATE_DISABLED;
+    return withWorkerPaused(*links_.worker, workerHeld_, [client] { return client->state(); });
+}
+
+bool DanteDomainDlg::loginRuleHolds(dante_domain_handler_state current) const {
+    if (itemText(kDdmLoginUser).empty() || itemText(kDdmLoginPassword).empty()) return false;
+    if (links_.worker->domainManager().connectionMode() == DomainManagerLink::Manual) {
+        return current < DANTE_DOMAIN_HANDLER_STATE_CONNECTING;
+    }
+    return current == DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
+}
+
+void DanteDomainDlg::updateStatus() {
+    DomainManagerLink& link = links_.worker->domainManager();
+    const dante_domain_handler_state current = state();
+    if (link.connectionMode() == DomainManagerLink::Manual) {
+        setItemText(kDdmLoginServer, hostAndPort(link.manualServerName(), link.serverPort()));
+    } else if (connectedOrNear(current)) {
+        setItemText(kDdmLoginServer, hostAndPort(wide(link.serverAddress()), link.serverPort()));
+    } else {
+        setItemText(kDdmLoginServer, L"Unknown");
+    }
+    setItemText(kDdmLoginStatus, wide(domainHandlerStateName(current)));
+    if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
+        if (loginAttempted_) {
+            endDialog(IDOK);  // a successful login ends the dialog
+            return;
+        }
+        enableItem(kDdmLoginUser, false);
+        enableItem(kDdmLoginPassword, false);
+        setItemText(kDdmLoginButton, L"Log Out");
+        enableItem(kDdmLoginButton, true);
+        enableItem(kDdmServerButton, false);
+        return;
+    }
+    enableItem(kDdmLoginUser, true);
+    enableItem(kDdmLoginPassword, true);
+    setItemText(kDdmLoginButton, L"Log In");
+    enableItem(kDdmServerButton, true);
+    enableItem(kDdmLoginButton, loginRuleHolds(current));
+}
+
+void DanteDomainDlg::holdWorker(bool hold) {
+    if (hold == workerHeld_) return;
+    if (hold) {
+        workerHeld_ = links_.worker->pause();
+    } else {
+        links_.worker->resume();
+        workerHeld_ = false;
+    }
+}
+
+void DanteDomainDlg::logout() {
+    DomainManagerLink& link = links_.worker->domainManager();
+    holdWorker(true);
+    link.setCurrentDomain(0);
+    DanteWorker& worker = *links_.worker;
+    link.disconnectDomainManager([&worker] { return worker.stepLibrary(); });
+    holdWorker(false);
+}
+
+void DanteDomainDlg::onLogInOut() {
+    DomainManagerLink& link = links_.worker->domainManager();
+    const dante_domain_handler_state current = state();
+    if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
+        setItemText(kDdmLoginStatus, L"DISCONNECTING");
+        loginAttempted_ = false;
+        const std::size_t domain = withWorkerPaused(
+            *links_.worker, workerHeld_, [&link] { return link.getCurrentDomainIndex(); });
+        if (domain != 0 && links_.closeAllWindows && links_.closeAllWindows()) {
+            // The windows close first; the timer logs out once the program is idle.
+            logoutPending_ = true;
+            holdWorker(false);
+            return;
+        }
+        logout();
+    } else if (loginRuleHolds(current)) {
+        setItemText(kDdmLoginStatus, L"CONNECTING");
+        loginAttempted_ = true;
+        const std::wstring user = itemText(kDdmLoginUser);
+        const std::wstring password = itemText(kDdmLoginPassword);
+        const aud_error result = withWorkerPaused(
+            *links_.worker, workerHeld_, [&] { return link.connectDomainManager(user, password); });
+        if (result != AUD_SUCCESS) {
+            debugPrintf("Error connecting to ddm: %s\n", aud_error_get_name(result));
+            if (result == AUD_ERR_CONNREFUSED) {
+                messageBox(this, kTextCheckDdmServer, kTitleLoginError,
+                           MessageBoxIcon::Exclamation);
+            }
+        }
+    }
+    updateStatus();
+}
+
+void DanteDomainDlg::OnTimer(TimerId id) {
+    if (id != kTimer) return;
+    DomainManagerLink& link = links_.worker->domainManager();
+    if (link.ddmChanged.exchange(false)) {
+        const dante_domain_handler_state current = state();
+        if (serverDialog_ != nullptr) serverDialog_->updateFields(current);
+        if (loginAttempted_ && link.errorFlag && link.errorCode == AUD_ERR_POLICY) {
+            loginAttempted_ = false;
+            messageBox(this, kTextCheckUsernamePassword, kTitleLoginError,
+                       MessageBoxIcon::Exclamation);
+        }
+        if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED && !loginAttempted_) holdWorker(true);
+        updateStatus();
+    } else if (serverDialog_ != nullptr && serverDialog_->modeChanged) {
+        startDiscovery();
+        serverDialog_->modeChanged = false;
+    }
+    if (logoutPending_ && (!links_.isIdle || links_.isIdle())) {
+        logoutPending_ = false;
+        logout();
+        updateStatus();
+    }
+}
+
+// There is no discovery of the Domain Manager in the client yet: in automatic mode the
+// client's own state says whether a server is known. A connected Domain Manager keeps the
+// worker paused while the dialog is open.
+void DanteDomainDlg::startDiscovery() {
+    DomainManagerLink& link = links_.worker->domainManager();
+    const dante_domain_handler_state current = state();
+    if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
+        holdWorker(true);
+        return;
+    }
+    if (link.connectionMode() == DomainManagerLink::Automatic) {
+        link.errorFlag = false;
+        link.errorCode = AUD_SUCCESS;
+        debugPrintf("Discovering Domain Manager\n");
+    }
+    updateStatus();
+}
+
+void DanteDomainDlg::onServerConnection() {
+    DanteDDMServerDlg server(links_, state(), this);
+    serverDialog_ = &server;
+    const int result = server.doModal();
+    serverDialog_ = nullptr;
+    if (result == IDCANCEL && server.modeChanged) startDiscovery();
+    updateStatus();
+}
+
+void DanteDomainDlg::OnDestroy() {
+    killTimer(kTimer);
+    holdWorker(false);
+    Dialog::OnDestroy();
+}
+
+// --- DanteDDMServerDlg ------------------------------------------------------------------------
+
+DanteDDMServerDlg::DanteDDMServerDlg(DomainDialogLinks links, dante_domain_handler_state state,
+                                     QWidget* parent)
+    : Dialog(registerDdmServerTemplate(), parent), links_(std::move(links)), state_(state) {}
+
+bool DanteDDMServerDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    debugPrintf("\nDanteDDMServerDlg::OnInitDialog()\n");
+    makeBold(*this, kDdmDiscoveryStatus);
+    DomainManagerLink& link = links_.worker->domainManager();
+    openingMode_ = link.connectionMode();
+    openingServer_ = link.manualServerName();
+    if (auto* radio = qobject_cast<QRadioButton*>(
+            item(openingMode_ == 0 ? kDdmAutoRadio : kDdmManualRadio))) {
+        radio->setChecked(true);
+    }
+    setCommandHandler(kDdmAutoRadio, [this] { onConnectionMode(0); });
+    setCommandHandler(kDdmManualRadio, [this] { onConnectionMode(1); });
+    setCommandHandler(kDdmUseThisServer, [this] { onUseThisServer(); });
+    updateFields(state_);
+    return true;
+}
+
+void DanteDDMServerDlg::updateFields(dante_domain_handler_state state) {
+    state_ = state;
+    DomainManagerLink& link = links_.worker->domainManager();
+    std::uint16_t port = kDefaultPort;
+    if (state == DANTE_DOMAIN_HANDLER_STATE_DISCOVERING) {
+        setItemText(kDdmDiscoveryStatus, L"Discovering..");
+    } else if (connectedOrNear(state)) {
+        port = link.serverPort();
+        setItemText(kDdmDiscoveryStatus, hostAndPort(wide(link.serverAddress()), port));
+    } else {
+        setItemText(kDdmDiscoveryStatus, L"Unknown");
+    }
+    setItemText(kDdmPortText, std::to_wstring(port));
+    setItemText(kDdmServerEdit, link.manualServerName());
+    const bool manual = link.connectionMode() == DomainManagerLink::Manual;
+    for (int id : {kDdmServerEdit, kDdmServerLabel, kDdmPortLabel, kDdmPortText})
+        enableItem(id, manual);
+    showItem(kDdmDiscoveryStatus, !manual);
+}
+
+void DanteDDMServerDlg::onConnectionMode(int mode) {
+    links_.worker->domainManager().setConnectionMode(
+        static_cast<DomainManagerLink::ConnectionMode>(mode));
+    modeChanged = true;
+    updateFields(state_);
+}
+
+void DanteDDMServerDlg::onUseThisServer() {
+    DomainManagerLink& link = links_.worker->domainManager();
+    const bool manual = link.connectionMode() == DomainManagerLink::Manual;
+    if (manual) link.setDomainManagerServer(itemText(kDdmServerEdit));
+    if (links_.ini != nullptr) {
+        links_.ini->addSection(L"ddm");
+        links_.ini->setValue(L"ddm", L"connection", manual ? L"manual" : L"auto");
+        links_.ini->setValue(L"ddm", L"servername", link.manualServerName());
+        if (!links_.ini->save()) debugPrintf("Failed to save the INI file\n");
+    }
+    endDialog(IDOK);
+}
+
+void DanteDDMServerDlg::OnCancel() {
+    DomainManagerLink& link = links_.worker->domainManager();
+    if (link.connectionMode() != openingMode_) {
+        link.setConnectionMode(static_cast<DomainManagerLink::ConnectionMode>(openingMode_));
+        modeChanged = true;
+    }
+    if (link.manualServerName() != openingServer_) link.setDomainManagerServer(openingServer_);
+    endDialog(IDCANCEL);
+}

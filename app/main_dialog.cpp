@@ -1,0 +1,567 @@
+#include "app/main_dialog.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cwctype>
+
+#include "app/about_dialog.h"
+#include "app/device_info_page.h"
+#include "app/domain_dialogs.h"
+#include "app/interfaces_dialog.h"
+#include "comm/dante_api.h"
+#include "comm/device_requests.h"
+#include "comm/vendor_message_ids.h"
+#include "devices/hb_device_manager.h"
+#include "files/ini_file.h"
+#include "res/dialogs/main_dialog_template.h"
+#include "res/images/app_bitmaps.h"
+#include "settings/trace.h"
+#include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/framework/bitmaps.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/property_sheet.h"
+#include "ui/framework/qt_text.h"
+#include "ui/framework/shell.h"
+#include "ui/framework/window_rect.h"
+#include "ui/helperdialogs/config_load_link.h"
+#include "ui/helperdialogs/load_config_dlg.h"
+#include "worker/dante_services.h"
+
+std::atomic<AppMode> g_appMode{AppMode::Normal};
+
+namespace {
+// Set by the Domain Manager link on its thread; consumed by timer 1.
+std::atomic<bool> g_ddmStateChanged{false};
+}  // namespace
+
+namespace {
+
+constexpr wchar_t kFilterText[] = L"Filter: ";
+constexpr wchar_t kDomainText[] = L"  Domain: ";
+constexpr wchar_t kUserText[] = L" Username";
+constexpr wchar_t kUnmanaged[] = L"<unmanaged>";
+constexpr int kFilterWidth = 150;
+constexpr int kDomainWidth = 150;
+constexpr wchar_t kOnlineHelpUrl[] = L"https://www.harbrook.example/velmora/help";
+
+// Toolbar slots (separators of toolbar 138).
+constexpr int kSlotSpace = 1;
+constexpr int kSlotFilterLabel = 2;
+constexpr int kSlotFilterEdit = 3;
+constexpr int kSlotDomainLabel = 4;
+constexpr int kSlotDomainCombo = 5;
+constexpr int kSlotUserLabel = 6;
+
+// Window-placement show commands as stored in the INI file.
+constexpr int kShowNormal = 1;
+constexpr int kShowMinimized = 2;
+constexpr int kShowMaximized = 3;
+
+QWidget* makeToolBarControl(int id, QWidget* parent) {
+    switch (id) {
+        case kFilterLabel:
+        case kDomainLabel:
+        case kUserLabel: {
+            auto* label = new QLabel(parent);
+            label->setAlignment((id == kUserLabel ? Qt::AlignLeft : Qt::AlignRight) |
+                                Qt::AlignVCenter);
+            return label;
+        }
+        case kFilterEdit:
+            return new QLineEdit(parent);
+        case kDomainCombo:
+            return new QComboBox(parent);
+        default:
+            return nullptr;
+    }
+}
+
+CHarbrookControllerDlg::ControlMaker& controlMaker() {
+    static CHarbrookControllerDlg::ControlMaker maker = makeToolBarControl;
+    return maker;
+}
+
+// A decimal integer from its leading characters (an optional minus and digits); 0 for a
+// missing key or a text without digits.
+int iniInt(const IniFile& ini, std::wstring_view section, std::wstring_view key) {
+    const std::wstring text = ini.getValue(section, key);
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == L'-';
+    if (negative) i = 1;
+    long long value = 0;
+    for (; i < text.size() && std::iswdigit(static_cast<wint_t>(text[i])) && value < 1'000'000;
+         ++i) {
+        value = value * 10 + (text[i] - L'0');
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+std::wstring decimal(int value) {
+    return std::to_wstring(value);
+}
+
+}  // namespace
+
+void CHarbrookControllerDlg::setToolBarControlMaker(ControlMaker maker) {
+    controlMaker() = maker ? std::move(maker) : makeToolBarControl;
+}
+
+CHarbrookControllerDlg::CHarbrookControllerDlg(AppServices services, IniFile& ini)
+    : Dialog((registerMainDialogTemplates(), kMainDialog)),
+      services_(std::move(services)),
+      ini_(ini) {
+    registerAppBitmaps();
+    setWindowIcon(QIcon(loadBitmap(kBitmapProgramIcon)));
+    page_ = new DeviceInfoPage(*this, services_);
+}
+
+CHarbrookControllerDlg::~CHarbrookControllerDlg() = default;
+
+bool CHarbrookControllerDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    closeRequested_ = false;
+    debugPrintf("Init Dialog Startup\n");
+    versionText_ = L"Version " + std::to_wstring(VELMORA_VERSION_MAJOR) + L"." +
+                   (VELMORA_VERSION_MINOR < 10 ? L"0" : L"") +
+                   std::to_wstring(VELMORA_VERSION_MINOR) + L"." +
+                   (VELMORA_VERSION_PATCH < 10 ? L"0" : L"") +
+                   std::to_wstring(VELMORA_VERSION_PATCH) + L" (64-bit)";
+
+    bars_ = std::make_unique<CommandBars>(*this);
+    bars_->loadMenu(kMainMenu);
+    const bool demo = g_appMode.load() != AppMode::Normal;
+    bars_->checkCommand(kCmdDemoMode, demo);
+    bars_->checkCommand(kCmdNormalMode, !demo);
+    bars_->enableCommand(kCmdLoadConfiguration, !demo);
+    checkKindFilter(KindFilter::All);
+
+    sheet_ = new PropertySheet(*this, clientWidget());
+    sheet_->addPage(page_);
+    auto* clientLayout = new QVBoxLayout(clientWidget());
+    clientLayout->setContentsMargins(4, 4, 4, 4);
+    clientLayout->addWidget(sheet_);
+    sheet_->create();
+    sheet_->setActivePage(0);
+
+    buildToolBar();
+    restoreWindowPlacement();
+    g_ddmNotifyCallback.set([] { g_ddmStateChanged = true; });
+    pollCountdown_ = kKeepAliveTicks;
+    setTimer(kHousekeepingTimer, kHousekeepingMs);
+    updateStatusLine();
+    return true;
+}
+
+void CHarbrookControllerDlg::buildToolBar() {
+    toolBarImages_.add(kBitmapLogin);
+    bars_->loadToolBar(kMainToolBar, &toolBarImages_);
+    bars_->setToolTip(kCmdLoginButton, L"DDM User Login");
+    QToolBar* bar = bars_->toolBar();
+    auto make = [&](int id, int slot, int width) -> QWidget* {
+        QWidget* control = controlMaker()(id, bar);
+        if (control == nullptr) {
+            // Left out: the window works without it (and timer 1 still runs).
+            debugPrintf("Toolbar control %d could not be made\n", id);
+            bars_->setSlot(slot, nullptr, width);
+            return nullptr;
+        }
+        control->setFont(font());
+        bars_->setSlot(slot, control, width);
+        return control;
+    };
+    const QFontMetrics metrics(font());
+    bars_->setSlot(kSlotSpace, nullptr, 0);
+    filterLabel_ = qobject_cast<QLabel*>(
+        make(kFilterLabel, kSlotFilterLabel, metrics.horizontalAdvance(toQString(kFilterText))));
+    filterEdit_ = qobject_cast<QLineEdit*>(make(kFilterEdit, kSlotFilterEdit, kFilterWidth));
+    domainLabel_ = qobject_cast<QLabel*>(make(kDomainLabel, kSlotDomainLabel, 0));
+    domainCombo_ = qobject_cast<QComboBox*>(make(kDomainCombo, kSlotDomainCombo, 0));
+    userLabel_ = qobject_cast<QLabel*>(make(kUserLabel, kSlotUserLabel, 0));
+    if (filterLabel_ != nullptr) filterLabel_->setText(toQString(kFilterText));
+    if (filterEdit_ != nullptr) {
+        QObject::connect(filterEdit_, &QLineEdit::textEdited, this, [this] { onFilterChange(); });
+    }
+    if (domainLabel_ != nullptr) domainLabel_->setText(toQString(kDomainText));
+    if (domainCombo_ != nullptr) {
+        domainCombo_->addItem(toQString(kUnmanaged));
+        domainCombo_->setCurrentIndex(0);
+        QObject::connect(domainCombo_, &QComboBox::activated, this,
+                         [this] { onDomainSelChange(); });
+    }
+    if (userLabel_ != nullptr) userLabel_->setText(toQString(kUserText));
+    setDomainControlsShown(false);
+}
+
+// The flexible space takes what the filter (and, while shown, the Domain Manager controls)
+// leave of the toolbar's width.
+void CHarbrookControllerDlg::layoutToolBar() {
+    if (!bars_ || bars_->toolBar() == nullptr) return;
+    int used = bars_->buttonRect(0).width();
+    for (int slot = kSlotFilterLabel; slot <= kSlotUserLabel; ++slot)
+        used += bars_->slotWidth(slot);
+    const int room = bars_->toolBar()->width() - used - 24;
+    bars_->setSlotWidth(kSlotSpace, std::max(0, room));
+}
+
+void CHarbrookControllerDlg::resizeEvent(QResizeEvent* event) {
+    Dialog::resizeEvent(event);
+    layoutToolBar();
+}
+
+void CHarbrookControllerDlg::onFilterChange() {
+    page_->setNameFilter(filterEdit_->text().toStdWString());
+    page_->applyFilter();
+}
+
+void CHarbrookControllerDlg::checkKindFilter(KindFilter filter) {
+    bars_->checkCommand(kCmdShowAllDevices, filter == KindFilter::All);
+    bars_->checkCommand(kCmdShowDanteDevices, filter == KindFilter::Dante);
+    bars_->checkCommand(kCmdShowSt2110Devices, filter == KindFilter::HttpApi);
+}
+
+bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
+    if (code != ControlNotify::Clicked) return Dialog::OnCommand(id, code);
+    auto kindFilter = [this](KindFilter filter) {
+        if (page_->kindFilter() == filter) return;
+        checkKindFilter(filter);
+        page_->setKindFilter(filter);
+        page_->applyFilter();
+    };
+    switch (id) {
+        case kCmdExit:
+            OnCancel();
+            return true;
+        case kCmdAbout:
+        case kCmdAboutSystem:
+            showAbout();
+            return true;
+        case kCmdNormalMode:
+            setMode(AppMode::LeavingDemo);
+            return true;
+        case kCmdDemoMode:
+            setMode(AppMode::Demo);
+            return true;
+        case kCmdGlobalMicKill:
+            page_->globalMicKill();
+            return true;
+        case kCmdLoadConfiguration:
+            if (services_.dante != nullptr) {
+                // A device loaded while its window is open: the window reads it again.
+                HBDeviceManager* manager = services_.devices;
+                ConMonLoadLink link(services_.dante->link(), services_.dante->api(),
+                                    [manager](const std::wstring& name) {
+                                        if (manager == nullptr) return;
+                                        HBBaseDlg::post(
+                                            manager->findDialog(name),
+                                            [](HBBaseDlg& window) { window.refreshDevice(); });
+                                    });
+                runLoadConfiguration(this, page_->shownList(), link);
+            }
+            return true;
+        case kCmdShowDanteDevices:
+            kindFilter(KindFilter::Dante);
+            return true;
+        case kCmdShowSt2110Devices:
+            kindFilter(KindFilter::HttpApi);
+            return true;
+        case kCmdShowAllDevices:
+            kindFilter(KindFilter::All);
+            return true;
+        case kCmdRefreshDeviceList:
+            page_->reconfirmDevices(L"");
+            return true;
+        case kCmdDdmUserLogin:
+        case kCmdLoginButton:
+            if (services_.dante != nullptr) {
+                DanteDomainDlg login(domainDialogLinks(), this);
+                login.doModal();
+            }
+            return true;
+        case kCmdDanteInterfaces:
+            if (services_.dante != nullptr) {
+                DanteInterfaceDlg interfaces(services_.dante->worker(), this);
+                interfaces.doModal();
+            }
+            return true;
+        case kCmdOnlineHelp:
+            openUrl(kOnlineHelpUrl);
+            return true;
+        default:
+            return Dialog::OnCommand(id, code);
+    }
+}
+
+void CHarbrookControllerDlg::setMode(AppMode mode) {
+    const AppMode current = g_appMode.load();
+    if (mode == AppMode::Demo && current != AppMode::Normal) return;
+    if (mode == AppMode::LeavingDemo && current != AppMode::Demo) return;
+    g_appMode = mode;
+    page_->reloadForMode();
+    const bool demo = mode == AppMode::Demo;
+    leavingDemo_ = !demo;
+    bars_->checkCommand(kCmdDemoMode, demo);
+    bars_->checkCommand(kCmdNormalMode, !demo);
+    bars_->enableCommand(kCmdLoadConfiguration, !demo);
+    updateStatusLine();
+}
+
+void CHarbrookControllerDlg::showAbout() {
+    CAboutDlg about(versionText_, L"2026", this);
+    about.doModal();
+}
+
+void CHarbrookControllerDlg::startPresenceTimer() {
+    setTimer(kPresenceTimer, kPresenceMs);
+}
+
+bool CHarbrookControllerDlg::isIdle(bool managerThreadToo) const {
+    if (services_.dante != nullptr && (services_.dante->link().isMessageInFlight() ||
+                                       !services_.dante->api().requestQueue.empty())) {
+        return false;
+    }
+    const HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return true;
+    return manager->deviceCount() == 0 && !(managerThreadToo && manager->isRunning());
+}
+
+// Every 15 ticks: a keep-alive for every held device whose notifications are on.
+void CHarbrookControllerDlg::sendKeepAlives() {
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return;
+    constexpr std::uint32_t kKeepAliveVersion2 = 0x40;
+    for (const std::wstring& name : manager->deviceNames()) {
+        const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
+        if (!entry || entry->device == nullptr) continue;
+        HarbrookDevice& device = *entry->device;
+        const std::int32_t notifications = device.notificationsEnabled.load();
+        if (notifications == 0) continue;
+        std::uint8_t value = static_cast<std::uint8_t>(notifications);
+        if ((device.capabilities.load() & kKeepAliveVersion2) != 0) {
+            value = !entry->dialogShown ? 5 : device.referenceCount.load() > 1 ? 6 : 4;
+        }
+        const std::uint8_t data[] = {value};
+        queueDeviceRequest(EnableEventsId, &device, nullptr, data, -1);
+    }
+}
+
+std::wstring CHarbrookControllerDlg::serviceStatusText() const {
+    if (g_appMode.load() != AppMode::Normal || services_.dante == nullptr) return {};
+    switch (services_.dante->worker().serviceStatus()) {
+        case DanteWorker::ServiceStatus::Absent:
+            return L"No Dante ConMon service is running on this computer, so no network devices "
+                   L"can be listed (Velmora keeps trying to connect). Choose Options > Demo Mode "
+                   L"to "
+                   L"try the program with virtual devices.";
+        case DanteWorker::ServiceStatus::Lost:
+            return L"The Dante ConMon service has stopped: network devices cannot be reached until "
+                   L"it is back (Velmora connects again by itself).";
+        default:
+            return {};
+    }
+}
+
+void CHarbrookControllerDlg::updateStatusLine() {
+    page_->setStatusText(serviceStatusText());
+}
+
+void CHarbrookControllerDlg::OnTimer(TimerId id) {
+    if (id == kPresenceTimer) {
+        killTimer(kPresenceTimer);
+        if (services_.devices != nullptr) {
+            services_.devices->updateDevicePresence(page_->fullList());
+            services_.devices->startThread();
+        }
+        return;
+    }
+    if (id != kHousekeepingTimer) return;
+    if (services_.dante != nullptr && services_.dante->worker().browseChanged.exchange(false)) {
+        page_->refreshDeviceList();
+    }
+    if (--pollCountdown_ <= 0) {
+        sendKeepAlives();
+        pollCountdown_ = kKeepAliveTicks;
+    }
+    if (closeRequested_ && isIdle(true)) {
+        endDialog(IDCANCEL);
+        return;
+    }
+    if (leavingDemo_ && isIdle()) {
+        g_appMode = AppMode::Normal;
+        leavingDemo_ = false;
+        page_->refreshDeviceList();
+    }
+    if (g_ddmStateChanged.exchange(false)) updateDomainCombo();
+    if (domainSwitchPending_ && isIdle()) {
+        domainSwitchPending_ = false;
+        selectDomain();
+    }
+    updateStatusLine();
+}
+
+void CHarbrookControllerDlg::OnOK() {
+    // Enter: the template has no OK button, and the dialog ends only through the close
+    // protocol; Enter in the filter has applied the filter already.
+}
+
+void CHarbrookControllerDlg::OnCancel() {
+    page_->closeAllWindows();
+    closeRequested_ = true;
+}
+
+void CHarbrookControllerDlg::OnDestroy() {
+    g_ddmNotifyCallback.set({});
+    page_->detach();
+    saveWindowPlacement();
+    Dialog::OnDestroy();
+}
+
+void CHarbrookControllerDlg::saveWindowPlacement() {
+    const WindowRect rect = windowRect(this);
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const int showCmd = isMaximized()   ? kShowMaximized
+                        : isMinimized() ? kShowMinimized
+                                        : kShowNormal;
+    ini_.addSection(L"window");
+    ini_.setValue(L"window", L"showCmd", decimal(showCmd));
+    ini_.setValue(L"window", L"posLeft", decimal(normal.left()));
+    ini_.setValue(L"window", L"posTop", decimal(normal.top()));
+    ini_.setValue(L"window", L"posRight", decimal(normal.left() + normal.width()));
+    ini_.setValue(L"window", L"posBottom", decimal(normal.top() + normal.height()));
+    ini_.addSection(L"size");
+    ini_.setValue(L"size", L"width", decimal(rect.width()));
+    ini_.setValue(L"size", L"height", decimal(rect.height()));
+    ini_.setValue(L"size", L"posX", decimal(rect.left));
+    ini_.setValue(L"size", L"posY", decimal(rect.top));
+    ini_.setValue(L"size", L"posX2", decimal(rect.right));
+    ini_.setValue(L"size", L"posY2", decimal(rect.bottom));
+    if (!ini_.save()) debugPrintf("Failed to save the INI file\n");
+}
+
+void CHarbrookControllerDlg::restoreWindowPlacement() {
+    if (!ini_.hasSection(L"size") || !ini_.hasSection(L"window")) return;
+    const QRect normal(
+        QPoint(iniInt(ini_, L"window", L"posLeft"), iniInt(ini_, L"window", L"posTop")),
+        QPoint(iniInt(ini_, L"window", L"posRight") - 1,
+               iniInt(ini_, L"window", L"posBottom") - 1));
+    const int showCmd = iniInt(ini_, L"window", L"showCmd");
+    // A rectangle without room (a damaged file) keeps the template's placement.
+    const QSize minimum = minimumSizeHint();
+    auto usable = [&](const QRect& r) {
+        return r.width() >= minimum.width() / 2 && r.height() >= minimum.height() / 2;
+    };
+    if (usable(normal)) setGeometry(normal);
+    if (showCmd == kShowMaximized) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    const QRect saved(iniInt(ini_, L"size", L"posX"), iniInt(ini_, L"size", L"posY"),
+                      iniInt(ini_, L"size", L"width"), iniInt(ini_, L"size", L"height"));
+    if (showCmd == kShowNormal && saved != normal && usable(saved)) setGeometry(saved);
+}
+
+DomainDialogLinks CHarbrookControllerDlg::domainDialogLinks() {
+    DomainDialogLinks links;
+    links.worker = services_.dante != nullptr ? &services_.dante->worker() : nullptr;
+    links.ini = &ini_;
+    links.closeAllWindows = [this] { return page_->closeAllWindows(); };
+    links.isIdle = [this] { return isIdle(); };
+    return links;
+}
+
+// Runs `work` on the Domain Manager client with the worker out of the library.
+template <typename Work>
+static auto onDomainClient(DanteWorker& worker, Work work) {
+    const bool pause = worker.isRunning() && worker.pause();
+    auto result = work(worker.domainManager());
+    if (pause) worker.resume();
+    return result;
+}
+
+static bool isUnmanaged(const dante_domain& domain) {
+    const auto all = [&domain](std::uint8_t value) {
+        return std::all_of(std::begin(domain.uuid), std::end(domain.uuid),
+                           [value](std::uint8_t byte) { return byte == value; });
+    };
+    return all(0x00) || all(0xFF);
+}
+
+void CHarbrookControllerDlg::setDomainControlsShown(bool shown) {
+    ddmControlsShown_ = shown;
+    const QFontMetrics metrics(font());
+    for (int slot : {kSlotDomainLabel, kSlotDomainCombo, kSlotUserLabel})
+        bars_->showSlot(slot, shown);
+    bars_->setSlotWidth(kSlotDomainLabel,
+                        shown ? metrics.horizontalAdvance(toQString(kDomainText)) : 0);
+    bars_->setSlotWidth(kSlotDomainCombo, shown ? kDomainWidth : 0);
+    bars_->setSlotWidth(kSlotUserLabel, shown && userLabel_ != nullptr
+                                            ? metrics.horizontalAdvance(userLabel_->text()) + 8
+                                            : 0);
+    layoutToolBar();
+}
+
+void CHarbrookControllerDlg::updateDomainCombo() {
+    if (services_.dante == nullptr) return;
+    DanteWorker& worker = services_.dante->worker();
+    struct Snapshot {
+        dante_domain_handler_state state = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
+        std::vector<dante_domain> domains;
+        std::size_t current = 0;
+    };
+    const Snapshot now = onDomainClient(worker, [](DomainManagerLink& link) {
+        Snapshot made;
+        if (DomainManagerClient* client = link.client()) {
+            made.state = client->state();
+            if (made.state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED)
+                made.domains = client->domains();
+            made.current = link.getCurrentDomainIndex();
+        }
+        return made;
+    });
+    if (now.state == lastDdmState_) return;
+    lastDdmState_ = now.state;
+    if (domainCombo_ == nullptr) return;
+    if (now.state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
+        domainCombo_->clear();
+        for (const dante_domain& domain : now.domains) {
+            domainCombo_->addItem(isUnmanaged(domain) ? toQString(kUnmanaged)
+                                                      : QString::fromUtf8(domain.name));
+        }
+        domainCombo_->setCurrentIndex(static_cast<int>(now.current));
+        if (userLabel_ != nullptr)
+            userLabel_->setText(QStringLiteral(" ") + toQString(worker.domainManager().userName()));
+        setDomainControlsShown(true);
+    } else if (now.state == DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED) {
+        page_->clearList();
+        page_->refreshDeviceList();
+        domainCombo_->clear();
+        domainCombo_->addItem(toQString(kUnmanaged));
+        domainCombo_->setCurrentIndex(0);
+        setDomainControlsShown(false);
+    }
+}
+
+void CHarbrookControllerDlg::onDomainSelChange() {
+    page_->clearList();
+    if (page_->closeAllWindows()) {
+        domainSwitchPending_ = true;
+        return;
+    }
+    selectDomain();
+}
+
+void CHarbrookControllerDlg::selectDomain() {
+    if (services_.dante == nullptr || domainCombo_ == nullptr) return;
+    const int index = domainCombo_->currentIndex();
+    if (index >= 0) {
+        onDomainClient(services_.dante->worker(), [index](DomainManagerLink& link) {
+            return link.setCurrentDomain(static_cast<std::size_t>(index));
+        });
+    }
+    page_->refreshDeviceList();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+// CHarbrookControllerDlg: the program's main window (dialog 102, "Velmora", menu 129). It
+// holds the device list page in a property sheet, a toolbar with the login button, the
+// device-name filter and (while logged in to a Domain Manager) the domain selector and user
+// name, runs the one-second housekeeping timer 1 and the one-shot presence timer 7, switches
+// between normal and demo mode, keeps its placement in the INI store, and ends only through the
+// close protocol: a close request asks every device window to close, and timer 1 ends the
+// dialog on the first tick at which no device traffic is left.
+//
+// Enter never ends it (the template has no OK button; Enter would otherwise end the dialog
+// outside the close protocol), and a toolbar control that cannot be made is traced and left
+// out, so timer 1 always runs and the window can always close.
+
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/domain_dialogs.h"
+#include "dante/domain/dante_domain_handler.h"
+#include "settings/device_identity.h"
+#include "ui/framework/command_bars.h"
+#include "ui/framework/dialog.h"
+#include "ui/framework/image_list.h"
+#include "ui/framework/window_timer_ids.h"
+
+class DeviceInfoPage;
+class IniFile;
+class PropertySheet;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+class CHarbrookControllerDlg : public Dialog {
+public:
+    static constexpr TimerId kHousekeepingTimer = 1;
+    static constexpr TimerId kPresenceTimer = 7;
+    static constexpr int kHousekeepingMs = 1000;
+    static constexpr int kPresenceMs = 5000;
+    static constexpr int kKeepAliveTicks = 15;
+
+    CHarbrookControllerDlg(AppServices services, IniFile& ini);
+    ~CHarbrookControllerDlg() override;
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnDestroy() override;
+    void OnTimer(TimerId id) override;
+    bool OnCommand(int id, ControlNotify code) override;
+
+    void startPresenceTimer();
+
+    // No message in flight, the request queue empty, no device held (and, with
+    // managerThreadToo, the device manager's thread not running).
+    bool isIdle(bool managerThreadToo = false) const;
+    bool closeRequested() const { return closeRequested_; }
+    const std::wstring& versionText() const { return versionText_; }
+    // Why no network device can be listed, or empty.
+    std::wstring serviceStatusText() const;
+
+    const AppServices& services() const { return services_; }
+    DeviceInfoPage& deviceInfoPage() { return *page_; }
+    CommandBars& bars() { return *bars_; }
+    QLineEdit* filterEdit() const { return filterEdit_; }
+
+    // Builds one toolbar control; tests replace it to make one fail.
+    using ControlMaker = std::function<QWidget*(int id, QWidget* parent)>;
+    static void setToolBarControlMaker(ControlMaker maker);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildToolBar();
+    void layoutToolBar();
+    void setMode(AppMode mode);
+    void checkKindFilter(KindFilter filter);
+    void onFilterChange();
+    void saveWindowPlacement();
+    void restoreWindowPlacement();
+    void showAbout();
+    void updateStatusLine();
+    void sendKeepAlives();
+    DomainDialogLinks domainDialogLinks();
+    void updateDomainCombo();
+    void setDomainControlsShown(bool shown);
+    void onDomainSelChange();
+    void selectDomain();
+
+    AppServices services_;
+    IniFile& ini_;
+    std::wstring versionText_;
+    bool closeRequested_ = false;
+    bool leavingDemo_ = false;
+    bool domainSwitchPending_ = false;
+    bool ddmControlsShown_ = false;
+    dante_domain_handler_state lastDdmState_ = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
+    int pollCountdown_ = kKeepAliveTicks;
+    std::unique_ptr<CommandBars> bars_;
+    ImageList toolBarImages_{QSize(24, 24)};
+    QLabel* filterLabel_ = nullptr;
+    QLineEdit* filterEdit_ = nullptr;
+    QLabel* domainLabel_ = nullptr;
+    QComboBox* domainCombo_ = nullptr;
+    QLabel* userLabel_ = nullptr;
+    PropertySheet* sheet_ = nullptr;
+    DeviceInfoPage* page_ = nullptr;
+};

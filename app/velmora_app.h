@@ -1,0 +1,44 @@
+#pragma once
+
+// CHarbrookControllerApp: the life of the process. One instance per user runs at a time (a
+// second one activates the first and ends); the INI file is read; the Dante services (the
+// ConMon link, the request side and the worker thread) start; the main dialog runs modally,
+// its loop being the program's message loop; after the close protocol has ended it, the
+// worker is stopped in order and the services are freed.
+//
+// The caller makes the QApplication first.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/app_state.h"
+#include "worker/dante_services.h"
+
+class CHarbrookControllerDlg;
+class IniFile;
+
+class CHarbrookControllerApp {
+public:
+    struct Settings {
+        DanteServices::Settings services;
+        // The single-instance name (tests use their own).
+        QString instanceName;
+        // The device manager; none: the program's one (HBDeviceManager::getInstance).
+        HBDeviceManager* deviceManager = nullptr;
+        // Called once the main dialog is initialised, before its loop runs (tests drive it).
+        std::function<void(CHarbrookControllerDlg&)> onMainDialog;
+    };
+
+    CHarbrookControllerApp(Settings settings, IniFile& ini);
+    ~CHarbrookControllerApp();
+
+    // Runs the whole life; 0, also for a second instance that only activated the first.
+    int run();
+    bool wasSecondInstance() const { return secondInstance_; }
+
+private:
+    Settings settings_;
+    IniFile& ini_;
+    bool secondInstance_ = false;
+};

@@ -1,0 +1,148 @@
+// The whole life of the program: start-up with the stand-in ConMon service or without one, the
+// close protocol ending the main dialog and stopping the worker, a second instance, and
+// damaged or unwritable INI files.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <fstream>
+
+#include "app/device_info_page.h"
+#include "app/main_dialog.h"
+#include "app/velmora_app.h"
+#include "app_test_support.h"
+#include "files/ini_file.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "res/dialogs/main_dialog_template.h"
+#include "ui/framework/single_instance.h"
+
+namespace {
+
+// Polls `step` every 50 ms on the main dialog until it returns true.
+void everyTick(CHarbrookControllerDlg& dialog, std::function<bool(CHarbrookControllerDlg&)> step) {
+    auto* timer = new QTimer(&dialog);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &dialog, step = std::move(step)] {
+        if (step(dialog)) timer->stop();
+    });
+    timer->start(50);
+}
+
+class AppLifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_appMode = AppMode::Normal; }
+
+    CHarbrookControllerApp::Settings settings(std::uint16_t conmonPort) {
+        CHarbrookControllerApp::Settings made;
+        made.services = testServices(conmonPort);
+        made.instanceName = instanceName;
+        return made;
+    }
+
+    DataFolder folder;
+    IniFile ini{L"Velmora.ini"};
+    QString instanceName = QStringLiteral("Velmora.AppTest.%1").arg(::getpid());
+};
+
+TEST_F(AppLifecycleTest, StartsWithTheConMonServiceAndStopsInOrder) {
+    ConMonStandIn service;
+    service.start();
+    CHarbrookControllerApp::Settings made = settings(service.port());
+    bool connected = false;
+    bool shown = false;
+    made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        shown = dialog.isVisible();
+        everyTick(dialog, [&](CHarbrookControllerDlg& d) {
+            if (d.services().dante->worker().serviceStatus() !=
+                DanteWorker::ServiceStatus::Connected)
+                return false;
+            connected = true;
+            EXPECT_TRUE(d.serviceStatusText().empty());
+            d.OnCancel();
+            return true;
+        });
+    };
+    CHarbrookControllerApp app(std::move(made), ini);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(g_danteApi.load(), nullptr);  // the services are gone
+    EXPECT_GE(service.count(CONMON_IPC_OPCODE_CONNECT), 1u);
+    IniFile saved(L"Velmora.ini");
+    saved.load();
+    EXPECT_TRUE(saved.hasSection(L"window"));
+    EXPECT_TRUE(saved.hasSection(L"size"));
+}
+
+TEST_F(AppLifecycleTest, WithoutConMonServiceItRunsAndSaysWhy) {
+    CHarbrookControllerApp::Settings made = settings(unusedPort());
+    std::wstring status;
+    made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        everyTick(dialog, [&](CHarbrookControllerDlg& d) {
+            status = d.deviceInfoPage().statusText();
+            if (status.empty()) return false;
+            EXPECT_TRUE(d.bars().isCommandEnabled(kCmdDemoMode));
+            saveScreenshot(d, "main_dialog_no_conmon");
+            d.OnCancel();
+            return true;
+        });
+    };
+    CHarbrookControllerApp app(std::move(made), ini);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_NE(status.find(L"No Dante ConMon service"), std::wstring::npos);
+    EXPECT_NE(status.find(L"Demo Mode"), std::wstring::npos);
+}
+
+TEST_F(AppLifecycleTest, ASecondInstanceActivatesTheFirstAndEnds) {
+    SingleInstance first(instanceName);
+    ASSERT_TRUE(first.claim());
+    int activations = 0;
+    first.setActivationHandler([&] { ++activations; });
+
+    bool dialogMade = false;
+    CHarbrookControllerApp::Settings made = settings(unusedPort());
+    made.onMainDialog = [&](CHarbrookControllerDlg&) { dialogMade = true; };
+    CHarbrookControllerApp second(std::move(made), ini);
+    EXPECT_EQ(second.run(), 0);
+    EXPECT_TRUE(second.wasSecondInstance());
+    EXPECT_FALSE(dialogMade);
+    EXPECT_EQ(g_danteApi.load(), nullptr);  // nothing was started
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(5)));
+}
+
+// Runs the program until its main dialog is shown, then closes it.
+int runAndClose(CHarbrookControllerApp::Settings made, IniFile& ini, bool* shown) {
+    made.onMainDialog = [shown](CHarbrookControllerDlg& dialog) {
+        *shown = dialog.isVisible();
+        dialog.OnCancel();
+    };
+    CHarbrookControllerApp app(std::move(made), ini);
+    return app.run();
+}
+
+TEST_F(AppLifecycleTest, ACorruptIniFileIsReplacedByAGoodOne) {
+    std::filesystem::create_directories(folder.iniFolder());
+    {
+        std::ofstream out(folder.iniPath(), std::ios::binary);
+        out << "[window\n\x01\x02\xff\xfe=\n[size]\nwidth=-\x00\x00garbage"
+            << std::string(5000, '[');
+    }
+    bool shown = false;
+    EXPECT_EQ(runAndClose(settings(unusedPort()), ini, &shown), 0);
+    EXPECT_TRUE(shown);
+    IniFile saved(L"Velmora.ini");
+    saved.load();
+    EXPECT_FALSE(saved.getValue(L"size", L"width").empty());
+    EXPECT_EQ(saved.getValue(L"window", L"showCmd"), L"1");
+}
+
+TEST_F(AppLifecycleTest, AnUnwritableIniFolderDoesNotStopTheProgram) {
+    // "Harbrook" is a file: the folders cannot be made, the save fails, the program ends well.
+    std::filesystem::create_directories(folder.iniFolder().parent_path().parent_path());
+    std::ofstream(folder.iniFolder().parent_path()) << "not a folder";
+    bool shown = false;
+    EXPECT_EQ(runAndClose(settings(unusedPort()), ini, &shown), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(std::filesystem::is_directory(folder.iniFolder()));
+}
+
+}  // namespace

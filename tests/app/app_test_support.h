@@ -1,0 +1,97 @@
+// Helpers of the application's tests: a private data folder for the INI file, the services'
+// settings against the stand-in ConMon service (or none), a message-box recorder and
+// screenshots into the build folder.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/app_state.h"
+#include "peers/loopback_udp.h"
+#include "worker/dante_services.h"
+
+// A data folder of the test's own ($XDG_DATA_HOME), removed at the end.
+class DataFolder {
+public:
+    DataFolder() {
+        char pattern[] = "/tmp/velmora-app-test-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+        previous_ = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+        ::setenv("XDG_DATA_HOME", path_.c_str(), 1);
+    }
+    ~DataFolder() {
+        if (previous_.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::permissions(iniFolder(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+
+    std::filesystem::path iniFolder() const { return path_ / "Harbrook" / "Velmora"; }
+    std::filesystem::path iniPath() const { return iniFolder() / "Velmora.ini"; }
+
+private:
+    std::filesystem::path path_;
+    std::string previous_;
+};
+
+// A loopback UDP port nobody serves.
+inline std::uint16_t unusedPort() {
+    const LoopbackUdp socket = openLoopbackUdp();
+    if (socket.socket >= 0) ::close(socket.socket);
+    return socket.port;
+}
+
+// Services that find no configuration manager at once; the ConMon service on `conmonPort`.
+inline DanteServices::Settings testServices(std::uint16_t conmonPort) {
+    DanteServices::Settings settings;
+    settings.link.serverPort = conmonPort;
+    settings.worker.configurationManager.serverPort = unusedPort();
+    settings.worker.configurationManager.connectTimeout = std::chrono::milliseconds(200);
+    settings.worker.configurationManager.stateTimeout = std::chrono::milliseconds(200);
+    settings.worker.watchInterfaces = false;
+    return settings;
+}
+
+// Runs the event loop until `done` holds or the time is up; true when it held.
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+inline void saveScreenshot(QWidget& window, const char* name) {
+    QDir().mkpath(QStringLiteral("screenshots"));
+    EXPECT_TRUE(window.grab().save(QStringLiteral("screenshots/%1.png").arg(name)));
+}
+
+// The main window's services: the Dante services, the device manager and the browse rows,
+// each optional.
+inline AppServices appServices(DanteServices* dante, HBDeviceManager* devices = nullptr,
+                               std::function<std::vector<BrowseDeviceInfo>()> browse = {}) {
+    AppServices made;
+    made.dante = dante;
+    made.devices = devices;
+    made.browseDevices = std::move(browse);
+    return made;
+}

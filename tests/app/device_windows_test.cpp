@@ -1,0 +1,131 @@
+// Device windows from the device list: a demo 611 opens its window through the device manager
+// and closes with the main window's close protocol; a model whose window is not built yet is
+// said so; a simulated 611 on the stand-in ConMon service opens its window with the device's
+// own values.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/device_info_page.h"
+#include "app/main_dialog.h"
+#include "app_test_support.h"
+#include "devices/hb_device_manager.h"
+#include "files/ini_file.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
+#include "res/dialogs/main_dialog_template.h"
+#include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/framework/message_box.h"
+
+namespace {
+
+class DeviceWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_appMode = AppMode::Normal;
+        previousHook = setMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        if (dialog != nullptr) dialog->destroyWindow();
+        QApplication::processEvents();
+        setMessageBoxHook(previousHook);
+        g_appMode = AppMode::Normal;
+    }
+
+    CHarbrookControllerDlg& open(AppServices services) {
+        dialog = new CHarbrookControllerDlg(std::move(services), ini);
+        EXPECT_TRUE(dialog->create());
+        dialog->show();
+        return *dialog;
+    }
+
+    // Double-clicks the shown row of a device.
+    void doubleClick(const wchar_t* name) {
+        ListView list = dialog->deviceInfoPage().list();
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (list.text(row, 1) != name) continue;
+            QTreeWidget* widget = list.widget();
+            const QPoint at = widget->visualRect(widget->model()->index(row, 1)).center();
+            QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+        ADD_FAILURE() << "no row";
+    }
+
+    HBBaseDlg* windowOf(const wchar_t* name) {
+        const WindowHandle handle = manager.findDialog(name);
+        return handle ? dynamic_cast<HBBaseDlg*>(findWindow(handle)) : nullptr;
+    }
+
+    DataFolder folder;
+    IniFile ini{L"Velmora.ini"};
+    HBDeviceManager manager;
+    CHarbrookControllerDlg* dialog = nullptr;
+    std::vector<std::wstring> boxes;
+    MessageBoxHook previousHook;
+};
+
+TEST_F(DeviceWindowsTest, ADemoDeviceOpensItsWindowAndTheCloseProtocolReleasesIt) {
+    open(appServices(nullptr, &manager));
+    ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
+    doubleClick(L"HB-M611-DEMO");
+    ASSERT_TRUE(boxes.empty()) << std::string(boxes[0].begin(), boxes[0].end());
+    HBBaseDlg* window = windowOf(L"HB-M611-DEMO");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(manager.deviceCount(), 1u);
+    saveScreenshot(*window, "device_window_demo_611");
+
+    dialog->OnCancel();  // asks the window to close; the dialog waits for the manager
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    EXPECT_FALSE(manager.findDialog(L"HB-M611-DEMO"));
+}
+
+TEST_F(DeviceWindowsTest, AModelWithoutItsWindowIsSaidSo) {
+    open(appServices(nullptr, &manager));
+    ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
+    doubleClick(L"VA-R614-UDIR");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"no control window for model 614"), std::wstring::npos);
+    EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+TEST_F(DeviceWindowsTest, ASimulatedDeviceOpensItsWindowThroughTheStandInService) {
+    ConMonStandIn service;
+    service.start();
+    SimulatedDevice::Config config;
+    config.name = L"stage-611";
+    config.model = L"611";
+    SimulatedDevice device(service, config);
+    DanteServices services(testServices(service.port()));
+    ASSERT_TRUE(services.start());
+    const BrowseDeviceInfo row{"stage-611", "stage-611", 4, "Harbrook", "611"};
+    open(appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
+    dialog->deviceInfoPage().refreshDeviceList();
+    ASSERT_EQ(dialog->deviceInfoPage().list().rowCount(), 1);
+
+    doubleClick(L"stage-611");
+    ASSERT_TRUE(boxes.empty()) << std::string(boxes[0].begin(), boxes[0].end());
+    HBBaseDlg* window = windowOf(L"stage-611");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611"));
+    // The device answers the window's requests: its version reaches the device object.
+    EXPECT_TRUE(waitUntil(
+        [&] { return window->device != nullptr && window->device->protocolSupported.load(); },
+        std::chrono::seconds(10)));
+    QTest::qWait(500);
+    saveScreenshot(*window, "device_window_simulated_611");
+
+    dialog->OnCancel();
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The Domain Manager dialogs over the worker's Domain Manager link, with a Domain Manager
+// client that the test plays: a manual login that ends the dialog, refused credentials told
+// once, Log In disabled while no server is known, logging out, the server dialog's Cancel, and
+// the main window's domain selector once connected.
+
+#include "app/domain_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTest>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "app/main_dialog.h"
+#include "app_test_support.h"
+#include "files/ini_file.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "res/dialogs/ddm_dialogs_template.h"
+#include "res/dialogs/main_dialog_template.h"
+#include "ui/framework/message_box.h"
+
+namespace {
+
+dante_domain domain(std::uint16_t id, const char* name, std::uint8_t fill) {
+    dante_domain made{};
+    std::memset(made.uuid, fill, sizeof made.uuid);
+    made.id16 = id;
+    std::strncpy(made.name, name, sizeof made.name - 1);
+    return made;
+}
+
+// A Domain Manager client played by the test: logins succeed or are refused as told; the
+// change records reach the link as the worker would pass them on.
+class PlayedClient : public DomainManagerClient {
+public:
+    dante_domain_handler_state state() const override { return state_; }
+    void setChangesCallback(ChangesCallback callback) override {
+        std::lock_guard lock(mutex_);
+        changes_ = std::move(callback);
+    }
+    bool serverAddress(std::string& host, std::uint16_t& port) const override {
+        host = "ddm.test";
+        port = 8443;
+        return true;
+    }
+    aud_error connectToHost(const std::string& host, std::uint16_t port) override {
+        std::lock_guard lock(mutex_);
+        hostAsked = host;
+        portAsked = port;
+        return AUD_SUCCESS;
+    }
+    aud_error login(const std::string& user, const std::string& password) override {
+        {
+            std::lock_guard lock(mutex_);
+            userAsked = user;
+            passwordAsked = password;
+        }
+        ++logins;
+        if (refuse) {
+            report({true, AUD_ERR_POLICY, false});
+        } else {
+            state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+            report({false, AUD_SUCCESS, true});
+        }
+        return AUD_SUCCESS;
+    }
+    aud_error logout() override {
+        ++logouts;
+        state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
+        report({false, AUD_SUCCESS, true});
+        return AUD_SUCCESS;
+    }
+    std::vector<dante_domain> domains() const override {
+        return {domain(0xFFFF, "", 0xFF), domain(3, "Stage", 0x33), domain(4, "Studio", 0x44)};
+    }
+    dante_domain currentDomain() const override { return domain(0xFFFF, "", 0xFF); }
+    aud_error selectDomain(const std::uint8_t*) override { return AUD_SUCCESS; }
+
+    void report(const DomainManagerChange& change) {
+        ChangesCallback callback;
+        {
+            std::lock_guard lock(mutex_);
+            callback = changes_;
+        }
+        if (callback) callback(change);
+    }
+
+    std::atomic<dante_domain_handler_state> state_{DANTE_DOMAIN_HANDLER_STATE_DISABLED};
+    std::atomic<bool> refuse{false};
+    std::atomic<int> logins{0};
+    std::atomic<int> logouts{0};
+    std::mutex mutex_;
+    ChangesCallback changes_;
+    std::string hostAsked;
+    std::uint16_t portAsked = 0;
+    std::string userAsked;
+    std::string passwordAsked;
+};
+
+class DomainDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service.start();
+        services = std::make_unique<DanteServices>(testServices(service.port()));
+        services->worker().setDomainManagerClient(&client);
+        ASSERT_TRUE(services->start());
+        previousHook = setMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        setMessageBoxHook(previousHook);
+        services.reset();
+    }
+
+    DomainDialogLinks links() {
+        DomainDialogLinks made;
+        made.worker = &services->worker();
+        made.ini = &ini;
+        made.closeAllWindows = [] { return false; };
+        made.isIdle = [] { return true; };
+        return made;
+    }
+    DomainManagerLink& link() { return services->worker().domainManager(); }
+
+    DataFolder folder;
+    IniFile ini{L"Velmora.ini"};
+    ConMonStandIn service;
+    PlayedClient client;
+    std::unique_ptr<DanteServices> services;
+    std::vector<std::wstring> boxes;
+    MessageBoxHook previousHook;
+};
+
+void type(Dialog& dialog, int id, const char* text) {
+    QTest::keyClicks(dialog.item(id), QString::fromUtf8(text));
+}
+
+TEST_F(DomainDialogsTest, AManualLoginEndsTheDialog) {
+    link().setConnectionMode(DomainManagerLink::Manual);
+    link().setDomainManagerServer(L"ddm.test");
+    auto* login = new DanteDomainDlg(links());
+    ASSERT_TRUE(login->create());
+    login->show();
+    EXPECT_EQ(login->itemText(kDdmLoginServer), L"ddm.test:8443");
+    EXPECT_EQ(login->itemText(kDdmLoginStatus), L"DISABLED");
+    EXPECT_FALSE(login->item(kDdmLoginButton)->isEnabled());  // no credentials yet
+    type(*login, kDdmLoginUser, "operator");
+    type(*login, kDdmLoginPassword, "s3cret");
+    EXPECT_TRUE(login->item(kDdmLoginButton)->isEnabled());
+    saveScreenshot(*login, "ddm_login_dialog");
+
+    QTest::mouseClick(login->item(kDdmLoginButton), Qt::LeftButton);
+    EXPECT_EQ(client.logins.load(), 1);
+    EXPECT_EQ(client.hostAsked, "ddm.test");
+    EXPECT_EQ(client.portAsked, 8443);
+    EXPECT_EQ(client.userAsked, "operator");
+    EXPECT_EQ(client.passwordAsked, "s3cret");
+    EXPECT_TRUE(waitUntil([&] { return !login->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(boxes.empty());
+    login->destroyWindow();
+}
+
+TEST_F(DomainDialogsTest, RefusedCredentialsAreToldOnce) {
+    client.refuse = true;
+    link().setConnectionMode(DomainManagerLink::Manual);
+    link().setDomainManagerServer(L"ddm.test");
+    auto* login = new DanteDomainDlg(links());
+    ASSERT_TRUE(login->create());
+    type(*login, kDdmLoginUser, "operator");
+    type(*login, kDdmLoginPassword, "wrong");
+    QTest::mouseClick(login->item(kDdmLoginButton), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !boxes.empty(); }, std::chrono::seconds(3)));
+    QTest::qWait(1500);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"Check username and password.");
+    login->destroyWindow();
+}
+
+TEST_F(DomainDialogsTest, LogInStaysDisabledWhileDiscovering) {
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_DISCOVERING;
+    auto* login = new DanteDomainDlg(links());
+    ASSERT_TRUE(login->create());
+    type(*login, kDdmLoginUser, "operator");
+    type(*login, kDdmLoginPassword, "s3cret");
+    EXPECT_EQ(login->itemText(kDdmLoginStatus), L"DISCOVERING");
+    EXPECT_EQ(login->itemText(kDdmLoginServer), L"Unknown");
+    EXPECT_FALSE(login->item(kDdmLoginButton)->isEnabled());
+    login->destroyWindow();
+}
+
+TEST_F(DomainDialogsTest, LoggingOutFromAConnectedDomainManager) {
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    auto* login = new DanteDomainDlg(links());
+    ASSERT_TRUE(login->create());
+    EXPECT_TRUE(services->worker().isPaused());  // held while open on a connected manager
+    EXPECT_EQ(login->itemText(kDdmLoginButton), L"Log Out");
+    EXPECT_FALSE(login->item(kDdmLoginUser)->isEnabled());
+    QTest::mouseClick(login->item(kDdmLoginButton), Qt::LeftButton);
+    EXPECT_EQ(client.logouts.load(), 1);
+    EXPECT_EQ(login->itemText(kDdmLoginButton), L"Log In");
+    EXPECT_FALSE(services->worker().isPaused());
+    login->destroyWindow();
+}
+
+TEST_F(DomainDialogsTest, CancelInTheServerDialogRestoresTheMode) {
+    link().setDomainManagerServer(L"old.server");
+    DanteDDMServerDlg* server = new DanteDDMServerDlg(links(), DANTE_DOMAIN_HANDLER_STATE_DISABLED);
+    ASSERT_TRUE(server->create());
+    EXPECT_TRUE(server->item(kDdmDiscoveryStatus)->isVisibleTo(server));
+    EXPECT_FALSE(server->item(kDdmServerEdit)->isEnabled());
+    QTest::mouseClick(server->item(kDdmManualRadio), Qt::LeftButton);
+    EXPECT_EQ(link().connectionMode(), DomainManagerLink::Manual);
+    EXPECT_TRUE(server->item(kDdmServerEdit)->isEnabled());
+    server->OnCancel();
+    EXPECT_EQ(link().connectionMode(), DomainManagerLink::Automatic);
+    EXPECT_TRUE(server->modeChanged);
+    EXPECT_EQ(link().manualServerName(), L"old.server");
+    server->destroyWindow();
+}
+
+TEST_F(DomainDialogsTest, UseThisServerKeepsTheChoiceInTheIniFile) {
+    DanteDDMServerDlg* server = new DanteDDMServerDlg(links(), DANTE_DOMAIN_HANDLER_STATE_DISABLED);
+    ASSERT_TRUE(server->create());
+    QTest::mouseClick(server->item(kDdmManualRadio), Qt::LeftButton);
+    server->setItemText(kDdmServerEdit, L"ddm.example");
+    QTest::mouseClick(server->item(kDdmUseThisServer), Qt::LeftButton);
+    EXPECT_EQ(ini.getValue(L"ddm", L"connection"), L"manual");
+    EXPECT_EQ(ini.getValue(L"ddm", L"servername"), L"ddm.example");
+    EXPECT_EQ(link().manualServerName(), L"ddm.example");
+    server->destroyWindow();
+}
+
+TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
+    auto* dialog = new CHarbrookControllerDlg(appServices(services.get()), ini);
+    ASSERT_TRUE(dialog->create());
+    dialog->show();
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    client.report({false, AUD_SUCCESS, true});
+    auto* combo = dialog->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return combo->isVisible(); }, std::chrono::seconds(3)));
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("<unmanaged>"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Stage"));
+    saveScreenshot(*dialog, "main_dialog_domains");
+    client.logout();
+    EXPECT_TRUE(waitUntil([&] { return !combo->isVisible(); }, std::chrono::seconds(3)));
+    dialog->destroyWindow();
+}
+
+}  // namespace

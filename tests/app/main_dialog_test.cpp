@@ -1,0 +1,216 @@
+// The main dialog on its own (no worker): the close protocol and Enter, the toolbar, demo mode
+// and the filters, identify, and the window placement in the INI file.
+
+#include "app/main_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+#include "app/about_dialog.h"
+#include "app/device_info_page.h"
+#include "app_test_support.h"
+#include "comm/dante_api.h"
+#include "comm/vendor_message_ids.h"
+#include "files/ini_file.h"
+#include "models/catalog.h"
+#include "res/dialogs/main_dialog_template.h"
+
+namespace {
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_appMode = AppMode::Normal; }
+    void TearDown() override {
+        CHarbrookControllerDlg::setToolBarControlMaker({});
+        g_appMode = AppMode::Normal;
+    }
+
+    // A modeless main dialog, shown.
+    CHarbrookControllerDlg& open(AppServices services = {}) {
+        dialog_ = new CHarbrookControllerDlg(std::move(services), ini);
+        EXPECT_TRUE(dialog_->create());
+        dialog_->show();
+        return *dialog_;
+    }
+    void close() {
+        if (dialog_ != nullptr) dialog_->destroyWindow();
+        dialog_ = nullptr;
+        QApplication::processEvents();
+    }
+    ~MainDialogTest() override { close(); }
+
+    DataFolder folder;
+    IniFile ini{L"Velmora.ini"};
+    CHarbrookControllerDlg* dialog_ = nullptr;
+};
+
+TEST_F(MainDialogTest, EnterDoesNotEndTheDialog) {
+    CHarbrookControllerDlg& dialog = open();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QTest::keyClick(dialog.filterEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.closeRequested());
+}
+
+TEST_F(MainDialogTest, EscapeEndsTheDialogOnTheNextIdleTick) {
+    CHarbrookControllerDlg& dialog = open();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.closeRequested());
+    EXPECT_TRUE(dialog.isVisible());  // only timer 1 ends it
+    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(3)));
+}
+
+TEST_F(MainDialogTest, ClosingWaitsForQueuedRequests) {
+    DanteServices services(testServices(unusedPort()));  // not started: nothing is sent
+    DeviceRequest request;
+    request.kind = IdentifyDeviceId;
+    request.identity.deviceName = L"stage-left";
+    request.identity.modelNumber = L"614";
+    ASSERT_TRUE(services.api().queueRequest(request));
+    CHarbrookControllerDlg& dialog = open(appServices(&services));
+    dialog.OnCancel();
+    QTest::qWait(2500);
+    EXPECT_TRUE(dialog.isVisible());
+    services.api().clearRequests();
+    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(3)));
+}
+
+TEST_F(MainDialogTest, AToolbarControlThatCannotBeMadeLeavesTheTimerRunning) {
+    CHarbrookControllerDlg::setToolBarControlMaker([](int id, QWidget* parent) -> QWidget* {
+        if (id == kFilterEdit) return nullptr;
+        return new QLabel(parent);
+    });
+    CHarbrookControllerDlg& dialog = open();
+    EXPECT_EQ(dialog.filterEdit(), nullptr);
+    EXPECT_TRUE(dialog.hasTimer(CHarbrookControllerDlg::kHousekeepingTimer));
+    dialog.OnCancel();
+    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(3)));
+}
+
+TEST_F(MainDialogTest, DemoModeListsTheDemoDevicesAndFilters) {
+    CHarbrookControllerDlg& dialog = open();
+    DeviceInfoPage& page = dialog.deviceInfoPage();
+    ASSERT_TRUE(dialog.bars().trigger(kCmdDemoMode));
+    EXPECT_EQ(g_appMode.load(), AppMode::Demo);
+    EXPECT_TRUE(dialog.bars().isCommandChecked(kCmdDemoMode));
+    EXPECT_FALSE(dialog.bars().isCommandEnabled(kCmdLoadConfiguration));
+    EXPECT_EQ(page.fullList().size(), 62u);
+    EXPECT_EQ(page.list().rowCount(), 62);
+    EXPECT_EQ(page.list().text(0, 1), L"VA-R614-UDIR");
+    EXPECT_EQ(page.list().text(0, 2), L"Model 614 Interpreter's Console");
+    saveScreenshot(dialog, "main_dialog_demo");
+
+    QTest::keyClicks(dialog.filterEdit(), QStringLiteral("r614"));
+    ASSERT_EQ(page.list().rowCount(), 1);
+    EXPECT_EQ(page.list().text(0, 1), L"VA-R614-UDIR");
+    dialog.filterEdit()->clear();
+    QTest::keyClicks(dialog.filterEdit(), QStringLiteral("x"));
+    QTest::keyClick(dialog.filterEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(page.list().rowCount(), 62);
+
+    ASSERT_TRUE(dialog.bars().trigger(kCmdShowSt2110Devices));
+    EXPECT_TRUE(dialog.bars().isCommandChecked(kCmdShowSt2110Devices));
+    EXPECT_FALSE(dialog.bars().isCommandChecked(kCmdShowAllDevices));
+    ASSERT_GT(page.list().rowCount(), 0);
+    EXPECT_LT(page.list().rowCount(), 62);
+    for (const DeviceIdentity& row : page.shownList())
+        EXPECT_TRUE(isHttpApiModel(row.modelNumber));
+
+    // Back to normal mode: the list empties at once, normal mode follows on an idle tick.
+    ASSERT_TRUE(dialog.bars().trigger(kCmdNormalMode));
+    EXPECT_EQ(g_appMode.load(), AppMode::LeavingDemo);
+    EXPECT_EQ(page.list().rowCount(), 0);
+    EXPECT_FALSE(dialog.bars().trigger(kCmdDemoMode) && g_appMode.load() == AppMode::Demo);
+    EXPECT_TRUE(
+        waitUntil([] { return g_appMode.load() == AppMode::Normal; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(dialog.bars().isCommandEnabled(kCmdLoadConfiguration));
+}
+
+TEST_F(MainDialogTest, BrowseRowsAreListedAndAClickInTheIdColumnIdentifies) {
+    DanteServices services(testServices(unusedPort()));
+    AppServices app = appServices(&services, nullptr, [] {
+        BrowseDeviceInfo listed{"stage-left", "stage-left", 4, "Harbrook", "_0000000000000614"};
+        BrowseDeviceInfo other{"stranger", "stranger", 4, "Elsewhere", "_0000000000000614"};
+        return std::vector<BrowseDeviceInfo>{listed, other};
+    });
+    CHarbrookControllerDlg& dialog = open(app);
+    DeviceInfoPage& page = dialog.deviceInfoPage();
+    page.refreshDeviceList();
+    ASSERT_EQ(page.list().rowCount(), 1);
+    EXPECT_EQ(page.list().text(0, 1), L"stage-left");
+
+    QTreeWidget* list = page.list().widget();
+    const QRect idCell = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, idCell.center());
+    std::optional<DeviceRequest> sent = services.api().requestQueue.pop();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->kind, IdentifyDeviceId);
+    EXPECT_EQ(sent->identity.deviceName, L"stage-left");
+    EXPECT_EQ(page.list().selectedRow(), -1);
+
+    const QRect nameCell = list->visualRect(list->model()->index(0, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, nameCell.center());
+    EXPECT_TRUE(services.api().requestQueue.empty());
+}
+
+TEST_F(MainDialogTest, WindowPlacementRoundTrip) {
+    {
+        CHarbrookControllerDlg& dialog = open();
+        dialog.setGeometry(120, 90, 700, 420);
+        QApplication::processEvents();
+        close();
+    }
+    EXPECT_EQ(ini.getValue(L"window", L"showCmd"), L"1");
+    EXPECT_EQ(ini.getValue(L"size", L"width"), L"700");
+    EXPECT_EQ(ini.getValue(L"size", L"posX"), L"120");
+    EXPECT_TRUE(std::filesystem::exists(folder.iniPath()));
+
+    IniFile reread(L"Velmora.ini");
+    reread.load();
+    CHarbrookControllerDlg second({}, reread);
+    ASSERT_TRUE(second.create());
+    EXPECT_EQ(second.geometry(), QRect(120, 90, 700, 420));
+    second.destroyWindow();
+}
+
+TEST_F(MainDialogTest, PlacementNeedsBothSectionsAndRoom) {
+    ini.addSection(L"window");
+    ini.setValue(L"window", L"showCmd", L"1");
+    ini.setValue(L"window", L"posLeft", L"300");
+    ini.setValue(L"window", L"posTop", L"300");
+    ini.setValue(L"window", L"posRight", L"1000");
+    ini.setValue(L"window", L"posBottom", L"900");
+    CHarbrookControllerDlg& first = open();
+    EXPECT_NE(first.geometry().topLeft(), QPoint(300, 300));  // no "size" section
+    close();
+
+    IniFile damaged(L"Velmora.ini");
+    damaged.parse(
+        "[window]\nshowCmd=1\nposLeft=5\nposTop=5\nposRight=6\nposBottom=x\n[size]\nwidth=\n");
+    CHarbrookControllerDlg second({}, damaged);
+    ASSERT_TRUE(second.create());
+    EXPECT_GT(second.width(), 100);
+    EXPECT_GT(second.height(), 100);
+    second.destroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AboutBox, ShowsTheVersionAndTheLink) {
+    auto* about = new CAboutDlg(L"Version 0.01.00 (64-bit)", L"2026");
+    ASSERT_TRUE(about->create());
+    about->show();
+    EXPECT_EQ(about->itemText(kAboutVersion), L"Version 0.01.00 (64-bit)");
+    EXPECT_EQ(about->itemText(kAboutYears), L"2026");
+    saveScreenshot(*about, "about_box");
+    about->destroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "ui/models/device_window_factory.h"
+
+#include <QPointer>
+#include <array>
+
+#include "models/catalog.h"
+#include "settings/ansi_text.h"
+#include "settings/trace.h"
+#include "ui/models/device_dlg_611.h"
+
+namespace {
+
+template <typename Window>
+HBBaseDlg* make(QWidget* parent) {
+    return new Window(parent);
+}
+
+// One row per catalogue index, in catalogue order; rows of one family share the class.
+// clang-format off
+constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
+    {L"DeviceDlg614", nullptr},        // 0 614 (sheet)
+    {L"DeviceDlg611", make<DeviceDlg611>},  // 1 611
+    {L"DeviceDlg613", nullptr},        // 2 618
+    {L"DeviceDlg613", nullptr},        // 3 612
+    {L"DeviceDlg613", nullptr},        // 4 615
+    {L"DeviceDlg619", nullptr},        // 5 619
+    {L"DeviceDlg619A", nullptr},       // 6 619A
+    {L"DeviceDlg613", nullptr},        // 7 613
+    {L"DeviceDlg616", nullptr},        // 8 616 (sheet)
+    {L"DeviceDlg63x", nullptr},        // 9 638
+    {L"DeviceDlg63x", nullptr},        // 10 632
+    {L"DeviceDlg63x", nullptr},        // 11 635
+    {L"DeviceDlg63xA", nullptr},       // 12 638A
+    {L"DeviceDlg63xA", nullptr},       // 13 632A
+    {L"DeviceDlg63xA", nullptr},       // 14 635A
+    {L"DeviceDlg65x", nullptr},        // 15 657 (sheet)
+    {L"DeviceDlg65x", nullptr},        // 16 658 (sheet)
+    {L"DeviceDlg65x", nullptr},        // 17 655 (sheet)
+    {L"DeviceDlg717", nullptr},        // 18 717
+    {L"DeviceDlg71x", nullptr},        // 19 713 (sheet)
+    {L"DeviceDlg738A", nullptr},       // 20 737A (sheet)
+    {L"DeviceDlg738", nullptr},        // 21 738 (sheet)
+    {L"DeviceDlg738A", nullptr},       // 22 738A (sheet)
+    {L"DeviceDlg757A", nullptr},       // 23 757A
+    {L"DeviceDlg75XA", nullptr},       // 24 753A
+    {L"DeviceDlg77x", nullptr},        // 25 770A
+    {L"DeviceDlg774A", nullptr},       // 26 774A
+    {L"DeviceDlg77XA", nullptr},       // 27 777A
+    {L"DeviceDlg77XA", nullptr},       // 28 771A
+    {L"DeviceDlg77x", nullptr},        // 29 778A
+    {L"DeviceDlg81x", nullptr},        // 30 814
+    {L"DeviceDlg812", nullptr},        // 31 812
+    {L"DeviceDlg834", nullptr},        // 32 834
+    {L"DeviceDlg837", nullptr},        // 33 837
+    {L"DeviceDlg838", nullptr},        // 34 838
+    {L"DeviceDlg832", nullptr},        // 35 832 (sheet)
+    {L"DeviceDlgChanStrip", nullptr},  // 36 8422
+    {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
+    {L"DeviceDlg8448", nullptr},       // 38 8448 (sheet)
+    {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
+    {L"DeviceDlg8488", nullptr},       // 40 8488
+    {L"DeviceDlg8482", nullptr},       // 41 8482
+    {L"DeviceDlg8515", nullptr},       // 42 8515
+    {L"DeviceDlg8519", nullptr},       // 43 8519
+    {L"DeviceDlg853x", nullptr},       // 44 8534A
+    {L"DeviceDlg853x", nullptr},       // 45 8537
+    {L"DeviceDlgChanStrip", nullptr},  // 46 8558
+    {L"DeviceDlgChanStrip", nullptr},  // 47 KX-9
+    {L"DeviceDlg85xx", nullptr},       // 48 8553
+    {L"DeviceDlg8574", nullptr},       // 49 8574
+    {L"DeviceDlg8574", nullptr},       // 50 8574A
+    {L"DeviceDlg8577A01", nullptr},    // 51 8577A-01
+    {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
+    {L"DeviceDlg871D", nullptr},       // 53 871D
+    {L"DeviceDlg878D", nullptr},       // 54 878D (sheet)
+    {L"DeviceDlg872DC", nullptr},      // 55 872DC
+    {L"DeviceDlg872DR", nullptr},      // 56 872DR
+    {L"DeviceDlg85xx", nullptr},       // 57 8613A
+    {L"DeviceDlg863x", nullptr},       // 58 8637
+    {L"DeviceDlg863x", nullptr},       // 59 8638
+    {L"DeviceDlg863x", nullptr},       // 60 8635
+    {L"DeviceDlg917", nullptr},        // 61 917
+    {L"DeviceDlgQRT", nullptr},        // 62 QRT-01
+    {L"DeviceDlgQRT", nullptr},        // 63 QRT-01
+    {L"DeviceDlgTarnvik", nullptr},    // 64 Solna
+    {L"DeviceDlgXBeam", nullptr},      // 65 xBeam
+}};
+// clang-format on
+
+constexpr DeviceWindowClass kNoClass = {L"", nullptr};
+
+struct Context {
+    QPointer<QWidget> parent;
+    HBBaseDlg::ResponseCallback responseCallback;
+};
+
+Context& context() {
+    static Context made;
+    return made;
+}
+
+}  // namespace
+
+const DeviceWindowClass& deviceWindowClass(int catalogIndex) {
+    if (catalogIndex < 0 || catalogIndex >= kDeviceCatalogSize) return kNoClass;
+    return kWindowClasses[static_cast<std::size_t>(catalogIndex)];
+}
+
+bool hasDeviceWindow(const DeviceIdentity& identity) {
+    return deviceWindowClass(findCatalogIndex(identity.modelNumber)).make != nullptr;
+}
+
+void setDeviceWindowContext(QWidget* parent, HBBaseDlg::ResponseCallback responseCallback) {
+    context() = {parent, std::move(responseCallback)};
+}
+
+HBBaseDlg* createDeviceDlg(const DeviceIdentity& identity, HarbrookDevice* device,
+                           int /*templateId*/) {
+    const DeviceWindowClass& windowClass =
+        deviceWindowClass(findCatalogIndex(identity.modelNumber));
+    if (context().parent.isNull()) return nullptr;
+    if (windowClass.make == nullptr) {
+        debugPrintf("createDeviceDlg: no window for model %s\n",
+                    toAnsi(identity.modelNumber).c_str());
+        return nullptr;
+    }
+    HBBaseDlg* window = windowClass.make(context().parent);
+    if (window == nullptr) return nullptr;
+    window->device = device;
+    window->responseCallback = context().responseCallback;
+    return window;
+}
