@@ -18,8 +18,10 @@ case "$kind" in
     release)  dir=build/release;  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCHMARKS=OFF)
               compilers=(CC=clang CXX=clang++) ;;
+    # -Wno-tsan: gcc warns that ThreadSanitizer does not model the fence inside asio's TLS
+    # stream (the Domain Manager client), which -Werror would turn into a failed build.
     tsan)     dir=build/tsan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCHMARKS=OFF
-                  "-DCMAKE_C_FLAGS=-fsanitize=thread" "-DCMAKE_CXX_FLAGS=-fsanitize=thread"
+                  "-DCMAKE_C_FLAGS=-fsanitize=thread" "-DCMAKE_CXX_FLAGS=-fsanitize=thread -Wno-tsan"
                   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread") ;;
     *) echo "usage: $0 [release|sanitize|tsan]" >&2; exit 2 ;;
 esac
