@@ -4,7 +4,7 @@
 
 DeviceIdentity identityOf(const HarbrookDevice& device) {
     return {device.manufacturer,
-            device.deviceName,
+            device.getDanteName(),
             device.defaultName,
             device.modelNumber,
             device.productName,

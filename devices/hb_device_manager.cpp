@@ -7,6 +7,7 @@
 #include "comm/conmon_api.h"
 #include "comm/dante_api.h"
 #include "comm/device_request.h"
+#include "comm/httpapi/dnssd_api.h"
 #include "models/catalog.h"
 #include "models/model_factory.h"
 #include "settings/ansi_text.h"
@@ -57,9 +58,9 @@ void HBDeviceManager::setConMonLink(ConMonAPI* link) {
     link_ = link;
 }
 
-void HBDeviceManager::setHttpApiRegistry(HttpApiRegistry* registry) {
+void HBDeviceManager::setHttpApiService(DnssdAPI* service) {
     std::lock_guard lock(mutex_);
-    httpRegistry_ = registry;
+    httpService_ = service;
 }
 
 // ---- The thread ----------------------------------------------------------------------------
@@ -180,12 +181,12 @@ bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
             found->second.window = window;
     }
     if (!hadEntry) {
-        HttpApiRegistry* registry = nullptr;
+        DnssdAPI* registry = nullptr;
         {
             std::lock_guard lock(mutex_);
             entries_.try_emplace(identity.deviceName,
                                  DeviceEntry{false, identity, device, window, 0});
-            registry = httpRegistry_;
+            registry = httpService_;
         }
         notifyDeviceStatus(*device, 1);
         if (httpApi && registry != nullptr && !registry->isRegistered(identity.deviceName))
@@ -324,7 +325,7 @@ void HBDeviceManager::releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap
     const std::wstring name = entry->first;
     const DeviceEntry released = std::move(entry->second);
     entries_.erase(entry);
-    HttpApiRegistry* registry = httpRegistry_;
+    DnssdAPI* registry = httpService_;
     lock.unlock();
 
     // No queued request may refer to the device object once it is deleted.
@@ -363,6 +364,7 @@ bool HBDeviceManager::updateDevicePresence(const std::vector<DeviceIdentity>& li
             }
             DeviceEntry& entry = found->second;
             entry.identity.deviceName = identity.deviceName;
+            entry.device->setDanteName(identity.deviceName);
             entry.failedAttempts = 0;
             entry.dialogShown = false;
             changes.push_back({entry.device, 1});
@@ -441,20 +443,12 @@ WindowHandle HBDeviceManager::createDeviceDialog(HarbrookDevice* device) {
     return window->handle();
 }
 
-std::wstring HBDeviceManager::nameOf(const HarbrookDevice& device) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& [name, entry] : entries_) {
-        if (entry.device.get() == &device) return name;
-    }
-    return device.deviceName;
-}
-
 void HBDeviceManager::setDeviceStatus(HarbrookDevice& device, int value) {
     device.localList->setInt(kLocalSubscription, value);
-    sendToPage(kDeviceStatusChangedMessage, kStatusSubscription, nameOf(device));
+    sendToPage(kDeviceStatusChangedMessage, kStatusSubscription, device.getDanteName());
 }
 
 void HBDeviceManager::notifyDeviceStatus(HarbrookDevice& device, int value) {
     device.localList->setInt(kLocalPresence, value);
-    sendToPage(kDeviceStatusChangedMessage, kStatusPresence, nameOf(device));
+    sendToPage(kDeviceStatusChangedMessage, kStatusPresence, device.getDanteName());
 }

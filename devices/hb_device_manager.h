@@ -14,7 +14,7 @@
 // reconfirms a device with the browse (setReconfirmHandler, run on the user-interface thread).
 // Windows are kept by handle and reached through HBBaseDlg::post, so a window that is gone is
 // never touched. Subscriptions go through the ConMon link (setConMonLink), HTTP-API models are
-// registered with the HTTP-API device service (setHttpApiRegistry).
+// registered with the HTTP-API device service (setHttpApiService).
 //
 // Threads. add, acquire, show, hide, createDeviceDialog and updateDevicePresence run on the
 // user-interface thread (they make or touch windows); release, the finders and the counts on any
@@ -37,12 +37,13 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/hb_base_thread.h"
+#include "comm/httpapi/hb_base_thread.h"
 #include "settings/device_identity.h"
 #include "settings/harbrook_device.h"
 #include "ui/framework/window_messages.h"
 
 class ConMonAPI;
+class DnssdAPI;
 class HBBaseDlg;
 
 // Messages to the device list page.
@@ -62,16 +63,6 @@ inline constexpr int kWindowLinkWaiting = 2;
 
 // The window template of a model without a catalogue row.
 inline constexpr int kPlainDeviceWindowTemplate = 131;
-
-// The HTTP-API device service as the manager registers devices with it.
-class HttpApiRegistry {
-public:
-    virtual ~HttpApiRegistry() = default;
-    virtual void registerDevice(const std::wstring& deviceName, HarbrookDevice* device) = 0;
-    // Returns once the service no longer uses the device.
-    virtual void unregisterDevice(const std::wstring& deviceName) = 0;
-    virtual bool isRegistered(std::wstring_view deviceName) const = 0;
-};
 
 class HBDeviceManager : public HBBaseThread {
 public:
@@ -126,7 +117,7 @@ public:
     void setDeviceListPage(WindowHandle page);
     void setReconfirmHandler(ReconfirmHandler handler);
     void setConMonLink(ConMonAPI* link);
-    void setHttpApiRegistry(HttpApiRegistry* registry);
+    void setHttpApiService(DnssdAPI* service);
 
     // --- The thread -----------------------------------------------------------------------
     // Asks for one more pass over the entries and starts the thread when it is not running.
@@ -212,8 +203,6 @@ private:
     bool subscribe(const DeviceIdentity& identity);
     void unsubscribe(const DeviceIdentity& identity);
     std::unique_ptr<HarbrookDevice> makeDevice(const DeviceIdentity& identity) const;
-    // The name of the device's entry (its Dante name now), else the device's own name.
-    std::wstring nameOf(const HarbrookDevice& device) const;
     std::intptr_t sendToPage(unsigned message, std::intptr_t lParam, const std::wstring& name);
     void releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap::iterator entry);
 
@@ -226,7 +215,7 @@ private:
     WindowHandle page_;
     ReconfirmHandler reconfirm_;
     ConMonAPI* link_ = nullptr;
-    HttpApiRegistry* httpRegistry_ = nullptr;
+    DnssdAPI* httpService_ = nullptr;
     std::wstring lastFailure_;
 
     // The walk, on the manager thread only.

@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml2-dev libjansson-dev
     avahi-daemon iproute2
-    locales openssl
+    locales openssl dnsmasq-base
 )
 
 missing=()

@@ -258,6 +258,15 @@ std::wstring HarbrookDevice::getWebAddress() const {
 
 // --- Texts and versions ------------------------------------------------------------------
 
+std::wstring HarbrookDevice::getDanteName() const {
+    std::wstring name = copyLocked(mutex_, danteName_);
+    return name.empty() ? deviceName : name;
+}
+
+void HarbrookDevice::setDanteName(std::wstring_view name) {
+    storeLocked(mutex_, danteName_, name);
+}
+
 std::wstring HarbrookDevice::getDanteModelName() const {
     return copyLocked(mutex_, danteModelName_);
 }
@@ -299,6 +308,12 @@ VersionInfo HarbrookDevice::getFpga1Version() const {
 }
 void HarbrookDevice::setFpga1Version(const VersionInfo& version) {
     storeLocked(mutex_, fpga1Version_, version);
+}
+VersionInfo HarbrookDevice::getHttpFirmwareVersion() const {
+    return copyLocked(mutex_, httpFirmwareVersion_);
+}
+void HarbrookDevice::setHttpFirmwareVersion(const VersionInfo& version) {
+    storeLocked(mutex_, httpFirmwareVersion_, version);
 }
 BuildDate HarbrookDevice::getBuildDate() const {
     return copyLocked(mutex_, buildDate_);

@@ -115,6 +115,10 @@ public:
     std::wstring getWebAddress() const;
 
     // --- Texts and versions (copies, under the device mutex) ---------------------------
+    // The device's Dante name now: deviceName until the device manager follows a rename of
+    // the device in the network. Requests to the device are addressed with it.
+    std::wstring getDanteName() const;
+    void setDanteName(std::wstring_view name);
     std::wstring getDanteModelName() const;
     void setDanteModelName(std::wstring_view name);
     VersionInfo getManufacturerVersion() const;  // text "%d.%d.%d"
@@ -129,6 +133,9 @@ public:
     void setMcu2Version(const VersionInfo& version);
     VersionInfo getFpga1Version() const;
     void setFpga1Version(const VersionInfo& version);
+    // An HTTP-API device's firmware version from its advert, text "%d.%d.%db%d".
+    VersionInfo getHttpFirmwareVersion() const;
+    void setHttpFirmwareVersion(const VersionInfo& version);
     BuildDate getBuildDate() const;  // written by onBuildDate
     void setBuildDate(const BuildDate& date);
 
@@ -182,6 +189,7 @@ public:
 
 private:
     mutable std::mutex mutex_;  // guards the texts and versions below
+    std::wstring danteName_;    // empty: deviceName
     std::wstring danteModelName_;
     VersionInfo manufacturerVersion_;
     VersionInfo danteVersion_;
@@ -189,6 +197,7 @@ private:
     VersionInfo firmwareVersion_;
     VersionInfo mcu2Version_;
     VersionInfo fpga1Version_;
+    VersionInfo httpFirmwareVersion_;
     BuildDate buildDate_;
     std::wstring hardwareRevision_;
 

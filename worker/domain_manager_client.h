@@ -4,10 +4,8 @@
 // (the domain handler of the Dante library): its state, its change records, the server it
 // found or is given, login and logout, the domain list and the current domain.
 //
-// HandlerDomainClient serves it from the root handle's domain handler. The handler of today
-// has no Domain Manager behind it: it stays DISABLED in the ad-hoc domain, reports no change,
-// and refuses to connect or log in (NOTSUPPORTED). The link is written against this interface
-// alone, so it works unchanged once the handler can reach a Domain Manager.
+// HandlerDomainClient serves it from the root handle's domain handler (discovery, login, the
+// channel and the domain list); the handler's change records become DomainManagerChange.
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +34,12 @@ public:
     virtual void setChangesCallback(ChangesCallback callback) = 0;
     // The server found by discovery or given, when the client knows one.
     virtual bool serverAddress(std::string& host, std::uint16_t& port) const = 0;
+    // Looks for a Domain Manager on the interface (0: the first one up); the server found is
+    // reported with the change to DISCONNECTED.
+    virtual aud_error startDiscovery(std::uint32_t interfaceIndex) {
+        (void)interfaceIndex;
+        return AUD_ERR_NOTSUPPORTED;
+    }
     // Gives the client the server to log in to.
     virtual aud_error connectToHost(const std::string& host, std::uint16_t port) = 0;
     virtual aud_error login(const std::string& user, const std::string& password) = 0;
@@ -49,10 +53,14 @@ public:
 class HandlerDomainClient : public DomainManagerClient {
 public:
     explicit HandlerDomainClient(dante_domain_handler* handler) : handler_(handler) {}
+    ~HandlerDomainClient() override;
+    HandlerDomainClient(const HandlerDomainClient&) = delete;
+    HandlerDomainClient& operator=(const HandlerDomainClient&) = delete;
 
     dante_domain_handler_state state() const override;
     void setChangesCallback(ChangesCallback callback) override;
     bool serverAddress(std::string& host, std::uint16_t& port) const override;
+    aud_error startDiscovery(std::uint32_t interfaceIndex) override;
     aud_error connectToHost(const std::string& host, std::uint16_t port) override;
     aud_error login(const std::string& user, const std::string& password) override;
     aud_error logout() override;
@@ -61,7 +69,10 @@ public:
     aud_error selectDomain(const std::uint8_t* uuid) override;
 
 private:
+    static void handleChanges(const dante_domain_handler_changes* changes, void* context);
+
     dante_domain_handler* handler_;
+    ChangesCallback changes_;
 };
 
 // The name of an outward state ("DISABLED", "DISCOVERING", "DISCONNECTED", "CONNECTING",

@@ -125,6 +125,15 @@ aud_error DomainManagerLink::connectDomainManager(const std::wstring& user,
     return result;
 }
 
+aud_error DomainManagerLink::startDiscovery(std::uint32_t interfaceIndex) {
+    errorFlag = false;
+    errorCode = AUD_SUCCESS;
+    if (client_ == nullptr) return AUD_ERR_NOTCONN;
+    const aud_error result = client_->startDiscovery(interfaceIndex);
+    discoveryStarted = result == AUD_SUCCESS;
+    return result;
+}
+
 aud_error DomainManagerLink::disconnectDomainManager(const std::function<aud_error()>& step,
                                                      std::chrono::milliseconds timeout) {
     if (client_ == nullptr) return AUD_ERR_NOTCONN;

@@ -39,6 +39,10 @@ public:
     // name in the INI section "ddm", gives the client the manual server in manual mode, and
     // starts the login. 0 or the client's error.
     aud_error connectDomainManager(const std::wstring& user, const std::wstring& password);
+    // Discovery of the server in automatic mode (the login dialog): clears the error, sets
+    // discoveryStarted and starts the client's discovery on the interface (0: the first one
+    // up). 0 or the client's error (discoveryStarted then stays clear).
+    aud_error startDiscovery(std::uint32_t interfaceIndex);
     // Logout, then `step` (one library step) until the client is DISCONNECTED, at most
     // `timeout`; TIMEDOUT when it never gets there.
     aud_error disconnectDomainManager(const std::function<aud_error()>& step,

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dante/browse/db_adhoc_browse.h"
+#include "dante/browse/db_domain_browse.h"
 #include "dante/browse/db_sap_browse.h"
 #include "dante/runtime/aud_log.h"
 
@@ -29,6 +30,10 @@ struct db_browse {
     uint32_t max_sockets;  // 0: not set
     db_adhoc_browse* adhoc;
     db_sap_browse* sap;
+    db_domain_lookup_service* device_lookups;  // with a component
+    db_domain_lookup_service* sdp_lookups;     // likewise
+    db_domain_browse* domain_devices;
+    db_domain_browse* domain_sdp;
     void* context;
 };
 
@@ -37,6 +42,10 @@ namespace {
 void onComponentEvent(dapi_component* component, const dapi_component_event* event) {
     db_browse_handle_component_event(static_cast<db_browse*>(dapi_component_get_context(component)),
                                      event);
+}
+
+void onDdpRecord(const ddp_event* event, void* context) {
+    db_browse_handle_ddp_message(static_cast<db_browse*>(context), event);
 }
 
 aud_error startBrowses(db_browse* browse) {
@@ -50,18 +59,26 @@ aud_error startBrowses(db_browse* browse) {
         if (error != AUD_SUCCESS) return error;
     }
     // Without the capability nothing browses until an event grants it.
+    const bool domainBrowses = browse->domain_devices != nullptr || browse->domain_sdp != nullptr;
     if (browse->enabled && browse->adhoc != nullptr) {
         aud_error error = AUD_SUCCESS;
         if (browse->max_sockets != 0)
             error = db_adhoc_browse_set_max_sockets(browse->adhoc, browse->max_sockets);
         if (error == AUD_SUCCESS)
             error = db_adhoc_browse_start_config(browse->adhoc, &browse->config, 0);
-        if (error != AUD_SUCCESS) return error;
+        // The domain browses still find devices when the ad-hoc browse cannot.
+        if (error != AUD_SUCCESS && !domainBrowses) return error;
     }
     if (browse->enabled && browse->sap != nullptr) {
         const aud_error error =
             db_sap_browse_open(browse->sap, browse->config.interface_indexes[0], DB_SAP_GROUP);
         if (error != AUD_SUCCESS) return error;
+    }
+    for (db_domain_browse* domain : {browse->domain_devices, browse->domain_sdp}) {
+        if (browse->enabled && domain != nullptr) {
+            const aud_error error = db_domain_browse_start(domain);
+            if (error != AUD_SUCCESS) return error;
+        }
     }
     browse->running = true;
     if (browse->component != nullptr) dapi_component_set_active(browse->component, true);
@@ -71,6 +88,11 @@ aud_error startBrowses(db_browse* browse) {
 void stopBrowses(db_browse* browse, bool notify) {
     if (browse->adhoc != nullptr) db_adhoc_browse_stop(browse->adhoc, notify);
     if (browse->sap != nullptr) db_sap_browse_close(browse->sap, notify);
+    for (db_domain_browse* domain : {browse->domain_devices, browse->domain_sdp}) {
+        if (db_domain_browse_get_state(domain) != DB_DOMAIN_BROWSE_STOPPED) {
+            db_domain_browse_stop(domain, notify);
+        }
+    }
     db_browse_tree_clear(browse->tree, notify);
     browse->running = false;
 }
@@ -108,11 +130,16 @@ aud_error db_browse_new(aud_env* env, uint32_t types, db_browse** out) {
     db_browse_tree_set_owner(browse->tree, browse);
     auto* registry = static_cast<dapi_registry*>(aud_env_get_registry(env));
     if (registry != nullptr) {
-        browse->component = dapi_core_component_new(registry, browse, onComponentEvent, nullptr);
-        if (browse->component == nullptr) {
-            db_browse_tree_delete(browse->tree);
-            delete browse;
-            return AUD_ERR_NOMEMORY;
+        browse->component =
+            dapi_core_component_new(registry, browse, onComponentEvent, onDdpRecord);
+        aud_error error = browse->component != nullptr ? AUD_SUCCESS : AUD_ERR_NOMEMORY;
+        if (error == AUD_SUCCESS)
+            error = db_domain_lookup_service_new(env, browse->component, &browse->device_lookups);
+        if (error == AUD_SUCCESS)
+            error = db_domain_lookup_service_new(env, browse->component, &browse->sdp_lookups);
+        if (error != AUD_SUCCESS) {
+            db_browse_delete(browse);
+            return error;
         }
     } else {
         uint8_t adhoc[DAPI_DOMAIN_ID_SIZE];
@@ -133,6 +160,10 @@ void db_browse_delete(db_browse* browse) {
     db_browse_stop(browse);
     db_adhoc_browse_delete(browse->adhoc);
     db_sap_browse_delete(browse->sap);
+    db_domain_browse_delete(browse->domain_devices);
+    db_domain_browse_delete(browse->domain_sdp);
+    db_domain_device_lookup_delete(browse->device_lookups);
+    db_domain_device_lookup_delete(browse->sdp_lookups);
     db_browse_tree_delete(browse->tree);
     dapi_component_release(browse->component);
     delete browse;
@@ -240,6 +271,18 @@ aud_error db_browse_configure_domain(db_browse* browse, const uint8_t* domain_id
                            "db_browse_configure_domain", static_cast<int>(error));
         }
     }
+    if (error == AUD_SUCCESS && (policy_flags & DB_POLICY_DOMAIN_DEVICES) &&
+        (browse->types & DB_BROWSE_DEVICE_KINDS) && browse->domain_devices == nullptr &&
+        browse->device_lookups != nullptr) {
+        error = db_domain_browse_device_new(browse, browse->types, browse->tree,
+                                            browse->device_lookups, &browse->domain_devices);
+    }
+    if (error == AUD_SUCCESS && (policy_flags & DB_POLICY_DOMAIN_SDP) &&
+        (browse->types & DB_BROWSE_TYPE_DOMAIN_SDP) && browse->domain_sdp == nullptr &&
+        browse->sdp_lookups != nullptr) {
+        error = db_domain_browse_sdp_new(browse, browse->tree, browse->sdp_lookups,
+                                         &browse->domain_sdp);
+    }
     if (error != AUD_SUCCESS) std::memset(browse->domain_id, 0, DAPI_DOMAIN_ID_SIZE);
     return error;
 }
@@ -260,7 +303,38 @@ void db_browse_handle_component_event(db_browse* browse, const dapi_component_ev
             reconfigure(browse, browse->domain_id, browse->policy_flags,
                         (event->capability_mask & 1) != 0);
             break;
+        case DAPI_COMPONENT_EVENT_DDM_STATE_CHANGED:
+            db_domain_browse_reconsider(browse->domain_devices);
+            db_domain_browse_reconsider(browse->domain_sdp);
+            break;
         default:
-            break;  // the Domain Manager connection matters to the domain browses only
+            break;
     }
+}
+
+void db_browse_handle_ddp_message(db_browse* browse, const ddp_event* event) {
+    if (browse == nullptr || event == nullptr) return;
+    const ddp_record_reader* record = ddp_event_get_record(event);
+    if (record == nullptr) return;
+    const bool sdp = record->opcode >= DB_DOMAIN_OPCODE_SDP_LOOKUP &&
+                     record->opcode <= DB_DOMAIN_OPCODE_SDP_LOOKUP_UPDATE;
+    if (sdp && browse->domain_sdp != nullptr) {
+        db_domain_device_lookup_handle_message(browse->sdp_lookups, event);
+    } else if (!sdp && browse->domain_devices != nullptr) {
+        db_domain_device_lookup_handle_message(browse->device_lookups, event);
+    }
+}
+
+uint32_t db_browse_get_ddm_state(const db_browse* browse) {
+    if (browse == nullptr || browse->component == nullptr) return DAPI_DDM_STATE_DISCONNECTED;
+    return dapi_component_get_ddm_state(browse->component);
+}
+
+void db_browse_get_domain_id(const db_browse* browse, uint8_t* domain_id) {
+    if (domain_id == nullptr) return;
+    if (browse == nullptr || browse->component == nullptr) {
+        std::memset(domain_id, 0xFF, DAPI_DOMAIN_ID_SIZE);
+        return;
+    }
+    dapi_component_get_domain_id(browse->component, domain_id);
 }

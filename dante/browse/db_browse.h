@@ -57,5 +57,14 @@ aud_error db_browse_device_reconfirm(db_browse* browse, const db_browse_device* 
 aud_error db_browse_configure_domain(db_browse* browse, const uint8_t* domain_id,
                                      uint32_t policy_flags, bool enable);
 
-// A component event: a new domain, policy or capability mask reconfigures and restarts.
+// A component event: a new domain, policy or capability mask reconfigures and restarts; a
+// change of the Domain Manager connection lets the domain browses start or end their lookups.
 void db_browse_handle_component_event(db_browse* browse, const dapi_component_event* event);
+
+// A DDP message from the Domain Manager for the domain browses' lookups.
+void db_browse_handle_ddp_message(db_browse* browse, const ddp_event* event);
+
+// The component's Domain Manager state (DAPI_DDM_STATE_..., 1 without a component) and its
+// current domain id (all 0xFF without a component).
+uint32_t db_browse_get_ddm_state(const db_browse* browse);
+void db_browse_get_domain_id(const db_browse* browse, uint8_t* domain_id);

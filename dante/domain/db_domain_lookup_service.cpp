@@ -14,7 +14,9 @@ namespace {
 // Size of the buffer the service builds its requests in.
 constexpr uint16_t MESSAGE_BUFFER_SIZE = 1424;
 
-// Pause before a start request that the channel could not take yet is sent again.
+// Pause before a start request that the channel could not take yet is sent again, and how
+// often it is tried: a channel that stays busy ends the lookup instead of holding the event
+// loop for ever.
 constexpr uint32_t RETRY_DELAY_MS = 10;
 
 // Device lookup request body.
@@ -24,6 +26,17 @@ constexpr size_t REQUEST_FLAGS = 22;
 constexpr size_t REQUEST_NAME_OFFSET = 24;
 constexpr size_t REQUEST_ID_OFFSET = 26;
 constexpr size_t REQUEST_VALUE = 30;
+
+// SDP lookup request body; its flag 0x1 announces the value at 24 (sent as 0).
+constexpr size_t SDP_REQUEST_BODY_SIZE = 28;
+constexpr size_t SDP_REQUEST_FLAGS = 22;
+constexpr uint16_t SDP_REQUEST_FLAG_VALUE = 0x1;
+
+// SDP lookup result: the SDP record's offset; the record: flags, name and text offsets.
+constexpr size_t SDP_RESULT_RECORD_OFFSET = 22;
+constexpr size_t SDP_RECORD_SIZE = 6;
+constexpr uint16_t SDP_RECORD_HAS_NAME = 0x1;
+constexpr uint16_t SDP_RECORD_HAS_TEXT = 0x2;
 
 // Cancel request body: the lookup id.
 constexpr size_t CANCEL_BODY_SIZE = 4;
@@ -64,12 +77,27 @@ constexpr uint16_t STATUS_FAILED = 1;
 constexpr uint16_t STATUS_NOT_HANDLED = 2;
 constexpr uint16_t STATUS_MALFORMED = 5;
 
+// The opcodes of one kind of lookup.
+struct LookupKind {
+    uint16_t start;
+    uint16_t cancel;
+    uint16_t update;
+};
+constexpr LookupKind DEVICE_KIND = {DB_DOMAIN_OPCODE_DEVICE_LOOKUP,
+                                    DB_DOMAIN_OPCODE_DEVICE_LOOKUP_CANCEL,
+                                    DB_DOMAIN_OPCODE_DEVICE_LOOKUP_UPDATE};
+constexpr LookupKind SDP_KIND = {DB_DOMAIN_OPCODE_SDP_LOOKUP, DB_DOMAIN_OPCODE_SDP_LOOKUP_CANCEL,
+                                 DB_DOMAIN_OPCODE_SDP_LOOKUP_UPDATE};
+
 struct db_domain_lookup {
     aud_list_node node;
     uint32_t id;
+    bool sdp;
     void* context;
     db_domain_device_lookup_update_callback update;
     db_domain_device_lookup_done_callback done;
+    db_domain_sdp_lookup_update_callback sdp_update;
+    db_domain_sdp_lookup_done_callback sdp_done;
     uint16_t status;    // of a refused lookup
     uint16_t sequence;  // of the request that started it
 };
@@ -127,6 +155,33 @@ aud_error send(db_domain_lookup_service* service, ddp_builder* builder) {
     return ddp_component_send(dapi_component_get_ddp_component(service->component), builder);
 }
 
+// Sends a built start request, again after a short pause while the channel answers TIMEDOUT,
+// at most DB_DOMAIN_LOOKUP_START_ATTEMPTS times.
+aud_error send_with_retries(db_domain_lookup_service* service, ddp_builder* builder) {
+    aud_error result = AUD_ERR_TIMEDOUT;
+    for (uint32_t attempt = 0; attempt < DB_DOMAIN_LOOKUP_START_ATTEMPTS; ++attempt) {
+        if (attempt > 0) aud_sleep_ms(RETRY_DELAY_MS);
+        result = send(service, builder);
+        if (result != AUD_ERR_TIMEDOUT) return result;
+    }
+    return result;
+}
+
+aud_error send_sdp_start(db_domain_lookup_service* service,
+                         const db_domain_sdp_lookup_request* request, uint16_t* sequence) {
+    ddp_builder builder{};
+    ddp_record_builder record{};
+    *sequence = next_sequence(service);
+    aud_error result =
+        start_request(service, &builder, &record, DB_DOMAIN_OPCODE_SDP_LOOKUP, *sequence);
+    if (result == AUD_SUCCESS) result = ddp_record_add_body(&record, SDP_REQUEST_BODY_SIZE);
+    if (result != AUD_SUCCESS) return result;
+    std::memcpy(record.body, request->domain_id, DDP_DOMAIN_ID_SIZE);
+    ddp_put_u32(record.body + REQUEST_LOOKUP_ID, request->lookup_id);
+    ddp_put_u16(record.body + SDP_REQUEST_FLAGS, SDP_REQUEST_FLAG_VALUE);
+    return send_with_retries(service, &builder);
+}
+
 aud_error send_start(db_domain_lookup_service* service,
                      const db_domain_device_lookup_request* request, uint16_t* sequence) {
     ddp_builder builder{};
@@ -153,28 +208,28 @@ aud_error send_start(db_domain_lookup_service* service,
     if (request->flags & DB_DOMAIN_DEVICE_LOOKUP_FLAG_VALUE) {
         ddp_put_u16(body + REQUEST_VALUE, request->value);
     }
-    for (;;) {
-        result = send(service, &builder);
-        if (result != AUD_ERR_TIMEDOUT) return result;
-        aud_sleep_ms(RETRY_DELAY_MS);
-    }
+    return send_with_retries(service, &builder);
 }
 
-aud_error send_cancel(db_domain_lookup_service* service, uint32_t lookup_id) {
+aud_error send_cancel(db_domain_lookup_service* service, const db_domain_lookup* lookup) {
     ddp_builder builder{};
     ddp_record_builder record{};
-    aud_error result = start_request(service, &builder, &record,
-                                     DB_DOMAIN_OPCODE_DEVICE_LOOKUP_CANCEL, next_sequence(service));
+    const uint16_t opcode = lookup->sdp ? SDP_KIND.cancel : DEVICE_KIND.cancel;
+    aud_error result = start_request(service, &builder, &record, opcode, next_sequence(service));
     if (result == AUD_SUCCESS) result = ddp_record_add_body(&record, CANCEL_BODY_SIZE);
     if (result != AUD_SUCCESS) return result;
-    ddp_put_u32(record.body, lookup_id);
+    ddp_put_u32(record.body, lookup->id);
     return send(service, &builder);
 }
 
 // Unregisters the lookup, runs its done callback (when given a reason) and frees it.
 void end_lookup(db_domain_lookup* lookup, uint32_t reason, uint16_t status) {
     aud_list_remove(&lookup->node);
-    if (reason != 0 && lookup->done != nullptr) lookup->done(lookup->context, reason, status);
+    if (reason != 0 && lookup->sdp && lookup->sdp_done != nullptr) {
+        lookup->sdp_done(lookup->context, reason);
+    } else if (reason != 0 && !lookup->sdp && lookup->done != nullptr) {
+        lookup->done(lookup->context, reason, status);
+    }
     std::free(lookup);
 }
 
@@ -318,7 +373,7 @@ aud_error read_result(const ddp_record_reader* record, db_domain_device_lookup_r
 aud_error apply_result(db_domain_lookup_service* service,
                        const db_domain_device_lookup_result* result) {
     db_domain_lookup* lookup = find_lookup(service, result->lookup_id);
-    if (lookup == nullptr) return AUD_ERR_NOTFOUND;
+    if (lookup == nullptr || lookup->sdp) return AUD_ERR_NOTFOUND;
     if ((result->flags & DB_DOMAIN_DEVICE_RESULT_HAS_DEVICE) && lookup->update != nullptr) {
         lookup->update(lookup->context, result);
     }
@@ -330,7 +385,51 @@ aud_error apply_result(db_domain_lookup_service* service,
     return AUD_SUCCESS;
 }
 
+// Reads an SDP lookup result; INVALIDDATA for anything outside the record.
+aud_error read_sdp_result(const ddp_record_reader* record, db_domain_sdp_lookup_result* result) {
+    *result = db_domain_sdp_lookup_result{};
+    const uint8_t* body = record->body;
+    if (body == nullptr || record->body_length < RESULT_BODY_SIZE) return AUD_ERR_INVALIDDATA;
+    std::memcpy(result->domain_id, body, DDP_DOMAIN_ID_SIZE);
+    result->lookup_id = ddp_get_u32(body + RESULT_LOOKUP_ID);
+    result->flags = ddp_get_u16(body + RESULT_FLAGS);
+    if (!(result->flags & DB_DOMAIN_SDP_RESULT_HAS_SDP)) return AUD_SUCCESS;
+    const uint8_t* sdp =
+        ddp_record_get_data_at(record, body + SDP_RESULT_RECORD_OFFSET, SDP_RECORD_SIZE);
+    if (sdp == nullptr) return AUD_ERR_INVALIDDATA;
+    result->sdp_flags = ddp_get_u16(sdp);
+    if (result->sdp_flags & SDP_RECORD_HAS_NAME) {
+        result->session_name = ddp_packet_get_string(record, ddp_get_u16(sdp + 2));
+        if (result->session_name == nullptr) return AUD_ERR_INVALIDDATA;
+    }
+    if (result->sdp_flags & SDP_RECORD_HAS_TEXT) {
+        result->sdp_text = ddp_packet_get_string(record, ddp_get_u16(sdp + 4));
+        if (result->sdp_text == nullptr) return AUD_ERR_INVALIDDATA;
+    }
+    return AUD_SUCCESS;
+}
+
+aud_error apply_sdp_result(db_domain_lookup_service* service,
+                           const db_domain_sdp_lookup_result* result) {
+    db_domain_lookup* lookup = find_lookup(service, result->lookup_id);
+    if (lookup == nullptr || !lookup->sdp) return AUD_ERR_NOTFOUND;
+    if ((result->flags & DB_DOMAIN_SDP_RESULT_HAS_SDP) && lookup->sdp_update != nullptr) {
+        lookup->sdp_update(lookup->context, result);
+    }
+    if (result->flags & DB_DOMAIN_SDP_RESULT_FINISHED) {
+        lookup = find_lookup(service, result->lookup_id);
+        if (lookup != nullptr) end_lookup(lookup, DB_DOMAIN_LOOKUP_DONE_FINISHED, 0);
+    }
+    return AUD_SUCCESS;
+}
+
 aud_error read_and_apply(db_domain_lookup_service* service, const ddp_record_reader* record) {
+    if (record->opcode == SDP_KIND.start || record->opcode == SDP_KIND.update) {
+        db_domain_sdp_lookup_result result{};
+        const aud_error error = read_sdp_result(record, &result);
+        if (error != AUD_SUCCESS) return error;
+        return apply_sdp_result(service, &result);
+    }
     db_domain_device_lookup_result result{};
     const aud_error error = read_result(record, &result);
     if (error != AUD_SUCCESS) return error;
@@ -355,6 +454,17 @@ aud_error answer_request(const ddp_event* event, const ddp_record_reader* record
     if (result == AUD_SUCCESS) result = ddp_record_set_status(&answer, status);
     if (result != AUD_SUCCESS) return result;
     return ddp_component_send(ddp_event_get_component(event), &builder);
+}
+
+// A new pending lookup with the next id, (component id << 16) | counter.
+db_domain_lookup* register_lookup(db_domain_lookup_service* service, void* context) {
+    auto* lookup = static_cast<db_domain_lookup*>(std::calloc(1, sizeof(db_domain_lookup)));
+    if (lookup == nullptr) return nullptr;
+    lookup->id = (uint32_t{dapi_component_get_id(service->component)} << 16) | ++service->counter;
+    lookup->context = context;
+    lookup->node.item = lookup;
+    aud_list_push_back(&service->lookups, &lookup->node);
+    return lookup;
 }
 
 }  // namespace
@@ -384,17 +494,28 @@ aud_error db_domain_device_lookup_add(db_domain_lookup_service* service, void* c
             return AUD_ERR_INVALIDDATA;
         }
     }
-    auto* lookup = static_cast<db_domain_lookup*>(std::calloc(1, sizeof(db_domain_lookup)));
+    db_domain_lookup* lookup = register_lookup(service, context);
     if (lookup == nullptr) return AUD_ERR_NOMEMORY;
-    lookup->id = (uint32_t{dapi_component_get_id(service->component)} << 16) | ++service->counter;
-    lookup->context = context;
     lookup->update = update;
     lookup->done = done;
-    lookup->node.item = lookup;
     request->lookup_id = lookup->id;
-    aud_list_push_back(&service->lookups, &lookup->node);
-
     const aud_error result = send_start(service, request, &lookup->sequence);
+    if (result != AUD_SUCCESS) end_lookup(lookup, 0, 0);
+    return result;
+}
+
+aud_error db_domain_sdp_lookup_add(db_domain_lookup_service* service, void* context,
+                                   db_domain_sdp_lookup_update_callback update,
+                                   db_domain_sdp_lookup_done_callback done,
+                                   db_domain_sdp_lookup_request* request) {
+    if (service == nullptr || request == nullptr) return AUD_ERR_INVALIDPARAMETER;
+    db_domain_lookup* lookup = register_lookup(service, context);
+    if (lookup == nullptr) return AUD_ERR_NOMEMORY;
+    lookup->sdp = true;
+    lookup->sdp_update = update;
+    lookup->sdp_done = done;
+    request->lookup_id = lookup->id;
+    const aud_error result = send_sdp_start(service, request, &lookup->sequence);
     if (result != AUD_SUCCESS) end_lookup(lookup, 0, 0);
     return result;
 }
@@ -403,7 +524,7 @@ aud_error db_domain_device_lookup_remove(db_domain_lookup_service* service, uint
     if (service == nullptr) return AUD_ERR_INVALIDPARAMETER;
     db_domain_lookup* lookup = find_lookup(service, lookup_id);
     if (lookup == nullptr) return AUD_ERR_NOTFOUND;
-    const aud_error result = send_cancel(service, lookup_id);
+    const aud_error result = send_cancel(service, lookup);
     end_lookup(lookup, DB_DOMAIN_LOOKUP_DONE_CANCELLED, 0);
     return result;
 }
@@ -413,7 +534,7 @@ aud_error db_domain_device_lookup_remove_all(db_domain_lookup_service* service) 
     aud_error last = AUD_SUCCESS;
     while (service->lookups.head != nullptr) {
         db_domain_lookup* lookup = lookup_of(service->lookups.head);
-        const aud_error result = send_cancel(service, lookup->id);
+        const aud_error result = send_cancel(service, lookup);
         if (result != AUD_SUCCESS) last = result;
         end_lookup(lookup, 0, 0);
     }
@@ -434,14 +555,14 @@ aud_error db_domain_device_lookup_handle_message(db_domain_lookup_service* servi
 
     if (message_class == DDP_CLASS_REQUEST) {
         uint16_t status = STATUS_NOT_HANDLED;
-        if (record->opcode == DB_DOMAIN_OPCODE_DEVICE_LOOKUP_UPDATE) {
+        if (record->opcode == DEVICE_KIND.update || record->opcode == SDP_KIND.update) {
             const aud_error result = read_and_apply(service, record);
             status = update_status(result);
         }
         return answer_request(event, record, status);
     }
     if (message_class != DDP_CLASS_RESPONSE) return AUD_ERR_INVALIDDATA;
-    if (record->opcode != DB_DOMAIN_OPCODE_DEVICE_LOOKUP) return AUD_SUCCESS;
+    if (record->opcode != DEVICE_KIND.start && record->opcode != SDP_KIND.start) return AUD_SUCCESS;
 
     const uint16_t status = ddp_record_get_status(record);
     if (status == STATUS_ACCEPTED) return read_and_apply(service, record);

@@ -142,6 +142,14 @@ std::string DdmStandIn::jsonDomainList() {
            R"("capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
 }
 
+std::string DdmStandIn::studioDomainList(int policyFlags) {
+    return R"({"type":"domain_list","domainItems":[)"
+           R"({"id16":1,"uuid":"11111111111111111111111111111111","name":"Studio",)"
+           R"("ptpV1SubdomainName":"_DFLT","accessPolicy":3,"policyFlags":)" +
+           std::to_string(policyFlags) +
+           R"(,"capabilityMask":{"capCount":4,"caps":"00000000","validCaps":"00000000"}}]})";
+}
+
 DdmStandIn::DdmStandIn(const std::string& certificateFile, const std::string& keyFile) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     context_ = context;
@@ -352,13 +360,24 @@ void DdmStandIn::onFrame(void* ssl, uint32_t type, const std::vector<uint8_t>& p
     changed_.notify_all();
     const auto sendList = [&] {
         if (listForm_ == ListForm::kJson) {
-            write(ssl, frame(DDM_FRAME_JSON, jsonPayload(jsonDomainList())));
-        } else {
+            std::string list;
+            {
+                std::lock_guard lock(mutex_);
+                list = jsonList_;
+            }
+            write(ssl, frame(DDM_FRAME_JSON, jsonPayload(list)));
+        } else if (listForm_ == ListForm::kPacked) {
             write(ssl, frame(DDM_FRAME_DOMAIN_LIST, packedDomainList()));
         }
     };
     if (type == DDM_FRAME_TOKEN) {
         if (std::string(payload.begin(), payload.end()) == token_) sendList();
+        return;
+    }
+    if (type == DDM_FRAME_DDP) {
+        for (const auto& packet : lookups_.receive(payload.data(), payload.size())) {
+            write(ssl, frame(DDM_FRAME_DDP, packet));
+        }
         return;
     }
     if (type != DDM_FRAME_JSON) return;
@@ -395,6 +414,16 @@ void DdmStandIn::queue(const std::vector<uint8_t>& bytes) {
 bool DdmStandIn::sendFrame(uint32_t type, const std::vector<uint8_t>& payload, uint32_t sync) {
     queue(frame(type, payload, sync));
     return true;
+}
+
+void DdmStandIn::setJsonDomainList(const std::string& message) {
+    std::lock_guard lock(mutex_);
+    jsonList_ = message;
+}
+
+void DdmStandIn::send(const DdmLookups::Packets& packets) {
+    for (const auto& packet : packets)
+        queue(frame(DDM_FRAME_DDP, packet));
 }
 
 bool DdmStandIn::sendRaw(const std::vector<uint8_t>& bytes) {

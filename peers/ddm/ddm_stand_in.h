@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "peers/ddm/ddm_lookups.h"
+
 class DdmStandIn {
 public:
     struct Reply {
@@ -35,7 +37,8 @@ public:
         uint32_t type;
         std::vector<uint8_t> payload;
     };
-    enum class ListForm { kJson, kPacked };
+    // kNone: no list follows the handshake; the test sends what it wants (sendFrame).
+    enum class ListForm { kJson, kPacked, kNone };
 
     DdmStandIn(const std::string& certificateFile, const std::string& keyFile);
     ~DdmStandIn();
@@ -58,10 +61,20 @@ public:
     void setListForm(ListForm form) { listForm_ = form; }
     // The "domain_list" message it sends in JSON form (two domains).
     static std::string jsonDomainList();
+    // A "domain_list" of one read-write domain "Studio" (uuid all 0x11) with the channel's
+    // policy flags given (0x4 and 0x8 ask for domain device and domain SDP browsing).
+    static std::string studioDomainList(int policyFlags);
+    // Another "domain_list" message to send instead.
+    void setJsonDomainList(const std::string& message);
     // Sends a frame on the open channel (with the server's sync word unless told).
     bool sendFrame(uint32_t type, const std::vector<uint8_t>& payload, uint32_t sync = 0xB91A3725);
     bool sendRaw(const std::vector<uint8_t>& bytes);
     void dropConnection();
+
+    // The device and SDP lookups served on the channel; what a test changes there is sent to
+    // the client's running lookups at once.
+    DdmLookups& lookups() { return lookups_; }
+    void send(const DdmLookups::Packets& packets);
     // Waits (bounded) until n frames have been received on the channel; the frames so far.
     std::vector<Frame> waitForFrames(size_t n, int timeoutMs = 5000);
     // Waits (bounded) until the channel has accepted its n-th connection since the start;
@@ -99,6 +112,8 @@ private:
     std::vector<uint8_t> outbox_;  // bytes the channel thread sends next
     bool dropChannel_ = false;
 
+    std::string jsonList_ = jsonDomainList();
+    DdmLookups lookups_;
     std::thread httpsThread_;
     std::thread channelThread_;
 };

@@ -9,6 +9,7 @@
 struct HttpClient::Transfer {
     // Request and reply bodies may hold credentials or tokens: wiped when the transfer ends.
     ~Transfer() {
+        curl_slist_free_all(headers);
         OPENSSL_cleanse(request.body.data(), request.body.size());
         OPENSSL_cleanse(reply.body.data(), reply.body.size());
     }
@@ -18,6 +19,7 @@ struct HttpClient::Transfer {
     HttpRequest request;
     Done done;
     HttpReply reply;
+    curl_slist* headers = nullptr;
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
 };
@@ -141,6 +143,13 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.c_str());
     }
+    if (!r.method.empty()) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    if (!r.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, r.userAgent.c_str());
+    if (r.connectTimeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
+    for (const std::string& line : r.headers)
+        transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+    if (transfer->headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
     if (!r.pinnedPublicKey.empty()) {
         curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, r.pinnedPublicKey.c_str());
     }

@@ -31,10 +31,16 @@ public:
 };
 
 struct HttpRequest {
-    std::string url;         // http:// or https:// only
-    bool post = false;       // POST the body (a copy is sent), else GET
-    std::string body;        // form-encoded; wiped after the transfer
-    long timeoutMs = 10000;  // the whole transfer, connection included
+    std::string url;    // http:// or https:// only
+    bool post = false;  // POST the body (a copy is sent), else GET
+    std::string body;   // form-encoded; wiped after the transfer
+    // Sent in place of the method GET or POST (empty: GET, POST when `post` is set); with
+    // `post` set the body goes with it, so "GET" sends a GET that carries a body.
+    std::string method;
+    std::vector<std::string> headers;  // extra header lines, "Name: value"
+    std::string userAgent;             // empty: no User-Agent header
+    long timeoutMs = 10000;            // the whole transfer, connection included
+    long connectTimeoutMs = 0;         // the connection alone; 0: only timeoutMs
     size_t maxReplyBytes = 1u << 20;
     // "sha256//..." of the public key the server must present; empty: none.
     std::string pinnedPublicKey;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "comm/httpapi/dnssd_api.h"
 #include "devices/hb_device_manager.h"
 #include "models/catalog.h"
 #include "res/dialogs/example_dialogs.h"
@@ -156,6 +157,25 @@ TEST_F(DeviceManagerTest, AnUnknownDeviceIsRefusedAndLeavesNoEntryNorSubscriptio
     EXPECT_TRUE(manager.lastFailureMessage().empty());
 }
 
+TEST_F(DeviceManagerTest, AnHttpApiModelIsRegisteredWithTheHttpApiServiceInsteadOfSubscribed) {
+    DanteDnssd discovery;
+    DnssdAPI httpService(discovery);
+    manager.setHttpApiService(&httpService);
+    DeviceIdentity box;
+    box.deviceName = L"HB 8613A Stage";
+    box.defaultName = L"hb8613a-1";
+    box.modelNumber = L"8613A";
+    ASSERT_TRUE(manager.addDevice(box));
+    EXPECT_TRUE(httpService.isRegistered(L"HB 8613A Stage"));
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE), 0u);
+    EXPECT_TRUE(manager.findDialog(L"HB 8613A Stage"));
+
+    destroyWindowOf(L"HB 8613A Stage");
+    manager.releaseDevice(L"HB 8613A Stage");
+    EXPECT_FALSE(httpService.isRegistered(L"HB 8613A Stage"));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
 TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAReleaseFreesIt) {
     std::vector<SimulatedDevice*> devices;
     for (int i = 0; i <= ConMonAPI::kMaxSubscribedDevices; ++i)
@@ -175,6 +195,27 @@ TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAR
     stack.link->unsubscribeDevice(devices.front()->identity());
     EXPECT_TRUE(manager.addDevice(last));
     EXPECT_TRUE(manager.lastFailureMessage().empty());
+}
+
+TEST_F(DeviceManagerTest, AKeepAliveEntryIsGivenBackWhenTheStatusChannelFindsTheTableFull) {
+    std::vector<SimulatedDevice*> devices;
+    for (int i = 0; i < ConMonAPI::kMaxSubscribedDevices + 1; ++i)
+        devices.push_back(&stack.addDevice(L"dev-" + std::to_wstring(i), L"614"));
+    // 47 devices with both channels and one with its keep-alive only: one entry is left.
+    for (int i = 0; i < ConMonAPI::kMaxSubscribedDevices - 1; ++i)
+        ASSERT_TRUE(stack.link->subscribeDevice(devices[i]->identity())) << i;
+    const DeviceIdentity half = devices[ConMonAPI::kMaxSubscribedDevices - 1]->identity();
+    ASSERT_EQ(stack.link->subscribeDeviceChannel(half, CONMON_CHANNEL_TYPE_KEEPALIVE),
+              ConMonAPI::SubscribeOutcome::Subscribed);
+
+    const DeviceIdentity last = devices.back()->identity();
+    ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::Subscribed;
+    EXPECT_FALSE(stack.link->subscribeDevice(last, &outcome));
+    EXPECT_EQ(outcome, ConMonAPI::SubscribeOutcome::TableFull);
+    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "dev-48"));
+    // The entry it held for a moment is free again.
+    EXPECT_EQ(stack.link->subscribeDeviceChannel(half, CONMON_CHANNEL_TYPE_STATUS),
+              ConMonAPI::SubscribeOutcome::Subscribed);
 }
 
 TEST_F(DeviceManagerTest, TheThreadSubscribesPresentDevicesInUseAndAsksThePageForTheWindow) {
@@ -290,6 +331,7 @@ TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
     EXPECT_EQ(manager.findDevice(L"stage-614"), device);
     EXPECT_EQ(manager.findDialog(L"stage-614"), window);
     EXPECT_EQ(manager.findEntry(L"stage-614")->identity.deviceName, L"stage-614");
+    EXPECT_EQ(identityOf(*device).deviceName, L"stage-614");  // requests go to the new name
     EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
     EXPECT_TRUE(page.received(L"stage-614", kStatusPresence));
     EXPECT_FALSE(manager.updateDevicePresence({renamed}));

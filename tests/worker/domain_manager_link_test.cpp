@@ -1,6 +1,6 @@
 // The worker's Domain Manager link: the INI section "ddm", login and logout against a
 // scripted Domain Manager client, change records, domain selection, and the link on the
-// Dante library's domain handler as it is without a Domain Manager.
+// Dante library's domain handler against the Domain Manager test server.
 #include "worker/domain_manager_link.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,10 @@
 
 #include "dante/runtime/aud_platform.h"
 #include "dante/runtime/dapi_handle.h"
+#include "peers/ddm/ddm_stand_in.h"
+#include "peers/dns/scripted_dns_server.h"
+#include "peers/tls/test_pki.h"
+#include "tests/dante/cmm/loop_driver.h"
 
 namespace {
 
@@ -237,17 +241,74 @@ TEST_F(DomainManagerLinkTest, SelectsDomainsByPosition) {
     EXPECT_EQ(link.getCurrentDomainIndex(), 1U);
 }
 
-TEST(DomainManagerLinkHandlerTest, WithoutADomainManagerStaysAdHoc) {
+TEST(DomainManagerLinkHandlerTest, WithoutAServerNothingIsSent) {
     ASSERT_EQ(aud_platform_init(), AUD_SUCCESS);
     dapi_handle* root = nullptr;
     ASSERT_EQ(dapi_new(&root), AUD_SUCCESS);
-    HandlerDomainClient client(dapi_get_domain_handler(root));
-    DomainManagerLink link;
-    link.initDomainManager(&client, nullptr);
-    EXPECT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_ERR_NOTSUPPORTED);
-    EXPECT_EQ(link.getCurrentDomainIndex(), 0U);
-    EXPECT_EQ(link.setCurrentDomain(0), AUD_SUCCESS);
-    EXPECT_EQ(link.disconnectDomainManager([] { return AUD_SUCCESS; }, 100ms), AUD_SUCCESS);
+    {
+        HandlerDomainClient client(dapi_get_domain_handler(root));
+        DomainManagerLink link;
+        link.initDomainManager(&client, nullptr);
+        // Automatic mode before any server was found: the handler has nothing to log in to.
+        EXPECT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_ERR_INVALIDSTATE);
+        EXPECT_EQ(link.getCurrentDomainIndex(), 0U);
+        EXPECT_EQ(link.disconnectDomainManager([] { return AUD_SUCCESS; }, 100ms), AUD_SUCCESS);
+        link.initDomainManager(nullptr, nullptr);
+    }
+    dapi_delete(root);
+}
+
+// The managed-domain path against the Domain Manager test server: the server found by DNS,
+// the login, the domain list, a domain selected, the logout.
+TEST(DomainManagerLinkHandlerTest, LogsInToTheServerItFoundAndSelectsADomain) {
+    ASSERT_EQ(aud_platform_init(), AUD_SUCCESS);
+    TestPki pki;
+    ASSERT_TRUE(pki.ok());
+    const TestPki::Files& files = pki.server(TestPki::Server::kTrusted);
+    DdmStandIn server(files.certificate, files.key);
+    ASSERT_TRUE(server.ok());
+    ScriptedDnsServer dns("localhost.", server.httpsPort());
+    ASSERT_TRUE(dns.ok());
+
+    dapi_handle* root = nullptr;
+    ASSERT_EQ(dapi_new(&root), AUD_SUCCESS);
+    {
+        LoopDriver loop(dapi_get_runtime(root));
+        dante_domain_handler* handler = dapi_get_domain_handler(root);
+        ASSERT_EQ(dante_domain_handler_set_trust_settings(handler, pki.settings()), AUD_SUCCESS);
+        ddm_discovery_settings discovery;
+        aud_sockaddr_from_text(&discovery.server, AUD_AF_INET, "127.0.0.1", dns.port());
+        dante_domain_handler_set_discovery_settings(handler, discovery);
+
+        HandlerDomainClient client(handler);
+        DomainManagerLink link;
+        link.initDomainManager(&client, nullptr);
+        ASSERT_EQ(link.startDiscovery(1), AUD_SUCCESS);
+        EXPECT_TRUE(link.discoveryStarted);
+        EXPECT_EQ(client.state(), DANTE_DOMAIN_HANDLER_STATE_DISCOVERING);
+        ASSERT_TRUE(loop.stepUntil([&] { return link.serverAddress() == "localhost"; }));
+        EXPECT_FALSE(link.discoveryStarted);
+        EXPECT_EQ(link.serverPort(), server.httpsPort());
+        EXPECT_TRUE(link.ddmChanged.exchange(false));
+
+        ASSERT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_SUCCESS);
+        ASSERT_TRUE(
+            loop.stepUntil([&] { return client.state() == DANTE_DOMAIN_HANDLER_STATE_CONNECTED; }));
+        EXPECT_TRUE(link.ddmChanged.exchange(false));
+        EXPECT_FALSE(link.errorFlag);
+        EXPECT_EQ(link.getCurrentDomainIndex(), 0U);  // the ad-hoc pseudo-domain
+        ASSERT_EQ(link.setCurrentDomain(1), AUD_SUCCESS);
+        EXPECT_EQ(link.getCurrentDomainIndex(), 1U);
+        EXPECT_STREQ(client.currentDomain().name, "Studio");
+
+        EXPECT_EQ(link.disconnectDomainManager([&] {
+            loop.step();
+            return AUD_SUCCESS;
+        }),
+                  AUD_SUCCESS);
+        EXPECT_EQ(client.state(), DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED);
+        link.initDomainManager(nullptr, nullptr);
+    }
     dapi_delete(root);
 }
 

@@ -14,7 +14,9 @@
 #include "dante/runtime/aud_platform.h"
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
+#include "peers/mdns/mdns_loopback.h"
 #include "tests/worker/worker_test_support.h"
+#include "worker/dante_browse.h"
 #include "worker/dante_services.h"
 
 namespace {
@@ -198,6 +200,36 @@ TEST_F(WorkerTest, BrowseFollowsTheSelectedInterfacesAndTheService) {
     EXPECT_EQ(browse.entries(), (Log{"start:2,", "stop", "start:3,", "stop", "start:3,"}));
     services.reset();
     EXPECT_EQ(browse.entries().back(), "remove");
+}
+
+// The Dante browse behind the worker's hooks: made and started by the worker on its networks,
+// its change reports reach the worker, and the worker deletes it at the end. The multicast
+// DNS querier talks to the loopback responder, whose first interface stands for eth-a.
+TEST_F(WorkerTest, TheDanteBrowseFindsDevicesForTheWorker) {
+    auto responder = makeLoopbackResponder();
+    ASSERT_TRUE(responder->ok());
+    MdnsQuerierSettings querier = loopbackQuerierSettings(*responder);
+    querier.interfaces = {{2, loopbackAddress(2)}, {3, loopbackAddress(3)}};
+    ASSERT_EQ(mdnsQuerierConfigure(querier), kDNSServiceErr_NoError);
+    MdnsResponder::Service advert;
+    advert.instance = "sim-box";
+    advert.type = "_netaudio-cmc._udp";
+    advert.host = "simbox";
+    advert.port = 8800;
+    advert.txt = {"id=0001020304050607", "process=1"};
+    advert.address = loopbackAddress(9);
+    responder->add(advert, false);
+
+    std::unique_ptr<DanteBrowse> browse;
+    startServices([&](DanteWorker& worker) {
+        browse = std::make_unique<DanteBrowse>(worker);
+        worker.setBrowseHooks(browse->hooks());
+    });
+    connectResponder(*responder);
+    EXPECT_TRUE(eventually([&] { return worker().browseChanged.load(); }));
+    services.reset();  // the worker deletes the browse on its way out
+    EXPECT_EQ(browse->browse(), nullptr);
+    mdnsQuerierReset();
 }
 
 TEST_F(WorkerTest, HttpDiscoveryStartsStepsEachTurnAndEnds) {

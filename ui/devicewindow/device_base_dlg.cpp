@@ -151,7 +151,7 @@ int DeviceBaseDlg::linkState() const {
                : LinkDisconnected;
 }
 
-// --- Initialisation ---------------------------------------------------------------------------
+// --- Initialisation
 
 bool DeviceBaseDlg::OnInitDialog() {
     notificationsWanted = 0;
@@ -171,7 +171,15 @@ bool DeviceBaseDlg::OnInitDialog() {
     resize(std::max(client.width(), minimumWidth), height);
     layoutToolbar();
     if (statusBarPresent) updateStatusBar();
-    if (hasModelOption(OptionAudioMeter)) readMeterState();
+    if (hasModelOption(OptionAudioMeter)) {
+        // The switch is sent through the meter check box; a window that shows no such box
+        // still has it, bound to the setting without a window.
+        if (meterCheckBox.settingId() == -1 && device != nullptr) {
+            meterCheckBox.attach(this, device, SettingsListType::System, kMeterSwitchId,
+                                 ControlState::Enabled);
+        }
+        readMeterState();
+    }
     if (device != nullptr && !device->isVirtual) {
         manufacturerInfoAwaited = 1;
         if (hasModelOption(OptionHttpApi)) {
@@ -223,14 +231,11 @@ void DeviceBaseDlg::setUpMenu() {
 }
 
 bool DeviceBaseDlg::setUpToolBar() {
+    // Images 0 to 8; the disabled list differs in image 7, the web page greyed.
     for (const int bitmap :
-         {kBitmapRefresh, kBitmapIdentify, kBitmapMeterOn, kBitmapMeterOff, kBitmapLinkConnected,
-          kBitmapLinkDisconnected, kBitmapLinkConnecting, kBitmapWebPage}) {
-        // Images 4 to 6 are the link states disconnected, connected, connecting.
-        const int id = bitmap == kBitmapLinkConnected      ? kBitmapLinkDisconnected
-                       : bitmap == kBitmapLinkDisconnected ? kBitmapLinkConnected
-                                                           : bitmap;
-        images_.add(id);
+         {kBitmapRefresh, kBitmapIdentify, kBitmapMeterOn, kBitmapMeterOff, kBitmapLinkDisconnected,
+          kBitmapLinkConnected, kBitmapLinkConnecting, kBitmapWebPage, kBitmapWebPageDisabled}) {
+        images_.add(bitmap);
     }
     images_.setDisabledImage(kImageWebPage, kBitmapWebPageDisabled);
     if (!bars_.loadToolBar(kDeviceWindowToolBar, &images_)) return false;
@@ -308,7 +313,7 @@ void DeviceBaseDlg::resizeEvent(QResizeEvent* event) {
     layoutToolbar();
 }
 
-// --- Timer --------------------------------------------------------------------------------------
+// --- Timer
 
 int DeviceBaseDlg::ticksFor(int ms) const {
     return std::max(1, ms / std::max(1, tickLength_));
@@ -419,7 +424,7 @@ void DeviceBaseDlg::endFactoryWindow() {
     window->destroyWindow();
 }
 
-// --- The first exchange and the dispatch ------------------------------------------------------
+// --- The first exchange and the dispatch
 
 bool DeviceBaseDlg::sendCommand(int kind, std::vector<std::uint8_t> payload, bool withCallback) {
     if (device == nullptr || !device->protocolSupported.load()) return false;
@@ -617,7 +622,7 @@ void DeviceBaseDlg::requestAllDeviceInfo() {
     sendCommand(GetDeviceInfoId, {0}, true);
 }
 
-// --- Link state ---------------------------------------------------------------------------------
+// --- Link state
 
 void DeviceBaseDlg::setLinkState(int state) {
     if (device == nullptr) return;
@@ -644,7 +649,6 @@ void DeviceBaseDlg::updateLinkIcon(bool force) {
 }
 
 // --- Setting events
-// -------------------------------------------------------------------------------
 
 bool DeviceBaseDlg::updateData(bool save) {
     const bool ok = HBBaseDlg::updateData(save);
@@ -729,7 +733,6 @@ void DeviceBaseDlg::showEvent(QShowEvent* event) {
 }
 
 // --- Close protocol
-// -------------------------------------------------------------------------------
 
 void DeviceBaseDlg::OnCancel() {
     if (closeState.load() == CloseStateClosing) return;
@@ -767,8 +770,9 @@ void DeviceBaseDlg::OnCancel() {
     destroyWindow();
 }
 
+void DeviceBaseDlg::OnOK() {}
+
 // --- Layout
-// ---------------------------------------------------------------------------------------
 
 void DeviceBaseDlg::scaleWindow(int baseWidth, int baseHeight, int newWidth, int newHeight) {
     const WindowRect r = windowRect(this);

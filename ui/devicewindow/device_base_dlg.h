@@ -69,15 +69,17 @@ public:
     DeviceBaseDlg(int templateId, QWidget* parent);
     ~DeviceBaseDlg() override;
 
-    // --- Dialog ----------------------------------------------------------------------------
+    // --- Dialog
     bool OnInitDialog() override;
     // The close protocol.
     void OnCancel() override;
+    // Enter does not end a device window (it would only hide it, its page never told).
+    void OnOK() override;
     void OnTimer(TimerId id) override;
     // The data exchange, then updateControls(save).
     bool updateData(bool save) override;
 
-    // --- HBBaseDlg -------------------------------------------------------------------------
+    // --- HBBaseDlg
     void enableNotifications(bool on) override;
     // Any thread: off the user-interface thread the call is posted to the window.
     void onCommandDone(int requestKind) override;
@@ -96,7 +98,7 @@ public:
     // -1 keeps a dimension; never narrower than the minimum width.
     void setWindowSize(int width, int height) override;
 
-    // --- Operations of the device window, in slot order ------------------------------------
+    // --- Operations of the device window, in slot order
     virtual void requestDeviceInfo2(int itemA, int itemB);
     virtual void requestDeviceInfo(int item);
     virtual void requestAllDeviceInfo();
@@ -121,7 +123,7 @@ public:
     // Every 500 ms while halfSecondHook is 1.
     virtual void onHalfSecond();
 
-    // --- Non-virtual -------------------------------------------------------------------------
+    // --- Non-virtual
     // Queues a request of `kind` for the device with a copy of `payload` and, when asked, the
     // response callback; nothing unless the device's protocol is verified. True when queued.
     bool sendCommand(int kind, std::vector<std::uint8_t> payload, bool withCallback);
@@ -162,7 +164,7 @@ public:
     LoadingConfigDlg* loadingWindow() const;
     DeviceFactoryDlg* factoryWindow() const;
 
-    // --- Fields ------------------------------------------------------------------------------
+    // --- Fields
     std::uint8_t versionBoxPending = 0;
     std::uint8_t versionBoxShowing = 0;
     std::uint8_t versionReplyAwaited = 0;

@@ -7,12 +7,11 @@
 #include "models/device_option.h"
 #include "res/dialogs/device_window_bars.h"
 #include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicewindow/strip_meters.h"
 
 namespace {
 
 constexpr std::uint32_t kCapabilityVuMeter = 0x10;
-// Bit 0 of the device's display flags: the window shows limiter lamps.
-constexpr std::uint32_t kDisplayLimiterLamps = 0x1;
 
 }  // namespace
 
@@ -43,29 +42,12 @@ void DeviceBaseDlg::updateMeterStrips() {
     meterCheckBox.refreshFromSetting();
     // The check box's window shows the new value before a commit reads it back.
     updateData(false);
-    const bool on = meterCheckBox.optionIndex != 0;
-    for (DialogMicPreStrip* strip : strips) {
-        strip->meter.setState(on ? ControlState::Enabled : ControlState::Disabled);
-    }
+    enableStripMeters(strips, meterCheckBox.optionIndex != 0);
     updateStripMeterStates();
 }
 
 void DeviceBaseDlg::updateStripMeterStates() {
-    if (device == nullptr || (device->displayFlags.load() & kDisplayLimiterLamps) == 0) return;
-    const bool on = meterCheckBox.optionIndex != 0;
-    for (std::size_t i = 0; i < strips.size(); ++i) {
-        if (i >= device->micPreLists.size()) break;
-        const auto* list = dynamic_cast<const HBMicPreChanSettings*>(device->micPreLists[i].get());
-        if (list == nullptr) continue;
-        const int limiter = list->limiterIdForSource(kMicPreCurrentSource);
-        ControlState state = ControlState::Disabled;
-        if (!list->hasSetting(limiter)) {
-            state = ControlState::Hidden;
-        } else if (list->getInt(limiter) == 1 && on) {
-            state = ControlState::Enabled;
-        }
-        strips[i]->meter.setLimiterState(state);
-    }
+    if (device != nullptr) applyLimiterLamps(*device, strips, meterCheckBox.optionIndex != 0);
 }
 
 void DeviceBaseDlg::noteMeterMessage(int messageId) {
@@ -100,30 +82,15 @@ void DeviceBaseDlg::meterWatchdog() {
 }
 
 void DeviceBaseDlg::showMeterPacket(const MeterInfo& packet) {
-    for (DialogMicPreStrip* strip : strips) {
-        const int channel = strip->channel();
-        if (channel < 0 || channel >= packet.count || channel >= kMeterCount) continue;
-        strip->meter.showLevel(packet.level[channel], packet.peak[channel], packet.flags[channel]);
-    }
+    showMeterPacketOnStrips(strips, packet);
 }
 
 void DeviceBaseDlg::updateVUMeterInfo(const std::wstring&, const ChannelStatusInfo& levelBlock) {
-    for (DialogMicPreStrip* strip : strips) {
-        const int channel = strip->channel();
-        if (channel < 0 || channel >= kMeterCount) continue;
-        strip->meter.showLevelBlock(levelBlock.channels[channel]);
-    }
+    showLevelBlocksOnStrips(strips, levelBlock);
 }
 
 void DeviceBaseDlg::animateMeters(int tickMs) {
-    const int state = meterState.load();
-    for (DialogMicPreStrip* strip : strips) {
-        if (state == MeterStateActive) {
-            if (strip->meter.bar() != nullptr) strip->meter.bar()->decayPeak(tickMs);
-        } else if (state == MeterStateOn) {
-            strip->meter.stepLevelBlock(tickMs);
-        }
-    }
+    animateStrips(strips, meterState.load(), tickMs);
 }
 
 // After device information: the meter state by the device's VU-meter capability.

@@ -7,9 +7,12 @@
 
 #include "dante/conmon/conmon_client_domain_internal.h"
 #include "dante/conmon/conmon_client_internal.h"
+#include "dante/domain/dante_domain_handler.h"
 #include "dante/runtime/dapi_handle.h"
 #include "dante/runtime/ddp_byte_order.h"
 #include "dante/runtime/ddp_records.h"
+#include "peers/ddm/ddm_stand_in.h"
+#include "peers/tls/test_pki.h"
 #include "tests/dante/conmon/conmon_client_fixture.h"
 
 namespace {
@@ -472,6 +475,77 @@ TEST_F(ConMonManagedTest, ResponsesEndOnlyRequestsOfTheirOwnKind) {
     EXPECT_EQ(responses.size(), 2u);
     respond(DDP_OPCODE_CONMON_MONITORING_REGISTRATION, number);
     EXPECT_EQ(resultOf(remote), AUD_SUCCESS);
+}
+
+}  // namespace
+
+// ---- The managed-domain path through the root handle's Domain Manager client, logged in to
+// the stand-in Domain Manager over its TLS channel.
+
+namespace {
+
+class ConMonThroughDomainManager : public ConMonRootTest {
+protected:
+    static void SetUpTestSuite() { pki_ = new TestPki; }
+    static void TearDownTestSuite() {
+        delete pki_;
+        pki_ = nullptr;
+    }
+    void TearDown() override {
+        ConMonRootTest::TearDown();
+        server.reset();
+    }
+    static inline TestPki* pki_ = nullptr;
+    std::unique_ptr<DdmStandIn> server;
+};
+
+TEST_F(ConMonThroughDomainManager, ControlMessagesTravelAsDdpRequestsToTheDevicesNode) {
+    ASSERT_TRUE(pki_->ok());
+    const TestPki::Files& files = pki_->server(TestPki::Server::kTrusted);
+    server = std::make_unique<DdmStandIn>(files.certificate, files.key);
+    ASSERT_TRUE(server->ok());
+    server->setJsonDomainList(DdmStandIn::studioDomainList(0x4));
+    DdmDevice device;
+    device.name = "dev-a";
+    device.defaultName = "dev-a";
+    device.address = 0x0A000009;
+    device.node = 0x0A000009;
+    device.conmonTxt = {"txtvers=2"};
+    server->lookups().setDevice(device);
+
+    makeClient();
+    connect();
+    dante_domain_handler* handler = dapi_get_domain_handler(handle);
+    ASSERT_EQ(dante_domain_handler_set_trust_settings(handler, pki_->settings()), AUD_SUCCESS);
+    ASSERT_EQ(dante_domain_handler_connect_to_host(handler, "localhost", server->httpsPort()),
+              AUD_SUCCESS);
+    ASSERT_EQ(dante_domain_handler_login(handler, "admin", "secret"), AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] {
+        return dante_domain_handler_get_state(handler) == DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    }));
+    uint8_t studio[16];
+    std::memset(studio, 0x11, sizeof studio);
+    ASSERT_EQ(dante_domain_handler_select_domain(handler, studio), AUD_SUCCESS);
+    settle();
+
+    const size_t controlStandIn = standIn->count(CONMON_IPC_OPCODE_CONTROL);
+    const uint8_t body[] = {0x5A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
+    conmon_client_request_id id = nullptr;
+    ASSERT_EQ(conmon_client_send_control_message(client, onResponse, &id, "dev-a",
+                                                 CONMON_MESSAGE_TYPE_VENDOR_SPECIFIC, kVendor, body,
+                                                 sizeof body, nullptr),
+              AUD_SUCCESS);
+    const auto sentControl = [&] {
+        for (const uint16_t opcode : server->lookups().otherRequests()) {
+            if (opcode == DDP_OPCODE_CONMON_CONTROL) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(runUntil(sentControl));
+    EXPECT_EQ(server->lookups().lastOtherDestination(), device.node);
+    // The device was looked up by its name, and nothing went through the local service.
+    EXPECT_GE(server->lookups().startsServed(), 1);
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_CONTROL), controlStandIn);
 }
 
 }  // namespace

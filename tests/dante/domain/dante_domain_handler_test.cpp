@@ -65,7 +65,7 @@ TEST_F(DomainHandlerTest, NothingCanBeSentWithoutAConnection) {
 
 TEST(DomainHandlerArguments, NullsAreRefusedOrGiveNothing) {
     aud_env* env = nullptr;
-    ASSERT_EQ(aud_env_new(0, &env), AUD_SUCCESS);
+    ASSERT_EQ(aud_env_new(AUD_ENV_FLAG_OWNS_LOOP, &env), AUD_SUCCESS);
     dante_domain_handler* handler = reinterpret_cast<dante_domain_handler*>(1);
     EXPECT_EQ(dante_domain_handler_new(nullptr, nullptr, nullptr, nullptr, &handler),
               AUD_ERR_INVALIDPARAMETER);

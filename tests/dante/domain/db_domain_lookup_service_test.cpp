@@ -265,6 +265,69 @@ TEST_F(LookupServiceTest, StartRequestIsSentAgainWhileTheChannelTimesOut) {
     EXPECT_EQ(db_domain_device_lookup_remove(service, request.lookup_id), AUD_SUCCESS);
 }
 
+// A channel that stays busy ends the start request after a bounded number of attempts.
+TEST_F(LookupServiceTest, AChannelThatStaysBusyEndsTheStartRequest) {
+    capture();
+    send_results.assign(DB_DOMAIN_LOOKUP_START_ATTEMPTS + 5, AUD_ERR_TIMEDOUT);
+    EXPECT_EQ(add(), AUD_ERR_TIMEDOUT);
+    EXPECT_EQ(sent.size(), DB_DOMAIN_LOOKUP_START_ATTEMPTS);
+    EXPECT_EQ(db_domain_device_lookup_remove(service, request.lookup_id), AUD_ERR_NOTFOUND);
+    EXPECT_TRUE(dones.empty());
+}
+
+TEST_F(LookupServiceTest, SdpLookupsAreAskedUpdatedAndFinished) {
+    capture();
+    db_domain_sdp_lookup_request sdp{};
+    std::memset(sdp.domain_id, 0x42, sizeof sdp.domain_id);
+    struct SdpSeen {
+        std::vector<std::string> sessions;
+        std::vector<uint32_t> dones;
+    } seen;
+    ASSERT_EQ(db_domain_sdp_lookup_add(
+                  service, &seen,
+                  [](void* context, const db_domain_sdp_lookup_result* result) {
+                      static_cast<SdpSeen*>(context)->sessions.push_back(
+                          std::string(result->session_name) + "=" + result->sdp_text);
+                  },
+                  [](void* context, uint32_t reason) {
+                      static_cast<SdpSeen*>(context)->dones.push_back(reason);
+                  },
+                  &sdp),
+              AUD_SUCCESS);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].record.opcode, DB_DOMAIN_OPCODE_SDP_LOOKUP);
+    ASSERT_EQ(sent[0].record.body_length, 28);
+    EXPECT_EQ(ddp_get_u32(sent[0].record.body + 16), sdp.lookup_id);
+    EXPECT_EQ(ddp_get_u16(sent[0].record.body + 22), 0x1);
+    sent.clear();
+
+    const auto sdpResult = [&](uint16_t flags) {
+        return [=](ddp_record_builder& record) {
+            ASSERT_EQ(ddp_record_add_body(&record, 24), AUD_SUCCESS);
+            ddp_put_u32(record.body + 16, sdp.lookup_id);
+            ddp_put_u16(record.body + 20, flags);
+            uint8_t* entry = ddp_record_alloc_block(&record, record.body + 22, 6);
+            ddp_put_u16(entry, 0x3);
+            ddp_record_add_string(&record, entry + 2, "Stage");
+            ddp_record_add_string(&record, entry + 4, "v=0\r\n");
+        };
+    };
+    receive(from_domain_manager(DDP_CLASS_REQUEST, DB_DOMAIN_OPCODE_SDP_LOOKUP_UPDATE, 5, 0,
+                                sdpResult(DB_DOMAIN_SDP_RESULT_HAS_SDP)));
+    EXPECT_EQ(answered_status(), 0);
+    EXPECT_EQ(seen.sessions, std::vector<std::string>{"Stage=v=0\r\n"});
+    sent.clear();
+    receive(from_domain_manager(DDP_CLASS_REQUEST, DB_DOMAIN_OPCODE_SDP_LOOKUP_UPDATE, 6, 0,
+                                sdpResult(DB_DOMAIN_SDP_RESULT_FINISHED)));
+    EXPECT_EQ(answered_status(), 0);
+    EXPECT_EQ(seen.dones, std::vector<uint32_t>{DB_DOMAIN_LOOKUP_DONE_FINISHED});
+    // A device update naming the finished SDP lookup's id is malformed.
+    sent.clear();
+    receive(from_domain_manager(DDP_CLASS_REQUEST, DB_DOMAIN_OPCODE_SDP_LOOKUP_UPDATE, 7, 0,
+                                sdpResult(DB_DOMAIN_SDP_RESULT_HAS_SDP)));
+    EXPECT_EQ(answered_status(), 5);
+}
+
 TEST_F(LookupServiceTest, OtherSendErrorDropsTheLookup) {
     capture();
     send_results = {AUD_ERR_NOBUFS};

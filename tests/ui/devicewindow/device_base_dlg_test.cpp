@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <algorithm>
 
 #include "res/dialogs/device_window_bars.h"
@@ -167,6 +168,15 @@ TEST_F(DeviceBaseDlgTest, LostConnectionWarnsWhileVisibleAndReportsState2) {
     EXPECT_EQ(env.page.closed[0].value, CloseStateConnectionLost);
     EXPECT_EQ(env.devices[0]->notificationsEnabled.load(), 0);
     EXPECT_EQ(linkStateOf(*env.devices[0]), LinkDisconnected);
+}
+
+TEST_F(DeviceBaseDlgTest, EnterKeepsTheWindowOpen) {
+    SimulatedDevice& simulated = env.stack.addDevice(L"sim-611", L"611");
+    DeviceBaseDlg& window = openWindow(simulated);
+    QTest::keyClick(&window, Qt::Key_Return);
+    processPendingEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(env.page.closed.empty());
 }
 
 TEST_F(DeviceBaseDlgTest, TwoWindowsInARowTakeConsecutiveTimerIds) {

@@ -30,8 +30,8 @@ protected:
 
     MeterWindow& openConnected() {
         MeterWindow& window = env.open<MeterWindow>(env.deviceFor(*simulated));
-        EXPECT_TRUE(processEventsUntil(
-            [&] { return linkStateOf(*window.device) == LinkConnected; }));
+        EXPECT_TRUE(
+            processEventsUntil([&] { return linkStateOf(*window.device) == LinkConnected; }));
         processPendingEvents();
         return window;
     }
@@ -75,8 +75,8 @@ TEST_F(DeviceMeteringTest, PacketsMoveTheMeterAndStopFallingBackWithinTheWatchdo
     EXPECT_EQ(window.device->getMeterBacklog(), 0u);
 
     // No packet for a whole 4-s period: back to state 3 (the switch is still on).
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return window.meterState.load() == MeterStateOn; }, 10000));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return window.meterState.load() == MeterStateOn; }, 10000));
     EXPECT_EQ(window.meterOn(), 1);
 }
 

@@ -156,11 +156,11 @@ public:
 
     // The program's device object for a simulated device, subscribed as the device manager
     // does before it opens a window.
-    HarbrookDevice& deviceFor(SimulatedDevice& simulated) {
+    HarbrookDevice& deviceFor(SimulatedDevice& simulated, bool subscribe = true) {
         devices.push_back(createDeviceModel(simulated.identity()));
         HarbrookDevice& device = *devices.back();
         device.referenceCount = 1;
-        stack.link->subscribeDevice(simulated.identity());
+        if (subscribe) stack.link->subscribeDevice(simulated.identity());
         return device;
     }
 

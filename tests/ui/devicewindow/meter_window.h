@@ -56,8 +56,9 @@ public:
     bool OnInitDialog() override {
         Dialog::OnInitDialog();
         if (device == nullptr) return true;
-        strip.attach(this, device, dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()),
-                     0, kStripGainSlider);
+        strip.attach(this, device,
+                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
+                     kStripGainSlider);
         strips = {&strip};
         meterCheckBox.attach(this, device, SettingsListType::System, kMeterSwitchId,
                              ControlState::Enabled);

@@ -1,4 +1,4 @@
-#include "devices/hb_base_thread.h"
+#include "comm/httpapi/hb_base_thread.h"
 
 HBBaseThread::~HBBaseThread() {
     stopAndJoin();

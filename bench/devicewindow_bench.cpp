@@ -1,0 +1,159 @@
+// 64 device windows open at once, each metering a simulated device that sends a meter packet
+// every 100 ms (through the stand-in ConMon service for the 48 devices one ConMon client can
+// subscribe): the user-interface thread's CPU time per
+// 40-ms step (the goal: under 10 % of one core for all 64 windows together), against its floor
+// measured in the same run: the same thread running 64 bare 40-ms timers (the event loop's own
+// cost of 64 windows ticking, with nothing drawn and no message handled).
+//
+// Each iteration runs the event loop for one second of wall time and counts the thread's CPU
+// time over it; the iteration's time is that CPU time per 40-ms step.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/devicewindow/meter_window.h"
+
+namespace {
+
+using namespace devicewindowtest;
+
+constexpr int kWindows = 64;
+constexpr int kPeriodMs = 1000;
+constexpr int kStepMs = 40;
+constexpr int kMeterIntervalMs = 100;
+// The ConMon client's receive table has 96 entries: 48 devices with their keep-alive and
+// status channels. The windows of the first 48 devices connect and meter through the stand-in
+// service; the others get the same meter packets handed to the device list page's receive
+// path (the worker's side of it) directly.
+constexpr int kSubscribed = 48;
+constexpr double kStepsPerPeriod = static_cast<double>(kPeriodMs) / kStepMs;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "devicewindow_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs the event loop for one period; the thread's CPU seconds per 40-ms step.
+double cpuPerStep() {
+    QEventLoop loop;
+    QTimer::singleShot(kPeriodMs, &loop, &QEventLoop::quit);
+    const double start = threadCpuSeconds();
+    loop.exec();
+    return (threadCpuSeconds() - start) / kStepsPerPeriod;
+}
+
+void BM_BareTimers64(benchmark::State& state) {
+    application();
+    std::vector<std::unique_ptr<QTimer>> timers;
+    int ticks = 0;
+    for (int i = 0; i < kWindows; ++i) {
+        timers.push_back(std::make_unique<QTimer>());
+        QObject::connect(timers.back().get(), &QTimer::timeout, [&ticks] { ++ticks; });
+        timers.back()->start(kStepMs);
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(cpuPerStep());
+    }
+    state.counters["ticks"] = ticks;
+}
+BENCHMARK(BM_BareTimers64)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+void BM_MeteringWindows64(benchmark::State& state) {
+    application();
+    DeviceWindowStack env;
+    std::vector<SimulatedDevice*> simulated;
+    std::vector<MeterWindow*> windows;
+    for (int i = 0; i < kWindows; ++i) {
+        SimulatedDevice::Config config;
+        config.name = L"bench-" + std::to_wstring(i);
+        config.model = L"657";
+        config.facts.capabilities = 0x10 | 0x20;  // VU meter, four-byte entries
+        env.stack.devices.push_back(std::make_unique<SimulatedDevice>(env.stack.service, config));
+        simulated.push_back(env.stack.devices.back().get());
+        HarbrookDevice& device = env.deviceFor(*simulated.back(), i < kSubscribed);
+        windows.push_back(&env.open<MeterWindow>(device));
+    }
+    const bool connected = processEventsUntil([&] {
+        for (int i = 0; i < kSubscribed; ++i) {
+            if (linkStateOf(*windows[static_cast<std::size_t>(i)]->device) != LinkConnected)
+                return false;
+        }
+        return true;
+    });
+    if (!connected) {
+        state.SkipWithError("a subscribed device's window did not connect");
+        return;
+    }
+    for (MeterWindow* window : windows) {
+        window->toggleAudioMeter();
+    }
+    std::atomic<bool> sending{true};
+    std::thread sender([&] {
+        for (int round = 0; sending; ++round) {
+            const auto level = static_cast<std::uint8_t>(-((round * 3) % 60));
+            const std::vector<MeterEntry> entries{
+                {0, level, static_cast<std::uint8_t>(level + 3), 0}};
+            for (int i = 0; i < kWindows; ++i) {
+                SimulatedDevice& device = *simulated[static_cast<std::size_t>(i)];
+                if (i < kSubscribed) {
+                    device.sendMeters(entries);
+                } else {
+                    env.page.route().deliver(device.identity().deviceName, SendVuMeterId,
+                                             meterMessage(entries, false));
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMeterIntervalMs));
+        }
+    });
+    cpuPerStep();  // every device is sending and every window metering before the count
+    double total = 0;
+    for (auto _ : state) {
+        const double perStep = cpuPerStep();
+        total += perStep;
+        state.SetIterationTime(perStep);
+    }
+    sending = false;
+    sender.join();
+    int active = 0;
+    for (MeterWindow* window : windows) {
+        active += window->meterState.load() == MeterStateActive ? 1 : 0;
+    }
+    state.counters["windows_metering"] = active;
+    // The goal: all 64 windows together under 10 % of one core.
+    state.counters["core_fraction"] =
+        total / static_cast<double>(state.iterations()) / (kStepMs / 1000.0);
+}
+BENCHMARK(BM_MeteringWindows64)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+// The goal is on the fraction of one core (the measured time per 40-ms step over 40 ms);
+// the ratio to the bare timers is reported beside it.
+constexpr BenchmarkRatio kRatios[] = {
+    {"BM_MeteringWindows64/iterations:3/manual_time", "BM_BareTimers64/iterations:3/manual_time", 0,
+     0},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithRatios(argc, argv, kRatios);
+}

@@ -1,0 +1,220 @@
+// Polling 64 HTTP-API devices (M8613A: 8 channels, 3 values each, 1,536 reads a cycle): the
+// CPU time of one poll cycle of the HTTP-API service (the reads over the one HTTP client, the
+// JSON, the comparison with the values last read) on the polling thread, against its floor
+// measured in the same run: the same number of HTTP exchanges with the same stand-in devices
+// by a bare client (a fixed request written to a kept-alive socket, the reply read up to its
+// Content-Length). The stand-in devices serve on threads of their own.
+//
+// Counters: "cpu_ms" the polling thread's CPU time per cycle, "floor_cpu_ms" the bare client's
+// for the same exchanges (measured right after, on the same thread), "cpu_ratio" the one over
+// the other; the ratio line below compares the wall times. "cycle_ms" is the wall time of a
+// cycle; "period_held" is 1 when it stays within the service's
+// pass interval (2 s), so a cycle never delays the next pass.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "comm/httpapi/dante_dnssd.h"
+#include "comm/httpapi/dnssd_api.h"
+#include "comm/httpapi/http_api_json.h"
+#include "models/model_factory.h"
+#include "peers/httpapi/http_api_device.h"
+#include "settings/current_device.h"
+
+namespace {
+
+constexpr int kDevices = 64;
+constexpr int kStandIns = 8;  // devices share stand-ins, eight each
+constexpr int kChannels = 8;
+constexpr const char* kKeys[] = {"_oem_custom_tree.mic_inputs.gain",
+                                 "_oem_custom_tree.mic_inputs.p48",
+                                 "_oem_custom_tree.mic_inputs.hpf"};
+constexpr int kReadsPerCycle = kDevices * kChannels * 3;
+
+std::string keyPath(const char* key, int channel) {
+    return std::string(key) + "[" + std::to_string(channel) + "]";
+}
+
+// The stand-ins with their values, the discovery records of the 64 devices and the service
+// with the devices registered and connected.
+class Fleet {
+public:
+    Fleet() {
+        for (int i = 0; i < kStandIns; ++i) {
+            auto standIn = std::make_unique<HttpApiDevice>();
+            for (const char* key : kKeys) {
+                for (int channel = 0; channel < kChannels; ++channel)
+                    standIn->setValue(keyPath(key, channel), std::to_string(channel));
+            }
+            standIns.push_back(std::move(standIn));
+        }
+        for (int i = 0; i < kDevices; ++i) {
+            const HttpApiDevice& standIn = *standIns[i % kStandIns];
+            DanteDnssdDevice record;
+            record.serviceName = "bench " + std::to_string(i);
+            record.hostName = "bench-" + std::to_string(i);
+            record.model = "8613A";
+            record.ip = standIn.address();
+            record.port = standIn.port();
+            record.endpoints = {
+                {standIn.address(), standIn.port(), DanteDnssdEndpoint::Primary, true}};
+            record.reachable = record.online = record.active = true;
+            discovery.addRecord(record);
+
+            DeviceIdentity identity;
+            identity.deviceName = L"bench " + std::to_wstring(i);
+            identity.defaultName = L"bench-" + std::to_wstring(i);
+            identity.modelNumber = L"8613A";
+            devices.push_back(createDeviceModel(identity));
+            g_currentDevice = nullptr;
+            devices.back()->localList->setInt(0, 1);
+            service.registerDevice(identity.deviceName, devices.back().get());
+        }
+    }
+    ~Fleet() {
+        for (int i = 0; i < kDevices; ++i)
+            service.unregisterDevice(L"bench " + std::to_wstring(i));
+    }
+
+    std::vector<std::unique_ptr<HttpApiDevice>> standIns;
+    DanteDnssd discovery;
+    DnssdAPI service{discovery};
+    std::vector<DevicePtr> devices;
+};
+
+// One kept-alive connection to a stand-in and its fixed read request.
+class BareClient {
+public:
+    BareClient(const HttpApiDevice& standIn, const std::string& key) {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(standIn.port());
+        ::inet_pton(AF_INET, standIn.address().c_str(), &to.sin_addr);
+        ok_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        const std::string body = httpApiReadBody(key);
+        request_ =
+            "GET /API/get_device_status HTTP/1.1\r\nHost: bench\r\nContent-Type: "
+            "application/json\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+    ~BareClient() { ::close(socket_); }
+    BareClient(const BareClient&) = delete;
+    BareClient& operator=(const BareClient&) = delete;
+
+    bool exchange() {
+        if (!ok_ || ::send(socket_, request_.data(), request_.size(), MSG_NOSIGNAL) < 0)
+            return false;
+        std::string reply;
+        char buffer[2048];
+        std::size_t expected = std::string::npos;
+        while (expected == std::string::npos || reply.size() < expected) {
+            const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
+            if (got <= 0) return false;
+            reply.append(buffer, static_cast<std::size_t>(got));
+            const std::size_t headerEnd = reply.find("\r\n\r\n");
+            const std::size_t length = reply.find("Content-Length: ");
+            if (headerEnd != std::string::npos && length != std::string::npos)
+                expected = headerEnd + 4 + std::stoul(reply.substr(length + 16));
+        }
+        return true;
+    }
+
+private:
+    int socket_ = -1;
+    bool ok_ = false;
+    std::string request_;
+};
+
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The floor's exchanges of one cycle; false when a stand-in did not answer.
+bool bareCycle(std::vector<std::unique_ptr<BareClient>>& clients) {
+    for (int read = 0; read < kReadsPerCycle; ++read) {
+        if (!clients[read % clients.size()]->exchange()) return false;
+    }
+    return true;
+}
+
+std::vector<std::unique_ptr<BareClient>> bareClients(const Fleet& fleet) {
+    std::vector<std::unique_ptr<BareClient>> clients;
+    for (const auto& standIn : fleet.standIns)
+        clients.push_back(std::make_unique<BareClient>(*standIn, keyPath(kKeys[0], 1)));
+    return clients;
+}
+
+void BM_PollCycleOf64Devices(benchmark::State& state) {
+    Fleet fleet;
+    fleet.service.pollOnce();  // the first cycle reports every value; the cycles measured none
+    double wallMs = 0;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
+        fleet.service.pollOnce();
+        cpuMs += threadCpuMs() - cpuStart;
+        wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count();
+    }
+    std::size_t requests = 0;
+    for (const auto& standIn : fleet.standIns)
+        requests += standIn->requestCount();
+    const double cycles = static_cast<double>(state.iterations() + 1);
+    state.counters["reads_per_cycle"] = static_cast<double>(requests) / cycles;
+    // The floor's CPU time per cycle, on this thread, in the same run.
+    constexpr int kFloorCycles = 5;
+    auto clients = bareClients(fleet);
+    const double floorStart = threadCpuMs();
+    for (int i = 0; i < kFloorCycles; ++i) {
+        if (!bareCycle(clients)) state.SkipWithError("a stand-in did not answer");
+    }
+    const double floorMs = (threadCpuMs() - floorStart) / kFloorCycles;
+    const double cycleCpuMs = cpuMs / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = cycleCpuMs;
+    state.counters["floor_cpu_ms"] = floorMs;
+    state.counters["cpu_ratio"] = cycleCpuMs / floorMs;
+    state.counters["cycle_ms"] = wallMs;
+    state.counters["period_held"] = wallMs < 2000.0 ? 1 : 0;
+}
+BENCHMARK(BM_PollCycleOf64Devices)->Unit(benchmark::kMillisecond);
+
+void BM_BareHttpExchangesOfACycle(benchmark::State& state) {
+    Fleet fleet;
+    auto clients = bareClients(fleet);
+    for (auto _ : state) {
+        if (!bareCycle(clients)) {
+            state.SkipWithError("a stand-in did not answer");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_BareHttpExchangesOfACycle)->Unit(benchmark::kMillisecond);
+
+// clang-format off
+constexpr BenchmarkRatio kRatios[] = {
+    {"BM_PollCycleOf64Devices", "BM_BareHttpExchangesOfACycle", 0, 0},
+};
+// clang-format on
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithRatios(argc, argv, kRatios);
+}

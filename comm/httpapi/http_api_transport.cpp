@@ -1,0 +1,82 @@
+#include "comm/httpapi/http_api_transport.h"
+
+#include <vector>
+
+#include "comm/httpapi/http_api_json.h"
+#include "settings/trace.h"
+
+HttpApiTransport::HttpApiTransport() : HttpApiTransport(Timeouts{}) {}
+
+HttpApiTransport::HttpApiTransport(Timeouts timeouts) : timeouts_(timeouts) {}
+
+bool HttpApiTransport::start(const std::string& ip, std::uint16_t port, const char* path,
+                             std::string body, const char* method, Done done) {
+    HttpRequest request;
+    request.url = "http://" + ip + ":" + std::to_string(port) + path;
+    request.post = true;  // both carry their JSON body
+    request.method = method;
+    request.body = std::move(body);
+    request.headers = {"Content-Type: application/json"};
+    request.userAgent = kHttpApiAgent;
+    request.connectTimeoutMs = timeouts_.connectMs;
+    request.timeoutMs = timeouts_.transferMs;
+    request.maxReplyBytes = 256 * 1024;
+    const HttpClient::Id id = client_->start(std::move(request), [done](const HttpReply& reply) {
+        if (reply.outcome == HttpReply::Outcome::kDone) {
+            done(reply.body);
+            return;
+        }
+        debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
+                        ? "DanteDnssd: WinHttpConnect failed (%lu)\n"
+                        : "DanteDnssd: HTTP GET failed (%lu)\n",
+                    static_cast<unsigned long>(reply.curlCode));
+        done(std::string());
+    });
+    if (id == 0) debugPrintf("DanteDnssd: WinHttpOpenRequest failed (%lu)\n", 0ul);
+    return id != 0;
+}
+
+bool HttpApiTransport::startRead(const std::string& ip, std::uint16_t port,
+                                 std::string_view keyPath, Done done) {
+    return start(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET", std::move(done));
+}
+
+void HttpApiTransport::cancelAll() {
+    // A client cancels every transfer when it goes, without completions.
+    client_ = std::make_unique<HttpClient>();
+}
+
+std::string HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,
+                                             const char* path, std::string body,
+                                             const char* method) {
+    std::string result;
+    bool finished = false;
+    if (!start(ip, port, path, std::move(body), method, [&](const std::string& reply) {
+            result = reply;
+            finished = true;
+        }))
+        return result;
+    // The client's own time-outs end every transfer.
+    while (!finished)
+        client_->poll(100);
+    return result;
+}
+
+std::string HttpApiTransport::getJSON(const std::string& ip, std::string_view keyPath,
+                                      std::uint16_t port, bool* answered) {
+    const std::string reply =
+        requestAndWait(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET");
+    if (answered != nullptr) *answered = !reply.empty();
+    return httpApiReplyValue(reply).value_or(std::string());
+}
+
+bool HttpApiTransport::postJSON(const std::string& ip, std::string_view keyPath,
+                                std::string_view value, std::uint16_t port) {
+    const std::string keyText(keyPath);
+    debugPrintf("Path: %s\n", keyText.c_str());
+    const std::string reply =
+        requestAndWait(ip, port, kHttpApiWritePath, httpApiWriteBody(keyPath, value), "POST");
+    if (httpApiWriteSucceeded(reply)) return true;
+    debugPrintf("DanteDnssd: postJSON failed for path '%s': %s\n", keyText.c_str(), reply.c_str());
+    return false;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The JSON-over-HTTP requests to an HTTP-API device, on the program's one HTTP client
+// (platform/http): plain HTTP, agent "DanteDnssd/1.0", header "Content-Type: application/json",
+// the connection within 2 s and the whole exchange within 12 s (sending 5 s, receiving 5 s).
+// The status code is not examined: a device answers its JSON also with other codes.
+//
+// A transport is used on one thread: the discovery starts its probes and polls them on the
+// worker's turns; the HTTP-API service thread waits for each request.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/http/http_client.h"
+
+inline constexpr char kHttpApiAgent[] = "DanteDnssd/1.0";
+inline constexpr char kHttpApiReadPath[] = "/API/get_device_status";
+inline constexpr char kHttpApiWritePath[] = "/API/configure_device";
+
+class HttpApiTransport {
+public:
+    struct Timeouts {
+        long connectMs = 2000;
+        long transferMs = 12000;
+    };
+    // The reply text; empty when the request failed (logged).
+    using Done = std::function<void(const std::string& reply)>;
+
+    HttpApiTransport();
+    explicit HttpApiTransport(Timeouts timeouts);
+
+    // Starts a read (GET with the read body) or a write (POST); `done` runs on a later poll.
+    // False when it could not be started (done is then not called).
+    bool startRead(const std::string& ip, std::uint16_t port, std::string_view keyPath, Done done);
+    // Runs what is due, waiting at most the milliseconds for activity.
+    void poll(int milliseconds) { client_->poll(milliseconds); }
+    bool busy() const { return client_->busy(); }
+    // Ends every transfer without its completion.
+    void cancelAll();
+
+    // Waiting forms. getJSON: the value read (empty when there is none; `answered` tells
+    // whether any reply came); postJSON: whether the device confirmed the write.
+    std::string getJSON(const std::string& ip, std::string_view keyPath, std::uint16_t port,
+                        bool* answered = nullptr);
+    bool postJSON(const std::string& ip, std::string_view keyPath, std::string_view value,
+                  std::uint16_t port);
+
+private:
+    bool start(const std::string& ip, std::uint16_t port, const char* path, std::string body,
+               const char* method, Done done);
+    std::string requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
+                               std::string body, const char* method);
+
+    const Timeouts timeouts_;
+    std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
+};

@@ -1,0 +1,248 @@
+#include "peers/httpapi/http_api_device.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <jansson.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct JsonDeleter {
+    void operator()(json_t* value) const { json_decref(value); }
+};
+using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+
+std::string dump(const json_t* value) {
+    char* text = json_dumps(value, JSON_COMPACT | JSON_ENCODE_ANY);
+    std::string result = text != nullptr ? text : "";
+    std::free(text);
+    return result;
+}
+
+// The key path of a body's "path" member without its "$." prefix; none when there is none.
+std::optional<std::string> keyPathOf(const json_t* body) {
+    const json_t* path = json_object_get(body, "path");
+    if (!json_is_string(path)) return std::nullopt;
+    const std::string text = json_string_value(path);
+    if (text.rfind("$.", 0) != 0) return std::nullopt;
+    return text.substr(2);
+}
+
+std::string response(int status, const std::string& body) {
+    const char* reason = status == 200 ? "OK" : "Internal Server Error";
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+// The Content-Length of a header block; 0 without one.
+std::size_t contentLength(const std::string& headers) {
+    std::string lower = headers;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t at = lower.find("\r\ncontent-length:");
+    return at == std::string::npos ? 0 : std::strtoul(lower.c_str() + at + 17, nullptr, 10);
+}
+
+}  // namespace
+
+struct HttpApiDevice::Connection {
+    int socket = -1;
+    std::string input;
+    std::string output;
+    Clock::time_point sendAt{};
+};
+
+HttpApiDevice::HttpApiDevice(const std::string& address) : address_(address) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+    socklen_t length = sizeof local;
+    if (listener_ < 0 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::listen(listener_, 64) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+        ::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0)
+        return;
+    port_ = ntohs(local.sin_port);
+    thread_ = std::thread([this] { run(); });
+}
+
+HttpApiDevice::~HttpApiDevice() {
+    stopping_ = true;
+    if (wake_[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
+    }
+    if (thread_.joinable()) thread_.join();
+    for (const int descriptor : {listener_, wake_[0], wake_[1]}) {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+}
+
+void HttpApiDevice::setValue(const std::string& keyPath, const std::string& json) {
+    std::lock_guard lock(mutex_);
+    values_[keyPath] = json;
+}
+
+std::optional<std::string> HttpApiDevice::value(const std::string& keyPath) const {
+    std::lock_guard lock(mutex_);
+    const auto found = values_.find(keyPath);
+    return found == values_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void HttpApiDevice::setFault(Fault fault, int delayMs) {
+    std::lock_guard lock(mutex_);
+    fault_ = fault;
+    delayMs_ = delayMs;
+}
+
+std::vector<std::string> HttpApiDevice::writes() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+std::string HttpApiDevice::answer(const std::string& method, const std::string& path,
+                                  const std::string& body) {
+    JsonPtr request(json_loads(body.c_str(), 0, nullptr));
+    const std::optional<std::string> keyPath =
+        json_is_object(request.get()) ? keyPathOf(request.get()) : std::nullopt;
+    JsonPtr reply(json_object());
+    std::lock_guard lock(mutex_);
+    if (method == "GET" && path == "/API/get_device_status" && keyPath) {
+        const auto found = values_.find(*keyPath);
+        JsonPtr value(found != values_.end()
+                          ? json_loads(found->second.c_str(), JSON_DECODE_ANY, nullptr)
+                          : nullptr);
+        if (value) {
+            json_object_set_new(reply.get(), "code", json_integer(200));
+            json_t* data = json_object();
+            json_object_set_new(data, "path", json_string(("$." + *keyPath).c_str()));
+            json_object_set(data, "value", value.get());
+            json_object_set_new(reply.get(), "data", data);
+        } else {
+            json_object_set_new(reply.get(), "code", json_integer(404));
+            json_object_set_new(reply.get(), "message", json_string("path not found"));
+        }
+    } else if (method == "POST" && path == "/API/configure_device" && keyPath &&
+               json_object_get(request.get(), "value") != nullptr) {
+        const std::string value = dump(json_object_get(request.get(), "value"));
+        values_[*keyPath] = value;
+        writes_.push_back(*keyPath + "=" + value);
+        json_object_set_new(reply.get(), "code", json_integer(200));
+    } else {
+        json_object_set_new(reply.get(), "code", json_integer(400));
+    }
+    return dump(reply.get());
+}
+
+void HttpApiDevice::run() {
+    std::vector<Connection> connections;
+    while (!stopping_) {
+        std::vector<pollfd> watched{{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        int timeoutMs = -1;
+        const Clock::time_point now = Clock::now();
+        for (const Connection& connection : connections) {
+            short events = POLLIN;
+            if (!connection.output.empty()) {
+                if (connection.sendAt <= now) {
+                    events |= POLLOUT;
+                } else {
+                    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          connection.sendAt - now)
+                                          .count() +
+                                      1;
+                    timeoutMs = timeoutMs < 0 ? static_cast<int>(wait)
+                                              : std::min(timeoutMs, static_cast<int>(wait));
+                }
+            }
+            watched.push_back({connection.socket, events, 0});
+        }
+        if (::poll(watched.data(), watched.size(), timeoutMs) < 0) continue;
+        if (watched[0].revents & POLLIN) {
+            const int accepted =
+                ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (accepted >= 0) connections.push_back({accepted, {}, {}, {}});
+        }
+        for (std::size_t i = 0; i + 2 < watched.size(); ++i) {
+            Connection& connection = connections[i];
+            const short revents = watched[i + 2].revents;
+            bool closed = (revents & (POLLERR | POLLHUP)) != 0 && (revents & POLLIN) == 0;
+            if (revents & POLLIN) {
+                char buffer[4096];
+                const ssize_t got = ::recv(connection.socket, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    closed = true;
+                } else {
+                    connection.input.append(buffer, static_cast<std::size_t>(got));
+                }
+            }
+            // Every complete request in the input.
+            while (!closed) {
+                const std::size_t headerEnd = connection.input.find("\r\n\r\n");
+                if (headerEnd == std::string::npos) break;
+                const std::string headers = connection.input.substr(0, headerEnd + 2);
+                const std::size_t total = headerEnd + 4 + contentLength(headers);
+                if (connection.input.size() < total) break;
+                const std::string body =
+                    connection.input.substr(headerEnd + 4, total - headerEnd - 4);
+                connection.input.erase(0, total);
+                ++requests_;
+                const std::size_t methodEnd = headers.find(' ');
+                const std::size_t pathEnd = headers.find(' ', methodEnd + 1);
+                const std::string method = headers.substr(0, methodEnd);
+                const std::string path = headers.substr(methodEnd + 1, pathEnd - methodEnd - 1);
+                Fault fault;
+                int delayMs;
+                {
+                    std::lock_guard lock(mutex_);
+                    fault = fault_;
+                    delayMs = delayMs_;
+                }
+                std::string reply;
+                switch (fault) {
+                    case Fault::Silent:
+                        continue;
+                    case Fault::ServerError:
+                        reply = response(500, "Internal error");
+                        break;
+                    case Fault::MalformedJson:
+                        reply = response(200, "{\"code\":200,\"data\":{\"value\":");
+                        break;
+                    default:
+                        reply = response(200, answer(method, path, body));
+                        break;
+                }
+                connection.sendAt =
+                    Clock::now() + std::chrono::milliseconds(fault == Fault::Slow ? delayMs : 0);
+                connection.output += reply;
+            }
+            if (!closed && (revents & POLLOUT) && !connection.output.empty()) {
+                const ssize_t sent = ::send(connection.socket, connection.output.data(),
+                                            connection.output.size(), MSG_NOSIGNAL);
+                if (sent < 0) {
+                    closed = true;
+                } else {
+                    connection.output.erase(0, static_cast<std::size_t>(sent));
+                }
+            }
+            if (closed) {
+                ::close(connection.socket);
+                connection.socket = -1;
+            }
+        }
+        std::erase_if(connections, [](const Connection& c) { return c.socket < 0; });
+    }
+    for (const Connection& connection : connections)
+        ::close(connection.socket);
+}

@@ -1,0 +1,461 @@
+// HTTP-API devices end to end: stand-in devices on loopback advertised through the mDNS
+// responder, the discovery stepped by a worker thread, and the DnssdAPI thread serving
+// requests in the vendor message form.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "comm/httpapi/dante_dnssd.h"
+#include "comm/httpapi/dnssd_api.h"
+#include "comm/vendor_message_ids.h"
+#include "models/model_factory.h"
+#include "peers/httpapi/http_api_device.h"
+#include "peers/mdns/mdns_loopback.h"
+#include "settings/current_device.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kHost[] = "hb8613a-1";
+constexpr char kInstance[] = "HB 8613A Stage";
+
+// What the callbacks received.
+struct Inbox {
+    struct Message {
+        std::wstring name;
+        int kind;
+        std::vector<std::uint8_t> bytes;
+        int code() const { return bytes.size() > 2 && (bytes[1] & 0x80) != 0 ? bytes[2] : -1; }
+    };
+    DeviceMessageCallback callback() {
+        return [this](const std::wstring& name, int kind, const HBMsgPacket& packet) {
+            std::lock_guard lock(mutex);
+            messages.push_back({name, kind, {packet.bytes().begin(), packet.bytes().end()}});
+        };
+    }
+    std::vector<Message> take() {
+        std::lock_guard lock(mutex);
+        return messages;
+    }
+    std::size_t size() {
+        std::lock_guard lock(mutex);
+        return messages.size();
+    }
+    std::mutex mutex;
+    std::vector<Message> messages;
+};
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = 15s) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+MdnsResponder::Service advert(const std::string& instance, const std::string& host,
+                              std::uint16_t port, std::vector<std::string> txt) {
+    MdnsResponder::Service service;
+    service.instance = instance;
+    service.type = kHttpServiceType;
+    service.host = host;
+    service.port = port;
+    service.txt = std::move(txt);
+    service.address = htonl(INADDR_LOOPBACK);
+    return service;
+}
+
+class HttpApiTest : public ::testing::Test {
+protected:
+    static DanteDnssd::Settings discoverySettings() {
+        DanteDnssd::Settings settings;
+        settings.operationTimeout = 500ms;
+        settings.http = {500, 1000};
+        return settings;
+    }
+    static DnssdAPI::Settings serviceSettings() {
+        DnssdAPI::Settings settings;
+        settings.passInterval = 20ms;
+        settings.identifyDuration = 200ms;
+        settings.http = {500, 1000};
+        return settings;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(primary.ok() && secondary.ok());
+        responder = makeLoopbackResponder();
+        ASSERT_TRUE(responder->ok());
+        ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)),
+                  kDNSServiceErr_NoError);
+        // The device answers on its own address and names a second interface (the other
+        // instance) its primary one.
+        for (HttpApiDevice* device : {&primary, &secondary}) {
+            device->setValue(kVersionKey, R"("2.3")");
+            device->setValue(kManagementAddressKey, R"("10.1.1.9")");
+            for (int channel = 0; channel < 8; ++channel)
+                device->setValue(
+                    "_oem_custom_tree.mic_inputs.gain[" + std::to_string(channel) + "]",
+                    std::to_string(10 + channel));
+        }
+        primary.setValue(kInterfacesKey, interfaces());
+        secondary.setValue(kInterfacesKey, interfaces());
+        discovery.startBrowse();
+        connectResponder(*responder);
+        worker = std::thread([this] {
+            while (!stopWorker) {
+                discovery.step();
+                std::this_thread::sleep_for(2ms);
+            }
+            discovery.exit();
+        });
+    }
+
+    void TearDown() override {
+        service.stopAndJoin();
+        stopWorker = true;
+        worker.join();
+        g_httpMessageCallback.set({});
+        g_httpDeviceLostCallback.set({});
+        mdnsQuerierReset();
+    }
+
+    // "network.interfaces": the secondary instance is the primary interface.
+    std::string interfaces() const {
+        return R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
+               std::to_string(secondary.port()) +
+               R"("},{"ifname":"Secondary","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
+               std::to_string(primary.port()) + R"("}])";
+    }
+
+    void advertise() {
+        responder->add(advert(kInstance, kHost, primary.port(),
+                              {"vendor:Harbrook Audio", "product:HB-M8613A", "serial:4711",
+                               "version:2.3.1b7", "firmware_generation:2"}));
+    }
+
+    bool discovered() { return discovery.findDevice(kHost).has_value(); }
+
+    // The program's device object, registered and connected (window link state 1).
+    HarbrookDevice& registeredDevice() {
+        DeviceIdentity identity;
+        identity.manufacturer = L"Harbrook Audio";
+        identity.deviceName = L"HB 8613A Stage";
+        identity.defaultName = L"hb8613a-1";
+        identity.modelNumber = L"8613A";
+        device = createDeviceModel(identity);
+        g_currentDevice = nullptr;
+        device->localList->setInt(0, 1);
+        service.registerDevice(identity.deviceName, device.get());
+        return *device;
+    }
+
+    DeviceRequest request(int kind) {
+        DeviceRequest made;
+        made.kind = kind;
+        made.identity.deviceName = L"HB 8613A Stage";
+        made.identity.defaultName = L"hb8613a-1";
+        made.identity.modelNumber = L"8613A";
+        made.device = device.get();
+        made.callback = replies.callback();
+        return made;
+    }
+
+    DeviceRequest gainWrite(int channel, int value) {
+        DeviceRequest made = request(SetMicPreBusSettingsId);
+        const HBSettingsList* list =
+            device->getSettingsList(SettingsListType::MicPre, {-1, -1, channel});
+        made.setting = list->getRecordAt(list->findIndex(1));
+        made.setting->value = value;
+        made.index = channel;
+        return made;
+    }
+
+    Inbox::Message serve(DeviceRequest made) {
+        const std::size_t before = replies.size();
+        service.queueRequest(std::move(made));
+        EXPECT_TRUE(waitFor([&] { return replies.size() > before; }));
+        const auto all = replies.take();
+        return all.size() > before ? all[before] : Inbox::Message{};
+    }
+
+    HttpApiDevice primary;
+    HttpApiDevice secondary;
+    std::unique_ptr<MdnsResponder> responder;
+    DanteDnssd discovery{discoverySettings()};
+    DnssdAPI service{discovery, serviceSettings()};
+    std::thread worker;
+    std::atomic<bool> stopWorker{false};
+    DevicePtr device;
+    Inbox replies;
+};
+
+TEST_F(HttpApiTest, AnAdvertOfTheMakersHttpApiModelIsProbedAndListed) {
+    responder->add(advert("Other Maker Box", "other-1", primary.port(),
+                          {"vendor:Elsewhere", "product:HB-M8613A"}));
+    responder->add(
+        advert("Unnamed Box", "plain-1", primary.port(), {"vendor:Harbrook", "product:Box"}));
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    const DanteDnssdDevice record = *discovery.findDevice(kHost);
+    EXPECT_EQ(record.serviceName, kInstance);
+    EXPECT_EQ(record.model, "8613A");
+    EXPECT_EQ(record.serial, "4711");
+    EXPECT_EQ(record.ip, "127.0.0.1");
+    EXPECT_EQ(record.port, primary.port());
+    EXPECT_TRUE(record.reachable && record.online && record.active);
+    EXPECT_EQ(record.managementIp, "10.1.1.9");
+    ASSERT_EQ(record.endpoints.size(), 2u);
+    EXPECT_EQ(record.endpoints[0].port, secondary.port());
+    EXPECT_EQ(record.endpoints[0].role, DanteDnssdEndpoint::Primary);
+    // The other maker's advert and the product without a model number never became records.
+    for (const DanteDnssdDevice& listed : discovery.devices())
+        EXPECT_EQ(listed.hostName, kHost);
+    const std::vector<DeviceIdentity> listed = discovery.listedDevices();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].deviceName, L"HB 8613A Stage");
+    EXPECT_EQ(listed[0].defaultName, L"hb8613a-1");
+    EXPECT_EQ(listed[0].productName, L"Model 8613A");
+    EXPECT_TRUE(listed[0].reachable);
+
+    responder->remove(kInstance, kHttpServiceType);
+    ASSERT_TRUE(waitFor([&] { return !discovery.findDevice(kHost)->online; }));
+    EXPECT_TRUE(discovery.listedDevices().empty());
+}
+
+TEST_F(HttpApiTest, ADeviceThatAnswersNoProbeIsListedUnreachable) {
+    primary.setFault(HttpApiDevice::Fault::Silent);
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    const DanteDnssdDevice record = *discovery.findDevice(kHost);
+    EXPECT_FALSE(record.reachable);
+    EXPECT_TRUE(record.endpoints.empty());
+    EXPECT_EQ(record.ip, "127.0.0.1");
+    EXPECT_EQ(record.port, primary.port());
+}
+
+TEST_F(HttpApiTest, AnUnansweredQueryDoesNotHoldTheNamesBehindIt) {
+    // Instances nobody answers the TXT query of, queued before the device: the pipeline gives
+    // up on each after its time-out.
+    responder->flood(kHttpServiceType, 3);
+    ASSERT_TRUE(waitFor([&] { return discovery.isBusy(); }));
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    EXPECT_EQ(discovery.devices().size(), 1u);
+}
+
+TEST_F(HttpApiTest, ReadsAndWritesGoThroughTheVendorMessageForm) {
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    HarbrookDevice& object = registeredDevice();
+    service.startThread();
+
+    const Inbox::Message version = serve(request(GetVersionId));
+    ASSERT_GE(version.bytes.size(), 6u);
+    EXPECT_EQ(version.bytes[1], 0x80);
+    EXPECT_EQ(version.code(), ResponseOk);
+    EXPECT_EQ(version.bytes[3], 2);
+    EXPECT_EQ(version.bytes[4], 3);
+
+    const Inbox::Message all = serve(request(GetAllDeviceSettingsId));
+    EXPECT_EQ(all.code(), ResponseOk);
+    EXPECT_EQ(all.bytes[1], 0x80 | GetAllDeviceSettingsId);
+    HBMsgPacket packet;
+    ASSERT_TRUE(packet.assign(all.bytes));
+    EXPECT_TRUE(packet.crcMatches());
+
+    const Inbox::Message info = serve(request(GetDeviceInfoId));
+    EXPECT_EQ(info.code(), ResponseOk);
+    EXPECT_EQ(object.getHttpFirmwareVersion().text, L"2.3.1b7");
+
+    // A gain change reaches the device at the channel's key path and is confirmed.
+    EXPECT_EQ(DnssdAPI::keyPathOf(object, *gainWrite(2, 14).setting),
+              "_oem_custom_tree.mic_inputs.gain[2]");
+    const Inbox::Message written = serve(gainWrite(2, 14));
+    EXPECT_EQ(written.code(), ResponseOk);
+    const std::vector<std::string> writes = secondary.writes();
+    ASSERT_FALSE(writes.empty());  // the primary interface is the secondary instance
+    EXPECT_EQ(writes.back(), "_oem_custom_tree.mic_inputs.gain[2]=14");
+}
+
+TEST_F(HttpApiTest, AVersionKeyTheDeviceLacksReadsAsZero) {
+    primary.setValue(kVersionKey, "null");
+    secondary.setValue(kVersionKey, "null");
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    registeredDevice();
+    service.startThread();
+    const Inbox::Message version = serve(request(GetVersionId));
+    ASSERT_GE(version.bytes.size(), 6u);
+    EXPECT_EQ(version.bytes[3], 0);
+    EXPECT_EQ(version.bytes[4], 0);
+}
+
+TEST_F(HttpApiTest, AChangedValueIsReportedOnceAsAnUnsolicitedMessage) {
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    registeredDevice();
+    Inbox changes;
+    g_httpMessageCallback.set(changes.callback());
+    service.startThread();
+    // The first poll reports every value the device has (none was read before): the gains.
+    ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));
+    std::this_thread::sleep_for(100ms);  // several passes
+    const std::size_t settled = changes.size();
+    EXPECT_EQ(settled, 8u);
+
+    secondary.setValue("_oem_custom_tree.mic_inputs.gain[5]", "30");
+    ASSERT_TRUE(waitFor([&] { return changes.size() > settled; }));
+    std::this_thread::sleep_for(100ms);
+    const auto messages = changes.take();
+    ASSERT_EQ(messages.size(), settled + 1);
+    const Inbox::Message& change = messages.back();
+    EXPECT_EQ(change.kind, SetMicPreBusSettingsId);
+    // 0x5A, id, channel, data length, setting id, value, CRC.
+    const std::vector<std::uint8_t> start = {0x5A, SetMicPreBusSettingsId, 5, 2, 1, 30};
+    EXPECT_EQ(std::vector<std::uint8_t>(change.bytes.begin(), change.bytes.end() - 1), start);
+}
+
+TEST_F(HttpApiTest, AWithdrawnAdvertReportsTheDeviceLost) {
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    registeredDevice();
+    std::vector<std::wstring> lost;
+    std::mutex lostMutex;
+    g_httpDeviceLostCallback.set([&](const std::wstring& name) {
+        std::lock_guard lock(lostMutex);
+        lost.push_back(name);
+    });
+    service.startThread();
+    responder->remove(kInstance, kHttpServiceType);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(lostMutex);
+        return !lost.empty();
+    }));
+    std::lock_guard lock(lostMutex);
+    EXPECT_EQ(lost.front(), L"HB 8613A Stage");
+}
+
+TEST_F(HttpApiTest, EachFailureKindIsReportedToTheRequestsCallback) {
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    registeredDevice();
+    service.startThread();
+    const HttpApiDevice::Fault faults[] = {HttpApiDevice::Fault::Slow, HttpApiDevice::Fault::Silent,
+                                           HttpApiDevice::Fault::ServerError,
+                                           HttpApiDevice::Fault::MalformedJson};
+    for (const HttpApiDevice::Fault fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        primary.setFault(fault, 3000);  // slower than the request's time-out
+        secondary.setFault(fault, 3000);
+        const Inbox::Message written = serve(gainWrite(1, 12));
+        EXPECT_EQ(written.code(), ResponseTimeout);
+    }
+    // Kinds the service does not serve are failed too, not dropped.
+    primary.setFault(HttpApiDevice::Fault::None);
+    secondary.setFault(HttpApiDevice::Fault::None);
+    EXPECT_EQ(serve(request(EnableEventsId)).code(), ResponseTimeout);
+    DeviceRequest virtualDevice = request(GetVersionId);
+    virtualDevice.identity.isVirtual = true;
+    EXPECT_EQ(serve(virtualDevice).code(), ResponseTimeout);
+}
+
+TEST_F(HttpApiTest, AFailingEndpointFailsOverToTheNextAndTheGoodOneIsKept) {
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    const auto candidates = discovery.candidateEndpoints(kHost);
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].port, secondary.port());  // the primary interface first
+    EXPECT_EQ(candidates[1].port, primary.port());
+
+    secondary.setFault(HttpApiDevice::Fault::Silent);
+    HttpApiTransport transport({500, 500});
+    EXPECT_EQ(discovery.getValue(transport, kHost, kManagementAddressKey), "10.1.1.9");
+    EXPECT_EQ(discovery.candidateEndpoints(kHost).front().port, primary.port());
+    primary.setFault(HttpApiDevice::Fault::ServerError);
+    EXPECT_EQ(discovery.getValue(transport, kHost, kManagementAddressKey), "");
+    EXPECT_FALSE(discovery.setValue(transport, kHost, kIdentifyKey, "true"));
+}
+
+TEST_F(HttpApiTest, IdentifyIsSwitchedOffAfterItsTime) {
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    registeredDevice();
+    service.startThread();
+    EXPECT_EQ(serve(request(IdentifyDeviceId)).code(), ResponseOk);
+    ASSERT_TRUE(waitFor([&] { return secondary.writes().size() >= 2; }));
+    EXPECT_EQ(secondary.writes(),
+              (std::vector<std::string>{"identity.identify=true", "identity.identify=false"}));
+}
+
+// ---- Steps without a network ------------------------------------------------------------------
+
+TEST(HttpApiDiscovery, ProbesGoToTheResolvedPortFirstThenPort80PerAddress) {
+    const auto probes = DanteDnssd::probeOrder({"10.0.0.1", "10.0.0.2"}, 8080);
+    std::vector<std::pair<std::string, std::uint16_t>> order;
+    for (const DanteDnssdEndpoint& probe : probes)
+        order.emplace_back(probe.ip, probe.port);
+    const std::vector<std::pair<std::string, std::uint16_t>> expected = {
+        {"10.0.0.1", 8080}, {"10.0.0.1", 80}, {"10.0.0.2", 80}, {"10.0.0.2", 8080}};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(DanteDnssd::probeOrder({"10.0.0.1"}, 80).size(), 1u);
+}
+
+TEST(HttpApiDiscovery, TheTxtRecordIsFilteredByMakerAndModel) {
+    auto txt = [](std::initializer_list<std::string> entries) {
+        std::string bytes;
+        for (const std::string& entry : entries)
+            bytes += static_cast<char>(entry.size()) + entry;
+        return bytes;
+    };
+    const struct {
+        std::string record;
+        bool passes;
+        std::string model;
+    } cases[] = {
+        {txt({"vendor:Harbrook", "product:M8637", "serial:1"}), true, "8637"},
+        {txt({"vendor:Elsewhere", "product:M8637"}), false, "8637"},
+        {txt({"vendor:Harbrook", "product:Box"}), false, ""},
+        {txt({"vendor:Harbrook", "product:M614"}), false, "614"},  // not an HTTP-API model
+        {txt({"novalue", "vendor:Harbrook", "product:HB M8637"}), true, "8637"},
+        {txt({"vendor:Harbrook"}) + "\x20short", false, ""},  // a string past the end
+    };
+    for (const auto& c : cases) {
+        DanteDnssdDevice record;
+        EXPECT_EQ(DanteDnssd::parseTxtRecord(reinterpret_cast<const std::uint8_t*>(c.record.data()),
+                                             c.record.size(), record),
+                  c.passes)
+            << c.record;
+        EXPECT_EQ(record.model, c.model);
+    }
+}
+
+TEST(HttpApiDiscovery, OneRecordPerHostIsActivePreferringReachableThenPort80) {
+    DanteDnssd discovery;
+    auto record = [](std::uint16_t port, bool reachable) {
+        DanteDnssdDevice made;
+        made.hostName = "box";
+        made.port = port;
+        made.reachable = reachable;
+        made.ip = "10.0.0.1";
+        made.online = made.active = true;
+        return made;
+    };
+    discovery.addRecord(record(8080, true));
+    discovery.addRecord(record(80, true));
+    EXPECT_EQ(discovery.findDevice("box")->port, 80);
+    discovery.addRecord(record(81, true));
+    EXPECT_EQ(discovery.findDevice("box")->port, 80);
+
+    DanteDnssd other;
+    other.addRecord(record(80, false));
+    other.addRecord(record(8080, true));
+    EXPECT_EQ(other.findDevice("box")->port, 8080);  // only it answers
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Finding the Domain Manager: by unicast DNS against dnsmasq on a loopback port, the faults
+// of a scripted DNS server, and by multicast DNS against the loopback responder.
+
+#include "dante/domain/ddm_discovery.h"
+
+#include <chrono>
+#include <string>
+
+#include "dante/domain/dante_domain_handler.h"
+#include "peers/dns/dnsmasq_server.h"
+#include "peers/dns/scripted_dns_server.h"
+#include "peers/mdns/mdns_loopback.h"
+#include "tests/dante/domain/domain_manager_fixture.h"
+
+namespace {
+
+constexpr const char* kDomain = "example.test";
+
+ddm_discovery_settings settingsFor(uint16_t port, const char* domain, uint32_t lookupMs = 5000) {
+    ddm_discovery_settings settings;
+    aud_sockaddr_from_text(&settings.server, AUD_AF_INET, "127.0.0.1", port);
+    std::snprintf(settings.domain, sizeof settings.domain, "%s", domain);
+    settings.lookup_ms = lookupMs;
+    settings.wait_ms = 2 * lookupMs;
+    settings.resend_ms = 100;
+    return settings;
+}
+
+class DdmDiscovery : public DomainManagerFixture {
+protected:
+    void TearDown() override {
+        ddm_client_url_discovery_delete(discovery);
+        DomainManagerFixture::TearDown();
+        mdnsQuerierReset();
+    }
+
+    void start(const ddm_discovery_settings& settings) {
+        ASSERT_EQ(ddm_client_url_discovery_new(
+                      env, &discovery,
+                      [](void* context, const char* host, uint16_t port) {
+                          auto* self = static_cast<DdmDiscovery*>(context);
+                          self->found.push_back(std::string(host) + ":" + std::to_string(port));
+                      },
+                      this),
+                  AUD_SUCCESS);
+        ddm_client_url_discovery_set_interface(discovery, 1);
+        ddm_client_url_discovery_set_settings(discovery, settings);
+        ASSERT_EQ(ddm_client_url_discovery_start(discovery), AUD_SUCCESS);
+    }
+
+    bool runWithin(const std::function<bool()>& done, int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            step();
+        return done();
+    }
+    bool logged(const char* text) const { return logText().find(text) != std::string::npos; }
+
+    ddm_client_url_discovery* discovery = nullptr;
+    std::vector<std::string> found;
+};
+
+// The handler discovers the server through dnsmasq's SRV record and keeps it for the login.
+TEST_F(DdmDiscovery, TheHandlerFindsTheServerThroughDnsmasq) {
+    DnsmasqServer dnsmasq({std::string("--srv-host=default._dante-ddm-c._tcp.") + kDomain +
+                           ",ddm." + kDomain + ",8443"});
+    if (dnsmasq.port() == 0) GTEST_SKIP() << dnsmasq.why();
+    dante_domain_handler* handler = nullptr;
+    ASSERT_EQ(dante_domain_handler_new(env, nullptr, nullptr, nullptr, &handler), AUD_SUCCESS);
+    std::vector<uint32_t> reports;
+    dante_domain_handler_set_changes_callback(
+        handler,
+        [](const dante_domain_handler_changes* changes, void* context) {
+            static_cast<std::vector<uint32_t>*>(context)->push_back(
+                dante_domain_handler_changes_get_flags(changes));
+        },
+        &reports);
+    dante_domain_handler_set_discovery_settings(handler, settingsFor(dnsmasq.port(), kDomain));
+    ASSERT_EQ(dante_domain_handler_start_discovery(handler, 1), AUD_SUCCESS);
+    EXPECT_EQ(dante_domain_handler_get_state(handler), DANTE_DOMAIN_HANDLER_STATE_DISCOVERING);
+    EXPECT_EQ(dante_domain_handler_start_discovery(handler, 1), AUD_ERR_INVALIDSTATE);
+    ASSERT_TRUE(runWithin(
+        [&] {
+            return dante_domain_handler_get_state(handler) ==
+                   DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
+        },
+        3000));
+    EXPECT_EQ(reports, std::vector<uint32_t>{DANTE_DOMAIN_HANDLER_CHANGE_STATE});
+    const char* host = nullptr;
+    uint16_t port = 0;
+    ASSERT_EQ(dante_domain_handler_get_server_address(handler, &host, &port), AUD_SUCCESS);
+    EXPECT_STREQ(host, "ddm.example.test");  // without the final dot
+    EXPECT_EQ(port, 8443);
+    EXPECT_TRUE(logged("Searching for DNS SRV default._dante-ddm-c._tcp.example.test"));
+    dante_domain_handler_delete(handler);
+}
+
+// Without a search domain the question ends with the dot; a stopped search reports nothing.
+TEST_F(DdmDiscovery, WithoutADomainTheNameEndsWithTheDotAndStopEndsTheSearch) {
+    ScriptedDnsServer server("ddm.example.test.", 8443);
+    ASSERT_TRUE(server.ok());
+    server.setFault(ScriptedDnsServer::Fault::kSilent);
+    start(settingsFor(server.port(), ""));
+    ASSERT_TRUE(runWithin([&] { return server.queries() > 0; }, 2000));
+    EXPECT_EQ(server.lastQuestion(), "default._dante-ddm-c._tcp.");
+    ASSERT_EQ(ddm_client_url_discovery_stop(discovery), AUD_SUCCESS);
+    const int sent = server.queries();
+    server.setFault(ScriptedDnsServer::Fault::kNone);
+    runWithin([] { return false; }, 400);
+    EXPECT_EQ(server.queries(), sent);
+    EXPECT_TRUE(found.empty());
+}
+
+// Answers that are not the answer to the question asked, from the server asked, are never
+// taken: the query is sent again and nothing is reported.
+TEST_F(DdmDiscovery, OnlyTheAnswerToTheQuestionAskedIsTaken) {
+    using Fault = ScriptedDnsServer::Fault;
+    ScriptedDnsServer server("wrong.example.test.", 1);
+    ASSERT_TRUE(server.ok());
+    for (const Fault fault :
+         {Fault::kStaleId, Fault::kTruncated, Fault::kOtherQuestion, Fault::kOtherSender}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        server.setFault(fault);
+        ddm_client_url_discovery_delete(discovery);
+        discovery = nullptr;
+        const int before = server.queries();
+        start(settingsFor(server.port(), kDomain));
+        runWithin([] { return false; }, 450);
+        EXPECT_TRUE(found.empty());
+        EXPECT_GE(server.queries() - before, 3);  // sent again every 100 ms
+    }
+    // The same server with a good answer is heard.
+    server.setFault(Fault::kNone);
+    ASSERT_TRUE(runWithin([&] { return !found.empty(); }, 2000));
+    EXPECT_EQ(found[0], "wrong.example.test:1");
+}
+
+// Silence: the 5-s expiry (here shortened), the wait with the multicast search, and a new
+// unicast attempt.
+TEST_F(DdmDiscovery, SilenceLeadsToMulticastThenUnicastAgain) {
+    ScriptedDnsServer server("ddm.example.test.", 8443);
+    ASSERT_TRUE(server.ok());
+    server.setFault(ScriptedDnsServer::Fault::kSilent);
+    start(settingsFor(server.port(), kDomain, 300));
+    ASSERT_TRUE(runWithin([&] { return logged("Searching for mDNS record"); }, 2000));
+    EXPECT_TRUE(logged("DDM discovery DNS lookup timer expired"));
+    EXPECT_TRUE(logged("DDM discovery DNS lookup wait for"));
+    const int before = server.queries();
+    ASSERT_TRUE(runWithin(
+        [&] { return logged("DDM lookup query in progress") || server.queries() > before; }, 2000));
+    server.setFault(ScriptedDnsServer::Fault::kNone);
+    ASSERT_TRUE(runWithin([&] { return !found.empty(); }, 3000));
+    EXPECT_EQ(found[0], "ddm.example.test:8443");
+}
+
+// A name error starts the multicast search at once, which finds the server's advert.
+TEST_F(DdmDiscovery, ANameErrorStartsTheMulticastSearchAtOnce) {
+    auto responder = makeLoopbackResponder();
+    ASSERT_TRUE(responder->ok());
+    ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)), kDNSServiceErr_NoError);
+    MdnsResponder::Service service;
+    service.instance = "default";
+    service.type = "_dante-ddm-c._tcp";
+    service.host = "ddm";
+    service.port = 8000;
+    service.address = htonl(0x7F000001);
+    service.interfaces = 0b01;
+    responder->add(service, false);
+
+    ScriptedDnsServer server("ddm.example.test.", 8443);
+    ASSERT_TRUE(server.ok());
+    server.setFault(ScriptedDnsServer::Fault::kNameError);
+    start(settingsFor(server.port(), kDomain, 5000));
+    ASSERT_TRUE(runWithin([&] { return logged("Searching for mDNS record"); }, 1000));
+    EXPECT_FALSE(logged("DDM discovery DNS lookup timer expired"));  // not after 5 s
+    connectResponder(*responder);
+    ASSERT_TRUE(runWithin([&] { return !found.empty(); }, 3000));
+    EXPECT_EQ(found[0], "ddm.local:8000");
+    runWithin([] { return false; }, 200);
+    EXPECT_EQ(found.size(), 1u);  // reported once
+}
+
+}  // namespace

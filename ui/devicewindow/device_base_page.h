@@ -1,0 +1,53 @@
+#pragma once
+
+// DeviceBasePage: the base of every property page of a sheet device window
+// (DeviceBaseSheetDlg). A page holds its own bound controls, owned by the parent device window
+// (their owner for data exchange and sending), its strips and the page-side half of the
+// metering: the page's strips show the parent's meter packets and level blocks, and a page
+// with strips toggles the meter through its own meter check box.
+
+#include <vector>
+
+#include "ui/controls/dialog_check_box.h"
+#include "ui/controls/mic_pre_strip.h"
+#include "ui/framework/property_page.h"
+
+class DeviceBaseDlg;
+
+class DeviceBasePage : public PropertyPage {
+public:
+    explicit DeviceBasePage(int templateId, QWidget* parent = nullptr);
+
+    // --- Operations the sheet calls, in slot order
+    virtual void setParentDlg(DeviceBaseDlg* window);
+    // Bit 1: the page started extra device-information reads; bit 2: the window is to apply
+    // its own rule. -1: no opinion.
+    virtual int versionFlags();
+    virtual int settingsReadFlags();
+    virtual void onSettingChanged(SettingsListType category, const SettingsKey& key);
+    virtual void updateVUMeterInfo(const std::wstring& deviceName,
+                                   const ChannelStatusInfo& levelBlock);
+    virtual void showMeterPacket(const MeterInfo& packet);
+    // By the parent window's meter state.
+    virtual void animateMeters(int tickMs);
+    virtual void updateControls(bool save);
+    virtual void showPageCapabilities();
+    // Only with strips: the parent flips the switch, the page's strips follow, the page's
+    // meter check box sends it.
+    virtual void toggleAudioMeter();
+    virtual void afterSettingChanged();
+    // The capability box of the parent window.
+    virtual void showCapabilities();
+
+    void updateMeterStrips();
+    void updateStripMeterStates();
+
+    DeviceBaseDlg* parentDlg() const { return parent_; }
+
+    DialogCheckBox meterCheckBox;  // bound by the page to the meter switch
+    DialogCheckBox secondCheckBox;
+    std::vector<DialogMicPreStrip*> strips;  // not owned
+
+private:
+    DeviceBaseDlg* parent_ = nullptr;
+};

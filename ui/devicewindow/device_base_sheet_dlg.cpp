@@ -1,0 +1,133 @@
+#include "ui/devicewindow/device_base_sheet_dlg.h"
+
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <algorithm>
+
+#include "models/device_option.h"
+
+DeviceBaseSheetDlg::DeviceBaseSheetDlg(int templateId, QWidget* parent)
+    : DeviceBaseDlg(templateId, parent), sheet_(new PropertySheet(*this)) {}
+
+void DeviceBaseSheetDlg::addPage(DeviceBasePage* page) {
+    pages_.push_back(page);
+    sheet_->addPage(page);
+}
+
+bool DeviceBaseSheetDlg::OnInitDialog() {
+    for (DeviceBasePage* page : pages_) {
+        page->setParentDlg(this);
+    }
+    sheet_->setFocusPolicy(Qt::TabFocus);
+    sheet_->move(-1, -1);
+    sheet_->create();
+    sheet_->resize(sheet_->sizeHint());
+    // Equal margins around the first page: the window reaches as far right of and below it as
+    // the page lies right of the window's edge. The sheet lays out its pages only once shown,
+    // so the page's place is asked of the style.
+    if (!pages_.empty()) {
+        const QRect page = pageRect().translated(sheet_->pos());
+        const int margin = std::max(0, page.left());
+        clientWidget()->resize(page.right() + 1 + margin, page.bottom() + 1 + margin);
+        resize(clientWidget()->size());
+    }
+    // Every page is activated once, the first one last, so each page's window exists and
+    // the first is the active page.
+    for (int i = static_cast<int>(pages_.size()) - 1; i >= 0; --i) {
+        sheet_->setActivePage(i);
+    }
+    sheet_->setActivePage(0);
+    pageCount_ = static_cast<int>(pages_.size());
+    return DeviceBaseDlg::OnInitDialog();
+}
+
+bool DeviceBaseSheetDlg::updateData(bool save) {
+    const bool own = runDataExchange(save);
+    updateControls(save);
+    return exchangePages(save) && own;
+}
+
+QRect DeviceBaseSheetDlg::pageRect() const {
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(sheet_);
+    option.shape = sheet_->tabBar()->shape();
+    option.lineWidth = sheet_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, sheet_);
+    option.tabBarSize = sheet_->tabBar()->sizeHint();
+    option.tabBarRect = QRect(QPoint(0, 0), option.tabBarSize);
+    option.rect = sheet_->rect();
+    return sheet_->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, sheet_);
+}
+
+std::vector<int> DeviceBaseSheetDlg::collect(int (DeviceBasePage::*ask)()) {
+    std::vector<int> answers;
+    for (DeviceBasePage* page : pages_) {
+        answers.push_back((page->*ask)());
+    }
+    return answers;
+}
+
+bool DeviceBaseSheetDlg::pagesDecide(const std::vector<int>& answers) {
+    const bool answered =
+        std::any_of(answers.begin(), answers.end(), [](int a) { return a != -1; });
+    const bool windowRule =
+        std::any_of(answers.begin(), answers.end(), [](int a) { return a != -1 && (a & 2) != 0; });
+    return answered && !windowRule;
+}
+
+bool DeviceBaseSheetDlg::onVersionInfo() {
+    const std::vector<int> answers = collect(&DeviceBasePage::versionFlags);
+    if (!pagesDecide(answers)) return DeviceBaseDlg::onVersionInfo();
+    return std::any_of(answers.begin(), answers.end(),
+                       [](int a) { return a != -1 && (a & 1) != 0; });
+}
+
+void DeviceBaseSheetDlg::onSettingsRead() {
+    if (!pagesDecide(collect(&DeviceBasePage::settingsReadFlags))) DeviceBaseDlg::onSettingsRead();
+}
+
+void DeviceBaseSheetDlg::updateVUMeterInfo(const std::wstring& deviceName,
+                                           const ChannelStatusInfo& levelBlock) {
+    for (DeviceBasePage* page : pages_) {
+        page->updateVUMeterInfo(deviceName, levelBlock);
+    }
+}
+
+void DeviceBaseSheetDlg::showMeterPacket(const MeterInfo& packet) {
+    for (DeviceBasePage* page : pages_) {
+        page->showMeterPacket(packet);
+    }
+}
+
+void DeviceBaseSheetDlg::animateMeters(int tickMs) {
+    for (DeviceBasePage* page : pages_) {
+        page->animateMeters(tickMs);
+    }
+}
+
+void DeviceBaseSheetDlg::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
+    for (DeviceBasePage* page : pages_) {
+        page->onSettingChanged(category, key);
+    }
+    for (DeviceBasePage* page : pages_) {
+        page->afterSettingChanged();
+    }
+}
+
+void DeviceBaseSheetDlg::updateControls(bool save) {
+    for (DeviceBasePage* page : pages_) {
+        page->updateControls(save);
+    }
+}
+
+void DeviceBaseSheetDlg::showCapabilities() {
+    for (DeviceBasePage* page : pages_) {
+        page->showPageCapabilities();
+    }
+}
+
+void DeviceBaseSheetDlg::toggleAudioMeter() {
+    for (DeviceBasePage* page : pages_) {
+        page->toggleAudioMeter();
+    }
+}
