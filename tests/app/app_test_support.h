@@ -18,6 +18,7 @@
 
 #include "app/app_state.h"
 #include "peers/loopback_udp.h"
+#include "peers/mdns/mdns_loopback.h"
 #include "worker/dante_services.h"
 
 // A data folder of the test's own ($XDG_DATA_HOME), removed at the end.
@@ -55,6 +56,18 @@ inline std::uint16_t unusedPort() {
     const LoopbackUdp socket = openLoopbackUdp();
     if (socket.socket >= 0) ::close(socket.socket);
     return socket.port;
+}
+
+// The multicast DNS querier kept on loopback: its queries go to a port nobody serves, so the
+// browse of a test never sends to the network.
+inline void keepQuerierOnLoopback() {
+    MdnsQuerierSettings settings;
+    settings.listen.sin_family = AF_INET;
+    settings.destination.sin_family = AF_INET;
+    settings.destination.sin_port = htons(unusedPort());
+    settings.destination.sin_addr.s_addr = loopbackAddress(1);
+    settings.interfaces = {{kLoopbackInterfaceA, loopbackAddress(2)}};
+    ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
 }
 
 // Services that find no configuration manager at once; the ConMon service on `conmonPort`.
