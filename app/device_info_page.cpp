@@ -17,6 +17,7 @@
 #include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "devices/hb_device_manager.h"
+#include "files/xml_base_file.h"
 #include "models/catalog.h"
 #include "models/demo_devices.h"
 #include "platform/text_encoding.h"
@@ -24,6 +25,7 @@
 #include "res/images/toolbar_bitmaps.h"
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
+#include "ui/controls/setting_sent.h"
 #include "ui/devicewindow/close_state.h"
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/command_bars.h"
@@ -78,6 +80,8 @@ void DeviceInfoPage::attach() {
         refreshDeviceList();
         return 0;
     });
+    // The bound controls' notices of settings sent (for the venue views) come here.
+    ::setDeviceListPage(handle());
     HBDeviceManager* manager = services_.devices;
     if (manager == nullptr) return;
     router_ = std::make_shared<DeviceMessageRouter>(*manager, handle());
@@ -116,6 +120,7 @@ void DeviceInfoPage::attach() {
 }
 
 void DeviceInfoPage::detach() {
+    if (::deviceListPage() == handle()) ::setDeviceListPage({});
     if (!router_) return;
     g_messageCallback.set({});
     g_subscriptionLostCallback.set({});
@@ -165,6 +170,8 @@ bool DeviceInfoPage::OnInitDialog() {
         status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         status->hide();
     }
+    // Factory mode is switched on by "Factory.xml" in the program's folder (failures traced).
+    FactoryFile().load();
     attach();
     ready_ = true;
     layoutControls();
