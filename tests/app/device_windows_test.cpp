@@ -128,4 +128,36 @@ TEST_F(DeviceWindowsTest, ASimulatedDeviceOpensItsWindowThroughTheStandInService
     EXPECT_EQ(manager.deviceCount(), 0u);
 }
 
+TEST_F(DeviceWindowsTest, AWindowClosesWhenItsDeviceIsLost) {
+    ConMonStandIn service;
+    service.start();
+    SimulatedDevice::Config config;
+    config.name = L"stage-611";
+    config.model = L"611";
+    auto device = std::make_unique<SimulatedDevice>(service, config);
+    DanteServices services(testServices(service.port()));
+    ASSERT_TRUE(services.start());
+    std::vector<std::wstring> reconfirmed;
+    AppServices app = appServices(&services, &manager, [] {
+        return std::vector<BrowseDeviceInfo>{{"stage-611", "stage-611", 4, "Harbrook", "611"}};
+    });
+    app.reconfirmDevices = [&](const std::vector<std::wstring>& names, bool) {
+        reconfirmed.insert(reconfirmed.end(), names.begin(), names.end());
+    };
+    open(app);
+    dialog->deviceInfoPage().refreshDeviceList();
+    doubleClick(L"stage-611");
+    HBBaseDlg* window = windowOf(L"stage-611");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [&] { return window->device != nullptr && window->device->protocolSupported.load(); },
+        std::chrono::seconds(10)));
+
+    device.reset();  // the device leaves the network: its subscriptions are lost
+    EXPECT_TRUE(waitUntil([&] { return manager.deviceCount() == 0; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(manager.findDialog(L"stage-611"));
+    EXPECT_EQ(reconfirmed, std::vector<std::wstring>{L"stage-611"});
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 }  // namespace
