@@ -169,9 +169,22 @@ bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
         }
         setDeviceStatus(*device, kSubscribed);
     }
+    // A new entry goes in before its window is made: the window's first request may be
+    // answered before this returns, and the answer finds its device through the entry.
+    bool inserted = false;
+    if (!hadEntry) {
+        std::lock_guard lock(mutex_);
+        inserted =
+            entries_.try_emplace(identity.deviceName, DeviceEntry{false, identity, device, {}, 0})
+                .second;
+    }
     if (!window) {
         window = createDeviceDialog(device.get());
         if (!window) {
+            if (inserted) {
+                std::lock_guard lock(mutex_);
+                entries_.erase(identity.deviceName);
+            }
             // Nobody will use a subscription made for a device that got no entry.
             if (!hadEntry && !httpApi) unsubscribe(identity);
             return false;
@@ -180,12 +193,10 @@ bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
         if (const auto found = entries_.find(identity.deviceName); found != entries_.end())
             found->second.window = window;
     }
-    if (!hadEntry) {
+    if (inserted) {
         DnssdAPI* registry = nullptr;
         {
             std::lock_guard lock(mutex_);
-            entries_.try_emplace(identity.deviceName,
-                                 DeviceEntry{false, identity, device, window, 0});
             registry = httpService_;
         }
         notifyDeviceStatus(*device, 1);
