@@ -36,14 +36,14 @@ int CHarbrookControllerApp::run() {
     BrowseAccess browseAccess(worker, browse);
     HBDeviceManager& manager = settings_.deviceManager != nullptr ? *settings_.deviceManager
                                                                   : HBDeviceManager::getInstance();
-    DanteDnssd& discovery = DanteDnssd::instance();
-    DnssdAPI& httpApi = DnssdAPI::getInstance();
+    DanteDnssd* discovery = settings_.httpApi ? &DanteDnssd::instance() : nullptr;
+    DnssdAPI* httpApi = settings_.httpApi ? &DnssdAPI::getInstance() : nullptr;
     if (settings_.httpApi) {
-        worker.setHttpDiscoveryHooks({[&discovery](dapi_handle*) { discovery.startBrowse(); },
-                                      [&discovery] { discovery.step(); },
-                                      [&discovery] { discovery.exit(); }});
-        services.api().setHttpApiQueue(&httpApi);
-        manager.setHttpApiService(&httpApi);
+        worker.setHttpDiscoveryHooks({[discovery](dapi_handle*) { discovery->startBrowse(); },
+                                      [discovery] { discovery->step(); },
+                                      [discovery] { discovery->exit(); }});
+        services.api().setHttpApiQueue(httpApi);
+        manager.setHttpApiService(httpApi);
     }
     worker.start();
 
@@ -58,10 +58,8 @@ int CHarbrookControllerApp::run() {
     appServices.managedDomainChosen = [&browseAccess] {
         return browseAccess.managedDomainChosen();
     };
-    if (settings_.httpApi) {
-        appServices.httpDiscovery = &discovery;
-        appServices.httpService = &httpApi;
-    }
+    appServices.httpDiscovery = discovery;
+    appServices.httpService = httpApi;
     {
         CHarbrookControllerDlg dialog(appServices, ini_);
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });
