@@ -215,6 +215,7 @@ void DeviceInfoPage::refreshDeviceList() {
     if (!services_.browseDevices && services_.httpDiscovery == nullptr) return;
     const std::vector<BrowseDeviceInfo> devices =
         services_.browseDevices ? services_.browseDevices() : std::vector<BrowseDeviceInfo>{};
+    std::vector<DeviceIdentity> previous = std::move(fullList_);
     fullList_.clear();
     debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices.size()));
     for (const BrowseDeviceInfo& device : devices) {
@@ -228,7 +229,9 @@ void DeviceInfoPage::refreshDeviceList() {
             fullList_.push_back(std::move(identity));
     }
     debugPrintf("Number Of Devices Added To Full List: %d\n", static_cast<int>(fullList_.size()));
-    applyFilter();
+    // A browse change that leaves the list as it is (another device's channels, an advert
+    // renewed) keeps the rows, and with them the user's selection and scroll position.
+    if (!rowsCurrent_ || !sameRows(previous, fullList_)) applyFilter();
     if (services_.devices != nullptr && services_.devices->updateDevicePresence(fullList_)) {
         services_.devices->startThread();
     }
@@ -258,6 +261,7 @@ void DeviceInfoPage::applyFilter() {
     }
     autosizeColumns();
     widget->setUpdatesEnabled(true);
+    rowsCurrent_ = true;
 }
 
 void DeviceInfoPage::insertRow(int row, const DeviceIdentity& identity) {
@@ -273,6 +277,7 @@ void DeviceInfoPage::insertRow(int row, const DeviceIdentity& identity) {
 void DeviceInfoPage::clearList() {
     list().clear();
     shownList_.clear();
+    rowsCurrent_ = false;
 }
 
 void DeviceInfoPage::autosizeColumns() {
