@@ -124,12 +124,7 @@ TEST_F(AppLifecycleTest, ASecondInstanceActivatesTheFirstAndEnds) {
 // advertised by the loopback mDNS responder; the program finds it by its own discovery, lists
 // it, opens its window on a double click, and the close protocol releases it.
 TEST_F(AppLifecycleTest, ASimulatedDeviceIsFoundByDiscoveryAndOpened) {
-    ConMonStandIn service;
-    service.start();
-    SimulatedDevice::Config config;
-    config.name = L"Stage-611";
-    config.model = L"611";
-    SimulatedDevice device(service, config);
+    SimulatedNetwork network(L"Stage-611");
     auto responder = makeLoopbackResponder();
     ASSERT_TRUE(responder->ok());
     ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)), kDNSServiceErr_NoError);
@@ -142,7 +137,7 @@ TEST_F(AppLifecycleTest, ASimulatedDeviceIsFoundByDiscoveryAndOpened) {
     advert.address = loopbackAddress(9);
     responder->add(advert, false);
 
-    CHarbrookControllerApp::Settings made = settings(service.port());
+    CHarbrookControllerApp::Settings made = settings(network.service.port());
     int step = 0;
     made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
         everyTick(dialog, [&](CHarbrookControllerDlg& d) {
@@ -169,7 +164,7 @@ TEST_F(AppLifecycleTest, ASimulatedDeviceIsFoundByDiscoveryAndOpened) {
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(step, 2);
     EXPECT_EQ(manager.deviceCount(), 0u);
-    EXPECT_TRUE(service.count(CONMON_IPC_OPCODE_SUBSCRIBE) > 0);
+    EXPECT_TRUE(network.service.count(CONMON_IPC_OPCODE_SUBSCRIBE) > 0);
 }
 
 // Runs the program until its main dialog is shown, then closes it.

@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
 #include "peers/loopback_udp.h"
 #include "peers/mdns/mdns_loopback.h"
 #include "worker/dante_services.h"
@@ -108,3 +111,17 @@ inline AppServices appServices(DanteServices* dante, HBDeviceManager* devices = 
     made.browseDevices = std::move(browse);
     return made;
 }
+
+// A stand-in ConMon service serving on its thread, with one simulated device (a 611 unless
+// told); `device.reset()` takes the device off the network.
+struct SimulatedNetwork {
+    explicit SimulatedNetwork(const wchar_t* name, const wchar_t* model = L"611") {
+        service.start();
+        SimulatedDevice::Config config;
+        config.name = name;
+        config.model = model;
+        device = std::make_unique<SimulatedDevice>(service, config);
+    }
+    ConMonStandIn service;
+    std::unique_ptr<SimulatedDevice> device;
+};
