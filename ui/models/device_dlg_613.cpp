@@ -9,7 +9,6 @@
 #include "ui/framework/data_exchange.h"
 #include "ui/models/announcer_console.h"
 #include "ui/models/flat_window.h"
-#include "ui/models/help_tool_tip.h"
 
 namespace {
 
@@ -79,12 +78,11 @@ void DeviceDlg613::doDataExchange(DataExchange& exchange) {
 bool DeviceDlg613::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
-    QWidget* helpMark = item(k613HelpMark);
     if (isPlain613()) {
-        if (helpMark != nullptr) helpMark->hide();
+        showItem(k613HelpMark, false);
     } else {
-        helpToolTip = makeHelpToolTip(this);
-        addHelpMark(*helpToolTip, helpMark, kRoutingModesHelpText);
+        constexpr HelpTip kHelp[] = {{k613HelpMark, kRoutingModesHelpText}};
+        helpToolTip = setUpHelpTips(*this, kHelp);
     }
     if (!device->micPreLists.empty()) {
         strip.attach(this, device,
@@ -182,6 +180,6 @@ void DeviceDlg613::compactLowerBoxes() {
     const int rows = std::max(device->getSettingCount(SettingsListType::System, {}),
                               device->getSettingCount(SettingsListType::Buttons, {}));
     if (rows < 1 || rows >= static_cast<int>(buttons.size())) return;
-    endBoxesBelow(*this, {&buttons[0], &system[0]}, item(k613ButtonGroup),
-                  item(k613ButtonLabels[0]), item(k613Buttons[static_cast<std::size_t>(rows) - 1]));
+    endBoxesBelow(*this, {&buttons[0], &system[0]}, item(k613ButtonLabels[0]),
+                  item(k613Buttons[static_cast<std::size_t>(rows) - 1]));
 }

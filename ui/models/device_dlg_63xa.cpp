@@ -4,7 +4,6 @@
 #include "ui/controls/control_binding.h"
 #include "ui/models/announcer_console.h"
 #include "ui/models/flat_window.h"
-#include "ui/models/help_tool_tip.h"
 
 namespace {
 
@@ -56,8 +55,8 @@ void DeviceDlg63xA::doDataExchange(DataExchange& exchange) {
 bool DeviceDlg63xA::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
-    helpToolTip = makeHelpToolTip(this);
-    addHelpMark(*helpToolTip, item(k63xAHelpMark), kRoutingModesHelpText);
+    constexpr HelpTip kHelp[] = {{k63xAHelpMark, kRoutingModesHelpText}};
+    helpToolTip = setUpHelpTips(*this, kHelp);
     if (!device->micPreLists.empty()) {
         strip.attach(this, device,
                      dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
@@ -107,6 +106,6 @@ void DeviceDlg63xA::compactLowerBoxes() {
     if (device->getSettingCount(SettingsListType::System, {}) >= static_cast<int>(system.size())) {
         return;
     }
-    endBoxesBelow(*this, {&system[0], &buttons[0]}, item(k63xASystemGroup),
-                  item(k63xASystemLabels[0]), item(k63xASystem[kLastRelayRow]));
+    endBoxesBelow(*this, {&system[0], &buttons[0]}, item(k63xASystemLabels[0]),
+                  item(k63xASystem[kLastRelayRow]));
 }

@@ -187,7 +187,6 @@ void DeviceDlg77x::layOut() {
     const int height =
         heightBetween(systemBox, item(k77xSystemLabels[0]), item(k77xSystem[lastRow]));
     if (height < systemBox->height()) {
-        endBoxesBelow(*this, {&system[0]}, systemBox, item(k77xSystemLabels[0]),
-                      item(k77xSystem[lastRow]));
+        endBoxesBelow(*this, {&system[0]}, item(k77xSystemLabels[0]), item(k77xSystem[lastRow]));
     }
 }

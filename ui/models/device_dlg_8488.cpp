@@ -1,7 +1,7 @@
 #include "ui/models/device_dlg_8488.h"
 
 #include "res/dialogs/device_8488_dialog.h"
-#include "ui/models/help_tool_tip.h"
+#include "ui/models/flat_window.h"
 
 namespace {
 
@@ -23,6 +23,6 @@ DeviceDlg8488::DeviceDlg8488(QWidget* parent)
     : ComboGroupWindow(registerDevice8488Dialog(), spec8488(), parent) {}
 
 void DeviceDlg8488::bindMore() {
-    helpToolTip = makeHelpToolTip(this);
-    addHelpMark(*helpToolTip, item(k8488HelpMark), kMuteLevelHelpText);
+    constexpr HelpTip kHelp[] = {{k8488HelpMark, kMuteLevelHelpText}};
+    helpToolTip = setUpHelpTips(*this, kHelp);
 }

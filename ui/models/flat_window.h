@@ -1,8 +1,9 @@
 #pragma once
 
 // What every flat device window does the same way (the pattern DeviceDlg611 shows): refresh a
-// control group after its category changed, and forward the user's notifications of a group's
-// controls to their commits.
+// control group after its category changed, forward the user's notifications of a group's
+// controls to their commits, the help tool tips of the "?" marks, and the compaction of a
+// window whose groups lost rows.
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,37 @@
 #include "ui/controls/mic_pre_strip.h"
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
+#include "ui/framework/tool_tip.h"
+
+// The help texts of the "?" marks.
+inline constexpr wchar_t kRoutingModesHelpText[] =
+    L"Audio Source and Routing Modes\n\nMODE\tPOT A\t\tPOT B\t\tPOT C\n"
+    L"Mode 1\tCh1 L\t\tCh2 R\t\tSidetone L/R\n"
+    L"Mode 2\tCh1 L / Ch2 R\tBalance L/R\tSidetone L/R\n"
+    L"Mode 3\tCh1 L / Ch2 R\tCh3 L / Ch4 R\tSidetone L/R\n"
+    L"Mode 4\tCh1 L\t\tCh2 R\t\tCh3 L / Ch4 R\n"
+    L"Mode 5\tCh1 L/R\t\tCh2 L/R\t\tCh3 L / Ch4 R\n";
+inline constexpr wchar_t kMuteLevelHelpText[] = L"0 = Full Mute\n31 = Maximum Level";
+
+inline constexpr int kHelpTipMaxWidth = 500;
+inline constexpr int kHelpTipAutoPopMs = 8000;
+
+struct HelpTip {
+    int id;  // the "?" static
+    const wchar_t* text;
+};
+
+// One balloon tool tip on the window holding the help text of each "?" mark (texts up to 500
+// pixels wide, shown 8 s); the marks are drawn bold. The window owns the tool tip.
+ToolTip* setUpHelpTips(DialogCore& window, std::span<const HelpTip> tips);
+
+// Compaction. A group's frame (the unit window of its first control) ends as far below the
+// last control that stays visible as the group's first label lies below the frame's top.
+void shrinkGroupBox(DialogControl& first, const QWidget* firstLabel, const QWidget* lastVisible);
+// The window's height reaches to the lowest frame and its width to the rightmost visible one,
+// with the margins the upper and the leftmost frame have.
+void fitWindowToBoxes(DeviceBaseDlg& window, const QWidget* upper, const QWidget* lowest,
+                      const QWidget* leftmost, const QWidget* rightmost);
 
 // Refreshes the controls of a group bound from row 0 of the device's list of a type and key:
 // those whose row lies below the list's current setting count, never more than the group has.
@@ -80,26 +112,26 @@ inline void routeStripParts(DialogCore& window, DialogMicPreStrip& strip, const 
             window.setCommandHandler(radio, [&strip] { strip.gainRadio.commitUserChange(); });
         }
     }
-    if (ids.gainUp != IDC_STATIC)
+    if (ids.gainUp != IDC_STATIC) {
         window.setCommandHandler(ids.gainUp, [&strip] { strip.gainStepUp(); });
+    }
     if (ids.gainDown != IDC_STATIC) {
         window.setCommandHandler(ids.gainDown, [&strip] { strip.gainStepDown(); });
     }
 }
 
-// Ends the group boxes framing `groups` (the unit windows of their first controls, which share
-// the top of `box`) below `lastControl`, with the margin `firstLabel` keeps below the box's top,
-// and shortens the window by what the boxes lost, so its margin below them stays. (The bars
-// are laid out only when the window is first shown: their positions cannot measure the window
-// during its initialisation.)
+// Ends the frames of `groups` (which share their top) below `lastControl` (shrinkGroupBox) and
+// shortens the window by what the frames lost, so its margin below them stays: the bars are
+// laid out only when the window is first shown, so during its initialisation their positions
+// cannot measure the window.
 inline void endBoxesBelow(DeviceBaseDlg& window, std::initializer_list<DialogControl*> groups,
-                          const QWidget* box, const QWidget* firstLabel,
-                          const QWidget* lastControl) {
-    if (box == nullptr || firstLabel == nullptr || lastControl == nullptr) return;
-    const int height = DeviceBaseDlg::heightBetween(box, firstLabel, lastControl);
-    const int lost = box->height() - height;
+                          const QWidget* firstLabel, const QWidget* lastControl) {
+    if (groups.size() == 0) return;
+    const QWidget* box = (*groups.begin())->unitWindow();
+    if (box == nullptr) return;
+    const int before = box->height();
     for (DialogControl* group : groups) {
-        group->setUnitWindowSize(-1, height);
+        shrinkGroupBox(*group, firstLabel, lastControl);
     }
-    window.setWindowSize(-1, window.height() - lost);
+    window.setWindowSize(-1, window.height() - (before - box->height()));
 }

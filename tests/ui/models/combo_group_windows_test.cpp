@@ -21,7 +21,7 @@
 #include "ui/models/device_dlg_717.h"
 #include "ui/models/device_dlg_8488.h"
 #include "ui/models/device_dlg_beltpacks.h"
-#include "ui/models/help_tool_tip.h"
+#include "ui/models/flat_window.h"
 
 namespace devicewindowtest {
 namespace {

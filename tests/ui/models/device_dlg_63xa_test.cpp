@@ -12,7 +12,7 @@
 #include "tests/ui/models/flat_window_test_support.h"
 #include "ui/framework/tool_tip.h"
 #include "ui/models/announcer_console.h"
-#include "ui/models/help_tool_tip.h"
+#include "ui/models/flat_window.h"
 
 namespace devicewindowtest {
 namespace {
