@@ -7,6 +7,7 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
+#include "ui/models/device_dlg_853x.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8482", nullptr},       // 41 8482
     {L"DeviceDlg8515", nullptr},       // 42 8515
     {L"DeviceDlg8519", nullptr},       // 43 8519
-    {L"DeviceDlg853x", nullptr},       // 44 8534A
-    {L"DeviceDlg853x", nullptr},       // 45 8537
+    {L"DeviceDlg853x", make<DeviceDlg853x>},  // 44 8534A
+    {L"DeviceDlg853x", make<DeviceDlg853x>},  // 45 8537
     {L"DeviceDlgChanStrip", nullptr},  // 46 8558
     {L"DeviceDlgChanStrip", nullptr},  // 47 KX-9
     {L"DeviceDlg85xx", nullptr},       // 48 8553

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
@@ -27,6 +28,7 @@ void registerEveryTemplate() {
     registerDeviceCapabilitiesCheckDialog();
     registerDeviceVersionDialog();
     registerDevice611Dialog();
+    registerDevice853xDialog();
     registerTestTemplates();
 }
 
