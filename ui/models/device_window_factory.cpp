@@ -8,6 +8,7 @@
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_853x.h"
+#include "ui/models/device_dlg_chan_strip.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg837", nullptr},        // 33 837
     {L"DeviceDlg838", nullptr},        // 34 838
     {L"DeviceDlg832", nullptr},        // 35 832 (sheet)
-    {L"DeviceDlgChanStrip", nullptr},  // 36 8422
+    {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 36 8422
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
     {L"DeviceDlg8448", nullptr},       // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
@@ -65,8 +66,8 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8519", nullptr},       // 43 8519
     {L"DeviceDlg853x", make<DeviceDlg853x>},  // 44 8534A
     {L"DeviceDlg853x", make<DeviceDlg853x>},  // 45 8537
-    {L"DeviceDlgChanStrip", nullptr},  // 46 8558
-    {L"DeviceDlgChanStrip", nullptr},  // 47 KX-9
+    {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 46 8558
+    {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 47 KX-9
     {L"DeviceDlg85xx", nullptr},       // 48 8553
     {L"DeviceDlg8574", nullptr},       // 49 8574
     {L"DeviceDlg8574", nullptr},       // 50 8574A

@@ -11,6 +11,7 @@
 
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_853x_dialog.h"
+#include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
@@ -29,6 +30,7 @@ void registerEveryTemplate() {
     registerDeviceVersionDialog();
     registerDevice611Dialog();
     registerDevice853xDialog();
+    registerDeviceViewDialog();
     registerTestTemplates();
 }
 
