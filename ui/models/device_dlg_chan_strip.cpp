@@ -15,7 +15,7 @@ DeviceDlgChanStrip::DeviceDlgChanStrip(QWidget* parent)
 
 void DeviceDlgChanStrip::doDataExchange(DataExchange& exchange) {
     for (int k = 0; k < k8StripCount; ++k) {
-        strips8[static_cast<std::size_t>(k)].exchange(exchange, eightStripIds(k, false));
+        exchangeEightStrip(exchange, strips8[static_cast<std::size_t>(k)], k, false);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_853x.h"
+#include "ui/models/device_dlg_85xx.h"
 #include "ui/models/device_dlg_chan_strip.h"
 
 namespace {
@@ -68,7 +69,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg853x", make<DeviceDlg853x>},  // 45 8537
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 46 8558
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 47 KX-9
-    {L"DeviceDlg85xx", nullptr},       // 48 8553
+    {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 48 8553
     {L"DeviceDlg8574", nullptr},       // 49 8574
     {L"DeviceDlg8574", nullptr},       // 50 8574A
     {L"DeviceDlg8577A01", nullptr},    // 51 8577A-01
@@ -77,7 +78,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg878D", nullptr},       // 54 878D (sheet)
     {L"DeviceDlg872DC", nullptr},      // 55 872DC
     {L"DeviceDlg872DR", nullptr},      // 56 872DR
-    {L"DeviceDlg85xx", nullptr},       // 57 8613A
+    {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 57 8613A
     {L"DeviceDlg863x", nullptr},       // 58 8637
     {L"DeviceDlg863x", nullptr},       // 59 8638
     {L"DeviceDlg863x", nullptr},       // 60 8635

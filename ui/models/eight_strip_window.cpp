@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-MicPreStripIds eightStripIds(int k, bool withAttenuation) {
+namespace {
+
+MicPreStripIds eightStripIds(int k, bool withAttenuation, int meterId) {
     MicPreStripIds ids;
     ids.switches[DialogMicPreStrip::Power] = k8StripPower + k;
     ids.switches[DialogMicPreStrip::Filter] = k8StripFilter + k;
@@ -11,7 +13,16 @@ MicPreStripIds eightStripIds(int k, bool withAttenuation) {
     ids.gainText = k8StripGainText[k];
     ids.gainUp = k8StripGainUp + k;
     ids.gainDown = k8StripGainDown + k;
+    ids.meter = meterId;
     return ids;
+}
+
+}  // namespace
+
+void exchangeEightStrip(DataExchange& exchange, DialogMicPreStrip& strip, int k,
+                        bool withAttenuation, int meterId) {
+    strip.exchange(exchange, eightStripIds(k, withAttenuation, meterId));
+    strip.gainSlider.exchangeLabel(exchange, IDC_STATIC, k8StripGroup + k);
 }
 
 void hideEightStrip(DialogCore& window, int k) {

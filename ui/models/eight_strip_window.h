@@ -7,8 +7,11 @@
 #include "ui/controls/mic_pre_strip.h"
 #include "ui/framework/dialog_core.h"
 
-// The template ids of strip k; the attenuation ("Mute") box only where the window has one.
-MicPreStripIds eightStripIds(int k, bool withAttenuation);
+// Strip k's part of the data exchange; its group box becomes the gain slider's unit window
+// (the frame the slider is aligned in). The attenuation ("Mute") box and the level meter only
+// where the window has them.
+void exchangeEightStrip(DataExchange& exchange, DialogMicPreStrip& strip, int k,
+                        bool withAttenuation, int meterId = IDC_STATIC);
 
 // Hides every template window of strip k, its frame included: a channel the device lacks.
 void hideEightStrip(DialogCore& window, int k);

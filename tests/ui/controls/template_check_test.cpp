@@ -11,6 +11,7 @@
 
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_853x_dialog.h"
+#include "res/dialogs/device_85xx_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
@@ -30,6 +31,7 @@ void registerEveryTemplate() {
     registerDeviceVersionDialog();
     registerDevice611Dialog();
     registerDevice853xDialog();
+    registerDevice85xxDialog();
     registerDeviceViewDialog();
     registerTestTemplates();
 }
