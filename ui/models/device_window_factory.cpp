@@ -10,6 +10,7 @@
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_85xx.h"
 #include "ui/models/device_dlg_chan_strip.h"
+#include "ui/models/device_dlg_qrt.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg863x", nullptr},       // 59 8638
     {L"DeviceDlg863x", nullptr},       // 60 8635
     {L"DeviceDlg917", nullptr},        // 61 917
-    {L"DeviceDlgQRT", nullptr},        // 62 QRT-01
-    {L"DeviceDlgQRT", nullptr},        // 63 QRT-01
+    {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 62 QRT-01
+    {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 63 QRT-01
     {L"DeviceDlgTarnvik", nullptr},    // 64 Solna
     {L"DeviceDlgXBeam", nullptr},      // 65 xBeam
 }};

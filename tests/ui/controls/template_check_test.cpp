@@ -12,6 +12,7 @@
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_85xx_dialog.h"
+#include "res/dialogs/device_qrt_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
@@ -32,6 +33,7 @@ void registerEveryTemplate() {
     registerDevice611Dialog();
     registerDevice853xDialog();
     registerDevice85xxDialog();
+    registerDeviceQrtDialog();
     registerDeviceViewDialog();
     registerTestTemplates();
 }
