@@ -8,6 +8,7 @@
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_853x.h"
+#include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_85xx.h"
 #include "ui/models/device_dlg_chan_strip.h"
 #include "ui/models/device_dlg_qrt.h"
@@ -71,8 +72,8 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 46 8558
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 47 KX-9
     {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 48 8553
-    {L"DeviceDlg8574", nullptr},       // 49 8574
-    {L"DeviceDlg8574", nullptr},       // 50 8574A
+    {L"DeviceDlg8574", make<DeviceDlg8574>},  // 49 8574
+    {L"DeviceDlg8574", make<DeviceDlg8574>},  // 50 8574A
     {L"DeviceDlg8577A01", nullptr},    // 51 8577A-01
     {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
     {L"DeviceDlg871D", nullptr},       // 53 871D

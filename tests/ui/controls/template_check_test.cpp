@@ -11,6 +11,7 @@
 
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_853x_dialog.h"
+#include "res/dialogs/device_8574_dialog.h"
 #include "res/dialogs/device_85xx_dialog.h"
 #include "res/dialogs/device_qrt_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
@@ -32,6 +33,7 @@ void registerEveryTemplate() {
     registerDeviceVersionDialog();
     registerDevice611Dialog();
     registerDevice853xDialog();
+    registerDevice8574Dialog();
     registerDevice85xxDialog();
     registerDeviceQrtDialog();
     registerDeviceViewDialog();
