@@ -10,8 +10,10 @@
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_85xx.h"
+#include "ui/models/device_dlg_917.h"
 #include "ui/models/device_dlg_chan_strip.h"
 #include "ui/models/device_dlg_qrt.h"
+#include "ui/models/device_dlg_tarnvik.h"
 
 namespace {
 
@@ -84,10 +86,10 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg863x", nullptr},       // 58 8637
     {L"DeviceDlg863x", nullptr},       // 59 8638
     {L"DeviceDlg863x", nullptr},       // 60 8635
-    {L"DeviceDlg917", nullptr},        // 61 917
+    {L"DeviceDlg917", make<DeviceDlg917>},  // 61 917
     {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 62 QRT-01
     {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 63 QRT-01
-    {L"DeviceDlgTarnvik", nullptr},    // 64 Solna
+    {L"DeviceDlgTarnvik", make<DeviceDlgTarnvik>},  // 64 Solna
     {L"DeviceDlgXBeam", nullptr},      // 65 xBeam
 }};
 // clang-format on

@@ -2,12 +2,15 @@
 
 // What every flat device window does the same way (the pattern DeviceDlg611 shows): refresh a
 // control group after its category changed, and forward the user's notifications of a group's
-// controls to their commits.
+// controls to their commits, and exchange a group with its labels and frame.
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/data_exchange.h"
+#include "ui/framework/dialog_ids.h"
 
 // Refreshes the controls of a group bound from row 0 of the device's list of a type and key:
 // those whose row lies below the list's current setting count, never more than the group has.
@@ -33,5 +36,16 @@ void commitOnNotify(DialogCore& window, std::span<Control, Extent> controls,
             control->commitUserChange();
             if (after) after();
         });
+    }
+}
+
+// Exchanges a group of controls with their labels; the first one also with the group box,
+// which thereby hides and greys with it (IDC_STATIC: a group without a frame).
+template <class Control, std::size_t N>
+void exchangeControlGroup(DataExchange& exchange, std::array<Control, N>& controls,
+                          const int (&ids)[N], const int (&labels)[N], int groupBox) {
+    for (std::size_t k = 0; k < N; ++k) {
+        controls[k].exchange(exchange, ids[k]);
+        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
     }
 }

@@ -13,7 +13,9 @@
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_8574_dialog.h"
 #include "res/dialogs/device_85xx_dialog.h"
+#include "res/dialogs/device_917_dialog.h"
 #include "res/dialogs/device_qrt_dialog.h"
+#include "res/dialogs/device_tarnvik_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
@@ -36,6 +38,8 @@ void registerEveryTemplate() {
     registerDevice8574Dialog();
     registerDevice85xxDialog();
     registerDeviceQrtDialog();
+    registerDevice917Dialog();
+    registerDeviceTarnvikDialog();
     registerDeviceViewDialog();
     registerTestTemplates();
 }

@@ -56,6 +56,8 @@ TEST_F(DeviceDlgQrtTest, UserChangesReachTheDeviceAndTheDevicesChangeTheWindow) 
     DeviceDlgQRT& window = openConnected(*simulated);
     processPendingEvents();
     HarbrookDevice& model = simulated->model();
+    // The device's own change comes first: after a user's change the link keeps the device's
+    // own setting messages out for its quiet window.
     model.buttonList->setOptionIndex(kTalkback, 0);
     simulated->sendSettingChange(SettingsListType::Buttons, {}, kTalkback);
     ASSERT_TRUE(
