@@ -10,6 +10,7 @@
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_85xx.h"
+#include "ui/models/device_dlg_87x.h"
 #include "ui/models/device_dlg_917.h"
 #include "ui/models/device_dlg_chan_strip.h"
 #include "ui/models/device_dlg_qrt.h"
@@ -78,10 +79,10 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8574", make<DeviceDlg8574>},  // 50 8574A
     {L"DeviceDlg8577A01", nullptr},    // 51 8577A-01
     {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
-    {L"DeviceDlg871D", nullptr},       // 53 871D
+    {L"DeviceDlg871D", make<DeviceDlg871D>},  // 53 871D
     {L"DeviceDlg878D", nullptr},       // 54 878D (sheet)
-    {L"DeviceDlg872DC", nullptr},      // 55 872DC
-    {L"DeviceDlg872DR", nullptr},      // 56 872DR
+    {L"DeviceDlg872DC", make<DeviceDlg872DC>},  // 55 872DC
+    {L"DeviceDlg872DR", make<DeviceDlg872DR>},  // 56 872DR
     {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 57 8613A
     {L"DeviceDlg863x", nullptr},       // 58 8637
     {L"DeviceDlg863x", nullptr},       // 59 8638

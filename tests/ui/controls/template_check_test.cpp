@@ -13,6 +13,7 @@
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_8574_dialog.h"
 #include "res/dialogs/device_85xx_dialog.h"
+#include "res/dialogs/device_87x_dialogs.h"
 #include "res/dialogs/device_917_dialog.h"
 #include "res/dialogs/device_qrt_dialog.h"
 #include "res/dialogs/device_tarnvik_dialog.h"
@@ -38,6 +39,9 @@ void registerEveryTemplate() {
     registerDevice8574Dialog();
     registerDevice85xxDialog();
     registerDeviceQrtDialog();
+    registerDevice871DDialog();
+    registerDevice872DRDialog();
+    registerDevice872DCDialog();
     registerDevice917Dialog();
     registerDeviceTarnvikDialog();
     registerDeviceViewDialog();
