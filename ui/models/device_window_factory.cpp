@@ -7,6 +7,7 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
+#include "ui/models/device_dlg_83x.h"
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_85xx.h"
@@ -59,8 +60,8 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg81x", nullptr},        // 30 814
     {L"DeviceDlg812", nullptr},        // 31 812
     {L"DeviceDlg834", nullptr},        // 32 834
-    {L"DeviceDlg837", nullptr},        // 33 837
-    {L"DeviceDlg838", nullptr},        // 34 838
+    {L"DeviceDlg837", make<DeviceDlg837>},  // 33 837
+    {L"DeviceDlg838", make<DeviceDlg838>},  // 34 838
     {L"DeviceDlg832", nullptr},        // 35 832 (sheet)
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 36 8422
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)

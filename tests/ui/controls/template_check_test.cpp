@@ -10,6 +10,7 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_83x_dialogs.h"
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_8574_dialog.h"
 #include "res/dialogs/device_85xx_dialog.h"
@@ -39,6 +40,8 @@ void registerEveryTemplate() {
     registerDevice8574Dialog();
     registerDevice85xxDialog();
     registerDeviceQrtDialog();
+    registerDevice837Dialog();
+    registerDevice838Dialog();
     registerDevice871DDialog();
     registerDevice872DRDialog();
     registerDevice872DCDialog();
