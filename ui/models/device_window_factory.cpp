@@ -16,6 +16,7 @@
 #include "ui/models/device_dlg_chan_strip.h"
 #include "ui/models/device_dlg_qrt.h"
 #include "ui/models/device_dlg_tarnvik.h"
+#include "ui/models/device_dlg_xbeam.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 62 QRT-01
     {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 63 QRT-01
     {L"DeviceDlgTarnvik", make<DeviceDlgTarnvik>},  // 64 Solna
-    {L"DeviceDlgXBeam", nullptr},      // 65 xBeam
+    {L"DeviceDlgXBeam", make<DeviceDlgXBeam>},  // 65 xBeam
 }};
 // clang-format on
 

@@ -18,6 +18,7 @@
 #include "res/dialogs/device_917_dialog.h"
 #include "res/dialogs/device_qrt_dialog.h"
 #include "res/dialogs/device_tarnvik_dialog.h"
+#include "res/dialogs/device_xbeam_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
@@ -47,6 +48,7 @@ void registerEveryTemplate() {
     registerDevice872DCDialog();
     registerDevice917Dialog();
     registerDeviceTarnvikDialog();
+    registerDeviceXBeamDialog();
     registerDeviceViewDialog();
     registerTestTemplates();
 }

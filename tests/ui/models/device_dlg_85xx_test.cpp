@@ -22,17 +22,6 @@ constexpr int kAttenuation = 5;  // mic-pre setting of the 8553's mute
 
 class DeviceDlg85xxTest : public ModelWindowTest<DeviceDlg85xx> {
 protected:
-    SimulatedDevice& addDevice(const wchar_t* name, const wchar_t* model,
-                               std::uint32_t capabilities, FirmwareVersion firmware = {2, 1, 0}) {
-        SimulatedDevice::Config config;
-        config.name = name;
-        config.model = model;
-        config.facts.capabilities = capabilities;
-        config.facts.firmware = firmware;
-        env.stack.devices.push_back(std::make_unique<SimulatedDevice>(env.stack.service, config));
-        return *env.stack.devices.back();
-    }
-
     static bool sliderBesideMeter(DeviceDlg85xx& window, int k) {
         const QRect frame = window.item(k8StripGroup + k)->geometry();
         return window.item(k8StripSlider + k)->geometry().left() > frame.center().x();

@@ -30,6 +30,18 @@ protected:
         return window;
     }
 
+    // A simulated device that reports capability bits (addDevice reports none).
+    SimulatedDevice& addDevice(const wchar_t* name, const wchar_t* model,
+                               std::uint32_t capabilities, FirmwareVersion firmware = {2, 1, 0}) {
+        SimulatedDevice::Config config;
+        config.name = name;
+        config.model = model;
+        config.facts.capabilities = capabilities;
+        config.facts.firmware = firmware;
+        env.stack.devices.push_back(std::make_unique<SimulatedDevice>(env.stack.service, config));
+        return *env.stack.devices.back();
+    }
+
     DeviceWindowStack env;
 };
 
