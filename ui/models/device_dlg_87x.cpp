@@ -111,50 +111,68 @@ void DeviceDlg871D::applyStatusRule() {
     setBlinking(blinking);
 }
 
-// --- DeviceDlg872DR -----------------------------------------------------------------------
+// --- PartyLineWindow ----------------------------------------------------------------------
 
-DeviceDlg872DR::DeviceDlg872DR(QWidget* parent)
-    : StatusLampWindow(registerDevice872DRDialog(), parent, lamps) {
-    commitOnNotify(*this, std::span(switches), k872DRSwitches, ControlNotify::Clicked);
-    commitOnNotify(*this, std::span(choices), k872Choices, ControlNotify::SelectionChanged);
+PartyLineWindow::PartyLineWindow(int templateId, QWidget* parent,
+                                 std::span<DialogCheckBox> switches,
+                                 std::span<DialogComboBox> choices, std::span<DialogPicture> lamps)
+    : StatusLampWindow(templateId, parent, lamps),
+      switches_(switches),
+      choices_(choices),
+      lamps_(lamps) {}
+
+void PartyLineWindow::commitOnUserChange(std::span<const int> switchIds,
+                                         std::span<const int> choiceIds) {
+    commitOnNotify(*this, switches_, switchIds, ControlNotify::Clicked);
+    commitOnNotify(*this, choices_, choiceIds, ControlNotify::SelectionChanged);
 }
 
-void DeviceDlg872DR::doDataExchange(DataExchange& exchange) {
-    exchangeControlGroup(exchange, switches, k872DRSwitches, k872DRSwitchLabels, k872SystemGroup);
-    exchangeControlGroup(exchange, choices, k872Choices, k872ChoiceLabels, IDC_STATIC);
-    exchangeControlGroup(exchange, lamps, k872DRLamps, k872DRLampLabels, k872DRLampGroup);
-}
-
-bool DeviceDlg872DR::OnInitDialog() {
+bool PartyLineWindow::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
-    bindControlArrayWithMode(this, device, std::span(switches), SettingsListType::System,
-                             kCaptionOnOff, {});
-    bindControlArray(this, device, std::span(choices), SettingsListType::System, {},
-                     static_cast<int>(switches.size()));
-    addBitmaps(lamps[0], {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapGreenLamp});
-    addBitmaps(lamps[1], {kBitmapGreyLamp, kBitmapOrangeLamp});
-    addBitmaps(lamps[2], {kBitmapGreyLamp, kBitmapOrangeLamp});
-    bindControlArray(this, device, std::span(lamps), SettingsListType::Status, {});
+    bindControlArrayWithMode(this, device, switches_, SettingsListType::System, kCaptionOnOff, {});
+    bindControlArray(this, device, choices_, SettingsListType::System, {},
+                     static_cast<int>(switches_.size()));
+    for (std::size_t k = 0; k < lamps_.size(); ++k) {
+        if (isCallLight(k)) {
+            addBitmaps(lamps_[k], {kBitmapGreyLamp, kBitmapOrangeLamp});
+        } else {
+            addBitmaps(lamps_[k], {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapGreenLamp});
+        }
+    }
+    bindControlArray(this, device, lamps_, SettingsListType::Status, {});
     DeviceBaseDlg::OnInitDialog();
     applyStatusRule();
     updateData(false);
     return true;
 }
 
-void DeviceDlg872DR::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
+void PartyLineWindow::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
     if (category == SettingsListType::System) {
-        for (DialogCheckBox& control : switches) {
+        for (DialogCheckBox& control : switches_) {
             control.refreshFromSetting();
         }
-        for (DialogComboBox& control : choices) {
+        for (DialogComboBox& control : choices_) {
             control.refreshFromSetting();
         }
     } else if (category == SettingsListType::Status) {
-        refreshControlGroup(std::span(lamps), *device, category);
+        refreshControlGroup(lamps_, *device, category);
         applyStatusRule();
     }
     setRefreshPending(1);
+}
+
+// --- DeviceDlg872DR -----------------------------------------------------------------------
+
+DeviceDlg872DR::DeviceDlg872DR(QWidget* parent)
+    : PartyLineWindow(registerDevice872DRDialog(), parent, switches, choices, lamps) {
+    commitOnUserChange(k872DRSwitches, k872Choices);
+}
+
+void DeviceDlg872DR::doDataExchange(DataExchange& exchange) {
+    exchangeControlGroup(exchange, switches, k872DRSwitches, k872DRSwitchLabels, k872SystemGroup);
+    exchangeControlGroup(exchange, choices, k872Choices, k872ChoiceLabels, IDC_STATIC);
+    exchangeControlGroup(exchange, lamps, k872DRLamps, k872DRLampLabels, k872DRLampGroup);
 }
 
 void DeviceDlg872DR::applyStatusRule() {
@@ -169,48 +187,14 @@ void DeviceDlg872DR::applyStatusRule() {
 // --- DeviceDlg872DC -----------------------------------------------------------------------
 
 DeviceDlg872DC::DeviceDlg872DC(QWidget* parent)
-    : StatusLampWindow(registerDevice872DCDialog(), parent, lamps) {
-    commitOnNotify(*this, std::span(switches), k872DCSwitches, ControlNotify::Clicked);
-    commitOnNotify(*this, std::span(choices), k872Choices, ControlNotify::SelectionChanged);
+    : PartyLineWindow(registerDevice872DCDialog(), parent, switches, choices, lamps) {
+    commitOnUserChange(k872DCSwitches, k872Choices);
 }
 
 void DeviceDlg872DC::doDataExchange(DataExchange& exchange) {
     exchangeControlGroup(exchange, switches, k872DCSwitches, k872DCSwitchLabels, k872SystemGroup);
     exchangeControlGroup(exchange, choices, k872Choices, k872ChoiceLabels, IDC_STATIC);
     exchangeControlGroup(exchange, lamps, k872DCLamps, k872DCLampLabels, k872DCLampGroupA);
-}
-
-bool DeviceDlg872DC::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    bindControlArrayWithMode(this, device, std::span(switches), SettingsListType::System,
-                             kCaptionOnOff, {});
-    bindControlArray(this, device, std::span(choices), SettingsListType::System, {},
-                     static_cast<int>(switches.size()));
-    addBitmaps(lamps[0], {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapGreenLamp});
-    addBitmaps(lamps[1], {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapGreenLamp});
-    addBitmaps(lamps[2], {kBitmapGreyLamp, kBitmapOrangeLamp});
-    addBitmaps(lamps[3], {kBitmapGreyLamp, kBitmapOrangeLamp});
-    bindControlArray(this, device, std::span(lamps), SettingsListType::Status, {});
-    DeviceBaseDlg::OnInitDialog();
-    applyStatusRule();
-    updateData(false);
-    return true;
-}
-
-void DeviceDlg872DC::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
-    if (category == SettingsListType::System) {
-        for (DialogCheckBox& control : switches) {
-            control.refreshFromSetting();
-        }
-        for (DialogComboBox& control : choices) {
-            control.refreshFromSetting();
-        }
-    } else if (category == SettingsListType::Status) {
-        refreshControlGroup(std::span(lamps), *device, category);
-        applyStatusRule();
-    }
-    setRefreshPending(1);
 }
 
 void DeviceDlg872DC::applyStatusRule() {

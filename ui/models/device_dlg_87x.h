@@ -44,38 +44,59 @@ private:
     void applyStatusRule();
 };
 
-class DeviceDlg872DR : public StatusLampWindow {
+// What the two 872 windows share: push-like switches and choices over the system list (the
+// choices after the switches), lamps over the status list, and the status rule after each
+// status change.
+class PartyLineWindow : public StatusLampWindow {
+public:
+    bool OnInitDialog() override;
+    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
+
+protected:
+    PartyLineWindow(int templateId, QWidget* parent, std::span<DialogCheckBox> switches,
+                    std::span<DialogComboBox> choices, std::span<DialogPicture> lamps);
+    // Routes the user's clicks and choices to their commits.
+    void commitOnUserChange(std::span<const int> switchIds, std::span<const int> choiceIds);
+    // Lamp k's bitmaps: a party-line lamp grey, green, green; a call light grey, orange.
+    virtual bool isCallLight(std::size_t lamp) const = 0;
+    virtual void applyStatusRule() = 0;
+
+private:
+    std::span<DialogCheckBox> switches_;
+    std::span<DialogComboBox> choices_;
+    std::span<DialogPicture> lamps_;
+};
+
+class DeviceDlg872DR : public PartyLineWindow {
 public:
     explicit DeviceDlg872DR(QWidget* parent = nullptr);
 
     void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogCheckBox, 2> switches;  // local power, auto null (system rows 0 and 1)
     std::array<DialogComboBox, 2> choices;   // call light support, PL active detection
     std::array<DialogPicture, 3> lamps;      // PL active, call light ch 1 and ch 2
 
 private:
-    void applyStatusRule();
+    bool isCallLight(std::size_t lamp) const override { return lamp > 0; }
+    void applyStatusRule() override;
 
     bool autoNullEnabledA_ = true;
 };
 
-class DeviceDlg872DC : public StatusLampWindow {
+class DeviceDlg872DC : public PartyLineWindow {
 public:
     explicit DeviceDlg872DC(QWidget* parent = nullptr);
 
     void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogCheckBox, 4> switches;  // local power A, B, auto null A, B
     std::array<DialogComboBox, 2> choices;   // call light support, PL active detection
     std::array<DialogPicture, 4> lamps;      // PL active A, B, call light A, B
 
 private:
-    void applyStatusRule();
+    bool isCallLight(std::size_t lamp) const override { return lamp > 1; }
+    void applyStatusRule() override;
 
     bool autoNullEnabledA_ = true;
     bool autoNullEnabledB_ = true;
