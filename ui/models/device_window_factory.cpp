@@ -10,6 +10,7 @@
 #include "ui/models/device_dlg_83x.h"
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
+#include "ui/models/device_dlg_8577a01.h"
 #include "ui/models/device_dlg_85xx.h"
 #include "ui/models/device_dlg_87x.h"
 #include "ui/models/device_dlg_917.h"
@@ -79,7 +80,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 48 8553
     {L"DeviceDlg8574", make<DeviceDlg8574>},  // 49 8574
     {L"DeviceDlg8574", make<DeviceDlg8574>},  // 50 8574A
-    {L"DeviceDlg8577A01", nullptr},    // 51 8577A-01
+    {L"DeviceDlg8577A01", make<DeviceDlg8577A01>},  // 51 8577A-01
     {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
     {L"DeviceDlg871D", make<DeviceDlg871D>},  // 53 871D
     {L"DeviceDlg878D", nullptr},       // 54 878D (sheet)

@@ -13,6 +13,7 @@
 #include "res/dialogs/device_83x_dialogs.h"
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_8574_dialog.h"
+#include "res/dialogs/device_8577a01_dialog.h"
 #include "res/dialogs/device_85xx_dialog.h"
 #include "res/dialogs/device_87x_dialogs.h"
 #include "res/dialogs/device_917_dialog.h"
@@ -39,6 +40,7 @@ void registerEveryTemplate() {
     registerDevice611Dialog();
     registerDevice853xDialog();
     registerDevice8574Dialog();
+    registerDevice8577A01Dialog();
     registerDevice85xxDialog();
     registerDeviceQrtDialog();
     registerDevice837Dialog();
