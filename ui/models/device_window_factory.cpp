@@ -7,6 +7,7 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
+#include "ui/models/device_dlg_834.h"
 #include "ui/models/device_dlg_83x.h"
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
@@ -61,7 +62,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg77x", nullptr},        // 29 778A
     {L"DeviceDlg81x", nullptr},        // 30 814
     {L"DeviceDlg812", nullptr},        // 31 812
-    {L"DeviceDlg834", nullptr},        // 32 834
+    {L"DeviceDlg834", make<DeviceDlg834>},  // 32 834
     {L"DeviceDlg837", make<DeviceDlg837>},  // 33 837
     {L"DeviceDlg838", make<DeviceDlg838>},  // 34 838
     {L"DeviceDlg832", nullptr},        // 35 832 (sheet)

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_834_dialog.h"
 #include "res/dialogs/device_83x_dialogs.h"
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_8574_dialog.h"
@@ -43,6 +44,7 @@ void registerEveryTemplate() {
     registerDevice8577A01Dialog();
     registerDevice85xxDialog();
     registerDeviceQrtDialog();
+    registerDevice834Dialog();
     registerDevice837Dialog();
     registerDevice838Dialog();
     registerDevice871DDialog();
