@@ -12,26 +12,21 @@
 
 #include "models/model_factory.h"
 #include "models/model_makers.h"
-#include "res/images/toolbar_bitmaps.h"
-#include "res/images/venue_bitmaps.h"
-#include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/venue/venue_template.h"
+#include "ui/venue/venue_view_dlg.h"
 
 namespace {
 
 class PanelFixture : public testing::Test {
 protected:
     void SetUp() override {
-        registerVenueViewTemplates();
-        registerVenueBitmaps();
-        registerToolBarBitmaps();
-        view = new HBBaseDlg(kVenueViewDialog, nullptr);
+        // An empty venue view: the window the pattern is measured on, without panels.
+        view = new VenueViewDlg(emptyView, nullptr);
         view->create();
-        measureVenueTemplate(*view);
     }
     void TearDown() override {
         panel.reset();
-        view->destroyWindow();
+        view->OnCancel();
     }
 
     DeviceCtrlGrpMXXX& build(const wchar_t* model, int status = 1) {
@@ -46,7 +41,8 @@ protected:
         device->getSettingsList(SettingsListType::Local, {-1, -1, -1})->setInt(3, status);
     }
 
-    HBBaseDlg* view = nullptr;
+    VenueViewRecord emptyView{L"Empty", 0, false, {}};
+    VenueViewDlg* view = nullptr;
     DevicePtr device;
     std::unique_ptr<DeviceCtrlGrpMXXX> panel;
 };
