@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMouseEvent>
 #include <memory>
 #include <vector>
 
@@ -150,6 +151,37 @@ TEST_F(ViewFixture, ClosingTellsTheOwnerOnce) {
     EXPECT_EQ(view->closeState.load(), CloseStateClosing);
     view->OnCancel();  // ignored
     EXPECT_TRUE(view->isDestroyed());
+}
+
+TEST_F(ViewFixture, ActivateMainFollowsCapabilityAndRule) {
+    addDevice(L"657");  // no capability bit: the button stays hidden
+    addDevice(L"657");
+    devices[1]->capabilities = 1;
+    HBSettingsList* buttons = devices[1]->getSettingsList(SettingsListType::Buttons, {-1, -1, -1});
+    ASSERT_NE(buttons, nullptr);
+    buttons->setInt(16, 2);
+    open();
+    ASSERT_NE(view->panels()[1]->button(), nullptr);
+    QWidget* hidden = view->panels()[0]->button()->button().button();
+    MomentaryButtonCtrl* button = view->panels()[1]->button()->button().button();
+    EXPECT_TRUE(hidden->isHidden());
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(button->isEnabled());
+
+    // Pressing stores "pressed" in the task setting, releasing stores 0 again.
+    const QPoint centre = button->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+    EXPECT_EQ(view->panels()[1]->button()->button().optionIndex, 1);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &release);
+    EXPECT_EQ(view->panels()[1]->button()->button().optionIndex, 0);
+
+    buttons->setInt(16, 0);
+    view->settingChanged(devices[1].get(), SettingsListType::Buttons, {});
+    EXPECT_FALSE(button->isEnabled());
 }
 
 TEST_F(ViewFixture, ScreenshotOfAFullView) {
