@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "bench/ui_step_cpu.h"
 #include "comm/hb_msg_packet.h"
 #include "models/model_factory.h"
 #include "models/model_makers.h"
@@ -30,21 +31,6 @@ namespace {
 constexpr int kPeriodMs = 1000;
 constexpr int kStepMs = 40;
 constexpr int kMeterIntervalMs = 100;
-constexpr double kStepsPerPeriod = static_cast<double>(kPeriodMs) / kStepMs;
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double cpuPerStep() {
-    QEventLoop loop;
-    QTimer::singleShot(kPeriodMs, &loop, &QEventLoop::quit);
-    const double start = threadCpuSeconds();
-    loop.exec();
-    return (threadCpuSeconds() - start) / kStepsPerPeriod;
-}
 
 void BM_BareTimer(benchmark::State& state) {
     QTimer timer;
@@ -52,7 +38,7 @@ void BM_BareTimer(benchmark::State& state) {
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(kStepMs);
     for (auto _ : state)
-        state.SetIterationTime(cpuPerStep());
+        state.SetIterationTime(cpuPerStep(kPeriodMs, kStepMs));
     state.counters["ticks"] = ticks;
 }
 BENCHMARK(BM_BareTimer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
@@ -101,10 +87,10 @@ void BM_VenueView24(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kMeterIntervalMs));
         }
     });
-    cpuPerStep();  // every device sending before the count
+    cpuPerStep(kPeriodMs, kStepMs);  // every device sending before the count
     double total = 0;
     for (auto _ : state) {
-        const double perStep = cpuPerStep();
+        const double perStep = cpuPerStep(kPeriodMs, kStepMs);
         total += perStep;
         state.SetIterationTime(perStep);
     }
