@@ -1,14 +1,17 @@
 #include "ui/venue/venue_view_dlg.h"
 
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
 
 #include "comm/hb_msg_packet.h"
+#include "files/venue_view_file.h"
 #include "res/images/toolbar_bitmaps.h"
 #include "res/images/venue_bitmaps.h"
 #include "settings/hb_msg_id.h"
+#include "settings/number_format.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/qt_text.h"
 #include "ui/framework/window_timer_ids.h"
@@ -18,6 +21,7 @@ namespace {
 
 constexpr int kFirstPanelButton = 7051;
 constexpr int kFirstDeviceLabel = 5001;
+constexpr int kFirstChannelCommand = 34051;
 constexpr int kPanelGap = 5;
 constexpr int kRefreshMs = 200;
 constexpr int kMeasuredTicks = 16;
@@ -202,6 +206,7 @@ void VenueViewBaseDlg::OnCancel() {
 
 VenueViewDlg::VenueViewDlg(VenueViewRecord& record, QWidget* parent)
     : VenueViewBaseDlg(record, parent) {
+    saveViews = [] { VenueViewFile(VenueViewRegistry::instance()).save(); };
     for (int i = 0; i < kMaxVenuePanels; ++i) {
         setCommandHandler(kFirstDeviceLabel + i, ControlNotify::DoubleClicked,
                           [this, i] { onDeviceButton(kFirstDeviceLabel + i); });
@@ -274,6 +279,13 @@ QSize VenueViewDlg::placePanels(bool build) {
                 if (row != nullptr) row->setActive(entry.channelStatusVisible);
             }
             made->renumberMeters();
+            if (QWidget* label = item(made->frame()->labelId())) {
+                label->setContextMenuPolicy(Qt::CustomContextMenu);
+                QObject::connect(label, &QWidget::customContextMenuRequested,
+                                 [this, label, i](const QPoint& at) {
+                                     onContextMenu(i, label->mapToGlobal(at));
+                                 });
+            }
             panel = made.get();
             panels_.push_back(std::move(made));
         } else {
@@ -340,4 +352,66 @@ void VenueViewDlg::onDeviceButton(int labelId) {
             postMessage(devicePage,
                         {kOpenDeviceWindowMessage, 0, 0, panel->device()->getDanteName()});
     }
+}
+
+DeviceCtrlGrpMXXX* VenueViewDlg::panelOf(int panelIndex) const {
+    for (const auto& panel : panels_) {
+        if (panel->index() == panelIndex) return panel.get();
+    }
+    return nullptr;
+}
+
+std::vector<VenueViewDlg::ChannelMenuEntry> VenueViewDlg::channelMenu(int panelIndex) const {
+    const DeviceCtrlGrpMXXX* panel = panelOf(panelIndex);
+    std::vector<ChannelMenuEntry> entries;
+    if (panel == nullptr || panel->meters().size() <= 1) return entries;
+    const int count = static_cast<int>(panel->meters().size());
+    for (int j = 0; j < count; ++j) {
+        entries.push_back({kFirstChannelCommand + j, formatPrintf(L"Channel %d", {j + 1}),
+                           panel->meters()[j]->isShown()});
+    }
+    const GrpCtrlChStatus* row = panel->statusRow();
+    entries.push_back(
+        {kFirstChannelCommand + count, L"Channel Status", row != nullptr && row->isShown()});
+    return entries;
+}
+
+void VenueViewDlg::onContextMenu(int panelIndex, QPoint screenPos) {
+    const std::vector<ChannelMenuEntry> entries = channelMenu(panelIndex);
+    if (entries.empty()) return;
+    QMenu menu(&widget());
+    for (const ChannelMenuEntry& entry : entries) {
+        QAction* action = menu.addAction(toQString(entry.text));
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+        action->setData(entry.command);
+    }
+    if (const QAction* chosen = menu.exec(screenPos))
+        onChannelMenu(panelIndex, chosen->data().toInt());
+}
+
+void VenueViewDlg::onChannelMenu(int index, int command) {
+    DeviceCtrlGrpMXXX* panel = panelOf(index);
+    if (panel == nullptr || index >= static_cast<int>(record_.devices.size())) return;
+    VenueViewDevice& entry = record_.devices[index];
+    const int count = static_cast<int>(panel->meters().size());
+    if (entry.device == nullptr || count <= 1) return;
+    const int b = command - kFirstChannelCommand;
+    if (b >= 0 && b < count) {
+        GrpCtrlMeter& meter = *panel->meters()[b];
+        meter.toggleActive();
+        if (b < static_cast<int>(entry.channels.size()))
+            entry.channels[b].visible = meter.isShown();
+    } else if (b == count) {
+        for (GrpCtrlChStatus* row : {panel->txRow(), panel->rxRow()}) {
+            if (row != nullptr) row->toggleActive();
+        }
+        const GrpCtrlChStatus* row = panel->statusRow();
+        entry.channelStatusVisible = row != nullptr && row->isShown();
+    } else {
+        return;
+    }
+    if (saveViews) saveViews();
+    panel->renumberMeters();
+    relayoutPanels();
 }

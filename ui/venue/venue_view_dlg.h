@@ -9,6 +9,7 @@
 // posts the work to the window, so every panel is touched on the user-interface thread.
 
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -96,10 +97,30 @@ public:
     // The size the panels need (the window's outer size).
     QSize panelsSize() const { return panelsSize_; }
 
+    // One entry of a panel's channel menu: a meter channel, then "Channel Status".
+    struct ChannelMenuEntry {
+        int command;
+        std::wstring text;
+        bool checked;
+    };
+    // The channel menu of the panel with that index; empty for a device with one meter
+    // channel or fewer (no menu).
+    std::vector<ChannelMenuEntry> channelMenu(int panelIndex) const;
+    // Shows the panel's channel menu at a screen position (right click on its device label).
+    void onContextMenu(int panelIndex, QPoint screenPos);
+    // A command (34051 on) of the panel's channel menu: shows or hides that meter, or both
+    // status rows, stores it in the view and saves the views.
+    void onChannelMenu(int panelIndex, int command);
+
+    // Saves "VenueViews.xml" after a change of the view (tests replace it).
+    std::function<void()> saveViews;
+
 private:
     // Walks the panels as they are laid out: origins by row and column; returns the size.
     QSize placePanels(bool build);
     void onDeviceButton(int labelId);
+
+    DeviceCtrlGrpMXXX* panelOf(int panelIndex) const;
 
     QSize panelsSize_;
 };

@@ -135,6 +135,34 @@ TEST_F(ViewFixture, PanelsFollowRowsAndColumns) {
     EXPECT_EQ(panels[1]->origin().x(), before - (m.verticalStatusWidth - m.channelPitch));
 }
 
+TEST_F(ViewFixture, ChannelMenuShowsAndHidesMetersAndStatusRows) {
+    addDevice(L"618");   // one meter channel: no menu
+    addDevice(L"8553");  // several, with a status row
+    int saves = 0;
+    open();
+    view->saveViews = [&saves] { ++saves; };
+    EXPECT_TRUE(view->channelMenu(0).empty());
+    const auto menu = view->channelMenu(1);
+    const int meters = devices[1]->getMeterChannelCount();
+    ASSERT_EQ(static_cast<int>(menu.size()), meters + 1);
+    EXPECT_EQ(menu[1].text, L"Channel 2");
+    EXPECT_EQ(menu.back().text, L"Channel Status");
+    EXPECT_EQ(menu.back().command, 34051 + meters);
+
+    const int wide = view->panels()[1]->width();
+    view->onChannelMenu(1, 34052);  // hide channel 2
+    EXPECT_FALSE(view->panels()[1]->meters()[1]->isShown());
+    EXPECT_FALSE(record.devices[1].channels[1].visible);
+    EXPECT_FALSE(view->channelMenu(1)[1].checked);
+    view->onChannelMenu(1, 34051 + meters);  // hide the status rows
+    EXPECT_FALSE(record.devices[1].channelStatusVisible);
+    EXPECT_LT(view->panels()[1]->width(), wide);
+    EXPECT_EQ(saves, 2);
+    view->onChannelMenu(1, 34052 + meters);  // beyond the menu: nothing
+    view->onChannelMenu(0, 34051);           // a panel without a menu: nothing
+    EXPECT_EQ(saves, 2);
+}
+
 TEST_F(ViewFixture, OnlyTheFirst24DevicesGetPanels) {
     for (int i = 0; i < 30; ++i)
         addDevice(L"614", i % 8 == 0 && i > 0);
