@@ -32,9 +32,10 @@ DeviceDlg611::DeviceDlg611(QWidget* parent) : DeviceBaseDlg(registerDevice611Dia
 
 void DeviceDlg611::doDataExchange(DataExchange& exchange) {
     strip.exchange(exchange, stripIds());
-    exchangeGroup(exchange, headphone, k611Headphone, k611HeadphoneLabels, k611HeadphoneGroup);
-    exchangeGroup(exchange, buttons, k611Buttons, k611ButtonLabels, k611ButtonGroup);
-    exchangeGroup(exchange, system, k611System, k611SystemLabels, k611SystemGroup);
+    exchangeControlGroup(exchange, headphone, k611Headphone, k611HeadphoneLabels,
+                         k611HeadphoneGroup);
+    exchangeControlGroup(exchange, buttons, k611Buttons, k611ButtonLabels, k611ButtonGroup);
+    exchangeControlGroup(exchange, system, k611System, k611SystemLabels, k611SystemGroup);
 }
 
 bool DeviceDlg611::OnInitDialog() {

@@ -71,8 +71,8 @@ void DeviceDlg613::doDataExchange(DataExchange& exchange) {
     gainRange.exchangeLabel(exchange, IDC_STATIC, k613GainRangeGroup);
     minimumLevel.exchangeButtons(exchange, k613MinimumLevel);
     minimumLevel.exchangeLabel(exchange, IDC_STATIC, k613MinimumLevelGroup);
-    exchangeGroup(exchange, buttons, k613Buttons, k613ButtonLabels, k613ButtonGroup);
-    exchangeGroup(exchange, system, k613System, k613SystemLabels, k613SystemGroup);
+    exchangeControlGroup(exchange, buttons, k613Buttons, k613ButtonLabels, k613ButtonGroup);
+    exchangeControlGroup(exchange, system, k613System, k613SystemLabels, k613SystemGroup);
 }
 
 bool DeviceDlg613::OnInitDialog() {

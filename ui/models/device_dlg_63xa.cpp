@@ -43,13 +43,14 @@ DeviceDlg63xA::DeviceDlg63xA(QWidget* parent) : DeviceBaseDlg(registerDevice63xA
 
 void DeviceDlg63xA::doDataExchange(DataExchange& exchange) {
     strip.exchange(exchange, stripIds());
-    exchangeGroup(exchange, headphone, k63xAHeadphone, k63xAHeadphoneLabels, k63xAHeadphoneGroup);
+    exchangeControlGroup(exchange, headphone, k63xAHeadphone, k63xAHeadphoneLabels,
+                         k63xAHeadphoneGroup);
     gainRange.exchangeButtons(exchange, k63xAGainRange);
     gainRange.exchangeLabel(exchange, IDC_STATIC, k63xAGainRangeGroup);
     minimumLevel.exchangeButtons(exchange, k63xAMinimumLevel);
     minimumLevel.exchangeLabel(exchange, IDC_STATIC, k63xAMinimumLevelGroup);
-    exchangeGroup(exchange, buttons, k63xAButtons, k63xAButtonLabels, k63xAButtonGroup);
-    exchangeGroup(exchange, system, k63xASystem, k63xASystemLabels, k63xASystemGroup);
+    exchangeControlGroup(exchange, buttons, k63xAButtons, k63xAButtonLabels, k63xAButtonGroup);
+    exchangeControlGroup(exchange, system, k63xASystem, k63xASystemLabels, k63xASystemGroup);
 }
 
 bool DeviceDlg63xA::OnInitDialog() {

@@ -47,11 +47,11 @@ DeviceDlg77x::DeviceDlg77x(QWidget* parent) : DeviceBaseDlg(registerDevice77xDia
 
 void DeviceDlg77x::doDataExchange(DataExchange& exchange) {
     strip.exchange(exchange, radioStripIds(k77xPower, k77xGainRadios));
-    exchangeGroup(exchange, routes, k77xRoutes, k77xRouteLabels, k77xHeadphoneGroup);
+    exchangeControlGroup(exchange, routes, k77xRoutes, k77xRouteLabels, k77xHeadphoneGroup);
     sidetone.exchange(exchange, k77xSidetone);
     sidetone.exchangeLabel(exchange, k77xSidetoneLabel);
-    exchangeGroup(exchange, buttons, k77xButtons, k77xButtonLabels, k77xButtonGroup);
-    exchangeGroup(exchange, system, k77xSystem, k77xSystemLabels, k77xSystemGroup);
+    exchangeControlGroup(exchange, buttons, k77xButtons, k77xButtonLabels, k77xButtonGroup);
+    exchangeControlGroup(exchange, system, k77xSystem, k77xSystemLabels, k77xSystemGroup);
 }
 
 bool DeviceDlg77x::OnInitDialog() {
