@@ -10,6 +10,18 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_834_dialog.h"
+#include "res/dialogs/device_83x_dialogs.h"
+#include "res/dialogs/device_853x_dialog.h"
+#include "res/dialogs/device_8574_dialog.h"
+#include "res/dialogs/device_8577a01_dialog.h"
+#include "res/dialogs/device_85xx_dialog.h"
+#include "res/dialogs/device_87x_dialogs.h"
+#include "res/dialogs/device_917_dialog.h"
+#include "res/dialogs/device_qrt_dialog.h"
+#include "res/dialogs/device_tarnvik_dialog.h"
+#include "res/dialogs/device_xbeam_dialog.h"
+#include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
@@ -27,6 +39,21 @@ void registerEveryTemplate() {
     registerDeviceCapabilitiesCheckDialog();
     registerDeviceVersionDialog();
     registerDevice611Dialog();
+    registerDevice853xDialog();
+    registerDevice8574Dialog();
+    registerDevice8577A01Dialog();
+    registerDevice85xxDialog();
+    registerDeviceQrtDialog();
+    registerDevice834Dialog();
+    registerDevice837Dialog();
+    registerDevice838Dialog();
+    registerDevice871DDialog();
+    registerDevice872DRDialog();
+    registerDevice872DCDialog();
+    registerDevice917Dialog();
+    registerDeviceTarnvikDialog();
+    registerDeviceXBeamDialog();
+    registerDeviceViewDialog();
     registerTestTemplates();
 }
 
