@@ -152,6 +152,7 @@ bool CHarbrookControllerDlg::OnInitDialog() {
     buildToolBar();
     restoreWindowPlacement();
     g_ddmNotifyCallback.set([] { g_ddmStateChanged = true; });
+    watchServiceStatus();
     pollCountdown_ = kKeepAliveTicks;
     setTimer(kHousekeepingTimer, kHousekeepingMs);
     updateStatusLine();
@@ -350,6 +351,21 @@ void CHarbrookControllerDlg::sendKeepAlives() {
     }
 }
 
+// The worker reports every change of the ConMon service's status; when the service is back
+// after it was away, the devices whose windows are open are subscribed again (at the next tick).
+void CHarbrookControllerDlg::watchServiceStatus() {
+    if (services_.dante == nullptr) return;
+    services_.dante->worker().serviceStatusCallback.set([watch = serviceReturn_](
+                                                            DanteWorker::ServiceStatus status) {
+        if (status == DanteWorker::ServiceStatus::Absent ||
+            status == DanteWorker::ServiceStatus::Lost) {
+            watch->away = true;
+        } else if (status == DanteWorker::ServiceStatus::Connected && watch->away.exchange(false)) {
+            watch->back = true;
+        }
+    });
+}
+
 std::wstring CHarbrookControllerDlg::serviceStatusText() const {
     if (g_appMode.load() != AppMode::Normal || services_.dante == nullptr) return {};
     switch (services_.dante->worker().serviceStatus()) {
@@ -382,6 +398,10 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
     if (id != kHousekeepingTimer) return;
     if (services_.dante != nullptr && services_.dante->worker().browseChanged.exchange(false)) {
         page_->refreshDeviceList();
+    }
+    if (serviceReturn_->back.exchange(false) && services_.devices != nullptr) {
+        debugPrintf("ConMon service is back: subscribing the devices with open windows again\n");
+        services_.devices->resubscribeOpenDevices();
     }
     if (--pollCountdown_ <= 0) {
         sendKeepAlives();

@@ -12,6 +12,7 @@
 // outside the close protocol), and a toolbar control that cannot be made is traced and left
 // out, so timer 1 always runs and the window can always close.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,7 @@ private:
     void showAbout();
     void updateStatusLine();
     void sendKeepAlives();
+    void watchServiceStatus();
     DomainDialogLinks domainDialogLinks();
     void updateDomainCombo();
     void setDomainControlsShown(bool shown);
@@ -97,6 +99,13 @@ private:
     bool ddmControlsShown_ = false;
     dante_domain_handler_state lastDdmState_ = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
     int pollCountdown_ = kKeepAliveTicks;
+    // Set on the worker when the ConMon service is back after it was away; read by the timer.
+    // Shared with the worker's callback, which may outlive the dialog.
+    struct ServiceReturn {
+        std::atomic<bool> away{false};
+        std::atomic<bool> back{false};
+    };
+    std::shared_ptr<ServiceReturn> serviceReturn_ = std::make_shared<ServiceReturn>();
     std::unique_ptr<CommandBars> bars_;
     ImageList toolBarImages_{QSize(24, 24)};
     QLabel* filterLabel_ = nullptr;

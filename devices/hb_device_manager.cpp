@@ -352,6 +352,22 @@ void HBDeviceManager::releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap
     // The device object goes with the last holder: here, or a step of the thread using it.
 }
 
+void HBDeviceManager::resubscribeOpenDevices() {
+    bool any = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [name, entry] : entries_) {
+            if (!entry.window || entry.identity.isVirtual ||
+                isHttpApiModel(entry.identity.modelNumber))
+                continue;
+            entry.resubscribe = true;
+            any = true;
+        }
+    }
+    // The walk subscribes off the calling thread: each subscription waits for the service.
+    if (any) startThread();
+}
+
 bool HBDeviceManager::updateDevicePresence(const std::vector<DeviceIdentity>& listed) {
     struct Change {
         std::shared_ptr<HarbrookDevice> device;

@@ -147,6 +147,11 @@ public:
     // service, removes the entry and deletes the device object (once no step of the thread
     // uses it). The window is not touched.
     void releaseDevice(std::wstring_view deviceName);
+    // After the ConMon service came back: every entry with a window (not virtual, not an
+    // HTTP-API model) is subscribed again by the thread's walk, which sets its subscription
+    // status as for a new device, then asks the window to refresh, which links it again. Any
+    // thread.
+    void resubscribeOpenDevices();
     // Marks the listed devices present and the others absent; follows a device whose Dante
     // name changed (listed with the new name and the old one as default name). True when
     // anything changed.
@@ -183,6 +188,8 @@ private:
         int failedAttempts = 0;
         // addDevice is still making its window: the thread leaves the entry alone.
         bool opening = false;
+        // The service came back: subscribe again although the entry has a window.
+        bool resubscribe = false;
     };
     using EntryMap = std::map<std::wstring, DeviceEntry, std::less<>>;
 

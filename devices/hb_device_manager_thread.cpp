@@ -4,6 +4,8 @@
 // copies what it needs (identity, a share of the device object, the window handle), then works
 // without the lock: subscriptions wait for the service, and messages to the page block until
 // the user-interface thread has handled them.
+#include <utility>
+
 #include "comm/conmon_api.h"
 #include "devices/hb_device_manager.h"
 #include "settings/ansi_text.h"
@@ -107,14 +109,19 @@ void HBDeviceManager::step() {
         case MS_SubscribeStatusWait:
             if (subscribeSucceeded_) {
                 std::shared_ptr<HarbrookDevice> device;
+                WindowHandle resumed;
                 {
                     std::lock_guard lock(mutex_);
                     if (DeviceEntry* entry = cursorEntryLocked()) {
                         entry->failedAttempts = 0;
+                        if (std::exchange(entry->resubscribe, false)) resumed = entry->window;
                         device = entry->device;
                     }
                 }
                 if (device) setDeviceStatus(*device, kSubscribed);
+                // A window whose device is subscribed again reads it afresh and links again.
+                if (resumed)
+                    HBBaseDlg::post(resumed, [](HBBaseDlg& window) { window.refreshDevice(); });
                 state_ = MS_OpenDialog;
                 openDialog();
             } else {
@@ -152,9 +159,9 @@ void HBDeviceManager::checkDevice() {
         state_ = MS_NextDevice;
     } else if (device == nullptr || device->referenceCount <= 0) {
         state_ = MS_ReleaseDevice;
-    } else if (localValue(*device, kLocalSubscription) == kSubscribed ||
-               localValue(*device, kLocalPresence) != 1 || entry->identity.isVirtual ||
-               entry->window) {
+    } else if ((!entry->resubscribe &&
+                (localValue(*device, kLocalSubscription) == kSubscribed || entry->window)) ||
+               localValue(*device, kLocalPresence) != 1 || entry->identity.isVirtual) {
         state_ = MS_NextDevice;
     } else {
         state_ = MS_CheckSubscription;

@@ -1,7 +1,7 @@
 // Device windows from the device list: a demo 611 opens its window through the device manager
 // and closes with the main window's close protocol; a model whose window is not built yet is
 // said so; a simulated 611 on the stand-in ConMon service opens its window with the device's
-// own values.
+// own values, and resumes after the stand-in service stopped and came back.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
 #include "app_test_support.h"
+#include "comm/vendor_message_ids.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
 #include "peers/conmon/conmon_stand_in.h"
@@ -148,6 +149,46 @@ TEST_F(DeviceWindowsTest, AWindowClosesWhenItsDeviceIsLost) {
     EXPECT_FALSE(manager.findDialog(L"stage-611"));
     EXPECT_EQ(reconfirmed, std::vector<std::wstring>{L"stage-611"});
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
+    SimulatedNetwork network(L"stage-611");
+    DanteServices::Settings settings = testServices(network.service.port());
+    settings.worker.reconnectInterval = std::chrono::milliseconds(200);
+    DanteServices services(settings);
+    ASSERT_TRUE(services.start());
+    const BrowseDeviceInfo row{"stage-611", "stage-611", 4, "Harbrook", "611"};
+    open(appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
+    dialog->deviceInfoPage().refreshDeviceList();
+    doubleClick(L"stage-611");
+    HBBaseDlg* window = windowOf(L"stage-611");
+    ASSERT_NE(window, nullptr);
+    HarbrookDevice& device = *window->device;
+    const auto linked = [&] { return device.localList->getInt(kLocalWindowLink) == 1; };
+    ASSERT_TRUE(waitUntil(linked, std::chrono::seconds(10)));
+
+    using Status = DanteWorker::ServiceStatus;
+    network.service.shutDown();  // the service forgets its clients and their subscriptions
+    ASSERT_TRUE(waitUntil([&] { return services.worker().serviceStatus() == Status::Lost; },
+                          std::chrono::seconds(15)));
+    EXPECT_NE(dialog->serviceStatusText().find(L"has stopped"), std::wstring::npos);
+    const std::size_t reads = network.device->receivedCount(GetAllDeviceSettingsId);
+
+    ASSERT_TRUE(network.service.restart());
+    ASSERT_TRUE(waitUntil([&] { return services.worker().serviceStatus() == Status::Connected; }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return network.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611") &&
+                   network.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "stage-611");
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(device.localList->getInt(kLocalSubscription), kSubscribed);
+    // The window read the device afresh and is linked.
+    EXPECT_TRUE(waitUntil(
+        [&] { return network.device->receivedCount(GetAllDeviceSettingsId) > reads && linked(); },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(manager.findDialog(L"stage-611"), window->handle());
+    EXPECT_TRUE(dialog->serviceStatusText().empty());
 }
 
 }  // namespace
