@@ -7,6 +7,7 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
+#include "ui/models/device_dlg_738.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg65x", nullptr},        // 17 655 (sheet)
     {L"DeviceDlg717", nullptr},        // 18 717
     {L"DeviceDlg71x", nullptr},        // 19 713 (sheet)
-    {L"DeviceDlg738A", nullptr},       // 20 737A (sheet)
-    {L"DeviceDlg738", nullptr},        // 21 738 (sheet)
-    {L"DeviceDlg738A", nullptr},       // 22 738A (sheet)
+    {L"DeviceDlg738A", make<DeviceDlg738A>},  // 20 737A (sheet)
+    {L"DeviceDlg738", make<DeviceDlg738>},    // 21 738 (sheet)
+    {L"DeviceDlg738A", make<DeviceDlg738A>},  // 22 738A (sheet)
     {L"DeviceDlg757A", nullptr},       // 23 757A
     {L"DeviceDlg75XA", nullptr},       // 24 753A
     {L"DeviceDlg77x", nullptr},        // 25 770A

@@ -10,7 +10,10 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_738_channel_dialog.h"
+#include "res/dialogs/device_738_general_dialog.h"
 #include "res/dialogs/device_boxes.h"
+#include "res/dialogs/device_sheet_frame_dialog.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
 #include "ui/framework/dialog.h"
@@ -27,6 +30,9 @@ void registerEveryTemplate() {
     registerDeviceCapabilitiesCheckDialog();
     registerDeviceVersionDialog();
     registerDevice611Dialog();
+    registerDeviceSheetFrameDialog();
+    registerDevice738GeneralDialogs();
+    registerDevice738ChannelDialogs();
     registerTestTemplates();
 }
 

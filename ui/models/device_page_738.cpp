@@ -1,0 +1,187 @@
+#include "ui/models/device_page_738.h"
+
+#include <algorithm>
+
+#include "res/dialogs/device_738_channel_dialog.h"
+#include "res/dialogs/device_738_general_dialog.h"
+#include "ui/controls/control_binding.h"
+#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/data_exchange.h"
+#include "ui/models/flat_window.h"
+
+namespace {
+
+constexpr SettingsKey kFirstList{-1, -1, 0};
+// The setting a hidden grid cell is bound to.
+constexpr int kPlaceholderSetting = 25;
+
+// Exchanges a group: each control with its label, the first one also with the group box.
+template <std::size_t N>
+void exchangeGroup(DataExchange& exchange, std::array<DialogComboBox, N>& controls,
+                   const int (&ids)[N], const int (&labels)[N], int groupBox) {
+    for (std::size_t k = 0; k < N; ++k) {
+        controls[k].exchange(exchange, ids[k]);
+        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
+    }
+}
+
+// Enables or greys a control unless it is hidden (a row the device lacks stays hidden).
+void setGreyed(DialogControl& control, bool greyed) {
+    if (control.state() == ControlState::Hidden) return;
+    control.setState(greyed ? ControlState::Disabled : ControlState::Enabled);
+}
+
+HarbrookDevice* deviceOf(const DeviceBasePage& page) {
+    return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;
+}
+
+}  // namespace
+
+// --- DevicePage738Gen ---------------------------------------------------------------------
+
+DevicePage738Gen::DevicePage738Gen(int templateId)
+    : DeviceBasePage((registerDevice738GeneralDialogs(), templateId)) {
+    commitOnNotify(*this, std::span(micPre).subspan<1>(), std::span(&k738PreampGain, 1),
+                   ControlNotify::SelectionChanged);
+    commitOnNotify(*this, std::span(system), k738System, ControlNotify::SelectionChanged);
+    commitOnNotify(*this, std::span(monitor), k738Monitor, ControlNotify::SelectionChanged);
+}
+
+void DevicePage738Gen::doDataExchange(DataExchange& exchange) {
+    micPre[1].exchange(exchange, k738PreampGain);
+    micPre[1].exchangeLabel(exchange, k738PreampGainLabel, k738MicGroup);
+    exchangeGroup(exchange, system, k738System, k738SystemLabels, k738SystemGroup);
+    exchangeGroup(exchange, monitor, k738Monitor, k738MonitorLabels, k738MonitorGroup);
+}
+
+bool DevicePage738Gen::OnInitDialog() {
+    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr) return true;
+    bindControlArray(parentDlg(), device, std::span(micPre), SettingsListType::MicPre, kFirstList);
+    bindControlArray(parentDlg(), device, std::span(system), SettingsListType::System, {});
+    bindControlArray(parentDlg(), device, std::span(monitor), SettingsListType::OutputBus,
+                     kFirstList);
+    updateData(false);
+    return true;
+}
+
+void DevicePage738Gen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr) return;
+    switch (category) {
+        case SettingsListType::MicPre:
+            refreshControlGroup(std::span(micPre), *device, category, key);
+            break;
+        case SettingsListType::OutputBus: {
+            // The report names the bus number; the list is found by it.
+            const int bus = device->findOutputBus(key.channel);
+            if (bus >= 0) refreshControlGroup(std::span(monitor), *device, category, {-1, -1, bus});
+            break;
+        }
+        case SettingsListType::System:
+            refreshControlGroup(std::span(system), *device, category);
+            break;
+        default:
+            break;
+    }
+    parentDlg()->setRefreshPending(1);
+}
+
+// --- DevicePage738Chan --------------------------------------------------------------------
+
+DevicePage738Chan::DevicePage738Chan(int templateId)
+    : DeviceBasePage((registerDevice738ChannelDialogs(), templateId)) {
+    for (int c = 0; c < kChannels; ++c) {
+        for (int j = 0; j < kColumns; ++j) {
+            DialogComboBox* control = &cell(c, j);
+            const bool ruled = c == kChannels - 1 && j == kButtonAction;
+            setCommandHandler(k738ChannelCombos[c][j], ControlNotify::SelectionChanged,
+                              [this, control, ruled] {
+                                  control->commitUserChange();
+                                  if (ruled) applyButtonActionRule();
+                              });
+        }
+    }
+}
+
+void DevicePage738Chan::doDataExchange(DataExchange& exchange) {
+    // A two-channel template has no windows for channels 3 and 4.
+    for (int c = 0; c < channelCount; ++c) {
+        for (int j = 0; j < kColumns; ++j) {
+            cell(c, j).exchange(exchange, k738ChannelCombos[c][j]);
+            cell(c, j).exchangeLabel(exchange, k738ChannelLabel(c, j));
+        }
+    }
+}
+
+bool DevicePage738Chan::OnInitDialog() {
+    HarbrookDevice* device = deviceOf(*this);
+    if (device != nullptr) {
+        channelCount = std::clamp(device->getInputChannelCount(), 0, kChannels);
+    }
+    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
+    if (device == nullptr) return true;
+    // Cells of channels the model lacks, and rows past a channel's list, are hidden.
+    for (int c = 0; c < kChannels; ++c) {
+        const SettingsKey key{-1, -1, c};
+        const HBSettingsList* list =
+            c < channelCount ? device->getSettingsList(SettingsListType::InputChannel, key)
+                             : nullptr;
+        const int count = list != nullptr ? list->getCount() : 0;
+        for (int j = 0; j < kColumns; ++j) {
+            const bool shown = j < count;
+            cell(c, j).attach(parentDlg(), device, SettingsListType::InputChannel,
+                              shown ? list->getIdAt(j) : kPlaceholderSetting,
+                              shown ? ControlState::Enabled : ControlState::Hidden, key);
+        }
+    }
+    applyButtonActionRule();
+    applyMonitorSourceRule();
+    updateData(false);
+    return true;
+}
+
+bool DevicePage738Chan::OnSetActive() {
+    applyMonitorSourceRule();
+    return DeviceBasePage::OnSetActive();
+}
+
+void DevicePage738Chan::onSettingChanged(SettingsListType category, const SettingsKey& key) {
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr) return;
+    if (category == SettingsListType::InputChannel && key.channel >= 0 && key.channel < kChannels) {
+        const int count = std::min(kColumns, device->getSettingCount(category, key));
+        for (int j = 0; j < count; ++j) {
+            cell(key.channel, j).refreshFromSetting();
+        }
+        if (key.channel == kChannels - 1) applyButtonActionRule();
+    }
+    parentDlg()->setRefreshPending(1);
+}
+
+void DevicePage738Chan::afterSettingChanged() {
+    applyMonitorSourceRule();
+}
+
+void DevicePage738Chan::applyButtonActionRule() {
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr || !device->isModel(L"738A")) return;
+    const int last = kChannels - 1;
+    const bool greyed = cell(last, kButtonAction).loadInt() == kButtonActionExclusive;
+    for (int j = 0; j < kColumns; ++j) {
+        if (j != kButtonAction) setGreyed(cell(last, j), greyed);
+    }
+}
+
+void DevicePage738Chan::applyMonitorSourceRule() {
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr || !device->isModel(L"738")) return;
+    const HBSettingsList* bus = device->getSettingsList(SettingsListType::OutputBus, kFirstList);
+    if (bus == nullptr || !bus->hasSetting(0)) return;
+    const bool greyed = bus->getInt(0) == kMonitorSourceChannel4;
+    for (int j = 0; j < kColumns; ++j) {
+        if (j != kChannelStatusSignal) setGreyed(cell(kChannels - 1, j), greyed);
+    }
+    parentDlg()->setRefreshPending(1);
+}
