@@ -20,10 +20,8 @@ inline constexpr int k738ChannelCombos[k738GridChannels][k738GridColumns] = {
 };
 // clang-format on
 
-// The label above the combo box of channel c and position j.
-constexpr int k738ChannelLabel(int channel, int column) {
-    return 2300 + 10 * channel + column;
-}
+// The label above the combo box of channel c and position j: base + 10 c + j.
+inline constexpr int k738ChannelLabelBase = 2300;
 
 // Registers templates 184 and 231; later calls change nothing.
 void registerDevice738ChannelDialogs();

@@ -1,7 +1,5 @@
 #include "ui/models/device_page_738.h"
 
-#include <algorithm>
-
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
 #include "ui/controls/control_binding.h"
@@ -12,8 +10,6 @@
 namespace {
 
 constexpr SettingsKey kFirstList{-1, -1, 0};
-// The setting a hidden grid cell is bound to.
-constexpr int kPlaceholderSetting = 25;
 
 // Exchanges a group: each control with its label, the first one also with the group box.
 template <std::size_t N>
@@ -23,12 +19,6 @@ void exchangeGroup(DataExchange& exchange, std::array<DialogComboBox, N>& contro
         controls[k].exchange(exchange, ids[k]);
         controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
     }
-}
-
-// Enables or greys a control unless it is hidden (a row the device lacks stays hidden).
-void setGreyed(DialogControl& control, bool greyed) {
-    if (control.state() == ControlState::Hidden) return;
-    control.setState(greyed ? ControlState::Disabled : ControlState::Enabled);
 }
 
 HarbrookDevice* deviceOf(const DeviceBasePage& page) {
@@ -91,81 +81,30 @@ void DevicePage738Gen::onSettingChanged(SettingsListType category, const Setting
 // --- DevicePage738Chan --------------------------------------------------------------------
 
 DevicePage738Chan::DevicePage738Chan(int templateId)
-    : DeviceBasePage((registerDevice738ChannelDialogs(), templateId)) {
-    for (int c = 0; c < kChannels; ++c) {
-        for (int j = 0; j < kColumns; ++j) {
-            DialogComboBox* control = &cell(c, j);
-            const bool ruled = c == kChannels - 1 && j == kButtonAction;
-            setCommandHandler(k738ChannelCombos[c][j], ControlNotify::SelectionChanged,
-                              [this, control, ruled] {
-                                  control->commitUserChange();
-                                  if (ruled) applyButtonActionRule();
-                              });
-        }
-    }
-}
+    : ChannelGridPage((registerDevice738ChannelDialogs(), templateId), kChannels, kColumns,
+                      std::span(&k738ChannelCombos[0][0], kChannels * kColumns),
+                      k738ChannelLabelBase, true) {}
 
-void DevicePage738Chan::doDataExchange(DataExchange& exchange) {
-    // A two-channel template has no windows for channels 3 and 4.
-    for (int c = 0; c < channelCount; ++c) {
-        for (int j = 0; j < kColumns; ++j) {
-            cell(c, j).exchange(exchange, k738ChannelCombos[c][j]);
-            cell(c, j).exchangeLabel(exchange, k738ChannelLabel(c, j));
-        }
-    }
-}
-
-bool DevicePage738Chan::OnInitDialog() {
-    HarbrookDevice* device = deviceOf(*this);
-    if (device != nullptr) {
-        channelCount = std::clamp(device->getInputChannelCount(), 0, kChannels);
-    }
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    if (device == nullptr) return true;
-    // Cells of channels the model lacks, and rows past a channel's list, are hidden.
-    for (int c = 0; c < kChannels; ++c) {
-        const SettingsKey key{-1, -1, c};
-        const HBSettingsList* list =
-            c < channelCount ? device->getSettingsList(SettingsListType::InputChannel, key)
-                             : nullptr;
-        const int count = list != nullptr ? list->getCount() : 0;
-        for (int j = 0; j < kColumns; ++j) {
-            const bool shown = j < count;
-            cell(c, j).attach(parentDlg(), device, SettingsListType::InputChannel,
-                              shown ? list->getIdAt(j) : kPlaceholderSetting,
-                              shown ? ControlState::Enabled : ControlState::Hidden, key);
-        }
-    }
-    applyButtonActionRule();
-    applyMonitorSourceRule();
-    updateData(false);
-    return true;
-}
-
+// Also the rule's first run: the page is activated right after it is bound.
 bool DevicePage738Chan::OnSetActive() {
     applyMonitorSourceRule();
-    return DeviceBasePage::OnSetActive();
-}
-
-void DevicePage738Chan::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return;
-    if (category == SettingsListType::InputChannel && key.channel >= 0 && key.channel < kChannels) {
-        const int count = std::min(kColumns, device->getSettingCount(category, key));
-        for (int j = 0; j < count; ++j) {
-            cell(key.channel, j).refreshFromSetting();
-        }
-        if (key.channel == kChannels - 1) applyButtonActionRule();
-    }
-    parentDlg()->setRefreshPending(1);
+    return ChannelGridPage::OnSetActive();
 }
 
 void DevicePage738Chan::afterSettingChanged() {
     applyMonitorSourceRule();
 }
 
+void DevicePage738Chan::onCellCommitted(int channel, int column) {
+    if (channel == kChannels - 1 && column == kButtonAction) applyButtonActionRule();
+}
+
+void DevicePage738Chan::afterChannelRefresh(int channel) {
+    if (channel == kChannels - 1) applyButtonActionRule();
+}
+
 void DevicePage738Chan::applyButtonActionRule() {
-    HarbrookDevice* device = deviceOf(*this);
+    HarbrookDevice* device = pageDevice();
     if (device == nullptr || !device->isModel(L"738A")) return;
     const int last = kChannels - 1;
     const bool greyed = cell(last, kButtonAction).loadInt() == kButtonActionExclusive;
@@ -175,7 +114,7 @@ void DevicePage738Chan::applyButtonActionRule() {
 }
 
 void DevicePage738Chan::applyMonitorSourceRule() {
-    HarbrookDevice* device = deviceOf(*this);
+    HarbrookDevice* device = pageDevice();
     if (device == nullptr || !device->isModel(L"738")) return;
     const HBSettingsList* bus = device->getSettingsList(SettingsListType::OutputBus, kFirstList);
     if (bus == nullptr || !bus->hasSetting(0)) return;

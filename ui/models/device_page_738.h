@@ -12,6 +12,7 @@
 
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/devicewindow/device_base_page.h"
+#include "ui/models/channel_grid_page.h"
 
 class DevicePage738Gen : public DeviceBasePage {
 public:
@@ -27,7 +28,7 @@ public:
     std::array<DialogComboBox, 5> monitor;  // output-bus list 0
 };
 
-class DevicePage738Chan : public DeviceBasePage {
+class DevicePage738Chan : public ChannelGridPage {
 public:
     static constexpr int kChannels = 4;
     static constexpr int kColumns = 7;
@@ -39,23 +40,15 @@ public:
     // The value of output-bus setting 0 (738) that greys channel 4.
     static constexpr int kMonitorSourceChannel4 = 9;
 
-    // Template 184 (four channels) or 231 (two channels).
+    // Template 184 (four channels) or 231 (two channels); the model's input-channel count.
     explicit DevicePage738Chan(int templateId);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     bool OnSetActive() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     void afterSettingChanged() override;
 
-    DialogComboBox& cell(int channel, int column) {
-        return cells[static_cast<std::size_t>(channel * kColumns + column)];
-    }
-
-    // Channels exchanged and bound: the template's until OnInitDialog, then the model's
-    // input-channel count (at most kChannels).
-    int channelCount = kChannels;
-    std::array<DialogComboBox, kChannels * kColumns> cells;
+protected:
+    void onCellCommitted(int channel, int column) override;
+    void afterChannelRefresh(int channel) override;
 
 private:
     // 738A: channel 4's "Button Action" at kButtonActionExclusive greys its other six.

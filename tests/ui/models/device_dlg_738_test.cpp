@@ -122,7 +122,7 @@ TEST_F(DeviceDlg738Test, EachModelOpensItsPagesInOrderWithTheDevicesValues) {
         EXPECT_EQ(window.sheet().tabText(1), QStringLiteral("Channel Specific"));
         EXPECT_EQ(general->templateId(), c.generalTemplate);
         EXPECT_EQ(channels->templateId(), c.channelTemplate);
-        EXPECT_EQ(channels->channelCount, c.channels);
+        EXPECT_EQ(channels->channelCount(), c.channels);
 
         EXPECT_TRUE(processEventsUntil(
             [&] { return combo(*general, k738System[0])->currentIndex() == system.index; }));
