@@ -3,17 +3,7 @@
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
-
-namespace {
-
-// The end of every sheet window's initialisation once its pages are in the sheet: the sheet
-// and device-window set-up, then the settings into every page.
-void finishSheet(DeviceBaseSheetDlg& window) {
-    window.DeviceBaseSheetDlg::OnInitDialog();
-    window.updateData(false);
-}
-
-}  // namespace
+#include "ui/models/sheet_window.h"
 
 DeviceDlg738::DeviceDlg738(QWidget* parent)
     : DeviceBaseSheetDlg(registerDeviceSheetFrameDialog(), parent),
@@ -26,7 +16,7 @@ DeviceDlg738::DeviceDlg738(QWidget* parent)
 bool DeviceDlg738::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
-    finishSheet(*this);
+    finishSheetWindow(*this);
     return true;
 }
 
@@ -41,6 +31,6 @@ bool DeviceDlg738A::OnInitDialog() {
                                                               : kDevice737AChannelTemplate);
     addPage(general);
     addPage(channels);
-    finishSheet(*this);
+    finishSheetWindow(*this);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
+#include "ui/models/device_dlg_65x.h"
 #include "ui/models/device_dlg_738.h"
 
 namespace {
@@ -34,9 +35,9 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg63xA", nullptr},       // 12 638A
     {L"DeviceDlg63xA", nullptr},       // 13 632A
     {L"DeviceDlg63xA", nullptr},       // 14 635A
-    {L"DeviceDlg65x", nullptr},        // 15 657 (sheet)
-    {L"DeviceDlg65x", nullptr},        // 16 658 (sheet)
-    {L"DeviceDlg65x", nullptr},        // 17 655 (sheet)
+    {L"DeviceDlg65x", make<DeviceDlg65x>},    // 15 657 (sheet)
+    {L"DeviceDlg65x", make<DeviceDlg65x>},    // 16 658 (sheet)
+    {L"DeviceDlg65x", make<DeviceDlg65x>},    // 17 655 (sheet)
     {L"DeviceDlg717", nullptr},        // 18 717
     {L"DeviceDlg71x", nullptr},        // 19 713 (sheet)
     {L"DeviceDlg738A", make<DeviceDlg738A>},  // 20 737A (sheet)

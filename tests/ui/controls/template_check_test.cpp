@@ -10,6 +10,7 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_65x_dialogs.h"
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
 #include "res/dialogs/device_boxes.h"
@@ -33,6 +34,7 @@ void registerEveryTemplate() {
     registerDeviceSheetFrameDialog();
     registerDevice738GeneralDialogs();
     registerDevice738ChannelDialogs();
+    registerDevice65xDialogs();
     registerTestTemplates();
 }
 
