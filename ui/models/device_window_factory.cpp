@@ -7,6 +7,7 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
+#include "ui/models/device_dlg_614.h"
 #include "ui/models/device_dlg_65x.h"
 #include "ui/models/device_dlg_738.h"
 
@@ -20,7 +21,7 @@ HBBaseDlg* make(QWidget* parent) {
 // One row per catalogue index, in catalogue order; rows of one family share the class.
 // clang-format off
 constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
-    {L"DeviceDlg614", nullptr},        // 0 614 (sheet)
+    {L"DeviceDlg614", make<DeviceDlg614>},    // 0 614 (sheet)
     {L"DeviceDlg611", make<DeviceDlg611>},  // 1 611
     {L"DeviceDlg613", nullptr},        // 2 618
     {L"DeviceDlg613", nullptr},        // 3 612

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_614_dialogs.h"
 #include "res/dialogs/device_65x_dialogs.h"
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
@@ -35,6 +36,7 @@ void registerEveryTemplate() {
     registerDevice738GeneralDialogs();
     registerDevice738ChannelDialogs();
     registerDevice65xDialogs();
+    registerDevice614Dialogs();
     registerTestTemplates();
 }
 
