@@ -10,6 +10,7 @@
 #include "ui/models/device_dlg_614.h"
 #include "ui/models/device_dlg_65x.h"
 #include "ui/models/device_dlg_738.h"
+#include "ui/models/device_dlg_8448.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg832", nullptr},        // 35 832 (sheet)
     {L"DeviceDlgChanStrip", nullptr},  // 36 8422
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
-    {L"DeviceDlg8448", nullptr},       // 38 8448 (sheet)
+    {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
     {L"DeviceDlg8488", nullptr},       // 40 8488
     {L"DeviceDlg8482", nullptr},       // 41 8482

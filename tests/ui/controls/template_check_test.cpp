@@ -14,6 +14,7 @@
 #include "res/dialogs/device_65x_dialogs.h"
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
+#include "res/dialogs/device_8448_dialogs.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "res/dialogs/example_dialogs.h"
@@ -37,6 +38,7 @@ void registerEveryTemplate() {
     registerDevice738ChannelDialogs();
     registerDevice65xDialogs();
     registerDevice614Dialogs();
+    registerDevice8448Dialogs();
     registerTestTemplates();
 }
 
