@@ -9,6 +9,7 @@
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_614.h"
 #include "ui/models/device_dlg_65x.h"
+#include "ui/models/device_dlg_713.h"
 #include "ui/models/device_dlg_738.h"
 #include "ui/models/device_dlg_8448.h"
 
@@ -41,7 +42,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg65x", make<DeviceDlg65x>},    // 16 658 (sheet)
     {L"DeviceDlg65x", make<DeviceDlg65x>},    // 17 655 (sheet)
     {L"DeviceDlg717", nullptr},        // 18 717
-    {L"DeviceDlg71x", nullptr},        // 19 713 (sheet)
+    {L"DeviceDlg71x", make<DeviceDlg71x>},    // 19 713 (sheet)
     {L"DeviceDlg738A", make<DeviceDlg738A>},  // 20 737A (sheet)
     {L"DeviceDlg738", make<DeviceDlg738>},    // 21 738 (sheet)
     {L"DeviceDlg738A", make<DeviceDlg738A>},  // 22 738A (sheet)

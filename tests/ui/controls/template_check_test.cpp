@@ -12,6 +12,7 @@
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_614_dialogs.h"
 #include "res/dialogs/device_65x_dialogs.h"
+#include "res/dialogs/device_713_dialogs.h"
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
 #include "res/dialogs/device_8448_dialogs.h"
@@ -39,6 +40,7 @@ void registerEveryTemplate() {
     registerDevice65xDialogs();
     registerDevice614Dialogs();
     registerDevice8448Dialogs();
+    registerDevice713Dialogs();
     registerTestTemplates();
 }
 
