@@ -12,6 +12,7 @@
 #include "ui/models/device_dlg_713.h"
 #include "ui/models/device_dlg_738.h"
 #include "ui/models/device_dlg_8448.h"
+#include "ui/models/device_dlg_878d.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8577A01", nullptr},    // 51 8577A-01
     {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
     {L"DeviceDlg871D", nullptr},       // 53 871D
-    {L"DeviceDlg878D", nullptr},       // 54 878D (sheet)
+    {L"DeviceDlg878D", make<DeviceDlg878D>},  // 54 878D (sheet)
     {L"DeviceDlg872DC", nullptr},      // 55 872DC
     {L"DeviceDlg872DR", nullptr},      // 56 872DR
     {L"DeviceDlg85xx", nullptr},       // 57 8613A

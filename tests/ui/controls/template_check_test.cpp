@@ -16,6 +16,7 @@
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
 #include "res/dialogs/device_8448_dialogs.h"
+#include "res/dialogs/device_878d_dialogs.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "res/dialogs/example_dialogs.h"
@@ -41,6 +42,7 @@ void registerEveryTemplate() {
     registerDevice614Dialogs();
     registerDevice8448Dialogs();
     registerDevice713Dialogs();
+    registerDevice878DDialogs();
     registerTestTemplates();
 }
 

@@ -1,0 +1,176 @@
+#include "ui/models/device_dlg_878d.h"
+
+#include "models/firmware_options.h"
+#include "res/dialogs/device_878d_dialogs.h"
+#include "res/dialogs/device_sheet_frame_dialog.h"
+#include "ui/controls/control_binding.h"
+#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/data_exchange.h"
+#include "ui/models/flat_window.h"
+#include "ui/models/sheet_window.h"
+
+namespace {
+
+constexpr int kButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
+constexpr int kSourceRow = 2;           // system rows of the GPO sources and buttons
+constexpr int kButtonRow = 4;
+constexpr std::uint32_t kFirmware12 = 0x0201;  // version code: byte 0 major, byte 1 minor
+
+template <class Control, std::size_t N>
+void exchangeGroup(DataExchange& exchange, std::array<Control, N>& controls, const int (&ids)[N],
+                   const int (&labels)[N], int groupBox) {
+    for (std::size_t k = 0; k < N; ++k) {
+        controls[k].exchange(exchange, ids[k]);
+        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
+    }
+}
+
+HarbrookDevice* deviceOf(const DeviceBasePage& page) {
+    return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;
+}
+
+}  // namespace
+
+// --- DevicePage878DGen --------------------------------------------------------------------
+
+DevicePage878DGen::DevicePage878DGen()
+    : DeviceBasePage((registerDevice878DDialogs(), kDevice878DGeneralTemplate)) {
+    commitOnNotify(*this, std::span(levels), k878DLevels, ControlNotify::SelectionChanged);
+    commitOnNotify(*this, std::span(buses), k878DBuses, ControlNotify::SelectionChanged);
+}
+
+void DevicePage878DGen::doDataExchange(DataExchange& exchange) {
+    exchangeGroup(exchange, levels, k878DLevels, k878DLevelLabels, k878DLevelsGroup);
+    exchangeGroup(exchange, buses, k878DBuses, k878DBusLabels, k878DSourceGroup);
+}
+
+bool DevicePage878DGen::OnInitDialog() {
+    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr) return true;
+    bindControlArray(parentDlg(), device, std::span(levels), SettingsListType::System, {});
+    bindControlGrid(parentDlg(), device, std::span(buses), SettingsListType::OutputBus,
+                    static_cast<int>(buses.size()), 1);
+    updateData(false);
+    return true;
+}
+
+void DevicePage878DGen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr) return;
+    if (category == SettingsListType::OutputBus) {
+        // The report names the bus number; the list is found by it.
+        const int bus = device->findOutputBus(key.channel);
+        if (bus >= 0 && bus < static_cast<int>(buses.size())) {
+            buses[static_cast<std::size_t>(bus)].refreshFromSetting();
+        }
+    } else if (category == SettingsListType::System) {
+        for (DialogComboBox& control : levels) {
+            control.refreshFromSetting();
+        }
+    }
+    parentDlg()->setRefreshPending(1);
+}
+
+// --- DevicePage878DGpo --------------------------------------------------------------------
+
+DevicePage878DGpo::DevicePage878DGpo()
+    : DeviceBasePage((registerDevice878DDialogs(), kDevice878DGpoTemplate)) {
+    commitOnNotify(*this, std::span(sources), k878DGpoSources, ControlNotify::SelectionChanged,
+                   [this] { applyButtonInterlock(); });
+    commitOnNotify(*this, std::span(buttons), k878DGpoButtons, ControlNotify::Clicked);
+}
+
+void DevicePage878DGpo::doDataExchange(DataExchange& exchange) {
+    exchangeGroup(exchange, sources, k878DGpoSources, k878DGpoSourceLabels, k878DSourceGroup);
+    exchangeGroup(exchange, buttons, k878DGpoButtons, k878DGpoButtonLabels, k878DButtonGroup);
+}
+
+bool DevicePage878DGpo::OnInitDialog() {
+    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr) return true;
+    bindControlArray(parentDlg(), device, std::span(sources), SettingsListType::System, {},
+                     kSourceRow);
+    bindControlArrayWithMode(parentDlg(), device, std::span(buttons), SettingsListType::System,
+                             kButtonCaptionOnOff, {}, kButtonRow);
+    applyRefreshInterlock();
+    updateData(false);
+    return true;
+}
+
+void DevicePage878DGpo::applyButtonInterlock() {
+    for (int gpo = 0; gpo < 2; ++gpo) {
+        DialogCheckBox& button = buttons[static_cast<std::size_t>(gpo)];
+        const ControlState state = isManual(gpo) ? ControlState::Enabled : ControlState::Disabled;
+        if (button.state() != state && button.state() != ControlState::Hidden) {
+            button.setState(state);
+        }
+    }
+}
+
+void DevicePage878DGpo::applyRefreshInterlock() {
+    HarbrookDevice* device = deviceOf(*this);
+    if (device == nullptr || device->systemList == nullptr) return;
+    for (int gpo = 0; gpo < 2; ++gpo) {
+        DialogCheckBox& button = buttons[static_cast<std::size_t>(gpo)];
+        if (button.state() == ControlState::Hidden) continue;
+        if (isManual(gpo)) {
+            button.setState(ControlState::Enabled);
+        } else {
+            device->systemList->setInt(kOnOffSettings[gpo], 0);
+            button.refreshFromSetting();
+            button.setState(ControlState::Disabled);
+        }
+    }
+}
+
+void DevicePage878DGpo::onSettingChanged(SettingsListType category, const SettingsKey&) {
+    if (deviceOf(*this) == nullptr) return;
+    if (category == SettingsListType::System) {
+        for (DialogComboBox& control : sources) {
+            control.refreshFromSetting();
+        }
+        for (DialogCheckBox& control : buttons) {
+            control.refreshFromSetting();
+        }
+        applyRefreshInterlock();
+    }
+    parentDlg()->setRefreshPending(1);
+}
+
+int DevicePage878DGpo::versionFlags() {
+    DeviceBaseDlg* window = parentDlg();
+    if (window == nullptr || window->device == nullptr) return 2;
+    if (window->compareDeviceVersion(kFirmware12) < 0) {
+        applyFirmwareOptions(*window->device, 1, 1);
+        // The first source combo bound to each of the two source settings.
+        for (const int id : kSourceSettings) {
+            for (DialogComboBox& control : sources) {
+                if (control.settingId() == id) {
+                    control.reloadOptions();
+                    break;
+                }
+            }
+        }
+        window->setRefreshPending(1);
+    }
+    return 2;
+}
+
+// --- DeviceDlg878D ------------------------------------------------------------------------
+
+DeviceDlg878D::DeviceDlg878D(QWidget* parent)
+    : DeviceBaseSheetDlg(registerDeviceSheetFrameDialog(), parent),
+      general(new DevicePage878DGen),
+      gpo(new DevicePage878DGpo) {
+    addPage(general);
+    addPage(gpo);
+}
+
+bool DeviceDlg878D::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (device == nullptr) return true;
+    finishSheetWindow(*this);
+    return true;
+}
