@@ -7,6 +7,7 @@
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/models/flat_window.h"
+#include "ui/models/on_off_outputs.h"
 #include "ui/models/sheet_window.h"
 
 namespace {
@@ -99,30 +100,17 @@ bool DevicePage878DGpo::OnInitDialog() {
     return true;
 }
 
+std::array<bool, 2> DevicePage878DGpo::manualOutputs() {
+    return {isManual(0), isManual(1)};
+}
+
 void DevicePage878DGpo::applyButtonInterlock() {
-    for (int gpo = 0; gpo < 2; ++gpo) {
-        DialogCheckBox& button = buttons[static_cast<std::size_t>(gpo)];
-        const ControlState state = isManual(gpo) ? ControlState::Enabled : ControlState::Disabled;
-        if (button.state() != state && button.state() != ControlState::Hidden) {
-            button.setState(state);
-        }
-    }
+    applyOnOffButtonStates(buttons, manualOutputs());
 }
 
 void DevicePage878DGpo::applyRefreshInterlock() {
     HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr || device->systemList == nullptr) return;
-    for (int gpo = 0; gpo < 2; ++gpo) {
-        DialogCheckBox& button = buttons[static_cast<std::size_t>(gpo)];
-        if (button.state() == ControlState::Hidden) continue;
-        if (isManual(gpo)) {
-            button.setState(ControlState::Enabled);
-        } else {
-            device->systemList->setInt(kOnOffSettings[gpo], 0);
-            button.refreshFromSetting();
-            button.setState(ControlState::Disabled);
-        }
-    }
+    if (device != nullptr) applyOnOffRefresh(*device, buttons, manualOutputs());
 }
 
 void DevicePage878DGpo::onSettingChanged(SettingsListType category, const SettingsKey&) {

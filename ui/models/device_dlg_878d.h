@@ -26,8 +26,7 @@ public:
 class DevicePage878DGpo : public DeviceBasePage {
 public:
     static constexpr int kManualSource = 0;
-    // The system settings of the GPOs' on/off state and of their sources.
-    static constexpr int kOnOffSettings[] = {25, 26};
+    // The system settings of the GPOs' sources.
     static constexpr int kSourceSettings[] = {21, 22};
 
     DevicePage878DGpo();
@@ -46,6 +45,7 @@ private:
     bool isManual(int gpo) {
         return sources[static_cast<std::size_t>(gpo)].loadInt() == kManualSource;
     }
+    std::array<bool, 2> manualOutputs();
     // After a user change: each button enabled exactly while its GPO is manual.
     void applyButtonInterlock();
     // After a refresh: a GPO not under manual control is off (locally, nothing sent).

@@ -14,6 +14,7 @@
 #include "res/dialogs/device_878d_dialogs.h"
 #include "tests/ui/devicewindow/device_window_stack.h"
 #include "ui/models/device_window_factory.h"
+#include "ui/models/on_off_outputs.h"
 
 namespace devicewindowtest {
 namespace {
@@ -85,7 +86,7 @@ TEST_F(DeviceDlg878DTest, GpoButtonWorksOnlyUnderManualControl) {
     // Manual: the user switches the GPO on.
     button->setChecked(true);
     gpo.OnCommand(k878DGpoButtons[0], ControlNotify::Clicked);
-    const int onOff = DevicePage878DGpo::kOnOffSettings[0];
+    const int onOff = kOnOffSettings[0];
     ASSERT_TRUE(
         processEventsUntil([&] { return simulated->model().systemList->getInt(onOff) != 0; }));
     EXPECT_EQ(button->text(), QStringLiteral("On"));
