@@ -8,6 +8,7 @@
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/message_box.h"
+#include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
 #include "ui/models/sheet_window.h"
 
@@ -27,15 +28,6 @@ constexpr int kAuxAllowedRow = 5;
 constexpr int kLedIntensityRow = 2;
 constexpr int kRemoteInput1Row = 3;
 constexpr int kRemoteInput2Row = 4;
-
-template <std::size_t N>
-void exchangeGroup(DataExchange& exchange, std::array<DialogComboBox, N>& controls,
-                   const int (&ids)[N], const int (&labels)[N], int groupBox) {
-    for (std::size_t k = 0; k < N; ++k) {
-        controls[k].exchange(exchange, ids[k]);
-        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
-    }
-}
 
 }  // namespace
 

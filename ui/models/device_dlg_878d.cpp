@@ -6,6 +6,7 @@
 #include "ui/controls/control_binding.h"
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
+#include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
 #include "ui/models/on_off_outputs.h"
 #include "ui/models/sheet_window.h"
@@ -16,15 +17,6 @@ constexpr int kButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
 constexpr int kSourceRow = 2;           // system rows of the GPO sources and buttons
 constexpr int kButtonRow = 4;
 constexpr std::uint32_t kFirmware12 = 0x0201;  // version code: byte 0 major, byte 1 minor
-
-template <class Control, std::size_t N>
-void exchangeGroup(DataExchange& exchange, std::array<Control, N>& controls, const int (&ids)[N],
-                   const int (&labels)[N], int groupBox) {
-    for (std::size_t k = 0; k < N; ++k) {
-        controls[k].exchange(exchange, ids[k]);
-        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
-    }
-}
 
 HarbrookDevice* deviceOf(const DeviceBasePage& page) {
     return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;
@@ -84,7 +76,8 @@ DevicePage878DGpo::DevicePage878DGpo()
 
 void DevicePage878DGpo::doDataExchange(DataExchange& exchange) {
     exchangeGroup(exchange, sources, k878DGpoSources, k878DGpoSourceLabels, k878DSourceGroup);
-    exchangeGroup(exchange, buttons, k878DGpoButtons, k878DGpoButtonLabels, k878DButtonGroup);
+    // The box stays enabled: each button greys on its own.
+    exchangeGroup(exchange, buttons, k878DGpoButtons, k878DGpoButtonLabels, IDC_STATIC);
 }
 
 bool DevicePage878DGpo::OnInitDialog() {

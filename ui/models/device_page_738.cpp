@@ -5,21 +5,12 @@
 #include "ui/controls/control_binding.h"
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
+#include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
 
 namespace {
 
 constexpr SettingsKey kFirstList{-1, -1, 0};
-
-// Exchanges a group: each control with its label, the first one also with the group box.
-template <std::size_t N>
-void exchangeGroup(DataExchange& exchange, std::array<DialogComboBox, N>& controls,
-                   const int (&ids)[N], const int (&labels)[N], int groupBox) {
-    for (std::size_t k = 0; k < N; ++k) {
-        controls[k].exchange(exchange, ids[k]);
-        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
-    }
-}
 
 HarbrookDevice* deviceOf(const DeviceBasePage& page) {
     return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;

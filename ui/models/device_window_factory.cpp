@@ -11,6 +11,7 @@
 #include "ui/models/device_dlg_65x.h"
 #include "ui/models/device_dlg_713.h"
 #include "ui/models/device_dlg_738.h"
+#include "ui/models/device_dlg_832.h"
 #include "ui/models/device_dlg_8448.h"
 #include "ui/models/device_dlg_878d.h"
 
@@ -59,7 +60,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg834", nullptr},        // 32 834
     {L"DeviceDlg837", nullptr},        // 33 837
     {L"DeviceDlg838", nullptr},        // 34 838
-    {L"DeviceDlg832", nullptr},        // 35 832 (sheet)
+    {L"DeviceDlg832", make<DeviceDlg832>},    // 35 832 (sheet)
     {L"DeviceDlgChanStrip", nullptr},  // 36 8422
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)

@@ -15,6 +15,7 @@
 #include "res/dialogs/device_713_dialogs.h"
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
+#include "res/dialogs/device_832_dialogs.h"
 #include "res/dialogs/device_8448_dialogs.h"
 #include "res/dialogs/device_878d_dialogs.h"
 #include "res/dialogs/device_boxes.h"
@@ -43,6 +44,7 @@ void registerEveryTemplate() {
     registerDevice8448Dialogs();
     registerDevice713Dialogs();
     registerDevice878DDialogs();
+    registerDevice832Dialogs();
     registerTestTemplates();
 }
 
