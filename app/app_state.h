@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/device_rows.h"
 #include "ui/framework/window_messages.h"
 
+class DanteDnssd;
 class DanteServices;
+class DnssdAPI;
 class HBDeviceManager;
 
 // appMode: written by the main dialog only (user-interface thread), read anywhere.
@@ -25,7 +28,11 @@ struct AppServices {
     HBDeviceManager* devices = nullptr;
     // A copy of the browse tree's devices, in tree order; empty without a browse.
     std::function<std::vector<BrowseDeviceInfo>()> browseDevices;
-    // Asks the browse for a fresh mDNS query and reconfirms the named devices (all of the
-    // list when empty); runs the library calls on the worker.
-    std::function<void(const std::vector<std::wstring>& names)> reconfirmDevices;
+    // Reconfirms the named devices with the browse, after a fresh mDNS query when asked.
+    std::function<void(const std::vector<std::wstring>& names, bool query)> reconfirmDevices;
+    // Logged in to a Domain Manager with a managed domain chosen (no HTTP-API rows then).
+    std::function<bool()> managedDomainChosen;
+    // The HTTP-API device discovery and service; none: no HTTP-API devices.
+    DanteDnssd* httpDiscovery = nullptr;
+    DnssdAPI* httpService = nullptr;
 };

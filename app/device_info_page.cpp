@@ -12,14 +12,20 @@
 #include "app/main_dialog.h"
 #include "comm/dante_api.h"
 #include "comm/device_request.h"
+#include "comm/httpapi/dante_dnssd.h"
+#include "comm/httpapi/dnssd_api.h"
 #include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "devices/hb_device_manager.h"
+#include "files/xml_base_file.h"
 #include "models/catalog.h"
 #include "models/demo_devices.h"
+#include "platform/text_encoding.h"
 #include "res/dialogs/main_dialog_template.h"
 #include "res/images/toolbar_bitmaps.h"
+#include "settings/ansi_text.h"
 #include "settings/trace.h"
+#include "ui/controls/setting_sent.h"
 #include "ui/devicewindow/close_state.h"
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/command_bars.h"
@@ -70,6 +76,12 @@ void DeviceInfoPage::attach() {
         onSelectDeviceRow(message.text);
         return 0;
     });
+    setMessageHandler(kDeviceListChangedMessage, [this](const WindowMessage&) {
+        refreshDeviceList();
+        return 0;
+    });
+    // The bound controls' notices of settings sent (for the venue views) come here.
+    ::setDeviceListPage(handle());
     HBDeviceManager* manager = services_.devices;
     if (manager == nullptr) return;
     router_ = std::make_shared<DeviceMessageRouter>(*manager, handle());
@@ -82,6 +94,15 @@ void DeviceInfoPage::attach() {
     };
     g_messageCallback.set(onMessage);
     g_subscriptionLostCallback.set(onLost);
+    g_httpMessageCallback.set(onMessage);
+    g_httpDeviceLostCallback.set(onLost);
+    if (services_.httpDiscovery != nullptr) {
+        const WindowHandle page = handle();
+        services_.httpDiscovery->setDeviceAddedCallback([page] {
+            sendMessage(page, {kDeviceListChangedMessage, 0, 0, {}});
+        });
+    }
+    if (services_.httpService != nullptr) services_.httpService->startThread();
     setDeviceWindowContext(this, onMessage);
     manager->setWindowFactory(
         [this](const DeviceIdentity& identity, HarbrookDevice* device, int templateId) {
@@ -99,9 +120,14 @@ void DeviceInfoPage::attach() {
 }
 
 void DeviceInfoPage::detach() {
+    if (::deviceListPage() == handle()) ::setDeviceListPage({});
     if (!router_) return;
     g_messageCallback.set({});
     g_subscriptionLostCallback.set({});
+    g_httpMessageCallback.set({});
+    g_httpDeviceLostCallback.set({});
+    if (services_.httpDiscovery != nullptr) services_.httpDiscovery->setDeviceAddedCallback({});
+    if (services_.httpService != nullptr) services_.httpService->stopAndJoin();
     setDeviceWindowContext(nullptr, {});
     HBDeviceManager* manager = services_.devices;
     manager->setDeviceListPage({});
@@ -144,6 +170,8 @@ bool DeviceInfoPage::OnInitDialog() {
         status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         status->hide();
     }
+    // Factory mode is switched on by "Factory.xml" in the program's folder (failures traced).
+    FactoryFile().load();
     attach();
     ready_ = true;
     layoutControls();
@@ -184,8 +212,10 @@ std::wstring DeviceInfoPage::statusText() const {
 
 void DeviceInfoPage::refreshDeviceList() {
     if (g_appMode.load() != AppMode::Normal) return;
-    if (!services_.browseDevices) return;
-    const std::vector<BrowseDeviceInfo> devices = services_.browseDevices();
+    if (!services_.browseDevices && services_.httpDiscovery == nullptr) return;
+    const std::vector<BrowseDeviceInfo> devices =
+        services_.browseDevices ? services_.browseDevices() : std::vector<BrowseDeviceInfo>{};
+    std::vector<DeviceIdentity> previous = std::move(fullList_);
     fullList_.clear();
     debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices.size()));
     for (const BrowseDeviceInfo& device : devices) {
@@ -193,8 +223,15 @@ void DeviceInfoPage::refreshDeviceList() {
             fullList_.push_back(std::move(*identity));
         }
     }
+    if (services_.httpDiscovery != nullptr &&
+        !(services_.managedDomainChosen && services_.managedDomainChosen())) {
+        for (DeviceIdentity& identity : services_.httpDiscovery->listedDevices())
+            fullList_.push_back(std::move(identity));
+    }
     debugPrintf("Number Of Devices Added To Full List: %d\n", static_cast<int>(fullList_.size()));
-    applyFilter();
+    // A browse change that leaves the list as it is (another device's channels, an advert
+    // renewed) keeps the rows, and with them the user's selection and scroll position.
+    if (!rowsCurrent_ || !sameRows(previous, fullList_)) applyFilter();
     if (services_.devices != nullptr && services_.devices->updateDevicePresence(fullList_)) {
         services_.devices->startThread();
     }
@@ -224,6 +261,7 @@ void DeviceInfoPage::applyFilter() {
     }
     autosizeColumns();
     widget->setUpdatesEnabled(true);
+    rowsCurrent_ = true;
 }
 
 void DeviceInfoPage::insertRow(int row, const DeviceIdentity& identity) {
@@ -239,6 +277,7 @@ void DeviceInfoPage::insertRow(int row, const DeviceIdentity& identity) {
 void DeviceInfoPage::clearList() {
     list().clear();
     shownList_.clear();
+    rowsCurrent_ = false;
 }
 
 void DeviceInfoPage::autosizeColumns() {
@@ -275,6 +314,21 @@ void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
         messageBox(this,
                    L"Velmora has no control window for model " + identity.modelNumber + L" yet.",
                    title, MessageBoxIcon::Exclamation);
+        return;
+    }
+    if (isHttpApiModel(identity.modelNumber) && !identity.reachable) {
+        // No endpoint of the device answered: where it was found.
+        std::wstring address;
+        if (services_.httpDiscovery != nullptr) {
+            if (const std::optional<DanteDnssdDevice> record =
+                    services_.httpDiscovery->findDevice(toAnsi(identity.defaultName))) {
+                address = fromUtf8(record->ip);
+                if (record->port != 0 && record->port != 80)
+                    address += L":" + std::to_wstring(record->port);
+            }
+        }
+        messageBox(this, identity.deviceName + L"\n\n" + address, L"Device Not Reachable",
+                   MessageBoxIcon::Exclamation);
         return;
     }
     HBDeviceManager* manager = services_.devices;
@@ -367,7 +421,7 @@ void DeviceInfoPage::reconfirmDevices(const std::wstring& name) {
     } else {
         names.push_back(name);
     }
-    if (services_.reconfirmDevices) services_.reconfirmDevices(names);
+    if (services_.reconfirmDevices) services_.reconfirmDevices(names, name.empty());
     mainDialog_.startPresenceTimer();
 }
 

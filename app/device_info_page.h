@@ -86,5 +86,6 @@ private:
     KindFilter kindFilter_ = KindFilter::All;
     int minColumnWidths_[3] = {0, 0, 0};
     bool ready_ = false;
+    bool rowsCurrent_ = false;  // the rows show the full list through the filters
     std::shared_ptr<DeviceMessageRouter> router_;
 };

@@ -21,7 +21,8 @@
 class HBBaseDlg;
 class HBDeviceManager;
 
-inline constexpr unsigned kSelectDeviceRowMessage = WM_USER + 12;  // text: the device name
+inline constexpr unsigned kDeviceListChangedMessage = WM_USER + 11;  // an HTTP-API device was added
+inline constexpr unsigned kSelectDeviceRowMessage = WM_USER + 12;    // text: the device name
 
 class DeviceMessageRouter {
 public:

@@ -119,3 +119,12 @@ bool passesFilter(const DeviceIdentity& identity, KindFilter kind, std::wstring_
     return upperFilter.empty() ||
            upperCase(identity.deviceName).find(upperFilter) != std::wstring::npos;
 }
+
+bool sameRows(const std::vector<DeviceIdentity>& a, const std::vector<DeviceIdentity>& b) {
+    return std::ranges::equal(a, b, [](const DeviceIdentity& x, const DeviceIdentity& y) {
+        return x.manufacturer == y.manufacturer && x.deviceName == y.deviceName &&
+               x.defaultName == y.defaultName && x.modelNumber == y.modelNumber &&
+               x.productName == y.productName && x.isVirtual == y.isVirtual &&
+               x.reachable == y.reachable;
+    });
+}

@@ -50,3 +50,6 @@ std::wstring productTypeText(const DeviceIdentity& identity);
 bool passesFilter(const DeviceIdentity& identity, KindFilter kind, std::wstring_view upperFilter);
 
 std::wstring upperCase(std::wstring_view text);
+
+// Whether two lists hold the same rows in the same order (every field of each identity).
+bool sameRows(const std::vector<DeviceIdentity>& a, const std::vector<DeviceIdentity>& b);

@@ -198,9 +198,8 @@ void DanteDomainDlg::OnTimer(TimerId id) {
     }
 }
 
-// There is no discovery of the Domain Manager in the client yet: in automatic mode the
-// client's own state says whether a server is known. A connected Domain Manager keeps the
-// worker paused while the dialog is open.
+// Automatic mode looks for a Domain Manager (the server found comes with the change to
+// DISCONNECTED); a connected Domain Manager keeps the worker paused while the dialog is open.
 void DanteDomainDlg::startDiscovery() {
     DomainManagerLink& link = links_.worker->domainManager();
     const dante_domain_handler_state current = state();
@@ -209,9 +208,11 @@ void DanteDomainDlg::startDiscovery() {
         return;
     }
     if (link.connectionMode() == DomainManagerLink::Automatic) {
-        link.errorFlag = false;
-        link.errorCode = AUD_SUCCESS;
         debugPrintf("Discovering Domain Manager\n");
+        const aud_error result = withWorkerPaused(*links_.worker, workerHeld_,
+                                                  [&link] { return link.startDiscovery(0); });
+        if (result != AUD_SUCCESS)
+            debugPrintf("Error starting ddm discovery: %s\n", aud_error_get_name(result));
     }
     updateStatus();
 }

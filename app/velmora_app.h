@@ -26,6 +26,8 @@ public:
         QString instanceName;
         // The device manager; none: the program's one (HBDeviceManager::getInstance).
         HBDeviceManager* deviceManager = nullptr;
+        // The HTTP-API device discovery and service (the program's ones).
+        bool httpApi = true;
         // Called once the main dialog is initialised, before its loop runs (tests drive it).
         std::function<void(CHarbrookControllerDlg&)> onMainDialog;
     };

@@ -97,9 +97,16 @@ void BM_BareListFill1000(benchmark::State& state) {
     }
 }
 
+// The browse rows, with the first device renamed on every other call: each refresh finds a
+// changed list and rebuilds the rows (an unchanged list keeps them).
 AppServices listServices() {
     AppServices services;
-    services.browseDevices = browseDevices;
+    services.browseDevices = [] {
+        static int calls = 0;
+        std::vector<BrowseDeviceInfo> devices = browseDevices();
+        if (++calls % 2 == 0) devices.front().name += "-renamed";
+        return devices;
+    };
     return services;
 }
 

@@ -8,8 +8,8 @@
 // Counters: "cpu_ms" the polling thread's CPU time per cycle, "floor_cpu_ms" the bare client's
 // for the same exchanges (measured right after, on the same thread), "cpu_ratio" the one over
 // the other; the ratio line below compares the wall times. "cycle_ms" is the wall time of a
-// cycle; "period_held" is 1 when it stays within the service's
-// pass interval (2 s), so a cycle never delays the next pass.
+// cycle (goal: at most 3 times the bare exchanges'); "period_held" is 1 when it stays within the
+// service's pass interval (2 s), so a cycle never delays the next pass.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -209,7 +209,7 @@ BENCHMARK(BM_BareHttpExchangesOfACycle)->Unit(benchmark::kMillisecond);
 
 // clang-format off
 constexpr BenchmarkRatio kRatios[] = {
-    {"BM_PollCycleOf64Devices", "BM_BareHttpExchangesOfACycle", 0, 0},
+    {"BM_PollCycleOf64Devices", "BM_BareHttpExchangesOfACycle", 3.0, 0},
 };
 // clang-format on
 

@@ -169,15 +169,22 @@ bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
         }
         setDeviceStatus(*device, kSubscribed);
     }
-    // A new entry goes in before its window is made: the window's first request may be
-    // answered before this returns, and the answer finds its device through the entry.
+    // A new entry goes in, and an HTTP-API model is registered, before its window is made: the
+    // window's first requests may be answered before this returns, and the answers find their
+    // device through the entry and the HTTP-API service.
     bool inserted = false;
+    DnssdAPI* registry = nullptr;
     if (!hadEntry) {
         std::lock_guard lock(mutex_);
         inserted =
-            entries_.try_emplace(identity.deviceName, DeviceEntry{false, identity, device, {}, 0})
+            entries_
+                .try_emplace(identity.deviceName, DeviceEntry{false, identity, device, {}, 0, true})
                 .second;
+        registry = httpService_;
     }
+    const bool registering =
+        inserted && httpApi && registry != nullptr && !registry->isRegistered(identity.deviceName);
+    if (registering) registry->registerDevice(identity.deviceName, device.get());
     if (!window) {
         window = createDeviceDialog(device.get());
         if (!window) {
@@ -185,24 +192,20 @@ bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
                 std::lock_guard lock(mutex_);
                 entries_.erase(identity.deviceName);
             }
+            if (registering) registry->unregisterDevice(identity.deviceName);
             // Nobody will use a subscription made for a device that got no entry.
             if (!hadEntry && !httpApi) unsubscribe(identity);
             return false;
         }
+    }
+    {
         std::lock_guard lock(mutex_);
-        if (const auto found = entries_.find(identity.deviceName); found != entries_.end())
+        if (const auto found = entries_.find(identity.deviceName); found != entries_.end()) {
             found->second.window = window;
-    }
-    if (inserted) {
-        DnssdAPI* registry = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            registry = httpService_;
+            found->second.opening = false;
         }
-        notifyDeviceStatus(*device, 1);
-        if (httpApi && registry != nullptr && !registry->isRegistered(identity.deviceName))
-            registry->registerDevice(identity.deviceName, device.get());
     }
+    if (inserted) notifyDeviceStatus(*device, 1);
     return true;
 }
 
@@ -255,7 +258,7 @@ HarbrookDevice* HBDeviceManager::acquireDevice(const DeviceIdentity& identity,
     }
     std::lock_guard lock(mutex_);
     if (!hasEntry)
-        entries_.try_emplace(used.deviceName, DeviceEntry{false, used, device, window, 0});
+        entries_.try_emplace(used.deviceName, DeviceEntry{false, used, device, window, 0, false});
     ++device->referenceCount;
     return device.get();
 }

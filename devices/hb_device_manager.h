@@ -181,6 +181,8 @@ private:
         std::shared_ptr<HarbrookDevice> device;
         WindowHandle window;
         int failedAttempts = 0;
+        // addDevice is still making its window: the thread leaves the entry alone.
+        bool opening = false;
     };
     using EntryMap = std::map<std::wstring, DeviceEntry, std::less<>>;
 

@@ -148,7 +148,9 @@ void HBDeviceManager::checkDevice() {
         return;
     }
     const HarbrookDevice* device = entry->device.get();
-    if (device == nullptr || device->referenceCount <= 0) {
+    if (entry->opening) {
+        state_ = MS_NextDevice;
+    } else if (device == nullptr || device->referenceCount <= 0) {
         state_ = MS_ReleaseDevice;
     } else if (localValue(*device, kLocalSubscription) == kSubscribed ||
                localValue(*device, kLocalPresence) != 1 || entry->identity.isVirtual ||
@@ -166,7 +168,7 @@ void HBDeviceManager::releaseUnused() {
         state_ = MS_Restart;
         return;
     }
-    if (entry->device && entry->device->referenceCount > 0) {
+    if (entry->opening || (entry->device && entry->device->referenceCount > 0)) {
         // A user came since the check: nothing to release.
         state_ = MS_NextDevice;
         return;

@@ -27,8 +27,12 @@
 #include "dante/runtime/ddp_byte_order.h"
 #include "peers/cmm/cmm_stand_in.h"
 #include "peers/conmon/conmon_stand_in.h"
+#include "peers/dns/dnsmasq_server.h"
+#include "peers/dns/scripted_dns_server.h"
 #include "peers/harbrook/simulated_device.h"
 #include "peers/loopback_udp.h"
+#include "platform/dnssd/dns_message.h"
+#include "platform/dnssd/dns_name.h"
 
 namespace {
 
@@ -312,6 +316,33 @@ void textSeeds(Seeds& seeds) {
               "\x48\x01\x69\x01\0\x01\xff\0\0\0"s);
 }
 
+// The DNS servers' replies to the Domain Manager's SRV query (id 0x0180, slot 0's first id):
+// dnsmasq's answer when dnsmasq is installed, and the scripted server's answer, name error and
+// truncated reply.
+void dnsSeeds(Seeds& seeds) {
+    const char* kTarget = "nslookup_reply_fuzzer";
+    DnsMessageWriter query(512, 0x0180, 0x0100);
+    std::string name;
+    dnsNameFromText("default._dante-ddm-c._tcp.example.test.", name);
+    query.addQuestion(name, kDnsTypeSrv, kDnsClassIn);
+    const auto ask = [&](std::uint16_t port) {
+        Peer peer(port);
+        peer.send(reinterpret_cast<const std::uint8_t*>(query.bytes().data()),
+                  query.bytes().size());
+        for (Bytes& reply : peer.receive(1000))
+            seeds.add(kTarget, std::move(reply));
+    };
+    DnsmasqServer dnsmasq(
+        {"--srv-host=default._dante-ddm-c._tcp.example.test,ddm.example.test,8443"});
+    if (dnsmasq.port() != 0) ask(dnsmasq.port());
+    using Fault = ScriptedDnsServer::Fault;
+    ScriptedDnsServer scripted("ddm.example.test.", 8443);
+    for (const Fault fault : {Fault::kNone, Fault::kNameError, Fault::kTruncated}) {
+        scripted.setFault(fault);
+        ask(scripted.port());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,5 +355,6 @@ int main(int argc, char** argv) {
     cmmSeeds(seeds);
     ddpSeeds(seeds);
     textSeeds(seeds);
+    dnsSeeds(seeds);
     return seeds.write(argv[1]) ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 # service acting for them on 127.0.0.1:8900 and their DNS-SD adverts, published by
 # avahi-daemon on a network of two namespaces the script makes (root needed): the program runs
 # in "velmora-demo" (10.77.0.1), the devices' adverts come from "velmora-demo-net" (10.77.0.2,
-# the devices at 10.77.0.10 and up),
+# the devices named at 10.77.0.10 and up),
 # so the program finds them by its normal mDNS discovery. Everything is removed on exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,7 +53,6 @@ ip -n "$net" link set lo up
 ip -n "$app" link add va type veth peer name vb netns "$net"
 ip -n "$app" addr add 10.77.0.1/24 dev va
 ip -n "$net" addr add 10.77.0.2/24 dev vb
-for last in $(seq 10 25); do ip -n "$net" addr add "10.77.0.$last/24" dev vb; done
 ip -n "$app" link set va up
 ip -n "$net" link set vb up
 ip -n "$app" route add 224.0.0.0/4 dev va

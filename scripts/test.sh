@@ -18,8 +18,10 @@ case "$kind" in
     release)  dir=build/release;  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCHMARKS=OFF)
               compilers=(CC=clang CXX=clang++) ;;
+    # -Wno-tsan: gcc warns that ThreadSanitizer does not model the fence inside asio's TLS
+    # stream (the Domain Manager client), which -Werror would turn into a failed build.
     tsan)     dir=build/tsan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCHMARKS=OFF
-                  "-DCMAKE_C_FLAGS=-fsanitize=thread" "-DCMAKE_CXX_FLAGS=-fsanitize=thread"
+                  "-DCMAKE_C_FLAGS=-fsanitize=thread" "-DCMAKE_CXX_FLAGS=-fsanitize=thread -Wno-tsan"
                   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread") ;;
     *) echo "usage: $0 [release|sanitize|tsan]" >&2; exit 2 ;;
 esac
@@ -27,10 +29,12 @@ esac
 if [ "$kind" = tsan ]; then
     # The programs whose tests run threads: the request queue and DanteAPI, the ConMon link
     # with its worker, subscription and abandoning threads, the ConMon client with its
-    # stand-in service on a thread, the window sink and the window messages.
+    # stand-in service on a thread, the window sink, the device windows against simulated
+    # devices and the window messages.
     programs=(tests/comm/comm_tests tests/comm/comm_link_tests
               tests/dante/conmon/dante_conmon_client_tests
-              tests/ui/devicewindow/ui_devicewindow_tests tests/ui/framework/ui_framework_tests)
+              tests/ui/devicewindow/ui_devicewindow_tests tests/ui/devicewindow/ui_devicebase_tests
+              tests/ui/framework/ui_framework_tests)
     cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
     cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"
     export QT_QPA_PLATFORM=offscreen

@@ -4,7 +4,8 @@
 // the networks the worker selected, stopped and started again when they change, and deleted
 // when the worker removes it; its change reports reach the worker (onBrowseNodeChanged,
 // onBrowseNetworkChanged). Inside a managed domain the same object browses through the
-// Domain Manager. Everything runs on the worker thread.
+// Domain Manager. Everything runs on the worker thread; the object outlives the worker (the
+// worker deletes the browse on its way out).
 #include <cstdint>
 
 #include "dante/browse/db_browse.h"

@@ -59,8 +59,13 @@ void DanteWorker::startUp() {
         debugPrintf("Created Dante Environment\n");
     }
     if (root_ != nullptr) {
+        dante_domain_handler* handler = dapi_get_domain_handler(root_);
+        if (settings_.domainManagerTrust)
+            dante_domain_handler_set_trust_settings(handler, *settings_.domainManagerTrust);
+        if (settings_.domainManagerDiscovery)
+            dante_domain_handler_set_discovery_settings(handler, *settings_.domainManagerDiscovery);
         if (domainClient_ == nullptr) {
-            handlerClient_ = std::make_unique<HandlerDomainClient>(dapi_get_domain_handler(root_));
+            handlerClient_ = std::make_unique<HandlerDomainClient>(handler);
             domainClient_ = handlerClient_.get();
         }
         domainManager_.initDomainManager(domainClient_, settings_.ini);

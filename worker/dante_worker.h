@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,10 @@ public:
         // Watch the kernel's link and address changes (netlink) and rebuild the table.
         bool watchInterfaces = true;
         IniStore* ini = nullptr;  // the INI store (section "ddm"); none: defaults
+        // The Domain Manager client's trust material and discovery (DNS server, search domain,
+        // times); none: the shipped trust settings and the system resolver.
+        std::optional<TlsTrustSettings> domainManagerTrust;
+        std::optional<ddm_discovery_settings> domainManagerDiscovery;
     };
 
     DanteWorker(DanteAPI& api, ConMonAPI& link, Settings settings);

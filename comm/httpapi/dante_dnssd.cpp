@@ -61,10 +61,6 @@ void DanteDnssd::startBrowse() {
     debugPrintf("DanteDnssd: Browsing for %s\n", kHttpServiceType);
 }
 
-bool DanteDnssd::isBusy() const {
-    return operation_ != nullptr || probing_;
-}
-
 void DanteDnssd::step() {
     if (browse_ == nullptr && operation_ == nullptr && !probing_) return;
     if (readable(browse_)) DNSServiceProcessResult(browse_);
@@ -77,12 +73,9 @@ void DanteDnssd::step() {
         if (operationKind_ == Operation::Addresses) addNext_ = !addresses_.empty();
         addressesNext_ = false;
     }
-    if (probing_) {
-        probeTransport_.poll(0);
-        if (probing_) return;
-    }
-    if (operation_ != nullptr) return;
-    startNext();
+    if (probing_) probeTransport_.poll(0);
+    if (!probing_ && operation_ == nullptr) startNext();
+    busy_ = probing_ || operation_ != nullptr;
 }
 
 void DanteDnssd::openOperation(Operation kind, DNSServiceRef ref) {
@@ -170,6 +163,7 @@ void DanteDnssd::exit() {
     lookupHost_.clear();
     addresses_.clear();
     resolveNext_ = addressesNext_ = addNext_ = false;
+    busy_ = false;
     std::lock_guard lock(mutex_);
     if (devices_.empty() && goodEndpoints_.empty()) return;
     devices_.clear();

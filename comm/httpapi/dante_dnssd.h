@@ -17,6 +17,7 @@
 // (findDevice, devices, getValue, setValue) may run on any thread. getValue and setValue
 // take the caller's transport, whose requests they wait for.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -77,10 +78,10 @@ public:
     void step();
     // Ends every operation and the browse, forgets the queue and every record.
     void exit();
-    // Whether an operation or a probe is open (the pipeline is busy).
-    bool isBusy() const;
 
     // --- Any thread ----------------------------------------------------------------------
+    // Whether an operation or a probe was open at the end of the last step.
+    bool isBusy() const { return busy_; }
     std::vector<DanteDnssdDevice> devices() const;
     // What the device list shows: every record that is online and active, as an identity
     // (manufacturer = vendor, Dante name = service name, default name = host name, model,
@@ -159,6 +160,8 @@ private:
     std::size_t probeIndex_ = 0;
     bool probing_ = false;
     bool probingManagement_ = false;
+
+    std::atomic<bool> busy_{false};
 
     // The list and the cache.
     mutable std::mutex mutex_;

@@ -20,7 +20,9 @@
 // Threads: one lock guards the registered devices, which the device manager changes while the
 // thread polls; the thread marks the device it works on, and unregisterDevice waits until that
 // work is done, so the device object may be deleted once it returns. The HTTP requests run
-// outside the lock. Every callback runs on the thread.
+// outside the lock. Every callback runs on the thread; since unregisterDevice waits for the
+// thread's work on that device, a callback must not wait for the thread that unregisters (the
+// device list page's callbacks post, they never send).
 
 #include <chrono>
 #include <condition_variable>

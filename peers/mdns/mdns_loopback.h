@@ -2,8 +2,9 @@
 
 // Points the DNS-SD querier at a responder on loopback: two simulated interfaces, indexes 7
 // and 9, at 127.0.0.2 and 127.0.0.3; the querier listens on a port the system picks and
-// sends its queries to the responder. After the first reference exists, connectResponder()
-// tells the responder where the querier listens.
+// sends its queries to the responder, which learns the querier's port from the first query.
+// After the first reference exists, connectResponder() tells the responder where the querier
+// listens (so that announcements made before any query reach it too).
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -16,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "peers/mdns/mdns_responder.h"
 #include "platform/dnssd/dns_message.h"
 #include "platform/dnssd/dns_name.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
-#include "peers/mdns/mdns_responder.h"
 
 inline constexpr uint32_t kLoopbackInterfaceA = 7;
 inline constexpr uint32_t kLoopbackInterfaceB = 9;
@@ -49,6 +50,17 @@ inline MdnsQuerierSettings loopbackQuerierSettings(const MdnsResponder& responde
 
 inline void connectResponder(MdnsResponder& responder) {
     responder.setQuerierPort(mdnsQuerierPort());
+}
+
+// Whether the querier has received a packet more than `receivedBefore` and the exchange with
+// the responder is quiet: the responder has handled every query the querier sent, and the
+// querier has taken in every packet the responder sent. A test waits for this before it moves
+// a fake clock, so that no answer or goodbye is still on its way.
+inline bool mdnsExchangeQuiet(const MdnsResponder& responder, std::size_t receivedBefore) {
+    const MdnsQuerierStats stats = mdnsQuerierStats();
+    return stats.packetsReceived > receivedBefore &&
+           responder.packetsHandled() >= stats.packetsSent &&
+           stats.packetsReceived - stats.packetsIgnored >= responder.packetsSent();
 }
 
 // Waits up to `milliseconds` for the reference's socket and processes what waits; false when

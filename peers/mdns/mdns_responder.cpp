@@ -365,6 +365,10 @@ void MdnsResponder::run() {
         const ssize_t got = ::recvfrom(socket_, buffer, sizeof buffer, 0,
                                        reinterpret_cast<sockaddr*>(&from), &length);
         if (got <= 0) continue;
+        // A query that comes before the test has named the querier's port tells it: the first
+        // query goes out as soon as the querier starts, and its answer must not be lost.
+        uint16_t none = 0;
+        querierPort_.compare_exchange_strong(none, ntohs(from.sin_port));
         answer(buffer, static_cast<std::size_t>(got), from.sin_addr.s_addr);
         ++packetsHandled_;
     }

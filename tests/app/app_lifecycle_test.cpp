@@ -11,9 +11,13 @@
 #include "app/main_dialog.h"
 #include "app/velmora_app.h"
 #include "app_test_support.h"
+#include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
 #include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
 #include "res/dialogs/main_dialog_template.h"
+#include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/framework/list_view.h"
 #include "ui/framework/single_instance.h"
 
 namespace {
@@ -29,16 +33,23 @@ void everyTick(CHarbrookControllerDlg& dialog, std::function<bool(CHarbrookContr
 
 class AppLifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_appMode = AppMode::Normal; }
+    void SetUp() override {
+        g_appMode = AppMode::Normal;
+        keepQuerierOnLoopback();
+    }
+    void TearDown() override { mdnsQuerierReset(); }
 
     CHarbrookControllerApp::Settings settings(std::uint16_t conmonPort) {
         CHarbrookControllerApp::Settings made;
         made.services = testServices(conmonPort);
         made.instanceName = instanceName;
+        made.deviceManager = &manager;
+        made.httpApi = false;
         return made;
     }
 
     DataFolder folder;
+    HBDeviceManager manager;
     IniFile ini{L"Velmora.ini"};
     QString instanceName = QStringLiteral("Velmora.AppTest.%1").arg(::getpid());
 };
@@ -107,6 +118,53 @@ TEST_F(AppLifecycleTest, ASecondInstanceActivatesTheFirstAndEnds) {
     EXPECT_FALSE(dialogMade);
     EXPECT_EQ(g_danteApi.load(), nullptr);  // nothing was started
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(5)));
+}
+
+// The whole road: a simulated 611 behind the stand-in ConMon service, its ConMon service
+// advertised by the loopback mDNS responder; the program finds it by its own discovery, lists
+// it, opens its window on a double click, and the close protocol releases it.
+TEST_F(AppLifecycleTest, ASimulatedDeviceIsFoundByDiscoveryAndOpened) {
+    SimulatedNetwork network(L"Stage-611");
+    auto responder = makeLoopbackResponder();
+    ASSERT_TRUE(responder->ok());
+    ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)), kDNSServiceErr_NoError);
+    MdnsResponder::Service advert;
+    advert.instance = "Stage-611";
+    advert.type = "_netaudio-cmc._udp";
+    advert.host = "stage-611";
+    advert.port = 8800;
+    advert.txt = {"id=001dc1fffe000001", "process=0", "mf=Harbrook", "model=611"};
+    advert.address = loopbackAddress(9);
+    responder->add(advert, false);
+
+    CHarbrookControllerApp::Settings made = settings(network.service.port());
+    int step = 0;
+    made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        everyTick(dialog, [&](CHarbrookControllerDlg& d) {
+            if (step == 0 && mdnsQuerierPort() != 0) {
+                connectResponder(*responder);
+                step = 1;
+            }
+            ListView list = d.deviceInfoPage().list();
+            if (step == 1 && list.rowCount() == 1) {
+                EXPECT_EQ(list.text(0, 1), L"Stage-611");
+                EXPECT_EQ(list.text(0, 2), L"Model 611 Announcer's Console");
+                saveScreenshot(d, "main_dialog_simulated_devices");
+                d.deviceInfoPage().openDevice(d.deviceInfoPage().shownList()[0]);
+                step = 2;
+            }
+            if (step == 2 && manager.findDialog(L"Stage-611")) {
+                d.OnCancel();
+                return true;
+            }
+            return false;
+        });
+    };
+    CHarbrookControllerApp app(std::move(made), ini);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    EXPECT_TRUE(network.service.count(CONMON_IPC_OPCODE_SUBSCRIBE) > 0);
 }
 
 // Runs the program until its main dialog is shown, then closes it.

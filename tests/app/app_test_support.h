@@ -14,10 +14,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
+#include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
 #include "peers/loopback_udp.h"
+#include "peers/mdns/mdns_loopback.h"
 #include "worker/dante_services.h"
 
 // A data folder of the test's own ($XDG_DATA_HOME), removed at the end.
@@ -55,6 +59,18 @@ inline std::uint16_t unusedPort() {
     const LoopbackUdp socket = openLoopbackUdp();
     if (socket.socket >= 0) ::close(socket.socket);
     return socket.port;
+}
+
+// The multicast DNS querier kept on loopback: its queries go to a port nobody serves, so the
+// browse of a test never sends to the network.
+inline void keepQuerierOnLoopback() {
+    MdnsQuerierSettings settings;
+    settings.listen.sin_family = AF_INET;
+    settings.destination.sin_family = AF_INET;
+    settings.destination.sin_port = htons(unusedPort());
+    settings.destination.sin_addr.s_addr = loopbackAddress(1);
+    settings.interfaces = {{kLoopbackInterfaceA, loopbackAddress(2)}};
+    ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
 }
 
 // Services that find no configuration manager at once; the ConMon service on `conmonPort`.
@@ -95,3 +111,17 @@ inline AppServices appServices(DanteServices* dante, HBDeviceManager* devices = 
     made.browseDevices = std::move(browse);
     return made;
 }
+
+// A stand-in ConMon service serving on its thread, with one simulated device (a 611 unless
+// told); `device.reset()` takes the device off the network.
+struct SimulatedNetwork {
+    explicit SimulatedNetwork(const wchar_t* name, const wchar_t* model = L"611") {
+        service.start();
+        SimulatedDevice::Config config;
+        config.name = name;
+        config.model = model;
+        device = std::make_unique<SimulatedDevice>(service, config);
+    }
+    ConMonStandIn service;
+    std::unique_ptr<SimulatedDevice> device;
+};

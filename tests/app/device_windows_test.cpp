@@ -98,13 +98,8 @@ TEST_F(DeviceWindowsTest, AModelWithoutItsWindowIsSaidSo) {
 }
 
 TEST_F(DeviceWindowsTest, ASimulatedDeviceOpensItsWindowThroughTheStandInService) {
-    ConMonStandIn service;
-    service.start();
-    SimulatedDevice::Config config;
-    config.name = L"stage-611";
-    config.model = L"611";
-    SimulatedDevice device(service, config);
-    DanteServices services(testServices(service.port()));
+    SimulatedNetwork network(L"stage-611");
+    DanteServices services(testServices(network.service.port()));
     ASSERT_TRUE(services.start());
     const BrowseDeviceInfo row{"stage-611", "stage-611", 4, "Harbrook", "611"};
     open(appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
@@ -115,7 +110,7 @@ TEST_F(DeviceWindowsTest, ASimulatedDeviceOpensItsWindowThroughTheStandInService
     ASSERT_TRUE(boxes.empty()) << std::string(boxes[0].begin(), boxes[0].end());
     HBBaseDlg* window = windowOf(L"stage-611");
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611"));
+    EXPECT_TRUE(network.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611"));
     // The device answers the window's requests: its version reaches the device object.
     EXPECT_TRUE(waitUntil(
         [&] { return window->device != nullptr && window->device->protocolSupported.load(); },
@@ -126,6 +121,33 @@ TEST_F(DeviceWindowsTest, ASimulatedDeviceOpensItsWindowThroughTheStandInService
     dialog->OnCancel();
     EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+TEST_F(DeviceWindowsTest, AWindowClosesWhenItsDeviceIsLost) {
+    SimulatedNetwork network(L"stage-611");
+    DanteServices services(testServices(network.service.port()));
+    ASSERT_TRUE(services.start());
+    std::vector<std::wstring> reconfirmed;
+    AppServices app = appServices(&services, &manager, [] {
+        return std::vector<BrowseDeviceInfo>{{"stage-611", "stage-611", 4, "Harbrook", "611"}};
+    });
+    app.reconfirmDevices = [&](const std::vector<std::wstring>& names, bool) {
+        reconfirmed.insert(reconfirmed.end(), names.begin(), names.end());
+    };
+    open(app);
+    dialog->deviceInfoPage().refreshDeviceList();
+    doubleClick(L"stage-611");
+    HBBaseDlg* window = windowOf(L"stage-611");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [&] { return window->device != nullptr && window->device->protocolSupported.load(); },
+        std::chrono::seconds(10)));
+
+    network.device.reset();  // the device leaves the network: its subscriptions are lost
+    EXPECT_TRUE(waitUntil([&] { return manager.deviceCount() == 0; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(manager.findDialog(L"stage-611"));
+    EXPECT_EQ(reconfirmed, std::vector<std::wstring>{L"stage-611"});
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 }  // namespace

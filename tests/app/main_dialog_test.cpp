@@ -158,6 +158,24 @@ TEST_F(MainDialogTest, BrowseRowsAreListedAndAClickInTheIdColumnIdentifies) {
     EXPECT_TRUE(services.api().requestQueue.empty());
 }
 
+TEST_F(MainDialogTest, ARefreshThatChangesNothingKeepsTheSelection) {
+    std::vector<BrowseDeviceInfo> rows = {{"stage-left", "stage-left", 4, "Harbrook", "614"},
+                                          {"stage-right", "stage-right", 4, "Harbrook", "611"}};
+    CHarbrookControllerDlg& dialog = open(appServices(nullptr, nullptr, [&rows] { return rows; }));
+    DeviceInfoPage& page = dialog.deviceInfoPage();
+    page.refreshDeviceList();
+    page.list().select(1);
+    page.refreshDeviceList();
+    EXPECT_EQ(page.list().selectedRow(), 1);
+    rows[0].name = "stage-centre";
+    page.refreshDeviceList();
+    ASSERT_EQ(page.list().rowCount(), 2);
+    EXPECT_EQ(page.list().text(0, 1), L"stage-centre");
+    page.clearList();  // a domain switch empties the rows: the next refresh fills them again
+    page.refreshDeviceList();
+    EXPECT_EQ(page.list().rowCount(), 2);
+}
+
 TEST_F(MainDialogTest, WindowPlacementRoundTrip) {
     {
         CHarbrookControllerDlg& dialog = open();

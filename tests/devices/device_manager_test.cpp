@@ -102,6 +102,11 @@ protected:
     // the second identity).
     static DeviceIdentity present(const SimulatedDevice& device) { return device.identity(); }
 
+    // The service handles an unsubscription on its own thread: wait until it has.
+    bool unsubscribed(std::uint16_t channel, const std::string& name) {
+        return processEventsUntil([&] { return !stack.service.isSubscribed(channel, name); });
+    }
+
     bool walkUntil(const std::function<bool()>& done) { return processEventsUntil(done, 20000); }
 
     const bool templates_ = (registerExampleDialogs(), true);
@@ -142,8 +147,8 @@ TEST_F(DeviceManagerTest, AddDeviceSubscribesAndMakesTheWindowShowAndHideCountRe
     destroyWindowOf(L"desk-614");
     manager.releaseDevice(L"desk-614");
     EXPECT_EQ(manager.deviceCount(), 0u);
-    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
-    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+    EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
 }
 
 TEST_F(DeviceManagerTest, AnUnknownDeviceIsRefusedAndLeavesNoEntryNorSubscription) {
@@ -153,7 +158,7 @@ TEST_F(DeviceManagerTest, AnUnknownDeviceIsRefusedAndLeavesNoEntryNorSubscriptio
     ghost.modelNumber = L"614";
     EXPECT_FALSE(manager.addDevice(ghost));
     EXPECT_EQ(manager.deviceCount(), 0u);
-    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-614"));
+    EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-614"));
     EXPECT_TRUE(manager.lastFailureMessage().empty());
 }
 
@@ -212,7 +217,7 @@ TEST_F(DeviceManagerTest, AKeepAliveEntryIsGivenBackWhenTheStatusChannelFindsThe
     ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::Subscribed;
     EXPECT_FALSE(stack.link->subscribeDevice(last, &outcome));
     EXPECT_EQ(outcome, ConMonAPI::SubscribeOutcome::TableFull);
-    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "dev-48"));
+    EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "dev-48"));
     // The entry it held for a moment is free again.
     EXPECT_EQ(stack.link->subscribeDeviceChannel(half, CONMON_CHANNEL_TYPE_STATUS),
               ConMonAPI::SubscribeOutcome::Subscribed);
@@ -254,7 +259,7 @@ TEST_F(DeviceManagerTest, FailedSubscriptionsAreTriedAgainThenTheDeviceIsReconfi
     EXPECT_TRUE(page.received(L"ghost-616", kStatusSubscription));
     // The fourth failure was the last pass asked for.
     ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
-    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-616"));
+    EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-616"));
     EXPECT_EQ(reconfirmed.size(), 1u);
 }
 
@@ -280,7 +285,7 @@ TEST_F(DeviceManagerTest, AnEntryWithoutUsersIsReleasedOrItsWindowAskedToCloseFi
     manager.releaseDevice(L"windowed-614");
     ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
     EXPECT_EQ(manager.deviceCount(), 0u);
-    EXPECT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "windowed-614"));
+    EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "windowed-614"));
 }
 
 TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) {

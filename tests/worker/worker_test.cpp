@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "comm/vendor_message_ids.h"
+#include "dante/domain/dante_domain_handler.h"
 #include "dante/runtime/aud_platform.h"
 #include "peers/conmon/conmon_stand_in.h"
+#include "peers/ddm/ddm_stand_in.h"
+#include "peers/dns/scripted_dns_server.h"
 #include "peers/harbrook/simulated_device.h"
 #include "peers/mdns/mdns_loopback.h"
+#include "peers/tls/test_pki.h"
 #include "tests/worker/worker_test_support.h"
 #include "worker/dante_browse.h"
 #include "worker/dante_services.h"
@@ -230,6 +234,56 @@ TEST_F(WorkerTest, TheDanteBrowseFindsDevicesForTheWorker) {
     services.reset();  // the worker deletes the browse on its way out
     EXPECT_EQ(browse->browse(), nullptr);
     mdnsQuerierReset();
+}
+
+// The managed-domain path of a running worker against the Domain Manager test server: the
+// login dialog's steps (each with the worker paused) find the server by DNS, log in, select a
+// domain and log out, while the worker drives the Domain Manager client.
+TEST_F(WorkerTest, ManagedDomainPathAgainstTheDomainManagerTestServer) {
+    TestPki pki;
+    ASSERT_TRUE(pki.ok());
+    const TestPki::Files& files = pki.server(TestPki::Server::kTrusted);
+    DdmStandIn server(files.certificate, files.key);
+    ASSERT_TRUE(server.ok());
+    ScriptedDnsServer dns("localhost.", server.httpsPort());
+    ASSERT_TRUE(dns.ok());
+
+    DanteServices::Settings made = settings();
+    made.worker.domainManagerTrust = pki.settings();
+    ddm_discovery_settings discovery;
+    aud_sockaddr_from_text(&discovery.server, AUD_AF_INET, "127.0.0.1", dns.port());
+    made.worker.domainManagerDiscovery = discovery;
+    services = std::make_unique<DanteServices>(made);
+    ASSERT_TRUE(services->start());
+    DomainManagerLink& link = worker().domainManager();
+    // Reads the handler's state with the worker paused.
+    const auto state = [&] {
+        if (!worker().pause()) return DANTE_DOMAIN_HANDLER_STATE_DISABLED;
+        const dante_domain_handler_state now =
+            dante_domain_handler_get_state(dapi_get_domain_handler(worker().root()));
+        worker().resume();
+        return now;
+    };
+
+    ASSERT_TRUE(worker().pause());
+    ASSERT_EQ(link.startDiscovery(1), AUD_SUCCESS);
+    worker().resume();
+    ASSERT_TRUE(eventually([&] { return link.serverAddress() == "localhost"; }));
+    EXPECT_EQ(link.serverPort(), server.httpsPort());
+
+    ASSERT_TRUE(worker().pause());
+    ASSERT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_SUCCESS);
+    worker().resume();
+    ASSERT_TRUE(eventually([&] { return state() == DANTE_DOMAIN_HANDLER_STATE_CONNECTED; }));
+    EXPECT_FALSE(link.errorFlag);
+
+    ASSERT_TRUE(worker().pause());
+    EXPECT_EQ(link.setCurrentDomain(1), AUD_SUCCESS);
+    EXPECT_EQ(link.getCurrentDomainIndex(), 1U);
+    EXPECT_EQ(link.disconnectDomainManager([&] { return worker().stepLibrary(); }), AUD_SUCCESS);
+    worker().resume();
+    EXPECT_EQ(state(), DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED);
+    EXPECT_TRUE(worker().isConnected());  // the ConMon link never noticed
 }
 
 TEST_F(WorkerTest, HttpDiscoveryStartsStepsEachTurnAndEnds) {

@@ -315,8 +315,12 @@ void DeviceBaseDlg::resizeEvent(QResizeEvent* event) {
 
 // --- Timer
 
+int stepTicks(int ms, int tickLengthMs) {
+    return std::max(1, ms / std::max(1, tickLengthMs));
+}
+
 int DeviceBaseDlg::ticksFor(int ms) const {
-    return std::max(1, ms / std::max(1, tickLength_));
+    return stepTicks(ms, tickLength_);
 }
 
 void DeviceBaseDlg::OnTimer(TimerId id) {
@@ -805,10 +809,13 @@ int DeviceBaseDlg::widthToRightOf(const QWidget* a, const QWidget* b) const {
 }
 
 int DeviceBaseDlg::heightToBottomOf(const QWidget* a, const QWidget* b) const {
-    const int menuTop =
-        bars_.menuBar() != nullptr ? windowRect(bars_.menuBar()).top : windowRect(this).top;
-    return windowRect(bars_.toolBar()).bottom + windowRect(b).bottom + menuTop -
-           2 * windowRect(this).top - windowRect(a).top;
+    // The window height that leaves below b the margin a has below the toolbar (the status
+    // bar, when there is one, below that).
+    const int toolbarBottom =
+        bars_.toolBar() != nullptr ? windowRect(bars_.toolBar()).bottom : windowRect(this).top;
+    const int statusBar = bars_.statusBar() != nullptr ? bars_.statusBar()->height() : 0;
+    return windowRect(b).bottom + windowRect(a).top - toolbarBottom - windowRect(this).top +
+           statusBar;
 }
 
 int DeviceBaseDlg::heightBetween(const QWidget* a, const QWidget* b, const QWidget* c) {

@@ -64,6 +64,9 @@ struct DeviceWindowServices {
 void setDeviceWindowServices(const DeviceWindowServices& services);
 const DeviceWindowServices& deviceWindowServices();
 
+// The ticks of a periodic step of `ms` at the measured tick length (at least one tick).
+int stepTicks(int ms, int tickLengthMs);
+
 class DeviceBaseDlg : public HBBaseDlg {
 public:
     DeviceBaseDlg(int templateId, QWidget* parent);
@@ -141,7 +144,10 @@ public:
     void updateMeterStrips();
     void updateStripMeterStates();
 
-    // Layout measures for the per-model windows (pixels).
+    // Layout measures for the per-model windows (pixels): the window width that leaves right
+    // of b the margin a has from the window's left edge; the window height that leaves below b
+    // the margin a has below the toolbar; a frame height from a's top that ends as far below c
+    // as b lies below a's top.
     int toolbarLeft() const;
     int widthToRightOf(const QWidget* a, const QWidget* b) const;
     int heightToBottomOf(const QWidget* a, const QWidget* b) const;

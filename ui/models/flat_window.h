@@ -1,13 +1,45 @@
 #pragma once
 
 // What every flat device window does the same way (the pattern DeviceDlg611 shows): refresh a
-// control group after its category changed, and forward the user's notifications of a group's
-// controls to their commits.
+// control group after its category changed, forward the user's notifications of a group's
+// controls to their commits, the help tool tips of the "?" marks, and the compaction of a
+// window whose groups lost rows.
 
 #include <algorithm>
 #include <span>
 
 #include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/tool_tip.h"
+
+// The help texts of the "?" marks.
+inline constexpr wchar_t kRoutingModesHelpText[] =
+    L"Audio Source and Routing Modes\n\nMODE\tPOT A\t\tPOT B\t\tPOT C\n"
+    L"Mode 1\tCh1 L\t\tCh2 R\t\tSidetone L/R\n"
+    L"Mode 2\tCh1 L / Ch2 R\tBalance L/R\tSidetone L/R\n"
+    L"Mode 3\tCh1 L / Ch2 R\tCh3 L / Ch4 R\tSidetone L/R\n"
+    L"Mode 4\tCh1 L\t\tCh2 R\t\tCh3 L / Ch4 R\n"
+    L"Mode 5\tCh1 L/R\t\tCh2 L/R\t\tCh3 L / Ch4 R\n";
+inline constexpr wchar_t kMuteLevelHelpText[] = L"0 = Full Mute\n31 = Maximum Level";
+
+inline constexpr int kHelpTipMaxWidth = 500;
+inline constexpr int kHelpTipAutoPopMs = 8000;
+
+struct HelpTip {
+    int id;  // the "?" static
+    const wchar_t* text;
+};
+
+// One balloon tool tip on the window holding the help text of each "?" mark (texts up to 500
+// pixels wide, shown 8 s); the marks are drawn bold. The window owns the tool tip.
+ToolTip* setUpHelpTips(DialogCore& window, std::span<const HelpTip> tips);
+
+// Compaction. A group's frame (the unit window of its first control) ends as far below the
+// last control that stays visible as the group's first label lies below the frame's top.
+void shrinkGroupBox(DialogControl& first, const QWidget* firstLabel, const QWidget* lastVisible);
+// The window's height reaches to the lowest frame and its width to the rightmost visible one,
+// with the margins the upper and the leftmost frame have.
+void fitWindowToBoxes(DeviceBaseDlg& window, const QWidget* upper, const QWidget* lowest,
+                      const QWidget* leftmost, const QWidget* rightmost);
 
 // Refreshes the controls of a group bound from row 0 of the device's list of a type and key:
 // those whose row lies below the list's current setting count, never more than the group has.

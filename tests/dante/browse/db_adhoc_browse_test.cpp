@@ -107,7 +107,7 @@ TEST_F(AdhocBrowse, DevicesAndChannelsAppearAndDisappear) {
 
     const std::size_t received = mdnsQuerierStats().packetsReceived;
     responder->remove("Stage-Box", "_netaudio-cmc._udp");
-    ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().packetsReceived > received; }));
+    ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, received); }));
     g_now += 1000000;  // the goodbye takes effect a second later
     mdnsQuerierPoke();
     ASSERT_TRUE(
@@ -154,6 +154,9 @@ TEST_F(AdhocBrowse, ReconfirmingADeviceRemovesTheAdvertsNobodyConfirms) {
         const db_browse_device* device = db_browse_tree_find_device(tree, "Stale-Box");
         return device != nullptr && device->kinds == 0x05;
     }));
+    // No answer may still be on its way: one arriving after the reconfirmation would confirm
+    // the records again.
+    ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, 0); }));
     responder->remove("Stale-Box", "_netaudio-arc._udp", true);  // gone without goodbyes
     responder->remove("Stale-Box", "_netaudio-cmc._udp", true);
     ASSERT_EQ(db_adhoc_browse_reconfirm_device(

@@ -120,18 +120,10 @@ protected:
     }
 
     // Waits until the querier has received a packet more than `before` and the exchange is
-    // quiet: the responder has handled every query the querier sent, and the querier has taken
-    // in every packet the responder sent (an answer may still be on its way, or arriving in
-    // several packets, when the next step of a test moves the clock).
+    // quiet (mdnsExchangeQuiet).
     void waitForPacket(std::size_t before) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        auto quiet = [&] {
-            const MdnsQuerierStats stats = mdnsQuerierStats();
-            return stats.packetsReceived > before &&
-                   responder->packetsHandled() >= stats.packetsSent &&
-                   stats.packetsReceived - stats.packetsIgnored >= responder->packetsSent();
-        };
-        while (!quiet() && std::chrono::steady_clock::now() < end)
+        while (!mdnsExchangeQuiet(*responder, before) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
@@ -275,6 +267,7 @@ TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
     std::vector<BrowseEvent> events;
     DNSServiceRef ref = browse(&events);
     ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 2; }));
+    waitForPacket(0);  // nothing on its way that would confirm "Stale" again
     responder->remove("Stale", "_netaudio-arc._udp", true);
     // With record data: only that PTR record is asked about.
     std::string data = std::string(
@@ -343,6 +336,7 @@ TEST_F(DnsSdLoopback, QueriesCarryKnownAnswers) {
     std::vector<BrowseEvent> events;
     DNSServiceRef ref = browse(&events);
     ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 1; }));
+    waitForPacket(0);  // the answers on the other interface too
     const std::size_t before = responder->knownAnswersSeen();
     const std::size_t sent = responder->packetsSent();
     advanceSeconds(1.0);  // the second query of continuous querying

@@ -179,6 +179,14 @@ TEST_F(DeviceBaseDlgTest, EnterKeepsTheWindowOpen) {
     EXPECT_TRUE(env.page.closed.empty());
 }
 
+TEST(StepTicksTest, StepsFollowTheMeasuredTickLength) {
+    EXPECT_EQ(stepTicks(200, 40), 5);
+    EXPECT_EQ(stepTicks(200, 50), 4);    // a slow timer: the 200-ms step every 4 ticks
+    EXPECT_EQ(stepTicks(2000, 50), 40);  // and the loading window stays 40 ticks
+    EXPECT_EQ(stepTicks(4000, 0), 4000);
+    EXPECT_EQ(stepTicks(200, 500), 1);
+}
+
 TEST_F(DeviceBaseDlgTest, TwoWindowsInARowTakeConsecutiveTimerIds) {
     setNextWindowTimerId(100);
     SimulatedDevice& a = env.stack.addDevice(L"sim-a", L"611");

@@ -19,6 +19,7 @@
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "ui/controls/device_boxes.h"
 #include "ui/framework/shell.h"
+#include "ui/helperdialogs/device_factory_dlg.h"
 #include "ui/helperdialogs/loading_config_dlg.h"
 
 namespace devicewindowtest {
@@ -93,7 +94,7 @@ protected:
         api.requestQueue.clear();
     }
     void TearDown() override {
-        window->destroyWindow();
+        if (window != nullptr) window->destroyWindow();
         processPendingEvents();
         g_danteApi = nullptr;
     }
@@ -101,7 +102,7 @@ protected:
 
     DanteAPI api;
     AddressDevice device;
-    DeviceBaseDlg* window = nullptr;
+    QPointer<DeviceBaseDlg> window;
 };
 
 TEST_F(DeviceCommandsTest, StatusBarToolsAndSt2110FollowTheDeviceAddresses) {
@@ -243,6 +244,23 @@ TEST_F(DeviceCommandsTest, RefreshShowsTheLoadingWindowUntilTheEventsReply) {
     EXPECT_EQ(window->loadingWindowShown, 0);
 }
 
+TEST_F(DeviceCommandsTest, FactoryWindowIsReplacedWhenOpenedAgainAndClosedBeforeTheWindow) {
+    window->openFactoryMode();
+    QPointer<DeviceFactoryDlg> first = window->factoryWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    window->openFactoryMode();
+    processPendingEvents();
+    EXPECT_EQ(first, nullptr);
+    QPointer<DeviceFactoryDlg> second = window->factoryWindow();
+    ASSERT_NE(second, nullptr);
+
+    window->requestClose(CloseStateRequested);
+    ASSERT_TRUE(processEventsUntil([&] { return second == nullptr; }));
+    EXPECT_NE(window, nullptr);  // the window itself closes one 200-ms step later
+    ASSERT_TRUE(processEventsUntil([&] { return window == nullptr; }));
+}
+
 TEST_F(DeviceCommandsTest, NarrowWindowHidesTheStatusText) {
     window->setWindowSize(window->minimumWidth + 200, -1);
     EXPECT_TRUE(window->statusText()->isVisibleTo(window));
@@ -357,6 +375,32 @@ TEST_F(DeviceCommandsStackTest, ConfigurationOfAnotherModelOrNewerFirmwareIsRefu
         EXPECT_EQ(boxes.boxes[0].title, L"Load Configuration Error");
         EXPECT_EQ(window.device->systemList->getInt(0), before);
     }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(DeviceCommandsStackTest, SavedConfigurationLoadsBackAndAFailedSaveIsReported) {
+    DeviceBaseDlg& window = openConnected(L"sim-611", L"611");
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "velmora-device-save-test";
+    std::filesystem::create_directories(folder);
+    std::filesystem::path chosen = folder / "sim-611.xml";
+    const FileDialogHook previous =
+        setFileDialogHook([&](const FileDialogRequest&) { return chosen.wstring(); });
+    RecordedBoxes boxes;
+    HBSettingsList& system = *window.device->systemList;
+    system.setInt(0, 1);
+    window.saveConfiguration();
+    system.setInt(0, 0);
+    window.loadConfiguration();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(system.getInt(0), 1);
+
+    chosen = folder / "missing-folder" / "sim-611.xml";
+    window.saveConfiguration();
+    setFileDialogHook(previous);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, L"Save Configuration");
+    EXPECT_NE(boxes.boxes[0].text.find(chosen.wstring()), std::wstring::npos);
     std::filesystem::remove_all(folder);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <thread>
 
 #include "res/dialogs/device_window_bars.h"
@@ -73,6 +74,8 @@ TEST_F(DeviceMeteringTest, PacketsMoveTheMeterAndStopFallingBackWithinTheWatchdo
     ASSERT_TRUE(processEventsUntil([&] { return bar->levelStep() == meterLevelStep(-6); }));
     EXPECT_EQ(window.meterState.load(), MeterStateActive);
     EXPECT_EQ(window.device->getMeterBacklog(), 0u);
+    QDir().mkpath(QStringLiteral("screenshots"));
+    EXPECT_TRUE(window.grab().save(QStringLiteral("screenshots/device_window_metering.png")));
 
     // No packet for a whole 4-s period: back to state 3 (the switch is still on).
     ASSERT_TRUE(
