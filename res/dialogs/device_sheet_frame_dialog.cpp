@@ -1,4 +1,4 @@
-// Template 104: the frame of a sheet device window.
+// Templates 104, 147, 163 and 171: the frames of the sheet device windows.
 
 #include "res/dialogs/device_sheet_frame_dialog.h"
 
@@ -6,11 +6,18 @@
 
 namespace {
 
-constexpr DialogTemplate kTemplate{kDeviceSheetFrameTemplate, L"Dialog", 20, 20, {}};
+constexpr DialogTemplate kTemplates[] = {
+    {kDeviceSheetFrameTemplate, L"Dialog", 20, 20, {}},
+    {kDevice71xFrameTemplate, L"Dialog", 20, 20, {}},
+    {kDevice65xFrameTemplate, L"Dialog", 20, 20, {}},
+    {kDevice616FrameTemplate, L"Dialog", 20, 20, {}},
+};
 
 }  // namespace
 
-int registerDeviceSheetFrameDialog() {
-    registerDialogTemplate(kTemplate);
-    return kDeviceSheetFrameTemplate;
+int registerDeviceSheetFrameDialog(int templateId) {
+    for (const DialogTemplate& dialogTemplate : kTemplates) {
+        registerDialogTemplate(dialogTemplate);
+    }
+    return templateId;
 }

@@ -5,7 +5,7 @@
 #include "ui/models/sheet_window.h"
 
 DeviceDlg65x::DeviceDlg65x(QWidget* parent)
-    : DeviceBaseSheetDlg(registerDeviceSheetFrameDialog(), parent) {}
+    : DeviceBaseSheetDlg(registerDeviceSheetFrameDialog(kDevice65xFrameTemplate), parent) {}
 
 bool DeviceDlg65x::OnInitDialog() {
     Dialog::OnInitDialog();

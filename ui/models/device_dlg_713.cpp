@@ -213,7 +213,7 @@ int DevicePage71xChan::versionFlags() {
 // --- DeviceDlg71x -------------------------------------------------------------------------
 
 DeviceDlg71x::DeviceDlg71x(QWidget* parent)
-    : DeviceBaseSheetDlg(registerDeviceSheetFrameDialog(), parent),
+    : DeviceBaseSheetDlg(registerDeviceSheetFrameDialog(kDevice71xFrameTemplate), parent),
       general(new DevicePage71xSys),
       channels(new DevicePage71xChan) {
     addPage(general);
