@@ -8,25 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QComboBox>
-#include <QDir>
 
 #include "models/catalog.h"
 #include "res/dialogs/device_614_dialogs.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/models/sheet_window_test_support.h"
 #include "ui/models/device_window_factory.h"
 
 namespace devicewindowtest {
 namespace {
-
-void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
-
-QComboBox* combo(const PropertyPage& page, int id) {
-    return qobject_cast<QComboBox*>(page.item(id));
-}
 
 class DeviceDlg614Test : public testing::Test {
 protected:

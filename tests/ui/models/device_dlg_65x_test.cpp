@@ -8,33 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QDir>
-
 #include "models/catalog.h"
 #include "res/dialogs/device_65x_dialogs.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/models/sheet_window_test_support.h"
 #include "ui/models/device_window_factory.h"
 
 namespace devicewindowtest {
 namespace {
-
-void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
-
-QComboBox* combo(const PropertyPage& page, int id) {
-    return qobject_cast<QComboBox*>(page.item(id));
-}
-
-// The option index of a value of a setting.
-int indexOf(const HBSettingsList& list, int id, int value) {
-    for (int k = 0; k < list.getOptionCount(id); ++k) {
-        if (list.getOptionValue(id, k) == value) return k;
-    }
-    return -1;
-}
 
 class DeviceDlg65xTest : public testing::Test {
 protected:
@@ -43,15 +23,8 @@ protected:
     // Each device gets a name of its own (`suffix`): names are unique on the network.
     DeviceDlg65x& openConnected(const wchar_t* model, FirmwareVersion firmware = {3, 9, 0},
                                 const std::wstring& suffix = {}) {
-        simulated = &env.stack.addDevice(std::wstring(L"sim-") + model + suffix, model, firmware);
-        HarbrookDevice& device = env.deviceFor(*simulated);
-        auto& window = env.open<DeviceDlg65x>(device);
-        EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
-        // The version rules have run once the firmware is known.
-        EXPECT_TRUE(
-            processEventsUntil([&] { return device.getFirmwareVersion().version == firmware; }));
-        processPendingEvents();
-        return window;
+        return openSheetWindow<DeviceDlg65x>(env, simulated, std::wstring(L"sim-") + model + suffix,
+                                             model, firmware);
     }
 
     DeviceWindowStack env;
@@ -125,7 +98,7 @@ TEST_F(DeviceDlg65xTest, UserChoicesReachTheDeviceAndButtonFunctionGreysButtonMo
 
     const HBSettingsList& own = *window.device->inputChannelLists[1];
     const int functionId = own.getIdAt(DevicePage65xChan::kButtonFunction);
-    const int fixed = indexOf(own, functionId, DevicePage65xChan::kButtonFunctionFixed);
+    const int fixed = optionIndexOf(own, functionId, DevicePage65xChan::kButtonFunctionFixed);
     ASSERT_GE(fixed, 0);
     const int buttonMode = k65xChannelCombos[1][DevicePage65xChan::kButtonMode];
     const int buttonFunction = k65xChannelCombos[1][DevicePage65xChan::kButtonFunction];

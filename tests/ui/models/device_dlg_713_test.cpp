@@ -7,26 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QDir>
-
 #include "models/catalog.h"
 #include "res/dialogs/device_713_dialogs.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/models/sheet_window_test_support.h"
 #include "ui/framework/message_box.h"
 #include "ui/models/device_window_factory.h"
 
 namespace devicewindowtest {
 namespace {
-
-void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
-
-QComboBox* combo(const PropertyPage& page, int id) {
-    return qobject_cast<QComboBox*>(page.item(id));
-}
 
 class DeviceDlg713Test : public testing::Test {
 protected:
@@ -40,14 +28,7 @@ protected:
     void TearDown() override { setMessageBoxHook(previousHook); }
 
     DeviceDlg71x& openConnected(FirmwareVersion firmware, const std::wstring& name) {
-        simulated = &env.stack.addDevice(name, L"713", firmware);
-        HarbrookDevice& device = env.deviceFor(*simulated);
-        auto& window = env.open<DeviceDlg71x>(device);
-        EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
-        EXPECT_TRUE(
-            processEventsUntil([&] { return device.getFirmwareVersion().version == firmware; }));
-        processPendingEvents();
-        return window;
+        return openSheetWindow<DeviceDlg71x>(env, simulated, name, L"713", firmware);
     }
 
     HBSettingsList& simulatedMicPre() { return *simulated->model().micPreLists[0]; }

@@ -8,26 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QDir>
-
 #include "models/catalog.h"
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/models/sheet_window_test_support.h"
 #include "ui/models/device_window_factory.h"
 
 namespace devicewindowtest {
 namespace {
-
-void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
-
-QComboBox* combo(const PropertyPage& page, int id) {
-    return qobject_cast<QComboBox*>(page.item(id));
-}
 
 // An option of a setting other than its current one.
 struct Option {
@@ -51,18 +39,13 @@ protected:
 
     // Opens the model's window and waits for the link.
     Pages openConnected(const wchar_t* model) {
-        simulated = &env.stack.addDevice(std::wstring(L"sim-") + model, model);
-        HarbrookDevice& device = env.deviceFor(*simulated);
-        Pages pages{};
+        const std::wstring name = std::wstring(L"sim-") + model;
         if (std::wstring_view(model) == L"738") {
-            auto& window = env.open<DeviceDlg738>(device);
-            pages = {&window, window.general, window.channels};
-        } else {
-            auto& window = env.open<DeviceDlg738A>(device);
-            pages = {&window, window.general, window.channels};
+            auto& window = openSheetWindow<DeviceDlg738>(env, simulated, name, model);
+            return {&window, window.general, window.channels};
         }
-        EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
-        return pages;
+        auto& window = openSheetWindow<DeviceDlg738A>(env, simulated, name, model);
+        return {&window, window.general, window.channels};
     }
 
     DeviceWindowStack env;

@@ -7,22 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QComboBox>
-#include <QDir>
 
 #include "models/catalog.h"
 #include "res/dialogs/device_832_dialogs.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/models/sheet_window_test_support.h"
 #include "ui/models/device_window_factory.h"
 #include "ui/models/on_off_outputs.h"
 
 namespace devicewindowtest {
 namespace {
-
-void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
 
 TEST(DeviceDlg832Test, ButtonModeGovernsTheOnOffButtonAndLampsFollowTheStatus) {
     ASSERT_NE(deviceWindowClass(findCatalogIndex(L"832")).make, nullptr);

@@ -7,39 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QDir>
-
 #include "models/catalog.h"
 #include "res/dialogs/device_8448_dialogs.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/models/sheet_window_test_support.h"
 #include "ui/models/device_window_factory.h"
 
 namespace devicewindowtest {
 namespace {
-
-void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
-
-QComboBox* combo(const PropertyPage& page, int id) {
-    return qobject_cast<QComboBox*>(page.item(id));
-}
 
 class DeviceDlg8448Test : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(env.stack.started()); }
 
     DeviceDlg8448& openConnected(FirmwareVersion firmware, const std::wstring& name) {
-        simulated = &env.stack.addDevice(name, L"8448", firmware);
-        HarbrookDevice& device = env.deviceFor(*simulated);
-        auto& window = env.open<DeviceDlg8448>(device);
-        EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
-        EXPECT_TRUE(
-            processEventsUntil([&] { return device.getFirmwareVersion().version == firmware; }));
-        processPendingEvents();
-        return window;
+        return openSheetWindow<DeviceDlg8448>(env, simulated, name, L"8448", firmware);
     }
 
     DeviceWindowStack env;

@@ -7,47 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QComboBox>
-#include <QDir>
 
 #include "models/catalog.h"
 #include "res/dialogs/device_878d_dialogs.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/models/sheet_window_test_support.h"
 #include "ui/models/device_window_factory.h"
 #include "ui/models/on_off_outputs.h"
 
 namespace devicewindowtest {
 namespace {
 
-void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
-
-QComboBox* combo(const PropertyPage& page, int id) {
-    return qobject_cast<QComboBox*>(page.item(id));
-}
-
-int indexOf(const HBSettingsList& list, int id, int value) {
-    for (int k = 0; k < list.getOptionCount(id); ++k) {
-        if (list.getOptionValue(id, k) == value) return k;
-    }
-    return -1;
-}
-
 class DeviceDlg878DTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(env.stack.started()); }
 
     DeviceDlg878D& openConnected(FirmwareVersion firmware, const std::wstring& name) {
-        simulated = &env.stack.addDevice(name, L"878D", firmware);
-        HarbrookDevice& device = env.deviceFor(*simulated);
-        auto& window = env.open<DeviceDlg878D>(device);
-        EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
-        EXPECT_TRUE(
-            processEventsUntil([&] { return device.getFirmwareVersion().version == firmware; }));
-        processPendingEvents();
-        return window;
+        return openSheetWindow<DeviceDlg878D>(env, simulated, name, L"878D", firmware);
     }
 
     DeviceWindowStack env;
@@ -67,7 +42,7 @@ TEST_F(DeviceDlg878DTest, GpoButtonWorksOnlyUnderManualControl) {
     DevicePage878DGpo& gpo = *window.gpo;
     HBSettingsList& own = *window.device->systemList;
     const int sourceId = DevicePage878DGpo::kSourceSettings[0];
-    const int manual = indexOf(own, sourceId, DevicePage878DGpo::kManualSource);
+    const int manual = optionIndexOf(own, sourceId, DevicePage878DGpo::kManualSource);
     ASSERT_GE(manual, 0);
     const int other = manual == 0 ? 1 : 0;
     QComboBox* source = combo(gpo, k878DGpoSources[0]);
