@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/ratio_report.h"
+#include "bench/ui_step_cpu.h"
 #include "tests/ui/devicewindow/device_window_stack.h"
 #include "tests/ui/devicewindow/meter_window.h"
 
@@ -36,7 +37,6 @@ constexpr int kMeterIntervalMs = 100;
 // service; the others get the same meter packets handed to the device list page's receive
 // path (the worker's side of it) directly.
 constexpr int kSubscribed = 48;
-constexpr double kStepsPerPeriod = static_cast<double>(kPeriodMs) / kStepMs;
 
 QApplication& application() {
     static int argc = 1;
@@ -45,21 +45,6 @@ QApplication& application() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
     return app;
-}
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Runs the event loop for one period; the thread's CPU seconds per 40-ms step.
-double cpuPerStep() {
-    QEventLoop loop;
-    QTimer::singleShot(kPeriodMs, &loop, &QEventLoop::quit);
-    const double start = threadCpuSeconds();
-    loop.exec();
-    return (threadCpuSeconds() - start) / kStepsPerPeriod;
 }
 
 void BM_BareTimers64(benchmark::State& state) {
@@ -72,7 +57,7 @@ void BM_BareTimers64(benchmark::State& state) {
         timers.back()->start(kStepMs);
     }
     for (auto _ : state) {
-        state.SetIterationTime(cpuPerStep());
+        state.SetIterationTime(cpuPerStep(kPeriodMs, kStepMs));
     }
     state.counters["ticks"] = ticks;
 }
@@ -125,10 +110,11 @@ void BM_MeteringWindows64(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kMeterIntervalMs));
         }
     });
-    cpuPerStep();  // every device is sending and every window metering before the count
+    // Every device is sending and every window metering before the count.
+    cpuPerStep(kPeriodMs, kStepMs);
     double total = 0;
     for (auto _ : state) {
-        const double perStep = cpuPerStep();
+        const double perStep = cpuPerStep(kPeriodMs, kStepMs);
         total += perStep;
         state.SetIterationTime(perStep);
     }

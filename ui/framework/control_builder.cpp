@@ -189,3 +189,14 @@ QSize buildTemplateControls(const DialogTemplate& dialogTemplate, QWidget& clien
     const QRect area = mapDialogRect(units, 0, 0, dialogTemplate.width, dialogTemplate.height);
     return area.size();
 }
+
+QWidget* buildControl(const ControlTemplate& c, const QRect& rect, QWidget& client,
+                      DialogCore& window) {
+    QWidget* control = makeControl(c, client, window);
+    control->setGeometry(rect);
+    control->setEnabled(!has(c.style, ControlStyle::Disabled));
+    control->setVisible(!has(c.style, ControlStyle::Hidden));
+    if (c.kind == ControlKind::GroupBox) control->lower();
+    if (c.id != IDC_STATIC) window.addItem(c.id, control);
+    return control;
+}

@@ -13,3 +13,9 @@ class DialogCore;
 // Returns the size of the template's client area in pixels.
 QSize buildTemplateControls(const DialogTemplate& dialogTemplate, QWidget& client,
                             DialogCore& window);
+
+// Makes one control of the template's kind, caption and style (its position and size are
+// unused) at a pixel rectangle of the client, registered under its id (the window's own child
+// windows, such as the parts of a venue-view panel). A group box lies under its siblings.
+QWidget* buildControl(const ControlTemplate& control, const QRect& rect, QWidget& client,
+                      DialogCore& window);

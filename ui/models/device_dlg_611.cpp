@@ -17,17 +17,6 @@ MicPreStripIds stripIds() {
     return ids;
 }
 
-// Exchanges a group: each control with its label, the first one also with the group box,
-// which thereby hides and greys with it.
-template <std::size_t N>
-void exchangeGroup(DataExchange& exchange, std::array<DialogComboBox, N>& controls,
-                   const int (&ids)[N], const int (&labels)[N], int groupBox) {
-    for (std::size_t k = 0; k < N; ++k) {
-        controls[k].exchange(exchange, ids[k]);
-        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
-    }
-}
-
 }  // namespace
 
 DeviceDlg611::DeviceDlg611(QWidget* parent) : DeviceBaseDlg(registerDevice611Dialog(), parent) {
@@ -47,9 +36,10 @@ DeviceDlg611::DeviceDlg611(QWidget* parent) : DeviceBaseDlg(registerDevice611Dia
 
 void DeviceDlg611::doDataExchange(DataExchange& exchange) {
     strip.exchange(exchange, stripIds());
-    exchangeGroup(exchange, headphone, k611Headphone, k611HeadphoneLabels, k611HeadphoneGroup);
-    exchangeGroup(exchange, buttons, k611Buttons, k611ButtonLabels, k611ButtonGroup);
-    exchangeGroup(exchange, system, k611System, k611SystemLabels, k611SystemGroup);
+    exchangeControlGroup(exchange, headphone, k611Headphone, k611HeadphoneLabels,
+                         k611HeadphoneGroup);
+    exchangeControlGroup(exchange, buttons, k611Buttons, k611ButtonLabels, k611ButtonGroup);
+    exchangeControlGroup(exchange, system, k611System, k611SystemLabels, k611SystemGroup);
 }
 
 bool DeviceDlg611::OnInitDialog() {

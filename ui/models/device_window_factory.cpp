@@ -14,6 +14,18 @@
 #include "ui/models/device_dlg_832.h"
 #include "ui/models/device_dlg_8448.h"
 #include "ui/models/device_dlg_878d.h"
+#include "ui/models/device_dlg_834.h"
+#include "ui/models/device_dlg_83x.h"
+#include "ui/models/device_dlg_853x.h"
+#include "ui/models/device_dlg_8574.h"
+#include "ui/models/device_dlg_8577a01.h"
+#include "ui/models/device_dlg_85xx.h"
+#include "ui/models/device_dlg_87x.h"
+#include "ui/models/device_dlg_917.h"
+#include "ui/models/device_dlg_chan_strip.h"
+#include "ui/models/device_dlg_qrt.h"
+#include "ui/models/device_dlg_tarnvik.h"
+#include "ui/models/device_dlg_xbeam.h"
 
 namespace {
 
@@ -57,11 +69,11 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg77x", nullptr},        // 29 778A
     {L"DeviceDlg81x", nullptr},        // 30 814
     {L"DeviceDlg812", nullptr},        // 31 812
-    {L"DeviceDlg834", nullptr},        // 32 834
-    {L"DeviceDlg837", nullptr},        // 33 837
-    {L"DeviceDlg838", nullptr},        // 34 838
+    {L"DeviceDlg834", make<DeviceDlg834>},  // 32 834
+    {L"DeviceDlg837", make<DeviceDlg837>},  // 33 837
+    {L"DeviceDlg838", make<DeviceDlg838>},  // 34 838
     {L"DeviceDlg832", make<DeviceDlg832>},    // 35 832 (sheet)
-    {L"DeviceDlgChanStrip", nullptr},  // 36 8422
+    {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 36 8422
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
@@ -69,28 +81,28 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8482", nullptr},       // 41 8482
     {L"DeviceDlg8515", nullptr},       // 42 8515
     {L"DeviceDlg8519", nullptr},       // 43 8519
-    {L"DeviceDlg853x", nullptr},       // 44 8534A
-    {L"DeviceDlg853x", nullptr},       // 45 8537
-    {L"DeviceDlgChanStrip", nullptr},  // 46 8558
-    {L"DeviceDlgChanStrip", nullptr},  // 47 KX-9
-    {L"DeviceDlg85xx", nullptr},       // 48 8553
-    {L"DeviceDlg8574", nullptr},       // 49 8574
-    {L"DeviceDlg8574", nullptr},       // 50 8574A
-    {L"DeviceDlg8577A01", nullptr},    // 51 8577A-01
+    {L"DeviceDlg853x", make<DeviceDlg853x>},  // 44 8534A
+    {L"DeviceDlg853x", make<DeviceDlg853x>},  // 45 8537
+    {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 46 8558
+    {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 47 KX-9
+    {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 48 8553
+    {L"DeviceDlg8574", make<DeviceDlg8574>},  // 49 8574
+    {L"DeviceDlg8574", make<DeviceDlg8574>},  // 50 8574A
+    {L"DeviceDlg8577A01", make<DeviceDlg8577A01>},  // 51 8577A-01
     {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
-    {L"DeviceDlg871D", nullptr},       // 53 871D
+    {L"DeviceDlg871D", make<DeviceDlg871D>},  // 53 871D
     {L"DeviceDlg878D", make<DeviceDlg878D>},  // 54 878D (sheet)
-    {L"DeviceDlg872DC", nullptr},      // 55 872DC
-    {L"DeviceDlg872DR", nullptr},      // 56 872DR
-    {L"DeviceDlg85xx", nullptr},       // 57 8613A
+    {L"DeviceDlg872DC", make<DeviceDlg872DC>},  // 55 872DC
+    {L"DeviceDlg872DR", make<DeviceDlg872DR>},  // 56 872DR
+    {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 57 8613A
     {L"DeviceDlg863x", nullptr},       // 58 8637
     {L"DeviceDlg863x", nullptr},       // 59 8638
     {L"DeviceDlg863x", nullptr},       // 60 8635
-    {L"DeviceDlg917", nullptr},        // 61 917
-    {L"DeviceDlgQRT", nullptr},        // 62 QRT-01
-    {L"DeviceDlgQRT", nullptr},        // 63 QRT-01
-    {L"DeviceDlgTarnvik", nullptr},    // 64 Solna
-    {L"DeviceDlgXBeam", nullptr},      // 65 xBeam
+    {L"DeviceDlg917", make<DeviceDlg917>},  // 61 917
+    {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 62 QRT-01
+    {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 63 QRT-01
+    {L"DeviceDlgTarnvik", make<DeviceDlgTarnvik>},  // 64 Solna
+    {L"DeviceDlgXBeam", make<DeviceDlgXBeam>},  // 65 xBeam
 }};
 // clang-format on
 

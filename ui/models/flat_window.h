@@ -2,13 +2,16 @@
 
 // What every flat device window does the same way (the pattern DeviceDlg611 shows): refresh a
 // control group after its category changed, forward the user's notifications of a group's
-// controls to their commits, the help tool tips of the "?" marks, and the compaction of a
-// window whose groups lost rows.
+// controls to their commits, exchange a group with its labels and frame, the help tool tips of
+// the "?" marks, and the compaction of a window whose groups lost rows.
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/data_exchange.h"
+#include "ui/framework/dialog_ids.h"
 #include "ui/framework/tool_tip.h"
 
 // The help texts of the "?" marks.
@@ -65,5 +68,16 @@ void commitOnNotify(DialogCore& window, std::span<Control, Extent> controls,
             control->commitUserChange();
             if (after) after();
         });
+    }
+}
+
+// Exchanges a group of controls with their labels; the first one also with the group box,
+// which thereby hides and greys with it (IDC_STATIC: a group without a frame).
+template <class Control, std::size_t N>
+void exchangeControlGroup(DataExchange& exchange, std::array<Control, N>& controls,
+                          const int (&ids)[N], const int (&labels)[N], int groupBox) {
+    for (std::size_t k = 0; k < N; ++k) {
+        controls[k].exchange(exchange, ids[k]);
+        controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
     }
 }

@@ -18,6 +18,18 @@
 #include "res/dialogs/device_832_dialogs.h"
 #include "res/dialogs/device_8448_dialogs.h"
 #include "res/dialogs/device_878d_dialogs.h"
+#include "res/dialogs/device_834_dialog.h"
+#include "res/dialogs/device_83x_dialogs.h"
+#include "res/dialogs/device_853x_dialog.h"
+#include "res/dialogs/device_8574_dialog.h"
+#include "res/dialogs/device_8577a01_dialog.h"
+#include "res/dialogs/device_85xx_dialog.h"
+#include "res/dialogs/device_87x_dialogs.h"
+#include "res/dialogs/device_917_dialog.h"
+#include "res/dialogs/device_qrt_dialog.h"
+#include "res/dialogs/device_tarnvik_dialog.h"
+#include "res/dialogs/device_xbeam_dialog.h"
+#include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "res/dialogs/example_dialogs.h"
@@ -45,6 +57,21 @@ void registerEveryTemplate() {
     registerDevice713Dialogs();
     registerDevice878DDialogs();
     registerDevice832Dialogs();
+    registerDevice853xDialog();
+    registerDevice8574Dialog();
+    registerDevice8577A01Dialog();
+    registerDevice85xxDialog();
+    registerDeviceQrtDialog();
+    registerDevice834Dialog();
+    registerDevice837Dialog();
+    registerDevice838Dialog();
+    registerDevice871DDialog();
+    registerDevice872DRDialog();
+    registerDevice872DCDialog();
+    registerDevice917Dialog();
+    registerDeviceTarnvikDialog();
+    registerDeviceXBeamDialog();
+    registerDeviceViewDialog();
     registerTestTemplates();
 }
 

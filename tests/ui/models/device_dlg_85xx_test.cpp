@@ -1,0 +1,85 @@
+// DeviceDlg85xx against simulated 8553 interfaces: the capabilities the device
+// reports after the settings read show the meters (sliders beside them) and the mute boxes;
+// meter packets move the meters of their channels; a mute click reaches the device; an 8553
+// below firmware 2.0 is not asked for its capabilities and keeps both hidden. (The 8613A is
+// controlled through its HTTP interface, which this ConMon stand-in does not serve.)
+
+#include "ui/models/device_dlg_85xx.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "comm/vendor_message_ids.h"
+#include "tests/ui/models/model_window_test_support.h"
+#include "ui/controls/meter_arithmetic.h"
+
+namespace devicewindowtest {
+namespace {
+
+constexpr int kAttenuation = 5;  // mic-pre setting of the 8553's mute
+
+class DeviceDlg85xxTest : public ModelWindowTest<DeviceDlg85xx> {
+protected:
+    static bool sliderBesideMeter(DeviceDlg85xx& window, int k) {
+        const QRect frame = window.item(k8StripGroup + k)->geometry();
+        return window.item(k8StripSlider + k)->geometry().left() > frame.center().x();
+    }
+};
+
+TEST_F(DeviceDlg85xxTest, CapabilitiesShowMetersAndMuteAndPacketsMoveTheMeters) {
+    SimulatedDevice& simulated = addDevice(L"sim-8553", L"8553", 0x11);
+    DeviceDlg85xx& window = openConnected(simulated);
+    ASSERT_TRUE(processEventsUntil([&] { return window.item(k85xxMeter[0])->isVisible(); }));
+    EXPECT_EQ(window.attachedStrips(), 8);
+    for (int k = 0; k < k8StripCount; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(window.item(k8StripAttenuation + k)->isVisible());
+        EXPECT_TRUE(window.item(k85xxScaleUnit[k])->isVisible());
+        EXPECT_TRUE(sliderBesideMeter(window, k));
+    }
+    EXPECT_EQ(window.meterState.load(), MeterStateOff);
+
+    window.toggleAudioMeter();
+    ASSERT_TRUE(processEventsUntil([&] { return simulated.model().systemList->getInt(18) == 1; }));
+    const auto db = [](int value) { return static_cast<std::uint8_t>(value); };
+    // A packet of three channels: strips 1 to 3 follow it, strip 4 stays empty.
+    simulated.sendMeters(
+        {{0, db(-40), db(-30), 0}, {1, db(-20), db(-10), 0}, {2, db(-6), db(-3), 0}});
+    VUMeterProgressCtrl* bar = window.strips8[2].meter.bar();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->levelStep() == meterLevelStep(-6); }));
+    EXPECT_EQ(window.strips8[0].meter.bar()->levelStep(), meterLevelStep(-40));
+    EXPECT_EQ(window.strips8[3].meter.bar()->levelStep(), kMeterEmptyStep);
+
+    auto* mute = qobject_cast<QAbstractButton*>(window.item(k8StripAttenuation + 0));
+    mute->setChecked(true);
+    window.OnCommand(k8StripAttenuation + 0, ControlNotify::Clicked);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return simulated.model().micPreLists[0]->getOptionIndex(kAttenuation) == 1; }));
+    saveScreenshot(window, "device_8553");
+}
+
+TEST_F(DeviceDlg85xxTest, OldFirmwareKeepsMetersAndMuteHidden) {
+    SimulatedDevice& simulated = addDevice(L"sim-8553-old", L"8553", 0, {1, 9, 0});
+    DeviceDlg85xx& window = openConnected(simulated);
+    processPendingEvents();
+    EXPECT_EQ(simulated.receivedCount(GetDeviceInfoId), 0u);
+    EXPECT_FALSE(window.item(k85xxMeter[0])->isVisible());
+    EXPECT_FALSE(window.item(k85xxScaleUnit[0])->isVisible());
+    EXPECT_FALSE(window.item(k8StripAttenuation + 0)->isVisible());
+    EXPECT_FALSE(sliderBesideMeter(window, 0));
+    EXPECT_EQ(window.meterState.load(), MeterStateNotCapable);
+    saveScreenshot(window, "device_8553_fw19");
+}
+
+TEST_F(DeviceDlg85xxTest, MeterCapabilityAloneLeavesMuteHidden) {
+    SimulatedDevice& simulated = addDevice(L"sim-8553-meter", L"8553", 0x10);
+    DeviceDlg85xx& window = openConnected(simulated);
+    ASSERT_TRUE(processEventsUntil([&] { return window.item(k85xxMeter[0])->isVisible(); }));
+    EXPECT_FALSE(window.item(k8StripAttenuation + 0)->isVisible());
+    EXPECT_TRUE(sliderBesideMeter(window, 0));
+}
+
+}  // namespace
+}  // namespace devicewindowtest

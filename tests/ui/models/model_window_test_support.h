@@ -1,0 +1,48 @@
+#pragma once
+
+// What the tests of the per-model windows share: a window stack with simulated devices, opening
+// a window of one class on a simulated device until its link is up, and screenshots written to
+// the build folder for review.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+
+#include "tests/ui/devicewindow/device_window_stack.h"
+
+namespace devicewindowtest {
+
+inline void saveScreenshot(QWidget& window, const char* name) {
+    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
+}
+
+template <class Window>
+class ModelWindowTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(env.stack.started()); }
+
+    Window& openConnected(SimulatedDevice& simulated) {
+        Window& window = env.open<Window>(env.deviceFor(simulated));
+        EXPECT_TRUE(
+            processEventsUntil([&] { return linkStateOf(*window.device) == LinkConnected; }));
+        return window;
+    }
+
+    // A simulated device that reports capability bits (addDevice reports none).
+    SimulatedDevice& addDevice(const wchar_t* name, const wchar_t* model,
+                               std::uint32_t capabilities, FirmwareVersion firmware = {2, 1, 0}) {
+        SimulatedDevice::Config config;
+        config.name = name;
+        config.model = model;
+        config.facts.capabilities = capabilities;
+        config.facts.firmware = firmware;
+        env.stack.devices.push_back(std::make_unique<SimulatedDevice>(env.stack.service, config));
+        return *env.stack.devices.back();
+    }
+
+    DeviceWindowStack env;
+};
+
+}  // namespace devicewindowtest

@@ -1,0 +1,129 @@
+#include "ui/models/device_dlg_834.h"
+
+#include "res/dialogs/device_834_dialog.h"
+#include "ui/controls/control_binding.h"
+#include "ui/models/flat_window.h"
+
+namespace {
+
+constexpr int kActiveModeId = 0;
+constexpr int kDisableMode2Id = 12;
+constexpr int kColorIds[] = {4, 15};
+constexpr int kFirstComboRow = 4;
+constexpr int kCallSourceIds[] = {2, 13};
+constexpr int kLineOutIds[] = {11, 22};
+// Combo positions (row - 4) of the call sources, line outputs and audio minimum on times.
+constexpr std::size_t kCallSourceCombos[] = {0, 10};
+constexpr std::size_t kLineOutCombos[] = {6, 16};
+constexpr std::size_t kAudioMinimumCombos[] = {9, 19};
+
+constexpr FirmwareVersion kCallSourceFirmware{1, 2, 0};  // below: two call sources
+constexpr FirmwareVersion kCurrentOptionsFirmware{1, 3, 0};
+constexpr std::uint32_t kAudioMinimumVersion = 0x302;  // 2.3 as minor << 8 | major
+
+constexpr std::int32_t kTwoCallSources[] = {1, 2};
+constexpr std::int32_t kThreeCallSources[] = {1, 2, 3};
+constexpr std::int32_t kOldLineOutputs[] = {0, 3, 1, 2};
+
+}  // namespace
+
+DeviceDlg834::DeviceDlg834(QWidget* parent) : DeviceBaseDlg(registerDevice834Dialog(), parent) {
+    commitOnNotify(*this, std::span(combos), k834Combos, ControlNotify::SelectionChanged);
+    for (const int radio : k834ActiveMode) {
+        setCommandHandler(radio, [this] { activeMode.commitUserChange(); });
+    }
+    commitOnNotify(*this, std::span(colors), k834Colors, ControlNotify::Clicked);
+    setCommandHandler(k834DisableMode2, [this] {
+        disableMode2[0].commitUserChange();
+        applyMode2Rule();
+    });
+}
+
+void DeviceDlg834::doDataExchange(DataExchange& exchange) {
+    for (std::size_t k = 0; k < combos.size(); ++k) {
+        combos[k].exchange(exchange, k834Combos[k]);
+    }
+    for (std::size_t m = 0; m < 2; ++m) {
+        combos[kAudioMinimumCombos[m]].exchangeLabel(exchange, k834AudioMinimumLabels[m]);
+        colors[m].exchange(exchange, k834Colors[m]);
+    }
+    activeMode.exchangeButtons(exchange, k834ActiveMode);
+    disableMode2[0].exchange(exchange, k834DisableMode2);
+}
+
+bool DeviceDlg834::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (device == nullptr) return true;
+    bindControlArray(this, device, std::span(combos), SettingsListType::DeviceSpecific, {},
+                     kFirstComboRow);
+    activeMode.attach(this, device, SettingsListType::DeviceSpecific, kActiveModeId,
+                      ControlState::Enabled);
+    for (std::size_t m = 0; m < 2; ++m) {
+        colors[m].attachColor(this, device, SettingsListType::DeviceSpecific, kColorIds[m],
+                              ControlState::Enabled);
+    }
+    disableMode2[0].attachWithCaptionMode(this, device, SettingsListType::DeviceSpecific, 0,
+                                          kDisableMode2Id, ControlState::Enabled);
+    DeviceBaseDlg::OnInitDialog();
+    updateData(false);
+    return true;
+}
+
+// Older firmware: fewer call sources (and, below 1.2, other line outputs); below 2.3 no audio
+// minimum on time.
+bool DeviceDlg834::onVersionInfo() {
+    const FirmwareVersion version = device->getFirmwareVersion().version;
+    HBSettingsList* list = device->deviceSpecificList.get();
+    if (version < kCurrentOptionsFirmware) {
+        const bool oldest = version < kCallSourceFirmware;
+        for (std::size_t m = 0; m < 2; ++m) {
+            if (list != nullptr) {
+                if (oldest) {
+                    list->setOptionValues(kCallSourceIds[m], kTwoCallSources,
+                                          static_cast<int>(std::size(kTwoCallSources)), L"");
+                    list->setOptionValues(kLineOutIds[m], kOldLineOutputs,
+                                          static_cast<int>(std::size(kOldLineOutputs)), L"");
+                } else {
+                    list->setOptionValues(kCallSourceIds[m], kThreeCallSources,
+                                          static_cast<int>(std::size(kThreeCallSources)), L"");
+                }
+            }
+            combos[kCallSourceCombos[m]].reloadOptions();
+            if (oldest) combos[kLineOutCombos[m]].reloadOptions();
+        }
+    }
+    if (compareDeviceVersion(kAudioMinimumVersion) < 0) {
+        for (const std::size_t k : kAudioMinimumCombos) {
+            combos[k].setState(ControlState::Hidden);
+        }
+    }
+    setRefreshPending(1);
+    return false;
+}
+
+void DeviceDlg834::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
+    if (category == SettingsListType::DeviceSpecific) {
+        for (DialogComboBox& control : combos) {
+            control.refreshFromSetting();
+        }
+        activeMode.refreshFromSetting();
+        for (DialogColorButton& control : colors) {
+            control.refreshFromSetting();
+        }
+        disableMode2[0].refreshFromSetting();
+        applyMode2Rule();
+    }
+    setRefreshPending(1);
+}
+
+// While "Disable Mode 2" is checked mode 2 cannot be active: the active mode falls back to 1
+// in the device model (the device does the same; nothing is sent) and "Mode 2" is greyed.
+void DeviceDlg834::applyMode2Rule() {
+    HBSettingsList* list = device->deviceSpecificList.get();
+    const bool disabled = disableMode2[0].optionIndex != 0;
+    if (disabled && list != nullptr && list->getInt(kActiveModeId) == 2) {
+        list->setInt(kActiveModeId, 1);
+        activeMode.refreshFromSetting();
+    }
+    if (QWidget* mode2 = item(k834ActiveMode[1])) mode2->setEnabled(!disabled);
+}

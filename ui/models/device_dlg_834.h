@@ -1,0 +1,32 @@
+#pragma once
+
+// DeviceDlg834: the window of the alerting unit 834 (template 143): two alert modes side by
+// side (call source, visual alert, audio alert), the active mode and a switch that disables
+// mode 2, all device-specific settings. While mode 2 is disabled it cannot be the active one;
+// older firmware offers fewer call sources and line outputs and no audio minimum on time.
+
+#include <array>
+
+#include "ui/controls/dialog_check_box.h"
+#include "ui/controls/dialog_color_button.h"
+#include "ui/controls/dialog_combo_box.h"
+#include "ui/controls/dialog_radio_group.h"
+#include "ui/devicewindow/device_base_dlg.h"
+
+class DeviceDlg834 : public DeviceBaseDlg {
+public:
+    explicit DeviceDlg834(QWidget* parent = nullptr);
+
+    void doDataExchange(DataExchange& exchange) override;
+    bool OnInitDialog() override;
+    bool onVersionInfo() override;
+    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
+
+    std::array<DialogComboBox, 20> combos;  // device-specific rows 4 to 23
+    DialogRadioGroup activeMode;            // setting 0
+    std::array<DialogColorButton, 2> colors;
+    std::array<DialogCheckBox, 1> disableMode2;  // setting 12
+
+private:
+    void applyMode2Rule();
+};

@@ -1,0 +1,111 @@
+#include "ui/models/device_dlg_85xx.h"
+
+#include <algorithm>
+
+#include "models/device_option.h"
+#include "ui/devicewindow/meter_state.h"
+#include "ui/models/eight_strip_window.h"
+
+namespace {
+
+constexpr FirmwareVersion kDeviceInfoFirmware{2, 0, 0};  // from here the 8553 reports capabilities
+
+}  // namespace
+
+DeviceDlg85xx::DeviceDlg85xx(QWidget* parent) : DeviceBaseDlg(registerDevice85xxDialog(), parent) {
+    for (int k = 0; k < k8StripCount; ++k) {
+        routeEightStrip(*this, strips8[static_cast<std::size_t>(k)], k, true);
+    }
+}
+
+void DeviceDlg85xx::doDataExchange(DataExchange& exchange) {
+    for (int k = 0; k < k8StripCount; ++k) {
+        DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
+        exchangeEightStrip(exchange, strip, k, true, k85xxMeter[k]);
+        strip.meter.exchangeParts(exchange, IDC_STATIC, IDC_STATIC,
+                                  {k85xxScaleTop[k], k85xxScaleMiddle[k], k85xxScaleBottom[k]});
+    }
+}
+
+bool DeviceDlg85xx::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (device == nullptr) return true;
+    const int channels = std::min(device->getMicPreChannelCount(), k8StripCount);
+    attached_ = 0;
+    strips.clear();
+    for (int k = 0; k < k8StripCount; ++k) {
+        DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
+        auto* list = k < channels && static_cast<std::size_t>(k) < device->micPreLists.size()
+                         ? dynamic_cast<HBMicPreChanSettings*>(
+                               device->micPreLists[static_cast<std::size_t>(k)].get())
+                         : nullptr;
+        if (list != nullptr) {
+            strip.attach(this, device, list, k, kStripLayout);
+            strips.push_back(&strip);
+            ++attached_;
+        } else {
+            strip.applyLayout(this, k, kStripLayout);
+        }
+    }
+    meterCheckBox.attachWithCaptionMode(this, device, SettingsListType::System, 0, kMeterSwitchId,
+                                        ControlState::Enabled);
+    updateMeterStrips();
+    DeviceBaseDlg::OnInitDialog();
+    for (int k = attached_; k < k8StripCount; ++k) {
+        hideEightStrip(*this, k);
+    }
+    for (DialogMicPreStrip* strip : strips) {
+        strip->switches[DialogMicPreStrip::Attenuation].check.setState(ControlState::Hidden);
+    }
+    layoutMeters(false);
+    updateData(false);
+    return true;
+}
+
+// The 8613A asks as every device does; an 8553 reports its capabilities from firmware 2.0 on.
+bool DeviceDlg85xx::onVersionInfo() {
+    if (device == nullptr || device->isModel(L"8613A")) return DeviceBaseDlg::onVersionInfo();
+    if (device->getFirmwareVersion().version < kDeviceInfoFirmware) return false;
+    requestDeviceInfo(5);
+    return true;
+}
+
+void DeviceDlg85xx::onSettingsRead() {
+    DeviceBaseDlg::onSettingsRead();
+    if (hasCapability(kCapabilityMute)) {
+        for (DialogMicPreStrip* strip : strips) {
+            strip->switches[DialogMicPreStrip::Attenuation].check.setState(ControlState::Enabled);
+        }
+    }
+    if (hasCapability(kCapabilityLevelMeter)) layoutMeters(true);
+    setRefreshPending(1);
+}
+
+void DeviceDlg85xx::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
+    if (category == SettingsListType::MicPre && key.channel >= 0 && key.channel < attached_) {
+        strips8[static_cast<std::size_t>(key.channel)].refresh();
+    } else if (category == SettingsListType::System && hasModelOption(OptionAudioMeter) &&
+               metersShown_) {
+        // Only once the device is known to meter: the switch's refresh would show the hidden
+        // meters of a device that cannot.
+        readMeterState();
+        updateMeterStrips();
+    }
+    setRefreshPending(1);
+}
+
+void DeviceDlg85xx::layoutMeters(bool capable) {
+    metersShown_ = capable;
+    if (!capable) {
+        setMeterOn(0);
+        meterState.store(MeterStateNotCapable);
+    } else {
+        meterState.store(meterOn() != 0 ? MeterStateOn : MeterStateOff);
+    }
+    for (DialogMicPreStrip* strip : strips) {
+        strip->gainSlider.alignTo(strip->gainSlider.controlWindow(),
+                                  capable ? kAlignRightHalf : kAlignHCenter);
+        strip->meter.setState(capable ? ControlState::Enabled : ControlState::Hidden);
+        if (QWidget* unit = item(k85xxScaleUnit[strip->channel()])) unit->setVisible(capable);
+    }
+}

@@ -1,0 +1,71 @@
+#include "ui/models/device_dlg_chan_strip.h"
+
+#include <algorithm>
+
+#include "comm/device_request.h"
+#include "comm/vendor_message_ids.h"
+#include "ui/models/eight_strip_window.h"
+
+DeviceDlgChanStrip::DeviceDlgChanStrip(QWidget* parent)
+    : DeviceBaseDlg(registerDeviceViewDialog(), parent) {
+    for (int k = 0; k < k8StripCount; ++k) {
+        routeEightStrip(*this, strips8[static_cast<std::size_t>(k)], k, false);
+    }
+}
+
+void DeviceDlgChanStrip::doDataExchange(DataExchange& exchange) {
+    for (int k = 0; k < k8StripCount; ++k) {
+        exchangeEightStrip(exchange, strips8[static_cast<std::size_t>(k)], k, false);
+    }
+}
+
+bool DeviceDlgChanStrip::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (device == nullptr) return true;
+    const int channels = std::min(device->getMicPreChannelCount(), k8StripCount);
+    attached_ = 0;
+    for (int k = 0; k < k8StripCount; ++k) {
+        DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
+        auto* list = k < channels && static_cast<std::size_t>(k) < device->micPreLists.size()
+                         ? dynamic_cast<HBMicPreChanSettings*>(
+                               device->micPreLists[static_cast<std::size_t>(k)].get())
+                         : nullptr;
+        if (list != nullptr) {
+            strip.attach(this, device, list, k, kStripLayout);
+            ++attached_;
+        } else {
+            strip.applyLayout(this, k, kStripLayout);
+        }
+    }
+    DeviceBaseDlg::OnInitDialog();
+    for (int k = attached_; k < k8StripCount; ++k) {
+        hideEightStrip(*this, k);
+    }
+    if (attached_ > 0 && attached_ < k8StripCount) {
+        setWindowSize(widthToRightOf(item(k8StripGroup), item(k8StripGroup + attached_ - 1)), -1);
+    }
+    updateData(false);
+    return true;
+}
+
+// A legacy device answers only the per-channel messages: ask each channel for its state, then
+// switch the device's events on. Any other device sends all its settings at once.
+void DeviceDlgChanStrip::refreshDevice() {
+    if (device == nullptr || !device->legacyMicPre || device->isModel(L"8553")) {
+        DeviceBaseDlg::refreshDevice();
+        return;
+    }
+    for (int channel = 0; channel < device->getMicPreChannelCount(); ++channel) {
+        if (const MicPreStatus* snapshot = device->getMicPreSnapshot(channel)) {
+            sendCommand(GetChannelInfoId, channelInfoData(*snapshot), true);
+        }
+    }
+    enableNotifications(true);
+}
+
+void DeviceDlgChanStrip::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
+    if (category == SettingsListType::MicPre && key.channel >= 0 && key.channel < attached_) {
+        strips8[static_cast<std::size_t>(key.channel)].refresh();
+    }
+    setRefreshPending(1);
+}

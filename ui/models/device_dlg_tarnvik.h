@@ -1,0 +1,23 @@
+#pragma once
+
+// DeviceDlgTarnvik: the window of the Tarnvik audio interface "Solna" (template 172): the
+// microphone input with phantom power and a gain slider, and the sources of the two tally
+// outputs.
+
+#include <array>
+
+#include "ui/controls/dialog_combo_box.h"
+#include "ui/controls/mic_pre_strip.h"
+#include "ui/devicewindow/device_base_dlg.h"
+
+class DeviceDlgTarnvik : public DeviceBaseDlg {
+public:
+    explicit DeviceDlgTarnvik(QWidget* parent = nullptr);
+
+    void doDataExchange(DataExchange& exchange) override;
+    bool OnInitDialog() override;
+    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
+
+    DialogMicPreStrip strip;
+    std::array<DialogComboBox, 2> tally;  // output 1 and 2 sources
+};
