@@ -20,11 +20,7 @@ MicPreStripIds stripIds() {
 }  // namespace
 
 DeviceDlg611::DeviceDlg611(QWidget* parent) : DeviceBaseDlg(registerDevice611Dialog(), parent) {
-    setCommandHandler(
-        k611Phantom, [this] { strip.switches[DialogMicPreStrip::Power].check.commitUserChange(); });
-    for (const int radio : k611GainRadios) {
-        setCommandHandler(radio, [this] { strip.gainRadio.commitUserChange(); });
-    }
+    routeStripParts(*this, strip, stripIds(), kStripLayout);
     commitOnNotify(*this, std::span(headphone), k611Headphone, ControlNotify::SelectionChanged);
     setCommandHandler(k611Headphone[1], ControlNotify::SelectionChanged, [this] {
         headphone[1].commitUserChange();

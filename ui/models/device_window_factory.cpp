@@ -14,14 +14,22 @@
 #include "ui/models/device_dlg_832.h"
 #include "ui/models/device_dlg_8448.h"
 #include "ui/models/device_dlg_878d.h"
+#include "ui/models/device_dlg_613.h"
+#include "ui/models/device_dlg_619.h"
+#include "ui/models/device_dlg_63x.h"
+#include "ui/models/device_dlg_63xa.h"
+#include "ui/models/device_dlg_717.h"
+#include "ui/models/device_dlg_77x.h"
 #include "ui/models/device_dlg_834.h"
 #include "ui/models/device_dlg_83x.h"
+#include "ui/models/device_dlg_8488.h"
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_8577a01.h"
 #include "ui/models/device_dlg_85xx.h"
 #include "ui/models/device_dlg_87x.h"
 #include "ui/models/device_dlg_917.h"
+#include "ui/models/device_dlg_beltpacks.h"
 #include "ui/models/device_dlg_chan_strip.h"
 #include "ui/models/device_dlg_qrt.h"
 #include "ui/models/device_dlg_tarnvik.h"
@@ -39,34 +47,34 @@ HBBaseDlg* make(QWidget* parent) {
 constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg614", make<DeviceDlg614>},    // 0 614 (sheet)
     {L"DeviceDlg611", make<DeviceDlg611>},  // 1 611
-    {L"DeviceDlg613", nullptr},        // 2 618
-    {L"DeviceDlg613", nullptr},        // 3 612
-    {L"DeviceDlg613", nullptr},        // 4 615
-    {L"DeviceDlg619", nullptr},        // 5 619
-    {L"DeviceDlg619A", nullptr},       // 6 619A
-    {L"DeviceDlg613", nullptr},        // 7 613
+    {L"DeviceDlg613", make<DeviceDlg613>},  // 2 618
+    {L"DeviceDlg613", make<DeviceDlg613>},  // 3 612
+    {L"DeviceDlg613", make<DeviceDlg613>},  // 4 615
+    {L"DeviceDlg619", make<DeviceDlg619>},  // 5 619
+    {L"DeviceDlg619A", make<DeviceDlg619A>},  // 6 619A
+    {L"DeviceDlg613", make<DeviceDlg613>},  // 7 613
     {L"DeviceDlg616", nullptr},        // 8 616 (sheet)
-    {L"DeviceDlg63x", nullptr},        // 9 638
-    {L"DeviceDlg63x", nullptr},        // 10 632
-    {L"DeviceDlg63x", nullptr},        // 11 635
-    {L"DeviceDlg63xA", nullptr},       // 12 638A
-    {L"DeviceDlg63xA", nullptr},       // 13 632A
-    {L"DeviceDlg63xA", nullptr},       // 14 635A
+    {L"DeviceDlg63x", make<DeviceDlg63x>},  // 9 638
+    {L"DeviceDlg63x", make<DeviceDlg63x>},  // 10 632
+    {L"DeviceDlg63x", make<DeviceDlg63x>},  // 11 635
+    {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 12 638A
+    {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 13 632A
+    {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 14 635A
     {L"DeviceDlg65x", make<DeviceDlg65x>},    // 15 657 (sheet)
     {L"DeviceDlg65x", make<DeviceDlg65x>},    // 16 658 (sheet)
     {L"DeviceDlg65x", make<DeviceDlg65x>},    // 17 655 (sheet)
-    {L"DeviceDlg717", nullptr},        // 18 717
+    {L"DeviceDlg717", make<DeviceDlg717>},  // 18 717
     {L"DeviceDlg71x", make<DeviceDlg71x>},    // 19 713 (sheet)
     {L"DeviceDlg738A", make<DeviceDlg738A>},  // 20 737A (sheet)
     {L"DeviceDlg738", make<DeviceDlg738>},    // 21 738 (sheet)
     {L"DeviceDlg738A", make<DeviceDlg738A>},  // 22 738A (sheet)
-    {L"DeviceDlg757A", nullptr},       // 23 757A
-    {L"DeviceDlg75XA", nullptr},       // 24 753A
-    {L"DeviceDlg77x", nullptr},        // 25 770A
-    {L"DeviceDlg774A", nullptr},       // 26 774A
-    {L"DeviceDlg77XA", nullptr},       // 27 777A
-    {L"DeviceDlg77XA", nullptr},       // 28 771A
-    {L"DeviceDlg77x", nullptr},        // 29 778A
+    {L"DeviceDlg757A", make<DeviceDlg757A>},  // 23 757A
+    {L"DeviceDlg75XA", make<DeviceDlg75XA>},  // 24 753A
+    {L"DeviceDlg77x", make<DeviceDlg77x>},  // 25 770A
+    {L"DeviceDlg774A", make<DeviceDlg774A>},  // 26 774A
+    {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 27 777A
+    {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 28 771A
+    {L"DeviceDlg77x", make<DeviceDlg77x>},  // 29 778A
     {L"DeviceDlg81x", nullptr},        // 30 814
     {L"DeviceDlg812", nullptr},        // 31 812
     {L"DeviceDlg834", make<DeviceDlg834>},  // 32 834
@@ -77,10 +85,10 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
-    {L"DeviceDlg8488", nullptr},       // 40 8488
+    {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488
     {L"DeviceDlg8482", nullptr},       // 41 8482
-    {L"DeviceDlg8515", nullptr},       // 42 8515
-    {L"DeviceDlg8519", nullptr},       // 43 8519
+    {L"DeviceDlg8515", make<DeviceDlg8515>},  // 42 8515
+    {L"DeviceDlg8519", make<DeviceDlg8519>},  // 43 8519
     {L"DeviceDlg853x", make<DeviceDlg853x>},  // 44 8534A
     {L"DeviceDlg853x", make<DeviceDlg853x>},  // 45 8537
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 46 8558

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <span>
 
+#include "ui/controls/mic_pre_strip.h"
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/dialog_ids.h"
@@ -80,4 +82,57 @@ void exchangeControlGroup(DataExchange& exchange, std::array<Control, N>& contro
         controls[k].exchange(exchange, ids[k]);
         controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
     }
+}
+
+// Sends the user's notifications of a strip's parts to the parts its layout flags bind: each
+// switch to its check box (or its combo box), the gain radio buttons, gain combo or slider to
+// the gain control, "+" and "-" to the gain steps.
+inline void routeStripParts(DialogCore& window, DialogMicPreStrip& strip, const MicPreStripIds& ids,
+                            int flags) {
+    for (std::size_t which = 0; which < ids.switches.size(); ++which) {
+        const int id = ids.switches[which];
+        const int checkFlag = kStripPowerCheck << (4 * which);
+        DialogMicPreStrip::SwitchControls* controls = &strip.switches[which];
+        if (id == IDC_STATIC) continue;
+        if ((flags & checkFlag) != 0) {
+            window.setCommandHandler(id, [controls] { controls->check.commitUserChange(); });
+        } else if ((flags & (checkFlag << 1)) != 0) {
+            window.setCommandHandler(id, ControlNotify::SelectionChanged,
+                                     [controls] { controls->combo.commitUserChange(); });
+        }
+    }
+    if ((flags & kStripGainSlider) != 0 && ids.gain != IDC_STATIC) {
+        window.setScrollHandler(
+            ids.gain, [&strip](int code, int position) { strip.onSliderScroll(code, position); });
+    } else if ((flags & kStripGainCombo) != 0 && ids.gain != IDC_STATIC) {
+        window.setCommandHandler(ids.gain, ControlNotify::SelectionChanged,
+                                 [&strip] { strip.gainCombo.commitUserChange(); });
+    } else if ((flags & kStripGainRadio) != 0) {
+        for (const int radio : ids.gainRadios) {
+            if (radio == IDC_STATIC) continue;
+            window.setCommandHandler(radio, [&strip] { strip.gainRadio.commitUserChange(); });
+        }
+    }
+    if (ids.gainUp != IDC_STATIC) {
+        window.setCommandHandler(ids.gainUp, [&strip] { strip.gainStepUp(); });
+    }
+    if (ids.gainDown != IDC_STATIC) {
+        window.setCommandHandler(ids.gainDown, [&strip] { strip.gainStepDown(); });
+    }
+}
+
+// Ends the frames of `groups` (which share their top) below `lastControl` (shrinkGroupBox) and
+// shortens the window by what the frames lost, so its margin below them stays: the bars are
+// laid out only when the window is first shown, so during its initialisation their positions
+// cannot measure the window.
+inline void endBoxesBelow(DeviceBaseDlg& window, std::initializer_list<DialogControl*> groups,
+                          const QWidget* firstLabel, const QWidget* lastControl) {
+    if (groups.size() == 0) return;
+    const QWidget* box = (*groups.begin())->unitWindow();
+    if (box == nullptr) return;
+    const int before = box->height();
+    for (DialogControl* group : groups) {
+        shrinkGroupBox(*group, firstLabel, lastControl);
+    }
+    window.setWindowSize(-1, window.height() - (before - box->height()));
 }

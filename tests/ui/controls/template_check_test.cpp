@@ -18,20 +18,35 @@
 #include "res/dialogs/device_832_dialogs.h"
 #include "res/dialogs/device_8448_dialogs.h"
 #include "res/dialogs/device_878d_dialogs.h"
+#include "res/dialogs/device_613_dialog.h"
+#include "res/dialogs/device_619_dialog.h"
+#include "res/dialogs/device_619a_dialog.h"
+#include "res/dialogs/device_63x_dialog.h"
+#include "res/dialogs/device_63xa_dialog.h"
+#include "res/dialogs/device_717_dialog.h"
+#include "res/dialogs/device_757a_dialog.h"
+#include "res/dialogs/device_75xa_dialog.h"
+#include "res/dialogs/device_774a_dialog.h"
+#include "res/dialogs/device_77x_dialog.h"
+#include "res/dialogs/device_77xa_dialog.h"
 #include "res/dialogs/device_834_dialog.h"
 #include "res/dialogs/device_83x_dialogs.h"
+#include "res/dialogs/device_8488_dialog.h"
+#include "res/dialogs/device_8515_dialog.h"
+#include "res/dialogs/device_8519_dialog.h"
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_8574_dialog.h"
 #include "res/dialogs/device_8577a01_dialog.h"
 #include "res/dialogs/device_85xx_dialog.h"
 #include "res/dialogs/device_87x_dialogs.h"
 #include "res/dialogs/device_917_dialog.h"
+#include "res/dialogs/device_boxes.h"
 #include "res/dialogs/device_qrt_dialog.h"
 #include "res/dialogs/device_tarnvik_dialog.h"
-#include "res/dialogs/device_xbeam_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
+#include "res/dialogs/device_xbeam_dialog.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
 #include "ui/framework/dialog.h"
@@ -57,21 +72,35 @@ void registerEveryTemplate() {
     registerDevice713Dialogs();
     registerDevice878DDialogs();
     registerDevice832Dialogs();
+    registerDevice613Dialog();
+    registerDevice619ADialog();
+    registerDevice619Dialog();
+    registerDevice63xADialog();
+    registerDevice63xDialog();
+    registerDevice717Dialog();
+    registerDevice757ADialog();
+    registerDevice75XADialog();
+    registerDevice774ADialog();
+    registerDevice77XADialog();
+    registerDevice77xDialog();
+    registerDevice834Dialog();
+    registerDevice837Dialog();
+    registerDevice838Dialog();
+    registerDevice8488Dialog();
+    registerDevice8515Dialog();
+    registerDevice8519Dialog();
     registerDevice853xDialog();
     registerDevice8574Dialog();
     registerDevice8577A01Dialog();
     registerDevice85xxDialog();
-    registerDeviceQrtDialog();
-    registerDevice834Dialog();
-    registerDevice837Dialog();
-    registerDevice838Dialog();
     registerDevice871DDialog();
-    registerDevice872DRDialog();
     registerDevice872DCDialog();
+    registerDevice872DRDialog();
     registerDevice917Dialog();
+    registerDeviceQrtDialog();
     registerDeviceTarnvikDialog();
-    registerDeviceXBeamDialog();
     registerDeviceViewDialog();
+    registerDeviceXBeamDialog();
     registerTestTemplates();
 }
 

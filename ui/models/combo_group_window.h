@@ -1,0 +1,102 @@
+#pragma once
+
+// ComboGroupWindow: a flat device window made of at most one microphone strip (mic-pre
+// channel 0), groups of combo boxes bound by row to the rows of a settings list, radio groups
+// bound by setting id and check boxes bound by row. The small windows of the intercom
+// stations and beltpacks are nothing more; a window with rules derives from it and adds them.
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "ui/controls/dialog_check_box.h"
+#include "ui/controls/dialog_combo_box.h"
+#include "ui/controls/dialog_radio_group.h"
+#include "ui/controls/mic_pre_strip.h"
+#include "ui/devicewindow/device_base_dlg.h"
+
+// Combo boxes bound to rows 0 to n-1 of a list, each with its label (IDC_STATIC: the label
+// stays the template's), framed by a group box (IDC_STATIC: none) that hides and greys with the
+// first control.
+struct ComboGroupSpec {
+    SettingsListType type;
+    std::span<const int> ids;
+    std::span<const int> labels;
+    int groupBox = IDC_STATIC;
+};
+
+// A grid of combo boxes over the per-channel lists of a type: row i shows the list of channel
+// i, its column j that list's row j. Ids and labels row by row; a cell with id IDC_STATIC has
+// no window but is still bound and refreshed.
+struct ComboGridSpec {
+    SettingsListType type;
+    int rows;
+    int columns;
+    std::span<const int> ids;
+    std::span<const int> labels;
+};
+
+// A radio group bound to a setting id, framed by a group box.
+struct RadioByIdSpec {
+    SettingsListType type;
+    int settingId;
+    std::span<const int> ids;
+    int groupBox = IDC_STATIC;
+};
+
+// A check box bound to a row of a list; its caption stays the template's.
+struct CheckByRowSpec {
+    SettingsListType type;
+    int row;
+    int id;
+};
+
+struct ComboWindowSpec {
+    int stripFlags = 0;  // the strip's layout flags; 0: the window has no strip
+    MicPreStripIds stripIds;
+    std::vector<ComboGroupSpec> groups;
+    std::vector<ComboGridSpec> grids;
+    std::vector<RadioByIdSpec> radios;
+    std::vector<CheckByRowSpec> checks;
+};
+
+// The ids of a strip with a power check box and gain radio buttons.
+template <std::size_t N>
+MicPreStripIds radioStripIds(int power, const int (&gainRadios)[N]) {
+    MicPreStripIds ids;
+    ids.switches[DialogMicPreStrip::Power] = power;
+    std::copy(std::begin(gainRadios), std::end(gainRadios), ids.gainRadios.begin());
+    return ids;
+}
+
+class ComboGroupWindow : public DeviceBaseDlg {
+public:
+    // `templateId` is registered before the call (the register function's result).
+    ComboGroupWindow(int templateId, ComboWindowSpec spec, QWidget* parent);
+
+    void doDataExchange(DataExchange& exchange) override;
+    bool OnInitDialog() override;
+    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
+
+    std::span<DialogComboBox> group(std::size_t index);
+    std::span<DialogComboBox> grid(std::size_t index);
+    DialogRadioGroup& radioGroup(std::size_t index) { return *radios_.at(index); }
+    DialogCheckBox& checkBox(std::size_t index) { return *checks_.at(index); }
+
+    DialogMicPreStrip strip;
+
+protected:
+    // Binds what a window has beyond its spec and runs its rules the first time; called after
+    // the spec's controls are bound, before the base's initialisation.
+    virtual void bindMore() {}
+
+    const ComboWindowSpec spec_;
+
+private:
+    std::vector<std::unique_ptr<DialogComboBox[]>> groups_;
+    std::vector<std::unique_ptr<DialogComboBox[]>> grids_;
+    std::vector<std::unique_ptr<DialogRadioGroup>> radios_;
+    std::vector<std::unique_ptr<DialogCheckBox>> checks_;
+};

@@ -1,0 +1,94 @@
+#include "ui/models/device_dlg_63x.h"
+
+#include "comm/vendor_message_ids.h"
+#include "res/dialogs/device_63x_dialog.h"
+#include "ui/models/announcer_console.h"
+#include "ui/models/flat_window.h"
+
+namespace {
+
+constexpr int kStripLayout = kStripGainSlider | kStripPowerCheck | kStripFilterCheck;
+constexpr FirmwareVersion kGainRangeFirmware{2, 2, 0};
+constexpr int kMicChannel = 0;
+
+MicPreStripIds stripIds() {
+    MicPreStripIds ids;
+    ids.switches[DialogMicPreStrip::Power] = k63xPhantom;
+    ids.switches[DialogMicPreStrip::Filter] = k63xFilter;
+    ids.gain = k63xGainSlider;
+    ids.gainText = k63xGainText;
+    ids.gainUp = k63xGainUp;
+    ids.gainDown = k63xGainDown;
+    return ids;
+}
+
+}  // namespace
+
+DeviceDlg63x::DeviceDlg63x(QWidget* parent) : DeviceBaseDlg(registerDevice63xDialog(), parent) {
+    routeStripParts(*this, strip, stripIds(), kStripLayout);
+    for (const int radio : k63xGainRange) {
+        setCommandHandler(radio, [this] { gainRange.commitUserChange(); });
+    }
+}
+
+void DeviceDlg63x::doDataExchange(DataExchange& exchange) {
+    strip.exchange(exchange, stripIds());
+    gainRange.exchangeButtons(exchange, k63xGainRange);
+    gainRange.exchangeLabel(exchange, k63xGainRangeLabel, k63xHeadphoneGroup);
+}
+
+bool DeviceDlg63x::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (device == nullptr) return true;
+    if (!device->micPreLists.empty()) {
+        strip.attach(this, device,
+                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), kMicChannel,
+                     kStripLayout);
+        strips = {&strip};
+    }
+    gainRangeShown = true;
+    gainRange.attach(this, device, SettingsListType::Headphone, kGainRangeSettingId,
+                     ControlState::Enabled);
+    DeviceBaseDlg::OnInitDialog();
+    fitWidth();
+    updateData(false);
+    return true;
+}
+
+// Firmware with the gain range reads every setting; older firmware knows only the microphone
+// channel's information, and events.
+void DeviceDlg63x::refreshDevice() {
+    if (gainRangeShown) {
+        DeviceBaseDlg::refreshDevice();
+        return;
+    }
+    const MicPreStatus* snapshot = device->getMicPreSnapshot(kMicChannel);
+    const auto channel =
+        static_cast<std::uint8_t>(snapshot != nullptr ? snapshot->channel.load() : kMicChannel);
+    sendCommand(GetChannelInfoId, {channel}, true);
+    enableNotifications(true);
+}
+
+bool DeviceDlg63x::onVersionInfo() {
+    if (device->getFirmwareVersion().version < kGainRangeFirmware) {
+        gainRangeShown = false;
+        gainRange.setState(ControlState::Hidden);
+        fitWidth();
+    }
+    return false;
+}
+
+void DeviceDlg63x::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
+    if (category == SettingsListType::MicPre && key.channel == kMicChannel) {
+        strip.refresh();
+    } else if (category == SettingsListType::Headphone) {
+        gainRange.refreshFromSetting();
+    }
+    setRefreshPending(1);
+}
+
+// The window ends at the right of the headphone box, or of the strip without the gain range.
+void DeviceDlg63x::fitWidth() {
+    QWidget* strip = item(k63xMicGroup);
+    setWindowSize(widthToRightOf(strip, gainRangeShown ? item(k63xHeadphoneGroup) : strip), -1);
+}

@@ -1,0 +1,192 @@
+#include "ui/models/device_dlg_77x.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+
+#include "models/device_option.h"
+#include "res/dialogs/device_77x_dialog.h"
+#include "ui/controls/control_binding.h"
+#include "ui/models/combo_group_window.h"
+#include "ui/models/flat_window.h"
+
+namespace {
+
+constexpr int kStripLayout = kStripGainRadio | kStripPowerCheck;
+constexpr int kSidetoneLevelId = 21;
+constexpr int kAbsentRouteId = 33;  // a setting the headphone list does not hold
+constexpr FirmwareVersion kFullSystemFirmware{2, 0, 0};
+constexpr FirmwareVersion kTwoDigitVersionFirmware{3, 0, 0};
+constexpr int kHardwareItem = 4;
+constexpr int kCapabilitiesItem = 5;
+constexpr std::size_t kCallIndicationRow = 1;
+constexpr std::size_t kFirstRemoteInputRow = 2;
+
+// The 778A's hardware codes with a revision text; only B and D+ have the remote inputs.
+struct HardwareRevision {
+    std::uint16_t code;
+    const wchar_t* text;
+    bool remoteInputs;
+};
+constexpr HardwareRevision kRevisions[] = {
+    {0, L"A", false},
+    {66, L"B", true},
+    {68, L"D+", true},
+};
+
+}  // namespace
+
+DeviceDlg77x::DeviceDlg77x(QWidget* parent) : DeviceBaseDlg(registerDevice77xDialog(), parent) {
+    routeStripParts(*this, strip, radioStripIds(k77xPower, k77xGainRadios), kStripLayout);
+    commitOnNotify(*this, std::span(routes), k77xRoutes, ControlNotify::SelectionChanged);
+    setCommandHandler(k77xSidetone, ControlNotify::SelectionChanged,
+                      [this] { sidetone.commitUserChange(); });
+    commitOnNotify(*this, std::span(buttons), k77xButtons, ControlNotify::SelectionChanged);
+    commitOnNotify(*this, std::span(system), k77xSystem, ControlNotify::SelectionChanged);
+}
+
+void DeviceDlg77x::doDataExchange(DataExchange& exchange) {
+    strip.exchange(exchange, radioStripIds(k77xPower, k77xGainRadios));
+    exchangeControlGroup(exchange, routes, k77xRoutes, k77xRouteLabels, k77xHeadphoneGroup);
+    sidetone.exchange(exchange, k77xSidetone);
+    sidetone.exchangeLabel(exchange, k77xSidetoneLabel);
+    exchangeControlGroup(exchange, buttons, k77xButtons, k77xButtonLabels, k77xButtonGroup);
+    exchangeControlGroup(exchange, system, k77xSystem, k77xSystemLabels, k77xSystemGroup);
+}
+
+bool DeviceDlg77x::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (device == nullptr) return true;
+    routeCount = std::max(0, device->getSettingCount(SettingsListType::Headphone, {}) - 1);
+    channelCount = std::max(device->getSettingCount(SettingsListType::Buttons, {}), routeCount);
+    if (!device->micPreLists.empty()) {
+        strip.attach(this, device,
+                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
+                     kStripLayout);
+        strips = {&strip};
+    }
+    for (std::size_t k = 0; k < routes.size(); ++k) {
+        const bool present = static_cast<int>(k) < routeCount;
+        const int id =
+            present ? rowBinding(device, SettingsListType::Headphone, {}, static_cast<int>(k)).first
+                    : kAbsentRouteId;
+        routes[k].attach(this, device, SettingsListType::Headphone, id,
+                         present ? ControlState::Enabled : ControlState::Hidden);
+    }
+    sidetone.attach(this, device, SettingsListType::Headphone, kSidetoneLevelId,
+                    routeCount != 0 ? ControlState::Enabled : ControlState::Hidden);
+    bindControlArray(this, device, std::span(buttons), SettingsListType::Buttons, {});
+    bindControlArray(this, device, std::span(system), SettingsListType::System, {});
+    DeviceBaseDlg::OnInitDialog();
+    layOut();
+    updateData(false);
+    return true;
+}
+
+bool DeviceDlg77x::onVersionInfo() {
+    VersionInfo firmware = device->getFirmwareVersion();
+    const FirmwareVersion version = firmware.version;
+    bool reading = false;
+    if (version >= kFullSystemFirmware) {
+        if (is778A()) {
+            requestDeviceInfo2(kHardwareItem, kCapabilitiesItem);
+        } else {
+            requestDeviceInfo(kCapabilitiesItem);
+        }
+        reading = true;
+    }
+    if (device->isModel(L"770A")) return reading;
+    if (is778A() && version >= kTwoDigitVersionFirmware) {
+        device->options.fetch_or(OptionTwoDigitMinor);
+        wchar_t text[16];
+        if ((device->getOptions() & OptionMinorVersionOnly) != 0) {
+            std::swprintf(text, std::size(text), L"%02d", version.minor);
+        } else {
+            std::swprintf(text, std::size(text), L"%d.%02d", version.major, version.minor);
+        }
+        firmware.text = text;
+        device->setFirmwareVersion(firmware);
+    }
+    if (version < kFullSystemFirmware) {
+        systemReduced = true;
+        remoteInputsHidden = true;
+        hideSystemRows(kCallIndicationRow);
+        layOut();
+    }
+    return reading;
+}
+
+void DeviceDlg77x::onSettingsRead() {
+    DeviceBaseDlg::onSettingsRead();
+    if (!is778A()) return;
+    const std::uint16_t code = device->hardwareCode.load();
+    const auto* revision =
+        std::find_if(std::begin(kRevisions), std::end(kRevisions),
+                     [code](const HardwareRevision& r) { return r.code == code; });
+    if (revision != std::end(kRevisions)) device->setHardwareRevision(revision->text);
+    const bool remoteInputs = revision != std::end(kRevisions) && revision->remoteInputs;
+    if (!remoteInputs && !remoteInputsHidden) {
+        remoteInputsHidden = true;
+        hideSystemRows(kFirstRemoteInputRow);
+        layOut();
+    }
+}
+
+void DeviceDlg77x::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
+    switch (category) {
+        case SettingsListType::MicPre:
+            if (key.channel == 0) strip.refresh();
+            break;
+        case SettingsListType::Headphone:
+            for (int k = 0; k < routeCount && k < static_cast<int>(routes.size()); ++k) {
+                routes[static_cast<std::size_t>(k)].refreshFromSetting();
+            }
+            if (routeCount != 0) sidetone.refreshFromSetting();
+            break;
+        case SettingsListType::Buttons:
+            refreshControlGroup(std::span(buttons), *device, category);
+            break;
+        case SettingsListType::System:
+            refreshControlGroup(std::span(system), *device, category);
+            break;
+        default:
+            break;
+    }
+    setRefreshPending(1);
+}
+
+bool DeviceDlg77x::is778A() const {
+    return device->isModel(L"778A");
+}
+
+void DeviceDlg77x::hideSystemRows(std::size_t first) {
+    for (std::size_t k = first; k < system.size(); ++k) {
+        system[k].setState(ControlState::Hidden);
+    }
+}
+
+// A two-channel beltpack shows the left column only and its system box ends below "Mic Kill";
+// a four-channel one ends its system box below the last system row it shows.
+void DeviceDlg77x::layOut() {
+    QWidget* systemBox = item(k77xSystemGroup);
+    std::size_t lastRow = system.size() - 1;
+    if (channelCount <= 2 || systemReduced) {
+        lastRow = 0;
+    } else if (remoteInputsHidden) {
+        lastRow = kCallIndicationRow;
+    }
+    if (channelCount <= 2) {
+        const QWidget* box = item(k77xHeadphoneGroup);
+        const QWidget* firstRoute = item(k77xRoutes[0]);
+        const int margin = item(k77xRouteLabels[0])->x() - box->x();
+        const int width = firstRoute->geometry().right() + 1 - box->x() + margin;
+        routes[0].setUnitWindowSize(width, -1);
+        buttons[0].setUnitWindowSize(width, -1);
+        setWindowSize(widthToRightOf(item(k77xMicGroup), box), -1);
+    }
+    const int height =
+        heightBetween(systemBox, item(k77xSystemLabels[0]), item(k77xSystem[lastRow]));
+    if (height < systemBox->height()) {
+        endBoxesBelow(*this, {&system[0]}, item(k77xSystemLabels[0]), item(k77xSystem[lastRow]));
+    }
+}
