@@ -92,9 +92,9 @@ TEST_F(DeviceWindowsTest, ADemoDeviceOpensItsWindowAndTheCloseProtocolReleasesIt
 TEST_F(DeviceWindowsTest, AModelWithoutItsWindowIsSaidSo) {
     open(appServices(nullptr, &manager));
     ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
-    doubleClick(L"VA-R614-UDIR");
+    doubleClick(L"HB-M616-DEMO");  // a model whose window is not built yet
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(L"no control window for model 614"), std::wstring::npos);
+    EXPECT_NE(boxes[0].find(L"no control window for model 616"), std::wstring::npos);
     EXPECT_EQ(manager.deviceCount(), 0u);
 }
 

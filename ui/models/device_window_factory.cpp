@@ -7,6 +7,13 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
+#include "ui/models/device_dlg_614.h"
+#include "ui/models/device_dlg_65x.h"
+#include "ui/models/device_dlg_713.h"
+#include "ui/models/device_dlg_738.h"
+#include "ui/models/device_dlg_832.h"
+#include "ui/models/device_dlg_8448.h"
+#include "ui/models/device_dlg_878d.h"
 #include "ui/models/device_dlg_613.h"
 #include "ui/models/device_dlg_619.h"
 #include "ui/models/device_dlg_63x.h"
@@ -38,7 +45,7 @@ HBBaseDlg* make(QWidget* parent) {
 // One row per catalogue index, in catalogue order; rows of one family share the class.
 // clang-format off
 constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
-    {L"DeviceDlg614", nullptr},        // 0 614 (sheet)
+    {L"DeviceDlg614", make<DeviceDlg614>},    // 0 614 (sheet)
     {L"DeviceDlg611", make<DeviceDlg611>},  // 1 611
     {L"DeviceDlg613", make<DeviceDlg613>},  // 2 618
     {L"DeviceDlg613", make<DeviceDlg613>},  // 3 612
@@ -53,14 +60,14 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 12 638A
     {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 13 632A
     {L"DeviceDlg63xA", make<DeviceDlg63xA>},  // 14 635A
-    {L"DeviceDlg65x", nullptr},        // 15 657 (sheet)
-    {L"DeviceDlg65x", nullptr},        // 16 658 (sheet)
-    {L"DeviceDlg65x", nullptr},        // 17 655 (sheet)
+    {L"DeviceDlg65x", make<DeviceDlg65x>},    // 15 657 (sheet)
+    {L"DeviceDlg65x", make<DeviceDlg65x>},    // 16 658 (sheet)
+    {L"DeviceDlg65x", make<DeviceDlg65x>},    // 17 655 (sheet)
     {L"DeviceDlg717", make<DeviceDlg717>},  // 18 717
-    {L"DeviceDlg71x", nullptr},        // 19 713 (sheet)
-    {L"DeviceDlg738A", nullptr},       // 20 737A (sheet)
-    {L"DeviceDlg738", nullptr},        // 21 738 (sheet)
-    {L"DeviceDlg738A", nullptr},       // 22 738A (sheet)
+    {L"DeviceDlg71x", make<DeviceDlg71x>},    // 19 713 (sheet)
+    {L"DeviceDlg738A", make<DeviceDlg738A>},  // 20 737A (sheet)
+    {L"DeviceDlg738", make<DeviceDlg738>},    // 21 738 (sheet)
+    {L"DeviceDlg738A", make<DeviceDlg738A>},  // 22 738A (sheet)
     {L"DeviceDlg757A", make<DeviceDlg757A>},  // 23 757A
     {L"DeviceDlg75XA", make<DeviceDlg75XA>},  // 24 753A
     {L"DeviceDlg77x", make<DeviceDlg77x>},  // 25 770A
@@ -73,10 +80,10 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg834", make<DeviceDlg834>},  // 32 834
     {L"DeviceDlg837", make<DeviceDlg837>},  // 33 837
     {L"DeviceDlg838", make<DeviceDlg838>},  // 34 838
-    {L"DeviceDlg832", nullptr},        // 35 832 (sheet)
+    {L"DeviceDlg832", make<DeviceDlg832>},    // 35 832 (sheet)
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 36 8422
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
-    {L"DeviceDlg8448", nullptr},       // 38 8448 (sheet)
+    {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
     {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488
     {L"DeviceDlg8482", nullptr},       // 41 8482
@@ -92,7 +99,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8577A01", make<DeviceDlg8577A01>},  // 51 8577A-01
     {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
     {L"DeviceDlg871D", make<DeviceDlg871D>},  // 53 871D
-    {L"DeviceDlg878D", nullptr},       // 54 878D (sheet)
+    {L"DeviceDlg878D", make<DeviceDlg878D>},  // 54 878D (sheet)
     {L"DeviceDlg872DC", make<DeviceDlg872DC>},  // 55 872DC
     {L"DeviceDlg872DR", make<DeviceDlg872DR>},  // 56 872DR
     {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 57 8613A

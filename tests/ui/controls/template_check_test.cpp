@@ -10,6 +10,14 @@
 #include <set>
 
 #include "res/dialogs/device_611_dialog.h"
+#include "res/dialogs/device_614_dialogs.h"
+#include "res/dialogs/device_65x_dialogs.h"
+#include "res/dialogs/device_713_dialogs.h"
+#include "res/dialogs/device_738_channel_dialog.h"
+#include "res/dialogs/device_738_general_dialog.h"
+#include "res/dialogs/device_832_dialogs.h"
+#include "res/dialogs/device_8448_dialogs.h"
+#include "res/dialogs/device_878d_dialogs.h"
 #include "res/dialogs/device_613_dialog.h"
 #include "res/dialogs/device_619_dialog.h"
 #include "res/dialogs/device_619a_dialog.h"
@@ -36,6 +44,8 @@
 #include "res/dialogs/device_qrt_dialog.h"
 #include "res/dialogs/device_tarnvik_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
+#include "res/dialogs/device_boxes.h"
+#include "res/dialogs/device_sheet_frame_dialog.h"
 #include "res/dialogs/device_xbeam_dialog.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/controls/controls_test_support.h"
@@ -53,6 +63,15 @@ void registerEveryTemplate() {
     registerDeviceCapabilitiesCheckDialog();
     registerDeviceVersionDialog();
     registerDevice611Dialog();
+    registerDeviceSheetFrameDialog();
+    registerDevice738GeneralDialogs();
+    registerDevice738ChannelDialogs();
+    registerDevice65xDialogs();
+    registerDevice614Dialogs();
+    registerDevice8448Dialogs();
+    registerDevice713Dialogs();
+    registerDevice878DDialogs();
+    registerDevice832Dialogs();
     registerDevice613Dialog();
     registerDevice619ADialog();
     registerDevice619Dialog();

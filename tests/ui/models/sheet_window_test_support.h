@@ -1,0 +1,46 @@
+// What the sheet-window tests share: screenshots into the build folder, the combo box of a
+// page, an option's index by value, and opening a window of class W on a new simulated device
+// once its link is up and its firmware known (the version rules have run then).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QString>
+
+#include "tests/ui/devicewindow/device_window_stack.h"
+
+namespace devicewindowtest {
+
+inline void saveScreenshot(QWidget& window, const QString& name) {
+    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
+}
+
+inline QComboBox* combo(const PropertyPage& page, int id) {
+    return qobject_cast<QComboBox*>(page.item(id));
+}
+
+// The option index of a value of a setting; -1 when no option has it.
+inline int optionIndexOf(const HBSettingsList& list, int id, int value) {
+    for (int k = 0; k < list.getOptionCount(id); ++k) {
+        if (list.getOptionValue(id, k) == value) return k;
+    }
+    return -1;
+}
+
+template <class W>
+W& openSheetWindow(DeviceWindowStack& env, SimulatedDevice*& simulated, const std::wstring& name,
+                   const std::wstring& model, FirmwareVersion firmware = {2, 1, 0}) {
+    simulated = &env.stack.addDevice(name, model, firmware);
+    HarbrookDevice& device = env.deviceFor(*simulated);
+    W& window = env.open<W>(device);
+    EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return device.getFirmwareVersion().version == firmware; }));
+    processPendingEvents();
+    return window;
+}
+
+}  // namespace devicewindowtest

@@ -1,0 +1,228 @@
+#include "ui/models/device_dlg_713.h"
+
+#include "models/firmware_options.h"
+#include "res/dialogs/device_713_dialogs.h"
+#include "res/dialogs/device_sheet_frame_dialog.h"
+#include "settings/device_info_settings.h"
+#include "ui/controls/control_binding.h"
+#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/data_exchange.h"
+#include "ui/framework/message_box.h"
+#include "ui/models/control_groups.h"
+#include "ui/models/flat_window.h"
+#include "ui/models/sheet_window.h"
+
+namespace {
+
+constexpr SettingsKey kFirstList{-1, -1, 0};
+// Version codes: byte 0 major, byte 1 minor, bytes 2-3 build.
+constexpr std::uint32_t kFirmware20 = 0x0002;
+constexpr std::uint32_t kFirmware23 = 0x0302;
+constexpr std::uint32_t kFirmware27 = 0x0702;
+constexpr std::uint32_t kFirmware29 = 0x0902;
+constexpr std::uint32_t kFirmware2_10_0 = 0x0A02;
+// Rows of the General page's groups.
+constexpr int kGooseneckGainRow = 3;
+constexpr int kAuxTrimRow = 4;
+constexpr int kAuxAllowedRow = 5;
+constexpr int kLedIntensityRow = 2;
+constexpr int kRemoteInput1Row = 3;
+constexpr int kRemoteInput2Row = 4;
+
+}  // namespace
+
+// --- DevicePage71xSys ---------------------------------------------------------------------
+
+DevicePage71xSys::DevicePage71xSys()
+    : DeviceBasePage((registerDevice713Dialogs(), kDevice713GeneralTemplate)) {
+    setCommandHandler(k713MicPre[0], ControlNotify::SelectionChanged, [this] { onSourceChosen(); });
+    commitOnNotify(*this, std::span(micPre).subspan(1, 4), std::span(k713MicPre).subspan(1, 4),
+                   ControlNotify::SelectionChanged);
+    setCommandHandler(k713MicPre[kAuxAllowedRow], ControlNotify::SelectionChanged, [this] {
+        micPre[kAuxAllowedRow].commitUserChange();
+        enforceAuxSource();
+    });
+    commitOnNotify(*this, std::span(headphone), k713Headphone, ControlNotify::SelectionChanged);
+    commitOnNotify(*this, std::span(system), k713System, ControlNotify::SelectionChanged);
+    commitOnNotify(*this, std::span(deviceSpecific), k713DeviceSpecific,
+                   ControlNotify::SelectionChanged);
+}
+
+HarbrookDevice* DevicePage71xSys::pageDevice() const {
+    return parentDlg() != nullptr ? parentDlg()->device : nullptr;
+}
+
+HBSettingsList* DevicePage71xSys::micPreList() const {
+    HarbrookDevice* device = pageDevice();
+    return device != nullptr ? device->getSettingsList(SettingsListType::MicPre, kFirstList)
+                             : nullptr;
+}
+
+void DevicePage71xSys::doDataExchange(DataExchange& exchange) {
+    exchangeGroup(exchange, micPre, k713MicPre, k713MicPreLabels, k713MicGroup);
+    exchangeGroup(exchange, headphone, k713Headphone, k713HeadphoneLabels, k713HeadsetGroup);
+    exchangeGroup(exchange, system, k713System, k713SystemLabels, k713SpeakerGroup);
+    exchangeGroup(exchange, deviceSpecific, k713DeviceSpecific, k713DeviceSpecificLabels,
+                  IDC_STATIC);
+}
+
+bool DevicePage71xSys::OnInitDialog() {
+    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
+    HarbrookDevice* device = pageDevice();
+    if (device == nullptr) return true;
+    DeviceBaseDlg* window = parentDlg();
+    bindControlArray(window, device, std::span(micPre), SettingsListType::MicPre, kFirstList);
+    bindControlArray(window, device, std::span(headphone), SettingsListType::Headphone, {});
+    bindControlArray(window, device, std::span(system), SettingsListType::System, {});
+    bindControlArray(window, device, std::span(deviceSpecific), SettingsListType::DeviceSpecific,
+                     {});
+    updateData(false);
+    return true;
+}
+
+void DevicePage71xSys::onSourceChosen() {
+    HBSettingsList* list = micPreList();
+    if (auxSourceCheck && list != nullptr) {
+        const int noted = list->getOptionIndex(kSourceSetting);
+        updateData(true);
+        if (list->hasSetting(kAuxAllowedSetting) && list->getInt(kAuxAllowedSetting) == 0 &&
+            micPre[0].optionIndex == kAuxSourceIndex) {
+            messageBox(this, L"Enable Dante Aux In as Mic In Source\nbefore selecting this source.",
+                       L"Microphone Input Source", MessageBoxIcon::Information);
+            micPre[0].optionIndex = noted;
+            updateData(false);
+            return;
+        }
+    }
+    micPre[0].commitUserChange();
+}
+
+void DevicePage71xSys::enforceAuxSource() {
+    HBSettingsList* list = micPreList();
+    if (!auxSourceCheck || list == nullptr || !list->hasSetting(kAuxAllowedSetting)) return;
+    if (list->getInt(kAuxAllowedSetting) == 0 && list->getInt(kSourceSetting) == kAuxSourceValue) {
+        micPre[0].setValueAndCommit(0);
+    }
+    parentDlg()->setRefreshPending(1);
+}
+
+void DevicePage71xSys::onSettingChanged(SettingsListType category, const SettingsKey& key) {
+    HarbrookDevice* device = pageDevice();
+    if (device == nullptr) return;
+    switch (category) {
+        case SettingsListType::MicPre:
+            refreshControlGroup(std::span(micPre), *device, category, key);
+            enforceAuxSource();
+            break;
+        case SettingsListType::Headphone:
+            refreshControlGroup(std::span(headphone), *device, category);
+            break;
+        case SettingsListType::System:
+            refreshControlGroup(std::span(system), *device, category);
+            break;
+        case SettingsListType::DeviceSpecific:
+            refreshControlGroup(std::span(deviceSpecific), *device, category);
+            break;
+        default:
+            break;
+    }
+    parentDlg()->setRefreshPending(1);
+}
+
+int DevicePage71xSys::versionFlags() {
+    HarbrookDevice* device = pageDevice();
+    DeviceBaseDlg* window = parentDlg();
+    if (device == nullptr) return -1;
+    int answer = 0;
+    if (window->compareDeviceVersion(kFirmware20) >= 0) {
+        window->requestDeviceInfo(DeviceInfoCapabilities);
+        answer = 1;
+    }
+    bool changed = false;
+    if (window->compareDeviceVersion(kFirmware29) < 0) {
+        applyFirmwareOptions(*device, 3, 1);
+        system[kLedIntensityRow].reloadOptions();
+        changed = true;
+    }
+    if (window->compareDeviceVersion(kFirmware27) < 0) {
+        applyFirmwareOptions(*device, 2, 1);
+        micPre[kGooseneckGainRow].reloadOptions();
+    }
+    if (window->compareDeviceVersion(kFirmware20) < 0) {
+        applyFirmwareOptions(*device, 1, 1);
+        micPre[0].reloadOptions();
+        micPre[kAuxTrimRow].setState(ControlState::Hidden);
+        micPre[kAuxAllowedRow].setState(ControlState::Hidden);
+        auxSourceCheck = false;
+        system[kRemoteInput1Row].setState(ControlState::Hidden);
+        system[kRemoteInput2Row].setState(ControlState::Hidden);
+    }
+    if (changed) window->setRefreshPending(1);
+    return answer;
+}
+
+// --- DevicePage71xChan --------------------------------------------------------------------
+
+DevicePage71xChan::DevicePage71xChan()
+    : ChannelGridPage((registerDevice713Dialogs(), kDevice713ChannelTemplate), k713Channels,
+                      k713Columns, std::span(&k713ChannelCombos[0][0], k713Channels * k713Columns),
+                      k713ChannelLabelBase, false) {}
+
+void DevicePage71xChan::onCellCommitted(int channel, int column) {
+    if (column == kButtonFunction) applyButtonModeRule(channel);
+}
+
+void DevicePage71xChan::afterChannelRefresh(int channel) {
+    applyButtonModeRule(channel);
+}
+
+void DevicePage71xChan::applyButtonModeRule(int channel) {
+    setGreyed(cell(channel, kButtonMode),
+              cell(channel, kButtonFunction).loadInt() == kButtonFunctionFixed);
+}
+
+int DevicePage71xChan::versionFlags() {
+    DeviceBaseDlg* window = parentDlg();
+    if (window == nullptr || window->device == nullptr) return 0;
+    HarbrookDevice& device = *window->device;
+    const bool below29 = window->compareDeviceVersion(kFirmware29) < 0;
+    if (below29) {
+        applyFirmwareOptions(device, 4, 1);
+        for (int c = 0; c < k713Channels; ++c) {
+            cell(c, kHeadsetRouting).reloadOptions();
+        }
+    }
+    if (window->compareDeviceVersion(kFirmware23) < 0) {
+        for (int c = 0; c < k713Channels; ++c) {
+            setGreyed(cell(c, kListenMode), true);
+        }
+    }
+    // Up to and including 2.10.0.
+    if (window->compareDeviceVersion(kFirmware2_10_0) <= 0) {
+        applyFirmwareOptions(device, 5, 1);
+        for (int c = 0; c < k713Channels; ++c) {
+            cell(c, kButtonFunction).reloadOptions();
+        }
+        window->setRefreshPending(1);
+    } else if (below29) {
+        window->setRefreshPending(1);
+    }
+    return 0;
+}
+
+// --- DeviceDlg71x -------------------------------------------------------------------------
+
+DeviceDlg71x::DeviceDlg71x(QWidget* parent)
+    : DeviceBaseSheetDlg(registerDeviceSheetFrameDialog(kDevice71xFrameTemplate), parent),
+      general(new DevicePage71xSys),
+      channels(new DevicePage71xChan) {
+    addPage(general);
+    addPage(channels);
+}
+
+bool DeviceDlg71x::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (device == nullptr) return true;
+    finishSheetWindow(*this);
+    return true;
+}

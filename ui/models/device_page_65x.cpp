@@ -1,0 +1,232 @@
+#include "ui/models/device_page_65x.h"
+
+#include <QDialog>
+
+#include "models/firmware_options.h"
+#include "res/dialogs/device_65x_dialogs.h"
+#include "settings/device_info_settings.h"
+#include "ui/controls/control_binding.h"
+#include "ui/controls/device_boxes.h"
+#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/data_exchange.h"
+#include "ui/framework/dialog_units.h"
+#include "ui/models/flat_window.h"
+
+namespace {
+
+constexpr int kMeterSwitchRow = 14;  // system rows of the page's two check boxes
+constexpr int kSecondSwitchRow = 15;
+constexpr int kLimiterLamps = 0x1;  // the device's display flag: limiter lamps shown
+constexpr std::uint32_t kFpgaBuildCapability = 0x200;
+// System rows whose option lists older firmware narrows.
+constexpr int kDanteAuxOutputRow = 1;
+constexpr int kLedIntensityRow = 2;
+// Firmware thresholds (version codes: byte 0 major, byte 1 minor).
+constexpr std::uint32_t kFirmware30 = 0x0003;
+constexpr std::uint32_t kFirmware39 = 0x0903;
+
+MicPreStripIds stripIds() {
+    MicPreStripIds ids;
+    ids.source = k65xSource;
+    ids.switches[DialogMicPreStrip::Power] = k65xPhantom;
+    ids.switches[DialogMicPreStrip::Limiter] = k65xLimiter;
+    ids.gain = k65xGainSlider;
+    ids.sliderMaximum = k65xSliderMarks[0];
+    ids.sliderCentre = k65xSliderMarks[1];
+    ids.sliderMinimum = k65xSliderMarks[2];
+    ids.gainText = k65xGainText;
+    ids.gainUp = k65xGainUp;
+    ids.gainDown = k65xGainDown;
+    ids.meter = k65xMeter;
+    ids.lamp = k65xLimiterLamp;
+    return ids;
+}
+
+}  // namespace
+
+// --- DevicePage65xGen ---------------------------------------------------------------------
+
+DevicePage65xGen::DevicePage65xGen(int templateId)
+    : DeviceBasePage((registerDevice65xDialogs(), templateId)) {
+    setCommandHandler(k65xSource, ControlNotify::SelectionChanged, [this] { onSourceChosen(); });
+    setCommandHandler(k65xPhantom, ControlNotify::SelectionChanged,
+                      [this] { commitSwitch(DialogMicPreStrip::Power); });
+    setCommandHandler(k65xLimiter, ControlNotify::SelectionChanged, [this] {
+        commitSwitch(DialogMicPreStrip::Limiter);
+        updateStripMeterStates();
+    });
+    setCommandHandler(k65xGainUp, [this] { strip.gainStepUp(); });
+    setCommandHandler(k65xGainDown, [this] { strip.gainStepDown(); });
+    setScrollHandler(k65xGainSlider,
+                     [this](int code, int position) { strip.onSliderScroll(code, position); });
+    commitOnNotify(*this, std::span(system), k65xSystem, ControlNotify::SelectionChanged);
+    setCommandHandler(k65xButtonMode, ControlNotify::SelectionChanged, [this] {
+        buttons[0].commitUserChange();
+        activateMain.applyEnableRule();
+    });
+}
+
+HarbrookDevice* DevicePage65xGen::pageDevice() const {
+    return parentDlg() != nullptr ? parentDlg()->device : nullptr;
+}
+
+void DevicePage65xGen::doDataExchange(DataExchange& exchange) {
+    strip.exchange(exchange, stripIds());
+    for (std::size_t k = 0; k < system.size(); ++k) {
+        system[k].exchange(exchange, k65xSystem[k]);
+        system[k].exchangeLabel(exchange, k65xSystemLabels[k]);
+    }
+    buttons[0].exchange(exchange, k65xButtonMode);
+    buttons[0].exchangeLabel(exchange, k65xButtonModeLabel, k65xMainGroup);
+}
+
+bool DevicePage65xGen::OnInitDialog() {
+    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
+    HarbrookDevice* device = pageDevice();
+    if (device == nullptr) return true;
+    DeviceBaseDlg* window = parentDlg();
+    if (!device->micPreLists.empty()) {
+        strip.attach(window, device,
+                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
+                     kStripLayout);
+    }
+    bindControlArray(window, device, std::span(system), SettingsListType::System, {});
+    bindControlArray(window, device, std::span(buttons), SettingsListType::Buttons, {});
+
+    const auto [momentaryId, momentaryState] = rowBinding(device, kMomentaryList, {}, 0);
+    activateMain.attach(window, device, kMomentaryList, momentaryId, momentaryState);
+    const int* r = k65xActivateMainRect;
+    activateMain.createWindow(L"Activate Main Output",
+                              mapDialogRect(dialogBaseUnits(font()), r[0], r[1], r[2], r[3]), this,
+                              k65xActivateMain);
+    window->setCommandHandler(k65xActivateMain, [this] { activateMain.commitUserChange(); });
+
+    window->meterState.store(MeterStateOff);
+    const auto [meterId, meterState] =
+        rowBinding(device, SettingsListType::System, {}, kMeterSwitchRow);
+    meterCheckBox.attachWithCaptionMode(window, device, SettingsListType::System, 0, meterId,
+                                        meterState);
+    const auto [secondId, secondState] =
+        rowBinding(device, SettingsListType::System, {}, kSecondSwitchRow);
+    secondCheckBox.attachWithCaptionMode(window, device, SettingsListType::System, 0, secondId,
+                                         secondState);
+    strips = {&strip};
+    device->displayFlags.fetch_or(kLimiterLamps);
+    updateMeterStrips();
+    activateMain.setState(ControlState::Hidden);
+    updateData(false);
+    return true;
+}
+
+void DevicePage65xGen::onSourceChosen() {
+    strip.sourceCombo.commitUserChange();
+    // A new source rebinds the strip's parts to that source's settings.
+    strip.refresh();
+    parentDlg()->setRefreshPending(1);
+    updateStripMeterStates();
+}
+
+void DevicePage65xGen::commitSwitch(DialogMicPreStrip::Switch which) {
+    DialogMicPreStrip::SwitchControls& parts = strip.switches[which];
+    if (parts.combo.controlWindow() != nullptr) {
+        parts.combo.commitUserChange();
+    } else if (parts.check.controlWindow() != nullptr) {
+        parts.check.commitUserChange();
+    }
+}
+
+void DevicePage65xGen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
+    HarbrookDevice* device = pageDevice();
+    if (device == nullptr) return;
+    switch (category) {
+        case SettingsListType::MicPre:
+            strip.refresh();
+            updateStripMeterStates();
+            break;
+        case SettingsListType::Buttons:
+            refreshControlGroup(std::span(buttons), *device, category, key);
+            activateMain.applyEnableRule();
+            break;
+        case SettingsListType::System:
+            for (DialogComboBox& control : system) {
+                control.refreshFromSetting();
+            }
+            parentDlg()->readMeterState();
+            updateMeterStrips();
+            break;
+        default:
+            break;
+    }
+    parentDlg()->setRefreshPending(1);
+}
+
+int DevicePage65xGen::versionFlags() {
+    HarbrookDevice* device = pageDevice();
+    DeviceBaseDlg* window = parentDlg();
+    if (device == nullptr) return -1;
+    int answer = 0;
+    const bool below30 = window->compareDeviceVersion(kFirmware30) < 0;
+    if (!below30) {
+        window->requestDeviceInfo(DeviceInfoCapabilities);
+        answer = 1;
+    } else {
+        device->displayFlags.fetch_and(~static_cast<std::uint32_t>(kLimiterLamps));
+        strip.switches[DialogMicPreStrip::Limiter].combo.setState(ControlState::Disabled);
+        if (QWidget* label = item(k65xLimiterLabel)) label->setEnabled(false);
+        strip.meter.setLimiterState(ControlState::Hidden);
+        applyFirmwareOptions(*device, 1, 1);
+        system[kLedIntensityRow].reloadOptions();
+        window->setRefreshPending(1);
+    }
+    if (window->compareDeviceVersion(kFirmware39) < 0) {
+        applyFirmwareOptions(*device, 2, 1);
+        system[kDanteAuxOutputRow].reloadOptions();
+        window->setRefreshPending(1);
+    }
+    return answer;
+}
+
+int DevicePage65xGen::settingsReadFlags() {
+    return 2;
+}
+
+std::vector<std::wstring> DevicePage65xGen::capabilityLines() const {
+    std::vector<std::wstring> lines{L"Audio Meter: " + parentDlg()->meterStateText()};
+    const HarbrookDevice* device = pageDevice();
+    if (device != nullptr && (device->capabilities.load() & kFpgaBuildCapability) != 0) {
+        lines.push_back(L"Main FPGA Build: " + device->getFpga1Version().text);
+    }
+    return lines;
+}
+
+void DevicePage65xGen::showPageCapabilities() {
+    DeviceBaseDlg* window = parentDlg();
+    if (window == nullptr) return;
+    DeviceCapabilitiesDlg box(window);
+    for (const std::wstring& line : capabilityLines()) {
+        box.addLine(line);
+    }
+    window->setCapabilitiesBox(&box);
+    box.doModal();
+    window->setCapabilitiesBox(nullptr);
+}
+
+// --- DevicePage65xChan --------------------------------------------------------------------
+
+DevicePage65xChan::DevicePage65xChan(int templateId)
+    : ChannelGridPage((registerDevice65xDialogs(), templateId), k65xChannels, k65xColumns,
+                      std::span(&k65xChannelCombos[0][0], k65xChannels * k65xColumns),
+                      k65xChannelLabelBase, true) {}
+
+void DevicePage65xChan::onCellCommitted(int channel, int column) {
+    if (column == kButtonFunction) applyButtonModeRule(channel);
+}
+
+void DevicePage65xChan::afterChannelRefresh(int channel) {
+    applyButtonModeRule(channel);
+}
+
+void DevicePage65xChan::applyButtonModeRule(int channel) {
+    setGreyed(cell(channel, kButtonMode),
+              cell(channel, kButtonFunction).loadInt() == kButtonFunctionFixed);
+}

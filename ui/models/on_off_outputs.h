@@ -1,0 +1,23 @@
+#pragma once
+
+// The on/off buttons of switched outputs (GPOs, tally outputs): output n's button works only
+// while the output is under manual control; otherwise the page keeps the output off. Which
+// outputs are manual is the page's own test; these two steps are the same everywhere.
+
+#include <span>
+
+#include "settings/harbrook_device.h"
+#include "ui/controls/dialog_check_box.h"
+
+// The system settings of the outputs' on/off state, output 1 and 2.
+inline constexpr int kOnOffSettings[] = {25, 26};
+
+// After a user change: each button enabled exactly while its output is manual (a hidden one
+// stays hidden).
+void applyOnOffButtonStates(std::span<DialogCheckBox> buttons, std::span<const bool> manual);
+
+// After a refresh: an output not under manual control is switched off in the device's system
+// list (locally, nothing is sent), its button shows it and is greyed; a manual one's button is
+// enabled.
+void applyOnOffRefresh(HarbrookDevice& device, std::span<DialogCheckBox> buttons,
+                       std::span<const bool> manual);

@@ -1,0 +1,69 @@
+#include "ui/models/strip_groups_page.h"
+
+#include <algorithm>
+
+#include "ui/controls/control_binding.h"
+#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/framework/data_exchange.h"
+#include "ui/models/flat_window.h"
+
+StripGroupsPage::StripGroupsPage(int templateId, StripIds strip, std::array<Group, 3> groups)
+    : DeviceBasePage(templateId), stripIds_(strip), groupIds_(groups) {
+    setCommandHandler(stripIds_.power, [this] {
+        this->strip.switches[DialogMicPreStrip::Power].check.commitUserChange();
+    });
+    for (const int radio : stripIds_.gainRadios) {
+        setCommandHandler(radio, [this] { this->strip.gainRadio.commitUserChange(); });
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        this->groups[g] = std::vector<DialogComboBox>(groups[g].combos.size());
+        commitOnNotify(*this, std::span(this->groups[g]), groups[g].combos,
+                       ControlNotify::SelectionChanged);
+    }
+}
+
+void StripGroupsPage::doDataExchange(DataExchange& exchange) {
+    MicPreStripIds ids;
+    ids.switches[DialogMicPreStrip::Power] = stripIds_.power;
+    std::copy_n(stripIds_.gainRadios.begin(),
+                std::min(stripIds_.gainRadios.size(), ids.gainRadios.size()),
+                ids.gainRadios.begin());
+    strip.exchange(exchange, ids);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Group& group = groupIds_[g];
+        for (std::size_t k = 0; k < groups[g].size(); ++k) {
+            groups[g][k].exchange(exchange, group.combos[k]);
+            groups[g][k].exchangeLabel(exchange, group.labels[k],
+                                       k == 0 ? group.groupBox : IDC_STATIC);
+        }
+    }
+}
+
+bool StripGroupsPage::OnInitDialog() {
+    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
+    DeviceBaseDlg* window = parentDlg();
+    HarbrookDevice* device = window != nullptr ? window->device : nullptr;
+    if (device == nullptr) return true;
+    if (!device->micPreLists.empty()) {
+        strip.attach(window, device,
+                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
+                     kStripLayout);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        bindControlArray(window, device, std::span(groups[g]), groupIds_[g].type, {});
+    }
+    updateData(false);
+    return true;
+}
+
+void StripGroupsPage::onSettingChanged(SettingsListType category, const SettingsKey& key) {
+    DeviceBaseDlg* window = parentDlg();
+    if (window == nullptr || window->device == nullptr) return;
+    if (category == SettingsListType::MicPre && key.channel == 0) strip.refresh();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groupIds_[g].type == category) {
+            refreshControlGroup(std::span(groups[g]), *window->device, category);
+        }
+    }
+    window->setRefreshPending(1);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// StripGroupsPage: a "General" page with the microphone strip of mic-pre channel 0 (power as
+// a check box, gain as radio buttons) and three groups of combo boxes, each bound by position
+// to a single settings list (headphone, button, system). Every user choice is committed; a
+// refresh of a list refreshes its group up to the list's count, a refresh of mic-pre channel 0
+// the strip. The General pages of the 614 and the 8448 are such pages.
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "ui/controls/dialog_combo_box.h"
+#include "ui/controls/mic_pre_strip.h"
+#include "ui/devicewindow/device_base_page.h"
+
+class StripGroupsPage : public DeviceBasePage {
+public:
+    static constexpr int kStripLayout = kStripGainRadio | kStripPowerCheck;
+
+    struct StripIds {
+        int power;
+        std::span<const int> gainRadios;
+    };
+    struct Group {
+        SettingsListType type;
+        std::span<const int> combos;
+        std::span<const int> labels;
+        int groupBox;  // hides and greys with the group's first control; IDC_STATIC: none
+    };
+
+    StripGroupsPage(int templateId, StripIds strip, std::array<Group, 3> groups);
+
+    void doDataExchange(DataExchange& exchange) override;
+    bool OnInitDialog() override;
+    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
+
+    DialogMicPreStrip strip;
+    std::array<std::vector<DialogComboBox>, 3> groups;
+
+private:
+    StripIds stripIds_;
+    std::array<Group, 3> groupIds_;
+};
