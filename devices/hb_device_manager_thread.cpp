@@ -191,9 +191,10 @@ void HBDeviceManager::releaseUnused() {
                                       : CloseStateConnectionLost;
     const WindowHandle window = entry->window;
     lock.unlock();
+    // The state first: whoever sees the window asked to close sees the manager waiting.
+    state_ = MS_WaitReleased;
     // The window closes at its next step and tells the page, which releases the entry.
     HBBaseDlg::post(window, [closeState](HBBaseDlg& dialog) { dialog.requestClose(closeState); });
-    state_ = MS_WaitReleased;
 }
 
 bool HBDeviceManager::subscribeEntry(std::uint16_t channelType, const DeviceIdentity& identity,
