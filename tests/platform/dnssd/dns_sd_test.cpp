@@ -289,9 +289,10 @@ TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
     ASSERT_EQ(DNSServiceReconfirmRecord(0, 0, "_netaudio-arc._udp.local.", kDNSServiceType_PTR,
                                         kDNSServiceClass_IN, 0, nullptr),
               kDNSServiceErr_NoError);
-    ASSERT_TRUE(
-        processUntil(ref, [&] { return mdnsQuerierStats().packetsSent > before.packetsSent; }));
-    waitForPacket(before.packetsReceived);  // the responder's answer
+    // One query on each of the two interfaces, then the responder's answers.
+    ASSERT_TRUE(processUntil(
+        ref, [&] { return mdnsQuerierStats().packetsSent >= before.packetsSent + 2; }));
+    waitForPacket(before.packetsReceived);
     advanceSeconds(10.5);
     EXPECT_FALSE(processWithin(ref, 300));
 }
