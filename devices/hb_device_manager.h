@@ -207,6 +207,9 @@ private:
     // The entry the walk is at, or when it was removed the next one by name (the cursor
     // moves there); null past the last. Needs mutex_.
     DeviceEntry* cursorEntryLocked();
+    // The device of the entry at the cursor and its identity, copied under the lock; null when
+    // there is no such entry or it has no device.
+    std::shared_ptr<HarbrookDevice> cursorDevice(DeviceIdentity& identity);
     void restartCursorLocked(int position);
 
     bool subscribe(const DeviceIdentity& identity);

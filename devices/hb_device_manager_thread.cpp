@@ -233,16 +233,17 @@ bool HBDeviceManager::subscribeEntry(std::uint16_t channelType, const DeviceIden
     return false;
 }
 
+std::shared_ptr<HarbrookDevice> HBDeviceManager::cursorDevice(DeviceIdentity& identity) {
+    std::lock_guard lock(mutex_);
+    DeviceEntry* entry = cursorEntryLocked();
+    if (entry == nullptr) return nullptr;
+    identity = entry->identity;
+    return entry->device;
+}
+
 void HBDeviceManager::checkSubscription() {
     DeviceIdentity identity;
-    std::shared_ptr<HarbrookDevice> device;
-    {
-        std::lock_guard lock(mutex_);
-        if (DeviceEntry* entry = cursorEntryLocked()) {
-            identity = entry->identity;
-            device = entry->device;
-        }
-    }
+    const std::shared_ptr<HarbrookDevice> device = cursorDevice(identity);
     if (!device) {
         state_ = MS_NextDevice;
         return;
@@ -263,14 +264,7 @@ void HBDeviceManager::checkSubscription() {
 
 void HBDeviceManager::subscribeStatus() {
     DeviceIdentity identity;
-    std::shared_ptr<HarbrookDevice> device;
-    {
-        std::lock_guard lock(mutex_);
-        if (DeviceEntry* entry = cursorEntryLocked()) {
-            identity = entry->identity;
-            device = entry->device;
-        }
-    }
+    const std::shared_ptr<HarbrookDevice> device = cursorDevice(identity);
     if (!device) {
         state_ = MS_NextDevice;
         return;

@@ -82,32 +82,8 @@ void DevicePage832Gen::applyRefreshInterlock() {
 void DevicePage832Gen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
     HarbrookDevice* device = deviceOf(*this);
     if (device == nullptr) return;
-    switch (category) {
-        case SettingsListType::OutputBus: {
-            // The report names the bus number; the list is found by it.
-            const int bus = device->findOutputBus(key.channel);
-            if (bus >= 0 && bus < static_cast<int>(buses.size())) {
-                buses[static_cast<std::size_t>(bus)].refreshFromSetting();
-            }
-            break;
-        }
-        case SettingsListType::Buttons:
-            for (DialogComboBox& control : modes) {
-                control.refreshFromSetting();
-            }
-            applyRefreshInterlock();
-            break;
-        case SettingsListType::System:
-            for (DialogCheckBox& control : buttons) {
-                control.refreshFromSetting();
-            }
-            break;
-        case SettingsListType::Status:
-            refreshControlGroup(std::span(lamps), *device, category);
-            break;
-        default:
-            break;
-    }
+    if (refreshGpioControls(*device, category, key, modes, buttons, buses, lamps))
+        applyRefreshInterlock();
     parentDlg()->setRefreshPending(1);
 }
 

@@ -4,6 +4,7 @@
 #include "res/images/lamp_bitmaps.h"
 #include "ui/controls/control_binding.h"
 #include "ui/models/flat_window.h"
+#include "ui/models/on_off_outputs.h"
 
 namespace {
 
@@ -176,30 +177,7 @@ bool DeviceDlg838::OnInitDialog() {
 }
 
 void DeviceDlg838::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    switch (category) {
-        case SettingsListType::OutputBus:
-            if (const int bus = device->findOutputBus(key.channel);
-                bus >= 0 && bus < static_cast<int>(buses.size())) {
-                buses[static_cast<std::size_t>(bus)].refreshFromSetting();
-            }
-            break;
-        case SettingsListType::Buttons:
-            for (DialogComboBox& control : modes) {
-                control.refreshFromSetting();
-            }
-            applyGpiRule();
-            break;
-        case SettingsListType::System:
-            for (DialogCheckBox& control : buttons) {
-                control.refreshFromSetting();
-            }
-            break;
-        case SettingsListType::Status:
-            refreshControlGroup(std::span(lamps), *device, category);
-            break;
-        default:
-            break;
-    }
+    if (refreshGpioControls(*device, category, key, modes, buttons, buses, lamps)) applyGpiRule();
     setRefreshPending(1);
 }
 

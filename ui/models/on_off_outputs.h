@@ -8,6 +8,8 @@
 
 #include "settings/harbrook_device.h"
 #include "ui/controls/dialog_check_box.h"
+#include "ui/controls/dialog_combo_box.h"
+#include "ui/controls/dialog_picture.h"
 
 // The system settings of the outputs' on/off state, output 1 and 2.
 inline constexpr int kOnOffSettings[] = {25, 26};
@@ -21,3 +23,13 @@ void applyOnOffButtonStates(std::span<DialogCheckBox> buttons, std::span<const b
 // enabled.
 void applyOnOffRefresh(HarbrookDevice& device, std::span<DialogCheckBox> buttons,
                        std::span<const bool> manual);
+
+// The controls of a GPI or GPO window that follow the device's reports: the button modes
+// (button list), the on/off buttons (system list), the output buses' sources (output-bus
+// list, found by bus number) and the status lamps (status list). Refreshes those a report of
+// `category` reaches; true when the button modes were refreshed, after which the caller
+// applies its own rule for them.
+bool refreshGpioControls(const HarbrookDevice& device, SettingsListType category,
+                         const SettingsKey& key, std::span<DialogComboBox> modes,
+                         std::span<DialogCheckBox> buttons, std::span<DialogComboBox> buses,
+                         std::span<DialogPicture> lamps);
