@@ -22,6 +22,7 @@
 #include "peers/harbrook/simulated_device.h"
 #include "peers/loopback_udp.h"
 #include "peers/mdns/mdns_loopback.h"
+#include "tests/ui/framework/screenshot.h"
 #include "worker/dante_services.h"
 
 // A data folder of the test's own ($XDG_DATA_HOME), removed at the end.
@@ -94,11 +95,6 @@ inline bool waitUntil(const std::function<bool()>& done,
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
-}
-
-inline void saveScreenshot(QWidget& window, const char* name) {
-    QDir().mkpath(QStringLiteral("screenshots"));
-    EXPECT_TRUE(window.grab().save(QStringLiteral("screenshots/%1.png").arg(name)));
 }
 
 // The main window's services: the Dante services, the device manager and the browse rows,

@@ -256,11 +256,5 @@ void clickButton(QWidget* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
-void saveScreenshot(QWidget& widget, const char* name) {
-    const QString folder = QStringLiteral(VELMORA_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QStringLiteral("/") + QString::fromLatin1(name) +
-                       QStringLiteral(".png"));
-}
 
 }  // namespace controlstest

@@ -18,6 +18,7 @@
 #include "settings/hb_msg_id.h"
 #include "settings/mic_pre_settings.h"
 #include "tests/ui/framework/gui_test_support.h"
+#include "tests/ui/framework/screenshot.h"
 #include "ui/controls/dialog_check_box.h"
 #include "ui/controls/dialog_color_button.h"
 #include "ui/controls/dialog_combo_box.h"
@@ -129,6 +130,5 @@ protected:
 void clickButton(QWidget* button);
 
 // Writes a widget's picture to the build folder's screenshot directory.
-void saveScreenshot(QWidget& widget, const char* name);
 
 }  // namespace controlstest

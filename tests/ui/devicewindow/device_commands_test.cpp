@@ -16,6 +16,7 @@
 #include "models/device_option.h"
 #include "res/dialogs/device_window_bars.h"
 #include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/framework/screenshot.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "ui/controls/device_boxes.h"
 #include "ui/framework/shell.h"
@@ -221,8 +222,7 @@ TEST_F(DeviceCommandsTest, MenuOffersTheModelsCommandsAndAudioFilesFollowTheCapa
     device.setAddresses(L"10.0.0.5", 8080, L"10.0.0.9");
     window->onSettingsRead();
     processPendingEvents();
-    QDir().mkpath(QStringLiteral("screenshots"));
-    EXPECT_TRUE(window->grab().save(QStringLiteral("screenshots/device_window_status_bar.png")));
+    saveScreenshot(*window, "device_window_status_bar");
 }
 
 TEST_F(DeviceCommandsTest, RefreshShowsTheLoadingWindowUntilTheEventsReply) {
@@ -233,9 +233,7 @@ TEST_F(DeviceCommandsTest, RefreshShowsTheLoadingWindowUntilTheEventsReply) {
     ASSERT_TRUE(processEventsUntil([&] { return window->loadingWindow() != nullptr; }));
     EXPECT_TRUE(window->loadingWindow()->isVisible());
     EXPECT_EQ(window->loadingWindow()->windowTitle(), QStringLiteral("Device Refresh"));
-    QDir().mkpath(QStringLiteral("screenshots"));
-    EXPECT_TRUE(
-        window->loadingWindow()->grab().save(QStringLiteral("screenshots/loading_window.png")));
+    saveScreenshot(*window->loadingWindow(), "loading_window");
     HBMsgPacket eventsOn;
     eventsOn.beginReply(EnableEventsId, 0);
     eventsOn.finish();
@@ -302,8 +300,7 @@ TEST_F(DeviceCommandsStackTest, VersionBoxShowsTheDevicesNamesAndVersions) {
         software = box->softwareVersion;
         serial = box->extraLines[0];
         group = box->itemText(1069);
-        QDir().mkpath(QStringLiteral("screenshots"));
-        box->grab().save(QStringLiteral("screenshots/device_version_box.png"));
+        saveScreenshot(*box, "device_version_box");
         box->endDialog(IDOK);
         return true;
     });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/framework/screenshot.h"
 #include "ui/framework/dialog_ids.h"
 #include "ui/framework/message_box.h"
 
@@ -29,9 +30,3 @@ public:
 private:
     MessageBoxHook previous_;
 };
-
-// Writes the window as screenshots/<name>.png under the test's working folder.
-inline void saveScreenshot(QWidget& window, const char* name) {
-    QDir().mkpath(QStringLiteral("screenshots"));
-    EXPECT_TRUE(window.grab().save(QStringLiteral("screenshots/%1.png").arg(name)));
-}

@@ -13,6 +13,7 @@
 
 #include "res/dialogs/device_611_dialog.h"
 #include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/framework/screenshot.h"
 
 namespace devicewindowtest {
 namespace {
@@ -20,11 +21,6 @@ namespace {
 constexpr int kControlsAB = 23;       // headphone setting behind "Controls (A/B)"
 constexpr int kOperatingMode = 0;     // system setting behind "Operating Mode"
 constexpr int kBacklightAction = 33;  // system setting behind "Button Backlight Mode"
-
-void saveScreenshot(QWidget& window, const char* name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
 
 QComboBox* combo(DeviceDlg611& window, int id) {
     return qobject_cast<QComboBox*>(window.item(id));

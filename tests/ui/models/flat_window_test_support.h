@@ -13,13 +13,9 @@
 #include <string>
 
 #include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/framework/screenshot.h"
 
 namespace devicewindowtest {
-
-inline void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
 
 inline QComboBox* combo(const DialogCore& window, int id) {
     return qobject_cast<QComboBox*>(window.item(id));

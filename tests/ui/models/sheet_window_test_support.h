@@ -10,13 +10,9 @@
 #include <QString>
 
 #include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/framework/screenshot.h"
 
 namespace devicewindowtest {
-
-inline void saveScreenshot(QWidget& window, const QString& name) {
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window.grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name)));
-}
 
 inline QComboBox* combo(const PropertyPage& page, int id) {
     return qobject_cast<QComboBox*>(page.item(id));
