@@ -71,7 +71,6 @@ void DanteWorker::refreshBrowseNetworks() {
     refreshAdapterInfo();
     if (link_.Start(root_) == AUD_SUCCESS) {
         connected_ = true;
-        setServiceStatus(ServiceStatus::Connected);
         if (!browseMade_) {
             startBrowse();
         } else if (browse_.start) {
@@ -79,6 +78,7 @@ void DanteWorker::refreshBrowseNetworks() {
             if (result != AUD_SUCCESS)
                 debugPrintf("Error starting browse: %s\n", errorName(result));
         }
+        setServiceStatus(ServiceStatus::Connected);
     } else {
         nextReconnect_ = Clock::now() + settings_.reconnectInterval;
     }

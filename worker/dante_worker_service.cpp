@@ -32,8 +32,9 @@ void DanteWorker::startConMon() {
         connected_ = true;
         if (before == ServiceStatus::Absent || before == ServiceStatus::Lost)
             debugPrintf("ConMon service is back: connected again\n");
-        setServiceStatus(ServiceStatus::Connected);
+        // The browse runs before the status says so: whoever sees "connected" finds it running.
         startBrowse();
+        setServiceStatus(ServiceStatus::Connected);
         return;
     }
     connected_ = false;
