@@ -145,6 +145,13 @@ TEST_F(ComboGroupWindowsTest, HeadsetInterface8488ShowsAndSendsItsInputRoutes) {
     EXPECT_EQ(window.helpToolTip->tipText(window.item(k8488HelpMark)), kMuteLevelHelpText);
     saveScreenshot(window, QStringLiteral("device_8488"));
 
+    // A change made on the device reaches its combo (before any change of the user's: that
+    // one opens the quiet period, in which the device's own setting messages are dropped).
+    routeList(2)->setOptionIndex(routeList(2)->getIdAt(0), 2);
+    device.sendSettingChange(SettingsListType::InputChannel, {-1, -1, 2}, routeList(2)->getIdAt(0));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return combo(window, k8488Routes[2])->currentIndex() == 2; }));
+
     choose(window, k8488Routes[1], 0);
     EXPECT_TRUE(processEventsUntil(
         [&] { return routeList(1)->getOptionIndex(routeList(1)->getIdAt(0)) == 0; }));
