@@ -29,6 +29,7 @@
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77x_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
+#include "res/dialogs/device_812_dialog.h"
 #include "res/dialogs/device_834_dialog.h"
 #include "res/dialogs/device_83x_dialogs.h"
 #include "res/dialogs/device_8488_dialog.h"
@@ -83,6 +84,7 @@ void registerEveryTemplate() {
     registerDevice774ADialog();
     registerDevice77XADialog();
     registerDevice77xDialog();
+    registerDevice812Dialog();
     registerDevice834Dialog();
     registerDevice837Dialog();
     registerDevice838Dialog();
