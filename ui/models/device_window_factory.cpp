@@ -18,6 +18,7 @@
 #include "ui/models/device_dlg_738.h"
 #include "ui/models/device_dlg_77x.h"
 #include "ui/models/device_dlg_812.h"
+#include "ui/models/device_dlg_81x.h"
 #include "ui/models/device_dlg_832.h"
 #include "ui/models/device_dlg_834.h"
 #include "ui/models/device_dlg_83x.h"
@@ -76,7 +77,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 27 777A
     {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 28 771A
     {L"DeviceDlg77x", make<DeviceDlg77x>},  // 29 778A
-    {L"DeviceDlg81x", nullptr},        // 30 814
+    {L"DeviceDlg81x", make<DeviceDlg81x>},  // 30 814
     {L"DeviceDlg812", make<DeviceDlg812>},  // 31 812
     {L"DeviceDlg834", make<DeviceDlg834>},  // 32 834
     {L"DeviceDlg837", make<DeviceDlg837>},  // 33 837

@@ -30,6 +30,7 @@
 #include "res/dialogs/device_77x_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
 #include "res/dialogs/device_812_dialog.h"
+#include "res/dialogs/device_81x_dialog.h"
 #include "res/dialogs/device_834_dialog.h"
 #include "res/dialogs/device_83x_dialogs.h"
 #include "res/dialogs/device_8488_dialog.h"
@@ -85,6 +86,7 @@ void registerEveryTemplate() {
     registerDevice77XADialog();
     registerDevice77xDialog();
     registerDevice812Dialog();
+    registerDevice81xDialog();
     registerDevice834Dialog();
     registerDevice837Dialog();
     registerDevice838Dialog();
