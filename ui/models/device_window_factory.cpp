@@ -88,7 +88,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
     {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488
-    {L"DeviceDlg8482", nullptr},       // 41 8482
+    {L"DeviceDlg8482", make<DeviceDlg8482>},  // 41 8482
     {L"DeviceDlg8515", make<DeviceDlg8515>},  // 42 8515
     {L"DeviceDlg8519", make<DeviceDlg8519>},  // 43 8519
     {L"DeviceDlg853x", make<DeviceDlg853x>},  // 44 8534A

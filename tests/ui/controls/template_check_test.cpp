@@ -33,6 +33,7 @@
 #include "res/dialogs/device_81x_dialog.h"
 #include "res/dialogs/device_834_dialog.h"
 #include "res/dialogs/device_83x_dialogs.h"
+#include "res/dialogs/device_8482_dialog.h"
 #include "res/dialogs/device_8488_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
@@ -90,6 +91,7 @@ void registerEveryTemplate() {
     registerDevice834Dialog();
     registerDevice837Dialog();
     registerDevice838Dialog();
+    registerDevice8482Dialog();
     registerDevice8488Dialog();
     registerDevice8515Dialog();
     registerDevice8519Dialog();
