@@ -107,9 +107,8 @@ bool ComboGroupWindow::OnInitDialog() {
                            ControlState::Enabled);
     }
     for (std::size_t k = 0; k < spec_.checks.size(); ++k) {
-        const CheckByRowSpec& check = spec_.checks[k];
-        const auto [id, state] = rowBinding(device, check.type, {}, check.row);
-        checks_[k]->attachWithCaptionMode(this, device, check.type, kTemplateCaption, id, state);
+        bindControlArrayWithMode(this, device, std::span(checks_[k].get(), 1), spec_.checks[k].type,
+                                 kTemplateCaption, {}, spec_.checks[k].row);
     }
     bindMore();
     DeviceBaseDlg::OnInitDialog();

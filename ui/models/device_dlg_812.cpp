@@ -60,14 +60,10 @@ void DeviceDlg812::doDataExchange(DataExchange& exchange) {
 // Metering starts off; the main microphone's strip alone is metered, with its limiter lamp.
 void DeviceDlg812::bindMore() {
     meterState.store(MeterStateOff);
-    const auto [meterId, meterBinding] =
-        rowBinding(device, SettingsListType::System, {}, kMeterSwitchRow);
-    meterCheckBox.attachWithCaptionMode(this, device, SettingsListType::System, kTemplateCaption,
-                                        meterId, meterBinding);
-    const auto [secondId, secondBinding] =
-        rowBinding(device, SettingsListType::System, {}, kSecondSwitchRow);
-    secondCheckBox.attachWithCaptionMode(this, device, SettingsListType::System, kTemplateCaption,
-                                         secondId, secondBinding);
+    bindControlArrayWithMode(this, device, std::span(&meterCheckBox, 1), SettingsListType::System,
+                             kTemplateCaption, {}, kMeterSwitchRow);
+    bindControlArrayWithMode(this, device, std::span(&secondCheckBox, 1), SettingsListType::System,
+                             kTemplateCaption, {}, kSecondSwitchRow);
     strips = {&strip};
     device->displayFlags.fetch_or(kDisplayLimiterLamps);
     updateMeterStrips();

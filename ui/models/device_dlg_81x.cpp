@@ -58,10 +58,8 @@ void DeviceDlg81x::doDataExchange(DataExchange& exchange) {
 }
 
 void DeviceDlg81x::bindMore() {
-    const auto [meterId, meterBinding] =
-        rowBinding(device, SettingsListType::System, {}, kMeterSwitchRow);
-    meterCheckBox.attachWithCaptionMode(this, device, SettingsListType::System, kTemplateCaption,
-                                        meterId, meterBinding);
+    bindControlArrayWithMode(this, device, std::span(&meterCheckBox, 1), SettingsListType::System,
+                             kTemplateCaption, {}, kMeterSwitchRow);
     updateMeterStrips();
     applySidetoneRule();
 }
