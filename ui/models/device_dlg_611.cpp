@@ -78,8 +78,5 @@ void DeviceDlg611::onCategoryChanged(SettingsListType category, const SettingsKe
 }
 
 void DeviceDlg611::applySidetoneRule() {
-    DialogComboBox& level = headphone[kSidetoneLevel];
-    if (level.state() == ControlState::Hidden) return;
-    level.setState(headphone[1].optionIndex == kControlsFixSidetone ? ControlState::Disabled
-                                                                    : ControlState::Enabled);
+    applyFixedSidetoneRule(headphone[1], headphone[kSidetoneLevel]);
 }

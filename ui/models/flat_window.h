@@ -38,6 +38,16 @@ struct HelpTip {
 // pixels wide, shown 8 s); the marks are drawn bold. The window owns the tool tip.
 ToolTip* setUpHelpTips(DialogCore& window, std::span<const HelpTip> tips);
 
+// "Controls (A/B)" at this option index leaves the sidetone level to the potentiometer: the
+// "Fixed Sidetone Level" combo is greyed then (611, 814).
+inline constexpr int kControlsFixSidetone = 2;
+
+inline void applyFixedSidetoneRule(const DialogComboBox& controls, DialogComboBox& level) {
+    if (level.state() == ControlState::Hidden) return;
+    level.setState(controls.optionIndex == kControlsFixSidetone ? ControlState::Disabled
+                                                                : ControlState::Enabled);
+}
+
 // Compaction. A group's frame (the unit window of its first control) ends as far below the
 // last control that stays visible as the group's first label lies below the frame's top.
 void shrinkGroupBox(DialogControl& first, const QWidget* firstLabel, const QWidget* lastVisible);

@@ -29,8 +29,11 @@
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77x_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
+#include "res/dialogs/device_812_dialog.h"
+#include "res/dialogs/device_81x_dialog.h"
 #include "res/dialogs/device_834_dialog.h"
 #include "res/dialogs/device_83x_dialogs.h"
+#include "res/dialogs/device_8482_dialog.h"
 #include "res/dialogs/device_8488_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
@@ -83,9 +86,12 @@ void registerEveryTemplate() {
     registerDevice774ADialog();
     registerDevice77XADialog();
     registerDevice77xDialog();
+    registerDevice812Dialog();
+    registerDevice81xDialog();
     registerDevice834Dialog();
     registerDevice837Dialog();
     registerDevice838Dialog();
+    registerDevice8482Dialog();
     registerDevice8488Dialog();
     registerDevice8515Dialog();
     registerDevice8519Dialog();
