@@ -42,6 +42,7 @@
 #include "res/dialogs/device_917_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/device_qrt_dialog.h"
+#include "res/dialogs/device_863x_dialog.h"
 #include "res/dialogs/device_tarnvik_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
@@ -98,6 +99,7 @@ void registerEveryTemplate() {
     registerDevice872DRDialog();
     registerDevice917Dialog();
     registerDeviceQrtDialog();
+    registerDevice863xDialog();
     registerDeviceTarnvikDialog();
     registerDeviceViewDialog();
     registerDeviceXBeamDialog();
