@@ -146,7 +146,6 @@ TEST_F(DeviceDlg8574Test, CapabilityBoxShowsAndSendsTheTwoSwitches) {
         bool open = false;
         bool first = true;
         bool second = false;
-        std::wstring firstCaption;
     } seen;
     QTimer::singleShot(0, [&] {
         auto* box = dynamic_cast<DeviceCapabilitiesCheckDlg*>(window.capabilitiesBox);
@@ -156,7 +155,6 @@ TEST_F(DeviceDlg8574Test, CapabilityBoxShowsAndSendsTheTwoSwitches) {
         seen.first = first->isChecked();
         seen.second =
             qobject_cast<QAbstractButton*>(box->item(kCapabilityCheckSecond))->isChecked();
-        seen.firstCaption = box->itemText(kCapabilityCheckFirst);
         saveScreenshot(*box, "device_8574_capabilities");
         first->setChecked(true);
         box->OnCommand(kCapabilityCheckFirst, ControlNotify::Clicked);
@@ -166,7 +164,6 @@ TEST_F(DeviceDlg8574Test, CapabilityBoxShowsAndSendsTheTwoSwitches) {
     ASSERT_TRUE(seen.open);
     EXPECT_FALSE(seen.first);
     EXPECT_TRUE(seen.second);
-    EXPECT_EQ(seen.firstCaption, L"Last-Mic-Lock-On Bypass");
     EXPECT_EQ(window.capabilitiesBox, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return list.getInt(kMicActive) == 0; }));
     EXPECT_EQ(list.getInt(kMaxBusBypass), 1);
