@@ -72,11 +72,9 @@ void LineInputConsoleWindow::doDataExchange(DataExchange& exchange) {
 }
 
 void LineInputConsoleWindow::bindMore() {
-    if (device->micPreLists.size() <= kLineChannel) return;
-    lineStrip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[kLineChannel].get()),
-                     kLineChannel, kLineLayout);
-    strips.push_back(&lineStrip);
+    if (attachStrip(lineStrip, this, device, kLineChannel, kLineChannel, kLineLayout)) {
+        strips.push_back(&lineStrip);
+    }
 }
 
 void LineInputConsoleWindow::onCategoryChanged(SettingsListType category, const SettingsKey& key) {

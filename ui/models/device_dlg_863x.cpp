@@ -41,11 +41,7 @@ void DeviceDlg863x::doDataExchange(DataExchange& exchange) {
 bool DeviceDlg863x::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
-    }
+    attachStrip(strip, this, device, 0, 0, kStripLayout);
     bindControlArray(this, device, std::span(addresses), SettingsListType::DeviceInfo, {},
                      DeviceInfoNetworkIpAddress);
     DeviceBaseDlg::OnInitDialog();
