@@ -80,10 +80,8 @@ void ComboGroupWindow::doDataExchange(DataExchange& exchange) {
 bool ComboGroupWindow::OnInitDialog() {
     Dialog::OnInitDialog();  // the first exchange binds the template's controls
     if (device == nullptr) return true;
-    if (spec_.stripFlags != 0 && !device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()),
-                     kStripChannel, spec_.stripFlags);
+    if (spec_.stripFlags != 0 &&
+        attachStrip(strip, this, device, 0, kStripChannel, spec_.stripFlags)) {
         strips = {&strip};
     }
     if (spec_.secondStripFlags != 0 &&

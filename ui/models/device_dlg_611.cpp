@@ -41,10 +41,7 @@ void DeviceDlg611::doDataExchange(DataExchange& exchange) {
 bool DeviceDlg611::OnInitDialog() {
     Dialog::OnInitDialog();  // the first exchange binds the template's controls
     if (device == nullptr) return true;
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
+    if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
         strips = {&strip};
     }
     bindControlArray(this, device, std::span(headphone), SettingsListType::Headphone, {});

@@ -85,11 +85,7 @@ bool DevicePage65xGen::OnInitDialog() {
     HarbrookDevice* device = pageDevice();
     if (device == nullptr) return true;
     DeviceBaseDlg* window = parentDlg();
-    if (!device->micPreLists.empty()) {
-        strip.attach(window, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
-    }
+    attachStrip(strip, window, device, 0, 0, kStripLayout);
     bindControlArray(window, device, std::span(system), SettingsListType::System, {});
     bindControlArray(window, device, std::span(buttons), SettingsListType::Buttons, {});
 

@@ -28,6 +28,7 @@
 #include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_8577a01.h"
 #include "ui/models/device_dlg_85xx.h"
+#include "ui/models/device_dlg_863x.h"
 #include "ui/models/device_dlg_878d.h"
 #include "ui/models/device_dlg_87x.h"
 #include "ui/models/device_dlg_917.h"
@@ -105,9 +106,9 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg872DC", make<DeviceDlg872DC>},  // 55 872DC
     {L"DeviceDlg872DR", make<DeviceDlg872DR>},  // 56 872DR
     {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 57 8613A
-    {L"DeviceDlg863x", nullptr},       // 58 8637
-    {L"DeviceDlg863x", nullptr},       // 59 8638
-    {L"DeviceDlg863x", nullptr},       // 60 8635
+    {L"DeviceDlg863x", make<DeviceDlg863x>},  // 58 8637
+    {L"DeviceDlg863x", make<DeviceDlg863x>},  // 59 8638
+    {L"DeviceDlg863x", make<DeviceDlg863x>},  // 60 8635
     {L"DeviceDlg917", make<DeviceDlg917>},  // 61 917
     {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 62 QRT-01
     {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 63 QRT-01

@@ -83,6 +83,18 @@ void commitOnNotify(DialogCore& window, std::span<Control, Extent> controls,
     }
 }
 
+// Attaches a strip to the device's mic-pre list at `list` as channel `channel`; false, the strip
+// left unattached, when the device has no such list.
+inline bool attachStrip(DialogMicPreStrip& strip, HBBaseDlg* owner, HarbrookDevice* device,
+                        int list, int channel, int layoutFlags) {
+    if (list < 0 || static_cast<std::size_t>(list) >= device->micPreLists.size()) return false;
+    auto* settings = dynamic_cast<HBMicPreChanSettings*>(
+        device->micPreLists[static_cast<std::size_t>(list)].get());
+    if (settings == nullptr) return false;
+    strip.attach(owner, device, settings, channel, layoutFlags);
+    return true;
+}
+
 // Exchanges a group of controls with their labels; the first one also with the group box,
 // which thereby hides and greys with it (IDC_STATIC: a group without a frame).
 template <class Control, std::size_t N>

@@ -45,6 +45,7 @@
 #include "res/dialogs/device_917_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/device_qrt_dialog.h"
+#include "res/dialogs/device_863x_dialog.h"
 #include "res/dialogs/device_tarnvik_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
@@ -104,6 +105,7 @@ void registerEveryTemplate() {
     registerDevice872DRDialog();
     registerDevice917Dialog();
     registerDeviceQrtDialog();
+    registerDevice863xDialog();
     registerDeviceTarnvikDialog();
     registerDeviceViewDialog();
     registerDeviceXBeamDialog();
