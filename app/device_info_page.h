@@ -28,7 +28,6 @@
 class CHarbrookControllerDlg;
 class DeviceMessageRouter;
 
-
 class DeviceInfoPage : public PropertyPage {
 public:
     DeviceInfoPage(CHarbrookControllerDlg& mainDialog, AppServices services);
