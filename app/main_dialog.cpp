@@ -124,7 +124,9 @@ CHarbrookControllerDlg::CHarbrookControllerDlg(AppServices services, IniFile& in
     page_ = new DeviceInfoPage(*this, services_);
 }
 
-CHarbrookControllerDlg::~CHarbrookControllerDlg() = default;
+CHarbrookControllerDlg::~CHarbrookControllerDlg() {
+    detachVenueViewMenu();
+}
 
 bool CHarbrookControllerDlg::OnInitDialog() {
     Dialog::OnInitDialog();
@@ -176,6 +178,13 @@ void CHarbrookControllerDlg::attachVenueViewMenu() {
         if (record != nullptr) page_->onVenueViewClosed(record->name);
         return 0;
     });
+}
+
+// The registry outlives the window: it must not keep the pop-up.
+void CHarbrookControllerDlg::detachVenueViewMenu() {
+    if (!venueViewMenu_) return;
+    page_->venueViews().attachMenu(nullptr);
+    venueViewMenu_.reset();
 }
 
 void CHarbrookControllerDlg::deleteVenueViews() {
@@ -473,7 +482,7 @@ void CHarbrookControllerDlg::OnCancel() {
 
 void CHarbrookControllerDlg::OnDestroy() {
     g_ddmNotifyCallback.set({});
-    page_->venueViews().attachMenu(nullptr);
+    detachVenueViewMenu();
     page_->detach();
     saveWindowPlacement();
     Dialog::OnDestroy();

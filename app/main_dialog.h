@@ -93,6 +93,7 @@ private:
     void onDomainSelChange();
     void selectDomain();
     void attachVenueViewMenu();
+    void detachVenueViewMenu();
     void deleteVenueViews();
 
     AppServices services_;

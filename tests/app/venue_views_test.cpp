@@ -64,22 +64,8 @@ void whenShown(std::function<void(T&)> work) {
     poll->start(10);
 }
 
-class VenueViewsTest : public ::testing::Test {
+class VenueViewsTest : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        g_appMode = AppMode::Normal;
-        previousHook = setMessageBoxHook([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.title + L": " + request.text);
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        if (dialog != nullptr) dialog->destroyWindow();
-        QApplication::processEvents();
-        setMessageBoxHook(previousHook);
-        g_appMode = AppMode::Normal;
-    }
-
     // Writes "VenueViews.xml" with the devices, each into the view named with it.
     static void writeViews(const std::vector<std::pair<std::wstring, VenueViewDevice>>& devices) {
         VenueViewRegistry written;
@@ -88,13 +74,11 @@ protected:
         ASSERT_TRUE(VenueViewFile(written).save());
     }
 
-    CHarbrookControllerDlg& open(AppServices services, VenueViewEditors editors = {}) {
+    CHarbrookControllerDlg& openWith(AppServices services, VenueViewEditors editors = {}) {
         services.venueViews = &registry;
-        dialog = new CHarbrookControllerDlg(std::move(services), ini);
-        dialog->deviceInfoPage().setVenueViewEditors(std::move(editors));
-        EXPECT_TRUE(dialog->create());
-        dialog->show();
-        return *dialog;
+        return open(std::move(services), [&editors](CHarbrookControllerDlg& made) {
+            made.deviceInfoPage().setVenueViewEditors(std::move(editors));
+        });
     }
 
     std::vector<std::wstring> menuEntries() const {
@@ -109,20 +93,14 @@ protected:
             findWindow(dialog->deviceInfoPage().venueViewWindow(name)));
     }
 
-    DataFolder folder;
-    IniFile ini{L"Velmora.ini"};
-    HBDeviceManager manager;
     VenueViewRegistry registry;
-    CHarbrookControllerDlg* dialog = nullptr;
-    std::vector<std::wstring> boxes;
-    MessageBoxHook previousHook;
 };
 
 TEST_F(VenueViewsTest, TheFilesViewsAreInThePopUpOfTheirMode) {
     writeViews({{L"Stage", viewDevice({L"Harbrook", L"stage-618", L"stage-618", L"618",
                                        L"Model 618", false, true})},
                 {L"Demo Stage", viewDevice(demoDevice(L"HB-M618-DEMO"))}});
-    open(appServices(nullptr, &manager));
+    openWith(appServices(nullptr, &manager));
     using Texts = std::vector<std::wstring>;
     EXPECT_EQ(menuEntries(), (Texts{L"Create View", L"Delete View", L"-", L"Stage"}));
     EXPECT_EQ(dialog->bars().commandText(kFirstView), L"Stage");
@@ -140,7 +118,7 @@ TEST_F(VenueViewsTest, TheFilesViewsAreInThePopUpOfTheirMode) {
 TEST_F(VenueViewsTest, AViewBindsItsDevicesAndGivesThemBackWhenItCloses) {
     writeViews({{L"Demo Stage", viewDevice(demoDevice(L"HB-M618-DEMO"))},
                 {L"Demo Stage", viewDevice(demoDevice(L"HB-M612-DEMO"))}});
-    open(appServices(nullptr, &manager));
+    openWith(appServices(nullptr, &manager));
     ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
     ASSERT_TRUE(dialog->bars().trigger(kFirstView));
     VenueViewDlg* view = viewOf(L"Demo Stage");
@@ -180,7 +158,7 @@ TEST_F(VenueViewsTest, AViewBindsItsDevicesAndGivesThemBackWhenItCloses) {
 
 TEST_F(VenueViewsTest, TheCloseProtocolClosesOpenViews) {
     writeViews({{L"Demo Stage", viewDevice(demoDevice(L"HB-M618-DEMO"))}});
-    open(appServices(nullptr, &manager));
+    openWith(appServices(nullptr, &manager));
     ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
     ASSERT_TRUE(dialog->bars().trigger(kFirstView));
     ASSERT_NE(viewOf(L"Demo Stage"), nullptr);
@@ -207,7 +185,8 @@ TEST_F(VenueViewsTest, ASimulatedDeviceDrivesItsPanel) {
     writeViews({{L"Stage", viewDevice({L"Harbrook", L"stage-618", L"stage-618", L"618",
                                        L"Model 618", false, true})}});
     const BrowseDeviceInfo row{"renamed-618", "stage-618", 4, "Harbrook", "618"};
-    open(appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
+    openWith(
+        appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
     dialog->deviceInfoPage().refreshDeviceList();
 
     ASSERT_TRUE(dialog->bars().trigger(kFirstView));
@@ -289,7 +268,7 @@ protected:
 };
 
 TEST_F(VenueEditorsTest, CreateViewNamesItAddsDevicesAndOpensIt) {
-    open(appServices(nullptr, &manager), editors());
+    openWith(appServices(nullptr, &manager), editors());
     ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
     EXPECT_TRUE(dialog->bars().isCommandEnabled(kCmdCreateView));
     ASSERT_TRUE(dialog->bars().trigger(kCmdDeleteView));  // no view yet: nothing to delete
@@ -336,11 +315,11 @@ TEST_F(VenueEditorsTest, CreateViewNamesItAddsDevicesAndOpensIt) {
 TEST_F(VenueEditorsTest, ATwentyFirstViewOfAModeIsRefused) {
     for (int i = 0; i < kMaxVenueViews; ++i)
         registry.addDevice(L"View " + std::to_wstring(i), viewDevice(demoDevice(L"HB-M618-DEMO")));
-    open(appServices(nullptr, &manager), editors());
+    openWith(appServices(nullptr, &manager), editors());
     ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
     ASSERT_TRUE(dialog->bars().trigger(kCmdCreateView));
-    EXPECT_EQ(boxes,
-              std::vector<std::wstring>{L"Number of Views: A maximum of 20 views is allowed."});
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"A maximum of 20 views is allowed."});
+    EXPECT_EQ(boxTitles, std::vector<std::wstring>{L"Number of Views"});
     EXPECT_TRUE(adds.empty());
     // The normal mode's list has its own limit: the name is asked for there.
     ASSERT_TRUE(dialog->bars().trigger(kCmdNormalMode));
