@@ -221,7 +221,9 @@ TEST_F(VenueViewsTest, ASimulatedDeviceDrivesItsPanel) {
 
     view->OnCancel();
     EXPECT_TRUE(waitUntil([&] { return manager.deviceCount() == 0; }, std::chrono::seconds(20)));
-    EXPECT_FALSE(service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "renamed-618"));
+    // The entry goes first; the unsubscription follows on the releasing thread.
+    EXPECT_TRUE(waitUntil(
+        [&] { return !service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "renamed-618"); }));
 }
 
 // The editing dialogs through their seam: stand-ins that change the registry as the dialogs
