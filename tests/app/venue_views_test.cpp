@@ -88,6 +88,17 @@ protected:
         return texts;
     }
 
+    // Whether the view's Venue menu offers its edits (all three alike).
+    static std::vector<bool> editsOffered(VenueViewDlg& view) {
+        std::vector<bool> offered;
+        for (const QAction* action : view.findChildren<QAction*>()) {
+            const QString text = action->text();
+            if (text == "Add Device" || text == "Remove Device" || text == "Reorder")
+                offered.push_back(action->isEnabled());
+        }
+        return offered;
+    }
+
     VenueViewDlg* viewOf(const wchar_t* name) const {
         return dynamic_cast<VenueViewDlg*>(
             findWindow(dialog->deviceInfoPage().venueViewWindow(name)));
@@ -130,6 +141,7 @@ TEST_F(VenueViewsTest, AViewBindsItsDevicesAndGivesThemBackWhenItCloses) {
     HarbrookDevice* device = manager.findDevice(L"HB-M618-DEMO");
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->referenceCount.load(), 1);
+    EXPECT_EQ(editsOffered(*view), std::vector<bool>(3, false));  // no editing dialogs
     saveScreenshot(*view, "venue_view_from_main_window");
 
     ASSERT_TRUE(dialog->bars().trigger(kFirstView));  // open already: no second window
@@ -301,6 +313,7 @@ TEST_F(VenueEditorsTest, CreateViewNamesItAddsDevicesAndOpensIt) {
     EXPECT_EQ(viewRemovals, 1);
 
     // The view's Venue menu: a device added is bound and shown, one removed is given back.
+    EXPECT_EQ(editsOffered(*view), (std::vector<bool>{true, true, false}));  // no reorder editor
     toAdd = L"HB-M612-DEMO";
     ASSERT_TRUE(view->OnCommand(kCommandVenueAddDevice, ControlNotify::Clicked));
     ASSERT_EQ(view->panels().size(), 2u);
