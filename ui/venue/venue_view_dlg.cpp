@@ -15,7 +15,9 @@
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/qt_text.h"
 #include "ui/framework/window_timer_ids.h"
+#include "ui/venue/venue_edit_dlgs.h"
 #include "ui/venue/venue_template.h"
+#include "ui/venue/venue_view_sort_dlg.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ VenueViewBaseDlg::VenueViewBaseDlg(VenueViewRecord& record, QWidget* parent)
         setCommandHandler(kFirstPanelButton + i,
                           [this, i] { onPanelButton(kFirstPanelButton + i); });
     }
+    setCommandHandler(kCommandVenueAddDevice, [this] { addDevices(); });
+    setCommandHandler(kCommandVenueRemoveDevice, [this] { removeDevices(); });
+    setCommandHandler(kCommandVenueReorder, [this] { reorderDevices(); });
 }
 
 VenueViewBaseDlg::~VenueViewBaseDlg() {
@@ -68,6 +73,48 @@ void VenueViewBaseDlg::clearPanels() {
 }
 
 void VenueViewBaseDlg::buildPanels(bool) {}
+
+void VenueViewBaseDlg::addDevices() {
+    VenueViewAddDeviceDlg dialog(record_.name, VenueEditMode::Add, *registry,
+                                 shownDevices ? shownDevices() : std::vector<DeviceIdentity>{},
+                                 *deviceManager, &widget());
+    if (dialog.doModal() == IDOK) {
+        clearPanels();
+        buildPanels(false);
+        deviceManager->startThread();
+    }
+    updateData(false);
+}
+
+void VenueViewBaseDlg::removeDevices() {
+    // The devices by the names their objects have now (a device renamed in the network keeps
+    // its place in the view by its default name).
+    std::vector<DeviceIdentity> devices;
+    for (const VenueViewDevice& entry : record_.devices) {
+        if (entry.device == nullptr) continue;
+        devices.push_back(entry.identity);
+        devices.back().deviceName = entry.device->getDanteName();
+    }
+    VenueViewRemoveDeviceDlg dialog(record_.name, *registry, devices, &widget());
+    if (dialog.doModal() == IDOK) {
+        // The panels go first: a removed device's object may go with its last user.
+        clearPanels();
+        for (HarbrookDevice* device : dialog.removedDevices())
+            deviceManager->releaseDevice(device->getDanteName());
+        buildPanels(false);
+        deviceManager->startThread();
+    }
+    updateData(false);
+}
+
+void VenueViewBaseDlg::reorderDevices() {
+    VenueViewSortDeviceDlg dialog(record_, *registry, &widget());
+    if (dialog.doModal() == IDOK) {
+        clearPanels();
+        buildPanels(false);
+    }
+    updateData(false);
+}
 
 template <class Work>
 void VenueViewBaseDlg::forEachPanelOf(const HarbrookDevice& device, Work work) {
@@ -216,9 +263,8 @@ VenueViewDlg::VenueViewDlg(VenueViewRecord& record, QWidget* parent)
 bool VenueViewDlg::OnInitDialog() {
     HBBaseDlg::OnInitDialog();
     bars_.loadMenu(kVenueViewMenu);
-    // Editing the view needs the editing dialogs, which this window does not offer yet.
-    for (const int command : {kCommandVenueAddDevice, kCommandVenueRemoveDevice,
-                              kCommandVenueReorder, kCommandOnlineHelp, kCommandAbout})
+    // The view has no action for the Help items.
+    for (const int command : {kCommandOnlineHelp, kCommandAbout})
         bars_.enableCommand(command, false);
     const QSize client = clientWidget()->size();
     resize(client.width(), client.height() + bars_.menuBar()->sizeHint().height());
@@ -350,7 +396,7 @@ void VenueViewDlg::onDeviceButton(int labelId) {
     for (const auto& panel : panels_) {
         if (panel->index() == index && panel->device() != nullptr)
             postMessage(devicePage,
-                        {kOpenDeviceWindowMessage, 0, 0, panel->device()->getDanteName()});
+                        {kVenueOpenDeviceMessage, 0, 0, panel->device()->getDanteName()});
     }
 }
 

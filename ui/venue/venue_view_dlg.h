@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "devices/hb_device_manager.h"
 #include "files/venue_views.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/command_bars.h"
@@ -24,7 +25,7 @@
 // lParam the close state before closing.
 inline constexpr unsigned kVenueViewClosingMessage = WM_USER + 3;
 // Sent to the device list page: open or raise the window of the device named in the text.
-inline constexpr unsigned kOpenDeviceWindowMessage = WM_USER + 9;
+inline constexpr unsigned kVenueOpenDeviceMessage = WM_USER + 9;
 
 inline constexpr int kMaxVenuePanels = 24;
 
@@ -39,6 +40,11 @@ public:
                                 const SettingsKey& key);
     virtual void clearPanels();
     virtual void buildPanels(bool centre);
+    // The Venue menu's editing dialogs for this view; after one ends with OK the panels are
+    // built again.
+    virtual void addDevices();
+    virtual void removeDevices();
+    virtual void reorderDevices();
 
     void onVendorMessage(HarbrookDevice* device, const HBMsgPacket& packet) override;
     void OnTimer(TimerId id) override;
@@ -52,6 +58,12 @@ public:
     // Where the window's notices go: its owner (the main dialog) and the device list page.
     WindowHandle ownerWindow;
     WindowHandle devicePage;
+    // What the editing dialogs work with: the registry that holds the view, the device manager
+    // that holds the devices' objects, and the devices the device list page shows now (what
+    // "Add Device" offers).
+    VenueViewRegistry* registry = &VenueViewRegistry::instance();
+    HBDeviceManager* deviceManager = &HBDeviceManager::getInstance();
+    std::function<std::vector<DeviceIdentity>()> shownDevices;
 
 protected:
     // The panels of the devices whose object has the device's Dante name.
