@@ -1,5 +1,7 @@
 #include "ui/venue/device_list_dlg.h"
 
+#include <QHeaderView>
+
 #include "comm/dante_api.h"
 #include "comm/vendor_message_ids.h"
 #include "res/dialogs/list_dialog_templates.h"
@@ -93,6 +95,7 @@ void DeviceListBaseDlg::prepareList(bool checkBoxes) {
     if (view.widget() == nullptr) return;
     view.setMultipleSelection(true);
     view.setCheckBoxes(checkBoxes);
+    view.widget()->header()->setStretchLastSection(true);
     for (const ListColumn column : columns_)
         view.addColumn(columnTitle(column), 0);
     for (int column = 0; column < view.columnCount(); ++column) {

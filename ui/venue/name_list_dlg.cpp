@@ -1,5 +1,7 @@
 #include "ui/venue/name_list_dlg.h"
 
+#include <QHeaderView>
+
 #include "res/dialogs/list_dialog_templates.h"
 #include "settings/text_compare.h"
 #include "settings/trace.h"
@@ -37,6 +39,7 @@ bool NameListBaseDlg::OnInitDialog() {
     ListView view = list();
     if (view.widget() != nullptr) {
         view.setMultipleSelection(true);
+        view.widget()->header()->setStretchLastSection(true);
         view.addColumn(L"Venue Name", 0);
         view.autoSizeColumn(0, true);
         minimumWidth_ = view.columnWidth(0);
