@@ -79,7 +79,7 @@ protected:
     // The shown device of a row; null outside the rows.
     const DeviceIdentity* shownAt(int row) const;
 
-    const std::vector<DeviceIdentity>& source_;
+    std::vector<DeviceIdentity> source_;  // a copy: owners pass what they just made
     std::vector<DeviceIdentity> offered_;
     std::vector<DeviceIdentity> shown_;
     std::vector<DeviceIdentity> chosen_;
