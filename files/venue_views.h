@@ -6,6 +6,7 @@
 // while its mode is current. User-interface thread only.
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,10 +71,13 @@ public:
 
     static VenueViewRegistry& instance();
 
-    std::vector<VenueViewRecord>& list(bool demo) { return demo ? demo_ : normal_; }
-    const std::vector<VenueViewRecord>& list(bool demo) const { return demo ? demo_ : normal_; }
+    // A record stays where it is while other views come and go: an open view's window holds it.
+    using Views = std::list<VenueViewRecord>;
+
+    Views& list(bool demo) { return demo ? demo_ : normal_; }
+    const Views& list(bool demo) const { return demo ? demo_ : normal_; }
     // The list of the current mode.
-    std::vector<VenueViewRecord>& currentList() { return list(demoMode_); }
+    Views& currentList() { return list(demoMode_); }
     bool demoMode() const { return demoMode_; }
 
     VenueViewRecord* findView(std::wstring_view name, bool demo);
@@ -102,8 +106,8 @@ private:
 
     int freeCommandId() const;
 
-    std::vector<VenueViewRecord> normal_;
-    std::vector<VenueViewRecord> demo_;
+    Views normal_;
+    Views demo_;
     bool demoMode_ = false;
     int menuItems_ = 0;  // view items in the menu; 0: no separator either
     VenueViewMenu* menu_ = nullptr;

@@ -58,8 +58,8 @@ TEST(VenueViewFile, SavedViewsComeBack) {
     VenueViewRegistry read;
     ASSERT_TRUE(VenueViewFile(read, folder.path()).load());
     EXPECT_EQ(describe(read), describe(saved));
-    EXPECT_EQ(read.list(false)[0].devices[2].row, 2);
-    EXPECT_EQ(read.list(false)[0].devices[2].column, 1);
+    EXPECT_EQ(read.list(false).front().devices[2].row, 2);
+    EXPECT_EQ(read.list(false).front().devices[2].column, 1);
 }
 
 TEST(VenueViewFile, HandWrittenFileIsRead) {
@@ -181,6 +181,19 @@ TEST(VenueViewRegistry, RemoveDeviceHandsBackItsObject) {
     EXPECT_EQ(registry.removeDevice(L"V", renamed), nullptr);
     EXPECT_EQ(registry.removeDevice(L"W", renamed), nullptr);
     EXPECT_EQ(registry.findView(L"V", false)->devices.size(), 1u);
+}
+
+// An open view's window holds its record: making and deleting other views never moves it.
+TEST(VenueViewRegistry, ARecordStaysWhereItIsWhileOtherViewsComeAndGo) {
+    VenueViewRegistry registry;
+    registry.addDevice(L"First", makeDevice(L"a"));
+    registry.addDevice(L"Open", makeDevice(L"a"));
+    const VenueViewRecord* open = registry.findView(L"Open", false);
+    for (int i = 2; i < kMaxVenueViews; ++i)
+        registry.addDevice(L"View " + std::to_wstring(i), makeDevice(L"a"));
+    registry.removeView(L"First", false);
+    EXPECT_EQ(registry.findView(L"Open", false), open);
+    EXPECT_EQ(open->name, L"Open");
 }
 
 class RecordingMenu : public VenueViewMenu {
