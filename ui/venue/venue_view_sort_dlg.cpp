@@ -19,6 +19,19 @@ bool isSpacer(const VenueViewDevice& entry) {
     return entry.marker == kVenueSpacerMarker;
 }
 
+// Places an entry behind the previous one (row and next column so far), or at the start of
+// the next row when it starts one.
+void place(VenueViewDevice& entry, int& row, int& column) {
+    if (entry.newRow) {
+        entry.row = static_cast<std::uint8_t>(++row);
+        entry.column = 1;
+        column = 2;
+    } else {
+        entry.row = static_cast<std::uint8_t>(row);
+        entry.column = static_cast<std::uint8_t>(column++);
+    }
+}
+
 const std::vector<DeviceIdentity>& noSource() {
     static const std::vector<DeviceIdentity> none;
     return none;
@@ -146,16 +159,8 @@ int VenueViewSortDeviceDlg::selectedOne() {
 void VenueViewSortDeviceDlg::renumber() {
     int row = 1;
     int column = 1;
-    for (VenueViewDevice& entry : entries_) {
-        if (entry.newRow) {
-            entry.row = static_cast<std::uint8_t>(++row);
-            entry.column = 1;
-            column = 2;
-        } else {
-            entry.row = static_cast<std::uint8_t>(row);
-            entry.column = static_cast<std::uint8_t>(column++);
-        }
-    }
+    for (VenueViewDevice& entry : entries_)
+        place(entry, row, column);
 }
 
 void VenueViewSortDeviceDlg::changedAndRefilled() {
@@ -230,14 +235,7 @@ void VenueViewSortDeviceDlg::OnOK() {
             }
             continue;
         }
-        if (entry.newRow) {
-            entry.row = static_cast<std::uint8_t>(++row);
-            entry.column = 1;
-            column = 2;
-        } else {
-            entry.row = static_cast<std::uint8_t>(row);
-            entry.column = static_cast<std::uint8_t>(column++);
-        }
+        place(entry, row, column);
         ++i;
     }
     if (VenueViewRecord* view = registry_.findView(viewName_, registry_.demoMode()))
