@@ -75,13 +75,13 @@ ListView DeviceListBaseDlg::list() const {
 
 bool DeviceListBaseDlg::OnInitDialog() {
     debugPrintf("\nDeviceListBaseDlg::OnInitDialog()\n");
-    prepareList(false);
+    prepareList();
     if (filterBox_) toolbar_ = std::make_unique<ListToolbar>(*this);
     fillList(true);
     return Dialog::OnInitDialog();
 }
 
-void DeviceListBaseDlg::prepareList(bool checkBoxes) {
+void DeviceListBaseDlg::prepareList() {
     if (!texts.title.empty()) setWindowTitle(toQString(texts.title));
     const std::pair<int, const std::wstring*> fixed[] = {
         {kListDialogLabel, &texts.label}, {IDOK, &texts.ok}, {IDCANCEL, &texts.cancel}};
@@ -94,7 +94,7 @@ void DeviceListBaseDlg::prepareList(bool checkBoxes) {
     ListView view = list();
     if (view.widget() == nullptr) return;
     view.setMultipleSelection(true);
-    view.setCheckBoxes(checkBoxes);
+    view.setCheckBoxes(checkBoxes_);
     view.widget()->header()->setStretchLastSection(true);
     for (const ListColumn column : columns_)
         view.addColumn(columnTitle(column), 0);
@@ -216,9 +216,7 @@ DeviceListBtn6BaseDlg::DeviceListBtn6BaseDlg(const std::vector<DeviceIdentity>& 
     setCommandHandler(kListDialogDeleteSpacer, [this] { deleteSpacer(); });
 }
 
-bool DeviceListSortDlg::OnInitDialog() {
-    debugPrintf("\nDeviceListBaseDlg::OnInitDialog()\n");
-    prepareList(true);
-    fillList(true);
-    return Dialog::OnInitDialog();
+DeviceListSortDlg::DeviceListSortDlg(const std::vector<DeviceIdentity>& source, QWidget* parent)
+    : DeviceListBtn6BaseDlg(source, parent) {
+    checkBoxes_ = true;
 }

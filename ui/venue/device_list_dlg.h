@@ -74,7 +74,7 @@ protected:
                       QWidget* parent);
 
     // The dialog's own initialisation: texts, the list's styles and columns.
-    void prepareList(bool checkBoxes);
+    void prepareList();
     void fitColumns();
     // The shown device of a row; null outside the rows.
     const DeviceIdentity* shownAt(int row) const;
@@ -85,6 +85,7 @@ protected:
     std::vector<DeviceIdentity> chosen_;
     std::wstring filter_;
     bool filterBox_ = false;
+    bool checkBoxes_ = false;
 
 private:
     std::span<const ListColumn> columns_;
@@ -120,10 +121,8 @@ public:
     virtual void deleteSpacer() {}
 };
 
+// The list has check boxes (column "New Row"); no filter bar.
 class DeviceListSortDlg : public DeviceListBtn6BaseDlg {
 public:
-    using DeviceListBtn6BaseDlg::DeviceListBtn6BaseDlg;
-
-    // The list gets check boxes; this dialog has no filter bar.
-    bool OnInitDialog() override;
+    DeviceListSortDlg(const std::vector<DeviceIdentity>& source, QWidget* parent);
 };
