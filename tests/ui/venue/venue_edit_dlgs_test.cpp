@@ -196,6 +196,7 @@ TEST_F(VenueEditTest, DeletingViewsRefusesAnOpenOneAndLeavesTheOtherMode) {
     VenueViewRemoveDlg refused(registry);
     runModal<VenueViewRemoveDlg>(refused, [](VenueViewRemoveDlg& d) {
         EXPECT_EQ(d.shown(), (std::vector<std::wstring>{L"Hall", L"Foyer", L"Booth"}));
+        saveScreenshot(d, "venue_remove_views");
         selectRows(d, {0, 1});
         d.OnOK();
         EXPECT_TRUE(d.isVisible());
