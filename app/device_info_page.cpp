@@ -36,6 +36,7 @@
 #include "ui/framework/ui_thread.h"
 #include "ui/helperdialogs/get_text_base_dlg.h"
 #include "ui/models/device_window_factory.h"
+#include "ui/venue/venue_edit_dlgs.h"
 #include "ui/venue/venue_view_dlg.h"
 #include "worker/dante_services.h"
 
@@ -490,10 +491,6 @@ void DeviceInfoPage::forEachOpenView(Work work) {
     }
 }
 
-bool DeviceInfoPage::saveVenueViews() {
-    return VenueViewFile(registry_).save();
-}
-
 void DeviceInfoPage::createVenueView() {
     const bool demo = g_appMode.load() == AppMode::Demo;
     if (std::ssize(registry_.list(demo)) >= kMaxVenueViews) {
@@ -535,9 +532,9 @@ void DeviceInfoPage::openVenueView(int commandId) {
     view->ownerWindow = mainDialog_.handle();
     view->devicePage = handle();
     view->responseCallback = responseCallback_;
-    view->saveViews = [this] { saveVenueViews(); };
+    view->saveViews = [this] { saveVenueViews(registry_); };
     view->editors = editors_;
-    view->offeredDevices = [this] { return shownList_; };
+    view->shownDevices = [this] { return shownList_; };
     view->devicesChanged = [manager] {
         if (manager != nullptr) manager->startThread();
     };

@@ -61,8 +61,6 @@ public:
     // venue_view_editors.h). Without addDevices no view can be created here.
     void setVenueViewEditors(VenueViewEditors editors) { editors_ = std::move(editors); }
     const VenueViewEditors& venueViewEditors() const { return editors_; }
-    // Writes "VenueViews.xml"; false (traced) when it could not be written.
-    bool saveVenueViews();
     // "Create View": asks for a name, runs the add dialog over the shown rows and opens the
     // view when it exists then. Refused with a message when the mode has 20 views.
     void createVenueView();

@@ -203,6 +203,19 @@ TEST(VenueViewRegistry, RecordsStayWhereTheyAre) {
     EXPECT_EQ(held->devices.front().identity.defaultName, L"b");
 }
 
+// An open view's window holds its record: making and deleting other views never moves it.
+TEST(VenueViewRegistry, ARecordStaysWhereItIsWhileOtherViewsComeAndGo) {
+    VenueViewRegistry registry;
+    registry.addDevice(L"First", makeDevice(L"a"));
+    registry.addDevice(L"Open", makeDevice(L"a"));
+    const VenueViewRecord* open = registry.findView(L"Open", false);
+    for (int i = 2; i < kMaxVenueViews; ++i)
+        registry.addDevice(L"View " + std::to_wstring(i), makeDevice(L"a"));
+    registry.removeView(L"First", false);
+    EXPECT_EQ(registry.findView(L"Open", false), open);
+    EXPECT_EQ(open->name, L"Open");
+}
+
 class RecordingMenu : public VenueViewMenu {
 public:
     void appendSeparator() override { entries.push_back(L"-"); }

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "comm/hb_msg_packet.h"
-#include "files/venue_view_file.h"
 #include "res/images/toolbar_bitmaps.h"
 #include "res/images/venue_bitmaps.h"
 #include "settings/hb_msg_id.h"
@@ -15,6 +14,7 @@
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/qt_text.h"
 #include "ui/framework/window_timer_ids.h"
+#include "ui/venue/venue_edit_dlgs.h"
 #include "ui/venue/venue_template.h"
 
 namespace {
@@ -216,7 +216,7 @@ void VenueViewBaseDlg::OnCancel() {
 void VenueViewBaseDlg::addDevices() {
     if (!editors.addDevices) return;
     const std::vector<DeviceIdentity> offered =
-        offeredDevices ? offeredDevices() : std::vector<DeviceIdentity>{};
+        shownDevices ? shownDevices() : std::vector<DeviceIdentity>{};
     if (editors.addDevices(this, record_.name, false, offered)) rebuildAfterEdit(true);
     updateData(false);
 }
@@ -250,7 +250,7 @@ void VenueViewBaseDlg::rebuildAfterEdit(bool devicesChangedToo) {
 
 VenueViewDlg::VenueViewDlg(VenueViewRecord& record, QWidget* parent)
     : VenueViewBaseDlg(record, parent) {
-    saveViews = [] { VenueViewFile(VenueViewRegistry::instance()).save(); };
+    saveViews = [] { saveVenueViews(VenueViewRegistry::instance()); };
     for (int i = 0; i < kMaxVenuePanels; ++i) {
         setCommandHandler(kFirstDeviceLabel + i, ControlNotify::DoubleClicked,
                           [this, i] { onDeviceButton(kFirstDeviceLabel + i); });

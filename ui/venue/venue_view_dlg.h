@@ -63,7 +63,7 @@ public:
     // editor not set leaves its Venue menu item disabled), the devices the add dialog offers
     // (the page's shown rows), and the device manager's pass after the devices changed.
     VenueViewEditors editors;
-    std::function<std::vector<DeviceIdentity>()> offeredDevices;
+    std::function<std::vector<DeviceIdentity>()> shownDevices;
     std::function<void()> devicesChanged;
 
 protected:

@@ -19,6 +19,7 @@
 #include "files/venue_views.h"
 #include "settings/device_identity.h"
 
+class HBDeviceManager;
 class QWidget;
 
 struct VenueViewEditors {
@@ -37,3 +38,7 @@ struct VenueViewEditors {
     // refused by the dialog).
     std::function<bool(QWidget* parent)> removeViews;
 };
+
+// The editors that run the program's editing dialogs (venue_edit_dlgs.h, venue_view_sort_dlg.h)
+// on `registry`, taking the devices added to an open view from `devices`.
+VenueViewEditors venueViewEditDialogs(VenueViewRegistry& registry, HBDeviceManager& devices);
