@@ -2,13 +2,15 @@
 // their mode; a view opened from its item binds its devices through the device manager, shows
 // them, and gives them back when it closes (also through the close protocol); a simulated
 // device on the stand-in ConMon service drives its panel's state and meters; "Create View"
-// and the view's Venue menu run the editing dialogs through their seam.
+// and the view's Venue menu run the editing dialogs through their seam (stand-ins, and the
+// program's own dialogs).
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 
 #include "app/device_info_page.h"
@@ -25,7 +27,9 @@
 #include "settings/hb_msg_id.h"
 #include "ui/framework/message_box.h"
 #include "ui/helperdialogs/get_text_base_dlg.h"
+#include "ui/venue/venue_edit_dlgs.h"
 #include "ui/venue/venue_view_dlg.h"
+#include "ui/venue/venue_view_editors.h"
 
 namespace {
 
@@ -325,6 +329,38 @@ TEST_F(VenueEditorsTest, CreateViewNamesItAddsDevicesAndOpensIt) {
     ASSERT_EQ(view->panels().size(), 1u);
     EXPECT_EQ(view->panels()[0]->device()->getDanteName(), L"HB-M612-DEMO");
     EXPECT_TRUE(waitUntil([&] { return manager.deviceCount() == 1; }));
+}
+
+// The program's own editors: "Create View" runs the add dialog in create mode over the shown
+// rows, and the view it made opens with the chosen device.
+TEST_F(VenueViewsTest, CreateViewRunsTheAddDialogAndOpensTheView) {
+    openWith(appServices(nullptr, &manager), venueViewEditDialogs(registry, manager));
+    ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
+    whenShown<GetTextBaseDlg>([](GetTextBaseDlg& naming) {
+        naming.setItemText(kGetTextEdit, L"Hall");
+        naming.OnOK();
+    });
+    std::wstring title;
+    whenShown<VenueViewAddDeviceDlg>([&title](VenueViewAddDeviceDlg& adding) {
+        title = adding.windowTitle().toStdWString();
+        const auto& shown = adding.shown();
+        const auto row = std::find_if(shown.begin(), shown.end(), [](const DeviceIdentity& d) {
+            return d.deviceName == L"HB-M618-DEMO";
+        });
+        if (row != shown.end())
+            adding.list().widget()->topLevelItem(int(row - shown.begin()))->setSelected(true);
+        adding.OnOK();
+    });
+    ASSERT_TRUE(dialog->bars().trigger(kCmdCreateView));
+    EXPECT_EQ(title, L"Venue Create: Hall");
+    VenueViewDlg* view = viewOf(L"Hall");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->panels().size(), 1u);
+    EXPECT_EQ(view->panels()[0]->device(), manager.findDevice(L"HB-M618-DEMO"));
+    EXPECT_EQ(editsOffered(*view), (std::vector<bool>{true, true, true}));
+    VenueViewRegistry saved;
+    ASSERT_TRUE(VenueViewFile(saved).load());
+    EXPECT_NE(saved.findView(L"Hall", true), nullptr);
 }
 
 TEST_F(VenueEditorsTest, ATwentyFirstViewOfAModeIsRefused) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "comm/hb_msg_packet.h"
+#include "devices/hb_device_manager.h"
 #include "files/venue_view_file.h"
 #include "models/model_factory.h"
 #include "models/model_makers.h"
@@ -21,8 +22,8 @@
 #include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/venue/edit_dialog_test_support.h"
 #include "ui/venue/venue_edit_dlgs.h"
-#include "ui/venue/venue_view_editors.h"
 #include "ui/venue/venue_template.h"
+#include "ui/venue/venue_view_editors.h"
 
 namespace {
 
