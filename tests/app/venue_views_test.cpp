@@ -265,6 +265,11 @@ protected:
                 if (identity.deviceName == toRemove)
                     dropViewReference(registry.removeDevice(name, identity));
             }
+            // A manager pass while the dialog still runs: the panel still shows the device,
+            // so the view's hold keeps it.
+            manager.startThread();
+            keptDuringEdit = waitUntil([&] { return manager.pendingPasses() == 0; }) &&
+                             manager.findDevice(toRemove) != nullptr;
             return true;
         };
         made.removeViews = [this](QWidget*) {
@@ -282,6 +287,7 @@ protected:
     std::vector<Add> adds;
     std::wstring toAdd;
     std::wstring toRemove;
+    bool keptDuringEdit = false;
     int viewRemovals = 0;
 };
 
@@ -328,6 +334,7 @@ TEST_F(VenueEditorsTest, CreateViewNamesItAddsDevicesAndOpensIt) {
     ASSERT_TRUE(view->OnCommand(kCommandVenueRemoveDevice, ControlNotify::Clicked));
     ASSERT_EQ(view->panels().size(), 1u);
     EXPECT_EQ(view->panels()[0]->device()->getDanteName(), L"HB-M612-DEMO");
+    EXPECT_TRUE(keptDuringEdit);
     EXPECT_TRUE(waitUntil([&] { return manager.deviceCount() == 1; }));
 }
 

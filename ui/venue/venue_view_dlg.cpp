@@ -223,14 +223,24 @@ void VenueViewBaseDlg::addDevices() {
 
 void VenueViewBaseDlg::removeDevices() {
     if (!editors.removeDevices) return;
+    // The view holds one more use of each device while the editor runs and gives it back once
+    // the panels are built again: a device whose use the editor gave back is not released (by
+    // a manager pass already under way) while its panel still shows it.
     std::vector<DeviceIdentity> inView;
+    std::vector<HarbrookDevice*> held;
     for (const VenueViewDevice& entry : record_.devices) {
-        const HarbrookDevice* device = entry.device;
+        HarbrookDevice* device = entry.device;
         if (device == nullptr) continue;
+        ++device->referenceCount;
+        held.push_back(device);
         inView.push_back({device->manufacturer, device->getDanteName(), device->defaultName,
                           device->modelNumber, device->productName, device->isVirtual, true});
     }
-    if (editors.removeDevices(this, record_.name, inView)) rebuildAfterEdit(true);
+    const bool removed = editors.removeDevices(this, record_.name, inView);
+    if (removed) rebuildAfterEdit(false);
+    for (HarbrookDevice* device : held)
+        dropViewReference(device);
+    if (removed && devicesChanged) devicesChanged();
     updateData(false);
 }
 
