@@ -15,6 +15,7 @@ class DanteDnssd;
 class DanteServices;
 class DnssdAPI;
 class HBDeviceManager;
+class VenueViewRegistry;
 
 // appMode: written by the main dialog only (user-interface thread), read anywhere.
 enum class AppMode : int { Normal = 0, LeavingDemo = 1, Demo = 3 };
@@ -35,4 +36,6 @@ struct AppServices {
     // The HTTP-API device discovery and service; none: no HTTP-API devices.
     DanteDnssd* httpDiscovery = nullptr;
     DnssdAPI* httpService = nullptr;
+    // The venue views; none: the program's one registry (VenueViewRegistry::instance).
+    VenueViewRegistry* venueViews = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "devices/hb_device_manager.h"
+#include "files/venue_view_file.h"
 #include "files/xml_base_file.h"
 #include "models/catalog.h"
 #include "models/demo_devices.h"
@@ -24,6 +25,7 @@
 #include "res/dialogs/main_dialog_template.h"
 #include "res/images/toolbar_bitmaps.h"
 #include "settings/ansi_text.h"
+#include "settings/number_format.h"
 #include "settings/trace.h"
 #include "ui/controls/setting_sent.h"
 #include "ui/devicewindow/close_state.h"
@@ -32,7 +34,10 @@
 #include "ui/framework/message_box.h"
 #include "ui/framework/qt_text.h"
 #include "ui/framework/ui_thread.h"
+#include "ui/helperdialogs/get_text_base_dlg.h"
 #include "ui/models/device_window_factory.h"
+#include "ui/venue/venue_edit_dlgs.h"
+#include "ui/venue/venue_view_dlg.h"
 #include "worker/dante_services.h"
 
 namespace {
@@ -60,7 +65,9 @@ void queueRowRequest(int kind, const DeviceIdentity& identity) {
 DeviceInfoPage::DeviceInfoPage(CHarbrookControllerDlg& mainDialog, AppServices services)
     : PropertyPage((registerMainDialogTemplates(), kDeviceInfoPageTemplate)),
       mainDialog_(mainDialog),
-      services_(std::move(services)) {}
+      services_(std::move(services)),
+      registry_(services_.venueViews != nullptr ? *services_.venueViews
+                                                : VenueViewRegistry::instance()) {}
 
 DeviceInfoPage::~DeviceInfoPage() {
     detach();
@@ -96,6 +103,7 @@ void DeviceInfoPage::attach() {
     g_subscriptionLostCallback.set(onLost);
     g_httpMessageCallback.set(onMessage);
     g_httpDeviceLostCallback.set(onLost);
+    responseCallback_ = onMessage;
     if (services_.httpDiscovery != nullptr) {
         const WindowHandle page = handle();
         services_.httpDiscovery->setDeviceAddedCallback([page] {
@@ -115,6 +123,29 @@ void DeviceInfoPage::attach() {
     manager->setDeviceListPage(handle());
     setMessageHandler(kOpenDeviceWindowMessage, [manager](const WindowMessage& message) {
         manager->openDeviceDialog(message.text);
+        return 0;
+    });
+    // The venue views' side: device states and settings sent reach the open views; a view
+    // asks for a device's window.
+    setMessageHandler(kDeviceStatusChangedMessage, [this, manager](const WindowMessage& message) {
+        if (HarbrookDevice* device = manager->findDevice(message.text)) {
+            forEachOpenView([&](VenueViewBaseDlg& view) {
+                view.statusChanged(device, static_cast<int>(message.lParam));
+            });
+        }
+        return 0;
+    });
+    setMessageHandler(kSettingSentMessage, [this, manager](const WindowMessage& message) {
+        if (HarbrookDevice* device = manager->findDevice(message.text)) {
+            const auto type = static_cast<SettingsListType>(message.lParam);
+            forEachOpenView([&](VenueViewBaseDlg& view) {
+                view.settingChanged(device, type, {-1, -1, -1});
+            });
+        }
+        return 0;
+    });
+    setMessageHandler(kShowDeviceWindowMessage, [manager](const WindowMessage& message) {
+        manager->showDeviceDialog(message.text);
         return 0;
     });
 }
@@ -170,6 +201,7 @@ bool DeviceInfoPage::OnInitDialog() {
         status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         status->hide();
     }
+    VenueViewFile(registry_).load();  // failures traced; the views stay empty then
     // Factory mode is switched on by "Factory.xml" in the program's folder (failures traced).
     FactoryFile().load();
     attach();
@@ -240,13 +272,15 @@ void DeviceInfoPage::refreshDeviceList() {
 void DeviceInfoPage::reloadForMode() {
     clearList();
     closeAllWindows();
-    if (g_appMode.load() != AppMode::Demo) {
+    const bool demo = g_appMode.load() == AppMode::Demo;
+    if (demo) {
+        fullList_.assign(g_demoDevices.begin(), g_demoDevices.end());
+        applyFilter();
+    } else {
         fullList_.clear();
         refreshDeviceList();
-        return;
     }
-    fullList_.assign(g_demoDevices.begin(), g_demoDevices.end());
-    applyFilter();
+    registry_.rebuildMenu(demo);
 }
 
 void DeviceInfoPage::applyFilter() {
@@ -426,16 +460,16 @@ void DeviceInfoPage::reconfirmDevices(const std::wstring& name) {
 }
 
 bool DeviceInfoPage::closeAllWindows() {
-    HBDeviceManager* manager = services_.devices;
-    if (manager == nullptr) return false;
+    const auto askToClose = [](HBBaseDlg& window) { window.requestClose(CloseStateRequested); };
     bool asked = false;
+    for (const auto& [name, view] : openViews_)
+        asked = HBBaseDlg::post(view.window, askToClose) || asked;
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr) return asked;
     for (const std::wstring& name : manager->deviceNames()) {
         const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
         if (!entry || !entry->window || !entry->dialogShown) continue;
-        asked =
-            HBBaseDlg::post(entry->window,
-                            [](HBBaseDlg& window) { window.requestClose(CloseStateRequested); }) ||
-            asked;
+        asked = HBBaseDlg::post(entry->window, askToClose) || asked;
     }
     return asked;
 }
@@ -446,4 +480,87 @@ void DeviceInfoPage::globalMicKill() {
         if (row != nullptr && (row->options & OptionMicKill) != 0)
             queueRowRequest(MicKillId, identity);
     }
+}
+
+// --- Venue views -------------------------------------------------------------------------------
+
+template <class Work>
+void DeviceInfoPage::forEachOpenView(Work work) {
+    for (const auto& [name, open] : openViews_) {
+        if (auto* view = dynamic_cast<VenueViewBaseDlg*>(findWindow(open.window))) work(*view);
+    }
+}
+
+void DeviceInfoPage::createVenueView() {
+    const bool demo = g_appMode.load() == AppMode::Demo;
+    if (std::ssize(registry_.list(demo)) >= kMaxVenueViews) {
+        messageBox(this, formatPrintf(L"A maximum of %d views is allowed.", {kMaxVenueViews}),
+                   L"Number of Views", MessageBoxIcon::Information);
+        return;
+    }
+    if (!editors_.addDevices) return;
+    GetTextBaseDlg naming(this);
+    naming.caption = L"VenueView Create";
+    naming.prompt = L"Enter Name:";
+    if (naming.doModal() != IDOK || naming.text.empty()) return;
+    editors_.addDevices(this, naming.text, true, shownList_);
+    if (const VenueViewRecord* view = registry_.findView(naming.text, demo))
+        openVenueView(view->commandId);
+}
+
+void DeviceInfoPage::openVenueView(int commandId) {
+    if (commandId < kFirstVenueViewCommand || commandId > kLastVenueViewCommand) return;
+    VenueViewList& views = registry_.list(g_appMode.load() == AppMode::Demo);
+    const auto found = std::find_if(views.begin(), views.end(), [commandId](const auto& view) {
+        return view.commandId == commandId;
+    });
+    if (found == views.end() || openViews_.contains(found->name)) return;
+    VenueViewRecord& record = *found;
+    HBDeviceManager* manager = services_.devices;
+    if (manager != nullptr) {
+        // Each device is found among the listed ones by its default name, so a device whose
+        // Dante name changed keeps its place; one not listed now is bound absent.
+        for (VenueViewDevice& entry : record.devices) {
+            const auto row = std::find_if(fullList_.begin(), fullList_.end(), [&](const auto& r) {
+                return r.defaultName == entry.identity.defaultName;
+            });
+            entry.device = manager->acquireDevice(
+                entry.identity, row != fullList_.end() ? std::optional(*row) : std::nullopt);
+        }
+    }
+    auto* view = new VenueViewDlg(record, this);
+    view->ownerWindow = mainDialog_.handle();
+    view->devicePage = handle();
+    view->responseCallback = responseCallback_;
+    view->saveViews = [this] { saveVenueViews(registry_); };
+    view->editors = editors_;
+    view->shownDevices = [this] { return shownList_; };
+    view->devicesChanged = [manager] {
+        if (manager != nullptr) manager->startThread();
+    };
+    openViews_[record.name] = {view->handle(), &record, view};
+    if (router_) router_->rememberView(view);
+    view->create();
+    view->show();
+    // The view's devices are subscribed by the device manager's next pass.
+    if (manager != nullptr) manager->startThread();
+}
+
+void DeviceInfoPage::onVenueViewClosed(const std::wstring& viewName) {
+    const auto found = openViews_.find(viewName);
+    if (found != openViews_.end()) {
+        if (router_) router_->forgetView(found->second.view);
+        for (VenueViewDevice& entry : found->second.record->devices) {
+            dropViewReference(entry.device);
+            entry.device = nullptr;
+        }
+        openViews_.erase(found);
+    }
+    // Releases the devices nobody uses any more.
+    if (services_.devices != nullptr) services_.devices->startThread();
+}
+
+WindowHandle DeviceInfoPage::venueViewWindow(const std::wstring& viewName) const {
+    const auto found = openViews_.find(viewName);
+    return found != openViews_.end() ? found->second.window : WindowHandle{};
 }

@@ -5,10 +5,13 @@
 // demo mode), shows the rows that pass the kind filter and the name filter, identifies a
 // device on a click in the "ID" column or from its context menu, sends Mic Kill to every shown
 // device that takes it, and says under the list why no network device can appear when the
-// ConMon service is missing.
+// ConMon service is missing. It loads the venue views at its start, creates and opens them:
+// an open view's devices are bound through the device manager (acquireDevice) and given back
+// when its window closes.
 //
 // User-interface thread only.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +19,11 @@
 #include "app/app_state.h"
 #include "app/device_rows.h"
 #include "settings/device_identity.h"
+#include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/image_list.h"
 #include "ui/framework/list_view.h"
 #include "ui/framework/property_page.h"
+#include "ui/venue/venue_view_editors.h"
 
 class CHarbrookControllerDlg;
 class DeviceMessageRouter;
@@ -49,6 +54,22 @@ public:
     void openDevice(const DeviceIdentity& identity);
     // A device window closed (WM_USER+1): hides it, or releases its device.
     void onDeviceDialogClosed(const std::wstring& name, int closeState);
+
+    // --- Venue views ---------------------------------------------------------------------
+    VenueViewRegistry& venueViews() const { return registry_; }
+    // The editing dialogs the views offer; set before the page is created (see
+    // venue_view_editors.h). Without addDevices no view can be created here.
+    void setVenueViewEditors(VenueViewEditors editors) { editors_ = std::move(editors); }
+    const VenueViewEditors& venueViewEditors() const { return editors_; }
+    // "Create View": asks for a name, runs the add dialog over the shown rows and opens the
+    // view when it exists then. Refused with a message when the mode has 20 views.
+    void createVenueView();
+    // Opens the current mode's view of that menu command (34000 to 34050) unless it is open.
+    void openVenueView(int commandId);
+    // A venue view closed (WM_USER+3): its devices are given back.
+    void onVenueViewClosed(const std::wstring& viewName);
+    // The window of an open view of the current mode's name; empty when it is not open.
+    WindowHandle venueViewWindow(const std::wstring& viewName) const;
     // Ends the page's part in the device traffic: the receive callbacks, the device manager's
     // seams and the windows known to the router. Before the services end.
     void detach();
@@ -76,6 +97,10 @@ private:
     void layoutControls();
     void attach();
     void onSelectDeviceRow(const std::wstring& name);
+    void loadVenueViews();
+    // Every open venue view, by its window (a view that is gone is skipped).
+    template <class Work>
+    void forEachOpenView(Work work);
 
     CHarbrookControllerDlg& mainDialog_;
     AppServices services_;
@@ -88,4 +113,13 @@ private:
     bool ready_ = false;
     bool rowsCurrent_ = false;  // the rows show the full list through the filters
     std::shared_ptr<DeviceMessageRouter> router_;
+    HBBaseDlg::ResponseCallback responseCallback_;
+    VenueViewRegistry& registry_;
+    VenueViewEditors editors_;
+    struct OpenView {
+        WindowHandle window;
+        VenueViewRecord* record;  // in the registry, which keeps it in place
+        HBBaseDlg* view;          // only to tell the router which view to forget
+    };
+    std::map<std::wstring, OpenView> openViews_;  // by view name
 };

@@ -22,7 +22,37 @@ void DeviceMessageRouter::forgetWindow(const std::wstring& deviceName) {
 void DeviceMessageRouter::forgetAllWindows() {
     std::lock_guard lock(mutex_);
     windows_.clear();
+    views_.clear();
 }
+
+void DeviceMessageRouter::rememberView(HBBaseDlg* view) {
+    std::lock_guard lock(mutex_);
+    views_.push_back(view);
+}
+
+void DeviceMessageRouter::forgetView(HBBaseDlg* view) {
+    std::lock_guard lock(mutex_);
+    std::erase(views_, view);
+}
+
+namespace {
+
+// The messages the venue views take.
+bool forVenueViews(int kind) {
+    switch (kind) {
+        case GetAllDeviceSettingsId:
+        case SetAllDeviceSettingsId:
+        case GetMicPreBusSettingsId:
+        case SetMicPreBusSettingsId:
+        case GetDeviceInfoId:
+        case SendVenueViewMeterId:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 void DeviceMessageRouter::onDeviceMessage(const std::wstring& deviceName, int kind,
                                           const HBMsgPacket& packet) {
@@ -40,12 +70,16 @@ void DeviceMessageRouter::onDeviceMessage(const std::wstring& deviceName, int ki
     g_currentDeviceDialog = sink.get();
     handleDeviceMessage(entry->device, sink.get(), kind, packet);
     g_currentDeviceDialog = nullptr;
-    if (window == nullptr) return;
-    if (kind == GetManufacturerInfoId) {
-        window->onCommandDone(kind);
-    } else if (kind >= 0 && kind < kMessageIdCount) {
-        window->onVendorMessage(entry->device, packet);
+    if (window != nullptr) {
+        if (kind == GetManufacturerInfoId) {
+            window->onCommandDone(kind);
+            return;
+        }
+        if (kind >= 0 && kind < kMessageIdCount) window->onVendorMessage(entry->device, packet);
     }
+    if (!forVenueViews(kind)) return;
+    for (HBBaseDlg* view : views_)
+        view->onVendorMessage(entry->device, packet);
 }
 
 void DeviceMessageRouter::onDeviceLost(const std::wstring& deviceName) {

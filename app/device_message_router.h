@@ -6,14 +6,19 @@
 // device manager holds, hands it to the device's window, and posts a device broadcast to the
 // page (WM_USER+12, which selects the device's row).
 //
+// The settings reads, device information and venue meters (ids 10, 11, 17, 18, 21, 34) also go
+// to every open venue view.
+//
 // The windows are the ones the window factory made; each is known here from its making (on
 // the user-interface thread) until the page forgets it, which the page does when the window
-// tells it that it closes (WM_USER+1) and before the window is destroyed. A window is called
-// on the receiving thread only under the router's lock, so it is never called once forgotten.
+// tells it that it closes (WM_USER+1) and before the window is destroyed; the venue views
+// likewise from their opening to their close notice (WM_USER+3). A window is called on the
+// receiving thread only under the router's lock, so it is never called once forgotten.
 
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "comm/hb_msg_packet.h"
 #include "ui/framework/window_messages.h"
@@ -32,6 +37,8 @@ public:
     void rememberWindow(const std::wstring& deviceName, HBBaseDlg* window);
     void forgetWindow(const std::wstring& deviceName);
     void forgetAllWindows();
+    void rememberView(HBBaseDlg* view);
+    void forgetView(HBBaseDlg* view);
 
     // Receiving thread.
     void onDeviceMessage(const std::wstring& deviceName, int kind, const HBMsgPacket& packet);
@@ -42,4 +49,5 @@ private:
     const WindowHandle page_;
     std::mutex mutex_;
     std::map<std::wstring, HBBaseDlg*> windows_;
+    std::vector<HBBaseDlg*> views_;
 };

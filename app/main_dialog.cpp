@@ -19,6 +19,7 @@
 #include "comm/vendor_message_ids.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
+#include "files/venue_views.h"
 #include "res/dialogs/main_dialog_template.h"
 #include "res/images/app_bitmaps.h"
 #include "settings/trace.h"
@@ -31,6 +32,8 @@
 #include "ui/framework/window_rect.h"
 #include "ui/helperdialogs/config_load_link.h"
 #include "ui/helperdialogs/load_config_dlg.h"
+#include "ui/venue/venue_view_dlg.h"
+#include "ui/venue/venue_view_menu.h"
 #include "worker/dante_services.h"
 
 std::atomic<AppMode> g_appMode{AppMode::Normal};
@@ -121,7 +124,9 @@ CHarbrookControllerDlg::CHarbrookControllerDlg(AppServices services, IniFile& in
     page_ = new DeviceInfoPage(*this, services_);
 }
 
-CHarbrookControllerDlg::~CHarbrookControllerDlg() = default;
+CHarbrookControllerDlg::~CHarbrookControllerDlg() {
+    detachVenueViewMenu();
+}
 
 bool CHarbrookControllerDlg::OnInitDialog() {
     Dialog::OnInitDialog();
@@ -148,6 +153,7 @@ bool CHarbrookControllerDlg::OnInitDialog() {
     clientLayout->addWidget(sheet_);
     sheet_->create();
     sheet_->setActivePage(0);
+    attachVenueViewMenu();
 
     buildToolBar();
     restoreWindowPlacement();
@@ -157,6 +163,35 @@ bool CHarbrookControllerDlg::OnInitDialog() {
     setTimer(kHousekeepingTimer, kHousekeepingMs);
     updateStatusLine();
     return true;
+}
+
+// The registry shows the current mode's views in the VenueView pop-up; Create View and Delete
+// View are offered when their editing dialogs are there.
+void CHarbrookControllerDlg::attachVenueViewMenu() {
+    venueViewMenu_ = std::make_unique<VenueViewMenuBar>(*bars_, bars_->subMenu(kVenueViewPopup));
+    page_->venueViews().attachMenu(venueViewMenu_.get());
+    const VenueViewEditors& editors = page_->venueViewEditors();
+    bars_->enableCommand(kCmdCreateView, static_cast<bool>(editors.addDevices));
+    bars_->enableCommand(kCmdDeleteView, static_cast<bool>(editors.removeViews));
+    setMessageHandler(kVenueViewClosingMessage, [this](const WindowMessage& message) {
+        const auto* record = reinterpret_cast<const VenueViewRecord*>(message.wParam);
+        if (record != nullptr) page_->onVenueViewClosed(record->name);
+        return 0;
+    });
+}
+
+// The registry outlives the window: it must not keep the pop-up.
+void CHarbrookControllerDlg::detachVenueViewMenu() {
+    if (!venueViewMenu_) return;
+    page_->venueViews().attachMenu(nullptr);
+    venueViewMenu_.reset();
+}
+
+void CHarbrookControllerDlg::deleteVenueViews() {
+    VenueViewRegistry& registry = page_->venueViews();
+    const VenueViewEditors& editors = page_->venueViewEditors();
+    if (registry.list(g_appMode.load() == AppMode::Demo).empty() || !editors.removeViews) return;
+    editors.removeViews(this);
 }
 
 void CHarbrookControllerDlg::buildToolBar() {
@@ -228,6 +263,11 @@ void CHarbrookControllerDlg::checkKindFilter(KindFilter filter) {
 
 bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
     if (code != ControlNotify::Clicked) return Dialog::OnCommand(id, code);
+    if (id >= kFirstVenueViewCommand && id <= kLastVenueViewCommand) {
+        debugPrintf("OnVenueView, ID: %d\n", id);
+        page_->openVenueView(id);
+        return true;
+    }
     auto kindFilter = [this](KindFilter filter) {
         if (page_->kindFilter() == filter) return;
         checkKindFilter(filter);
@@ -292,6 +332,12 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
             return true;
         case kCmdOnlineHelp:
             openUrl(kOnlineHelpUrl);
+            return true;
+        case kCmdCreateView:
+            page_->createVenueView();
+            return true;
+        case kCmdDeleteView:
+            deleteVenueViews();
             return true;
         default:
             return Dialog::OnCommand(id, code);
@@ -436,6 +482,7 @@ void CHarbrookControllerDlg::OnCancel() {
 
 void CHarbrookControllerDlg::OnDestroy() {
     g_ddmNotifyCallback.set({});
+    detachVenueViewMenu();
     page_->detach();
     saveWindowPlacement();
     Dialog::OnDestroy();

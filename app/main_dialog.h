@@ -6,7 +6,9 @@
 // name, runs the one-second housekeeping timer 1 and the one-shot presence timer 7, switches
 // between normal and demo mode, keeps its placement in the INI store, and ends only through the
 // close protocol: a close request asks every device window to close, and timer 1 ends the
-// dialog on the first tick at which no device traffic is left.
+// dialog on the first tick at which no device traffic is left. Its VenueView pop-up creates
+// and deletes venue views and opens one per item (commands 34000 to 34050); a venue view tells
+// it when it closes (WM_USER+3).
 //
 // Enter never ends it (the template has no OK button; Enter would otherwise end the dialog
 // outside the close protocol), and a toolbar control that cannot be made is traced and left
@@ -31,6 +33,7 @@ class PropertySheet;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class VenueViewMenuBar;
 
 class CHarbrookControllerDlg : public Dialog {
 public:
@@ -89,6 +92,9 @@ private:
     void setDomainControlsShown(bool shown);
     void onDomainSelChange();
     void selectDomain();
+    void attachVenueViewMenu();
+    void detachVenueViewMenu();
+    void deleteVenueViews();
 
     AppServices services_;
     IniFile& ini_;
@@ -115,4 +121,6 @@ private:
     QLabel* userLabel_ = nullptr;
     PropertySheet* sheet_ = nullptr;
     DeviceInfoPage* page_ = nullptr;
+    // The VenueView pop-up as the venue-view registry's menu, from OnInitDialog to OnDestroy.
+    std::unique_ptr<VenueViewMenuBar> venueViewMenu_;
 };

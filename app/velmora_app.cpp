@@ -1,6 +1,7 @@
 #include "app/velmora_app.h"
 
 #include "app/browse_access.h"
+#include "app/device_info_page.h"
 #include "app/ini_file_store.h"
 #include "app/main_dialog.h"
 #include "comm/httpapi/dante_dnssd.h"
@@ -9,6 +10,7 @@
 #include "files/ini_file.h"
 #include "settings/trace.h"
 #include "ui/framework/single_instance.h"
+#include "ui/venue/venue_view_editors.h"
 #include "worker/dante_browse.h"
 
 CHarbrookControllerApp::CHarbrookControllerApp(Settings settings, IniFile& ini)
@@ -62,6 +64,8 @@ int CHarbrookControllerApp::run() {
     appServices.httpService = httpApi;
     {
         CHarbrookControllerDlg dialog(appServices, ini_);
+        DeviceInfoPage& page = dialog.deviceInfoPage();
+        page.setVenueViewEditors(venueViewEditDialogs(page.venueViews(), manager));
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });
         if (settings_.onMainDialog) {
             QMetaObject::invokeMethod(

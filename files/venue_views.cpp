@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "settings/harbrook_device.h"
 #include "settings/number_format.h"
 
 std::wstring venueDeviceLimitMessage() {
@@ -10,6 +11,13 @@ std::wstring venueDeviceLimitMessage() {
 
 std::wstring venueRowLimitMessage() {
     return formatPrintf(L"A maximum of %d rows is allowed.", {kMaxVenueViewRows});
+}
+
+void dropViewReference(HarbrookDevice* device) {
+    if (device == nullptr) return;
+    std::int32_t count = device->referenceCount.load();
+    while (count > 0 && !device->referenceCount.compare_exchange_weak(count, count - 1)) {
+    }
 }
 
 VenueViewRegistry& VenueViewRegistry::instance() {

@@ -6,6 +6,7 @@
 // while its mode is current. User-interface thread only.
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,14 @@ struct VenueViewRecord {
     std::vector<VenueViewDevice> devices;
 };
 
+// The views of one mode, in order of creation. A record keeps its address while views are
+// added and removed around it: an open view's window holds it.
+using VenueViewList = std::list<VenueViewRecord>;
+
+// Gives back a venue view's use of a device object: its reference count one lower, never
+// below 0. The device manager releases a device nobody uses at its thread's next pass.
+void dropViewReference(HarbrookDevice* device);
+
 // The limits of the venue views and the messages the editing dialogs show for them.
 inline constexpr int kMaxVenueViews = 20;  // per list; a further view is dropped silently
 inline constexpr int kMaxVenueViewDevices = 24;
@@ -70,10 +79,10 @@ public:
 
     static VenueViewRegistry& instance();
 
-    std::vector<VenueViewRecord>& list(bool demo) { return demo ? demo_ : normal_; }
-    const std::vector<VenueViewRecord>& list(bool demo) const { return demo ? demo_ : normal_; }
+    VenueViewList& list(bool demo) { return demo ? demo_ : normal_; }
+    const VenueViewList& list(bool demo) const { return demo ? demo_ : normal_; }
     // The list of the current mode.
-    std::vector<VenueViewRecord>& currentList() { return list(demoMode_); }
+    VenueViewList& currentList() { return list(demoMode_); }
     bool demoMode() const { return demoMode_; }
 
     VenueViewRecord* findView(std::wstring_view name, bool demo);
@@ -88,7 +97,7 @@ public:
     // last device, or at the start of the next row when it starts a new row.
     bool addDevice(std::wstring_view viewName, const VenueViewDevice& device);
     // Erases the device of that default name from the view; returns its device object (none
-    // when it had none or was not found), which the caller gives back to the device manager.
+    // when it had none or was not found), whose use the caller gives back (dropViewReference).
     HarbrookDevice* removeDevice(std::wstring_view viewName, const DeviceIdentity& identity);
     void removeView(std::wstring_view name, bool demo);
 
@@ -102,8 +111,8 @@ private:
 
     int freeCommandId() const;
 
-    std::vector<VenueViewRecord> normal_;
-    std::vector<VenueViewRecord> demo_;
+    VenueViewList normal_;
+    VenueViewList demo_;
     bool demoMode_ = false;
     int menuItems_ = 0;  // view items in the menu; 0: no separator either
     VenueViewMenu* menu_ = nullptr;

@@ -8,3 +8,7 @@
 // a-z are folded; every other character must match exactly, so the result never depends on a
 // locale.
 bool equalsIgnoreCase(std::wstring_view a, std::wstring_view b);
+
+// Whether `text` contains `part` when ASCII letter case is ignored (as equalsIgnoreCase); an
+// empty part is contained in every text.
+bool containsIgnoreCase(std::wstring_view text, std::wstring_view part);

@@ -43,9 +43,15 @@ inline constexpr int kCmdNormalMode = 32788;
 inline constexpr int kCmdRefreshDeviceList = 32789;
 inline constexpr int kCmdDdmUserLogin = 32790;
 inline constexpr int kCmdLoadConfiguration = 32800;
+inline constexpr int kCmdCreateView = 32812;
+inline constexpr int kCmdDeleteView = 32818;
 inline constexpr int kCmdShowDanteDevices = 32830;
 inline constexpr int kCmdShowSt2110Devices = 32831;
 inline constexpr int kCmdShowAllDevices = 32833;
+
+// The VenueView pop-up (the third of menu 129): its two items, then the views of the current
+// mode with the commands 34000 to 34050.
+inline constexpr int kVenueViewPopup = 2;
 
 // Registers the templates, menus and toolbar (once).
 void registerMainDialogTemplates();

@@ -92,6 +92,9 @@ TEST_F(AppLifecycleTest, WithoutConMonServiceItRunsAndSaysWhy) {
             status = d.deviceInfoPage().statusText();
             if (status.empty()) return false;
             EXPECT_TRUE(d.bars().isCommandEnabled(kCmdDemoMode));
+            // The program runs its venue editing dialogs.
+            EXPECT_TRUE(d.bars().isCommandEnabled(kCmdCreateView));
+            EXPECT_TRUE(d.bars().isCommandEnabled(kCmdDeleteView));
             saveScreenshot(d, "main_dialog_no_conmon");
             d.OnCancel();
             return true;

@@ -18,11 +18,15 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/main_dialog.h"
+#include "devices/hb_device_manager.h"
+#include "files/ini_file.h"
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
 #include "peers/loopback_udp.h"
 #include "peers/mdns/mdns_loopback.h"
 #include "tests/ui/framework/screenshot.h"
+#include "ui/framework/message_box.h"
 #include "worker/dante_services.h"
 
 // A data folder of the test's own ($XDG_DATA_HOME), removed at the end.
@@ -107,6 +111,45 @@ inline AppServices appServices(DanteServices* dante, HBDeviceManager* devices = 
     made.browseDevices = std::move(browse);
     return made;
 }
+
+// A main window made by the test (`open`) in normal mode, with its own data folder and device
+// manager; its message boxes are recorded (texts and titles) and answered with OK.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_appMode = AppMode::Normal;
+        previousHook = setMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            boxTitles.push_back(request.title);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        if (dialog != nullptr) dialog->destroyWindow();
+        QApplication::processEvents();
+        setMessageBoxHook(previousHook);
+        g_appMode = AppMode::Normal;
+    }
+
+    // `beforeCreate` sets up the window before its controls are made.
+    CHarbrookControllerDlg& open(
+        AppServices services,
+        const std::function<void(CHarbrookControllerDlg&)>& beforeCreate = {}) {
+        dialog = new CHarbrookControllerDlg(std::move(services), ini);
+        if (beforeCreate) beforeCreate(*dialog);
+        EXPECT_TRUE(dialog->create());
+        dialog->show();
+        return *dialog;
+    }
+
+    DataFolder folder;
+    IniFile ini{L"Velmora.ini"};
+    HBDeviceManager manager;
+    CHarbrookControllerDlg* dialog = nullptr;
+    std::vector<std::wstring> boxes;
+    std::vector<std::wstring> boxTitles;
+    MessageBoxHook previousHook;
+};
 
 // A stand-in ConMon service serving on its thread, with one simulated device (a 611 unless
 // told); `device.reset()` takes the device off the network.

@@ -21,29 +21,8 @@
 
 namespace {
 
-class DeviceWindowsTest : public ::testing::Test {
+class DeviceWindowsTest : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        g_appMode = AppMode::Normal;
-        previousHook = setMessageBoxHook([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text);
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        if (dialog != nullptr) dialog->destroyWindow();
-        QApplication::processEvents();
-        setMessageBoxHook(previousHook);
-        g_appMode = AppMode::Normal;
-    }
-
-    CHarbrookControllerDlg& open(AppServices services) {
-        dialog = new CHarbrookControllerDlg(std::move(services), ini);
-        EXPECT_TRUE(dialog->create());
-        dialog->show();
-        return *dialog;
-    }
-
     // Double-clicks the shown row of a device.
     void doubleClick(const wchar_t* name) {
         ListView list = dialog->deviceInfoPage().list();
@@ -62,13 +41,6 @@ protected:
         const WindowHandle handle = manager.findDialog(name);
         return handle ? dynamic_cast<HBBaseDlg*>(findWindow(handle)) : nullptr;
     }
-
-    DataFolder folder;
-    IniFile ini{L"Velmora.ini"};
-    HBDeviceManager manager;
-    CHarbrookControllerDlg* dialog = nullptr;
-    std::vector<std::wstring> boxes;
-    MessageBoxHook previousHook;
 };
 
 TEST_F(DeviceWindowsTest, ADemoDeviceOpensItsWindowAndTheCloseProtocolReleasesIt) {

@@ -58,8 +58,8 @@ TEST(VenueViewFile, SavedViewsComeBack) {
     VenueViewRegistry read;
     ASSERT_TRUE(VenueViewFile(read, folder.path()).load());
     EXPECT_EQ(describe(read), describe(saved));
-    EXPECT_EQ(read.list(false)[0].devices[2].row, 2);
-    EXPECT_EQ(read.list(false)[0].devices[2].column, 1);
+    EXPECT_EQ(read.list(false).front().devices[2].row, 2);
+    EXPECT_EQ(read.list(false).front().devices[2].column, 1);
 }
 
 TEST(VenueViewFile, HandWrittenFileIsRead) {
@@ -181,6 +181,39 @@ TEST(VenueViewRegistry, RemoveDeviceHandsBackItsObject) {
     EXPECT_EQ(registry.removeDevice(L"V", renamed), nullptr);
     EXPECT_EQ(registry.removeDevice(L"W", renamed), nullptr);
     EXPECT_EQ(registry.findView(L"V", false)->devices.size(), 1u);
+
+    // Giving the use back lowers the count, never below 0.
+    object.referenceCount = 1;
+    for (const int expected : {0, 0}) {
+        dropViewReference(&object);
+        EXPECT_EQ(object.referenceCount.load(), expected);
+    }
+}
+
+// An open view's window holds its record: views made and removed around it leave it in place.
+TEST(VenueViewRegistry, RecordsStayWhereTheyAre) {
+    VenueViewRegistry registry;
+    registry.addDevice(L"A", makeDevice(L"a"));
+    registry.addDevice(L"B", makeDevice(L"b"));
+    const VenueViewRecord* held = registry.findView(L"B", false);
+    registry.removeView(L"A", false);
+    for (int i = 0; i < 10; ++i)
+        registry.addDevice(L"View " + std::to_wstring(i), makeDevice(L"c"));
+    EXPECT_EQ(registry.findView(L"B", false), held);
+    EXPECT_EQ(held->devices.front().identity.defaultName, L"b");
+}
+
+// An open view's window holds its record: making and deleting other views never moves it.
+TEST(VenueViewRegistry, ARecordStaysWhereItIsWhileOtherViewsComeAndGo) {
+    VenueViewRegistry registry;
+    registry.addDevice(L"First", makeDevice(L"a"));
+    registry.addDevice(L"Open", makeDevice(L"a"));
+    const VenueViewRecord* open = registry.findView(L"Open", false);
+    for (int i = 2; i < kMaxVenueViews; ++i)
+        registry.addDevice(L"View " + std::to_wstring(i), makeDevice(L"a"));
+    registry.removeView(L"First", false);
+    EXPECT_EQ(registry.findView(L"Open", false), open);
+    EXPECT_EQ(open->name, L"Open");
 }
 
 class RecordingMenu : public VenueViewMenu {

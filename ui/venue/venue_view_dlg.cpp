@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "comm/hb_msg_packet.h"
-#include "files/venue_view_file.h"
 #include "res/images/toolbar_bitmaps.h"
 #include "res/images/venue_bitmaps.h"
 #include "settings/hb_msg_id.h"
@@ -15,6 +14,7 @@
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/qt_text.h"
 #include "ui/framework/window_timer_ids.h"
+#include "ui/venue/venue_edit_dlgs.h"
 #include "ui/venue/venue_template.h"
 
 namespace {
@@ -56,6 +56,9 @@ VenueViewBaseDlg::VenueViewBaseDlg(VenueViewRecord& record, QWidget* parent)
         setCommandHandler(kFirstPanelButton + i,
                           [this, i] { onPanelButton(kFirstPanelButton + i); });
     }
+    setCommandHandler(kCommandVenueAddDevice, [this] { addDevices(); });
+    setCommandHandler(kCommandVenueRemoveDevice, [this] { removeDevices(); });
+    setCommandHandler(kCommandVenueReorder, [this] { reorderDevices(); });
 }
 
 VenueViewBaseDlg::~VenueViewBaseDlg() {
@@ -70,16 +73,16 @@ void VenueViewBaseDlg::clearPanels() {
 void VenueViewBaseDlg::buildPanels(bool) {}
 
 template <class Work>
-void VenueViewBaseDlg::forEachPanelOf(const HarbrookDevice& device, Work work) {
-    const std::wstring name = device.getDanteName();
+void VenueViewBaseDlg::forEachPanelOf(const std::wstring& deviceName, Work work) {
     for (const auto& panel : panels_) {
-        if (panel->device() != nullptr && panel->device()->getDanteName() == name) work(*panel);
+        if (panel->device() != nullptr && panel->device()->getDanteName() == deviceName)
+            work(*panel);
     }
 }
 
 void VenueViewBaseDlg::statusChanged(HarbrookDevice* device, int) {
     if (device == nullptr) return;
-    forEachPanelOf(*device, [](DeviceCtrlGrpMXXX& panel) {
+    forEachPanelOf(device->getDanteName(), [](DeviceCtrlGrpMXXX& panel) {
         panel.frame()->onSettingChanged(SettingsListType::Local);
         panel.updateDeviceState(false);
     });
@@ -89,17 +92,19 @@ void VenueViewBaseDlg::statusChanged(HarbrookDevice* device, int) {
 void VenueViewBaseDlg::settingChanged(HarbrookDevice* device, SettingsListType type,
                                       const SettingsKey&) {
     if (device == nullptr) return;
-    forEachPanelOf(*device, [type](DeviceCtrlGrpMXXX& panel) { panel.onSettingChanged(type); });
+    forEachPanelOf(device->getDanteName(),
+                   [type](DeviceCtrlGrpMXXX& panel) { panel.onSettingChanged(type); });
 }
 
 void VenueViewBaseDlg::onVendorMessage(HarbrookDevice* device, const HBMsgPacket& packet) {
     if (device == nullptr) return;
     const int messageId = packet.messageId();
+    std::wstring name = device->getDanteName();
     switch (messageId) {
         case SendVenueViewMeterId: {
             if (localSetting(*device, kDeviceStatusSetting) != 1) return;
             std::lock_guard lock(levelsMutex_);
-            if (!levelsWaiting_.insert(device).second) return;  // already on its way
+            if (!levelsWaiting_.insert(name).second) return;  // already on its way
             break;
         }
         case kGetAllDeviceSettingsId:
@@ -111,37 +116,41 @@ void VenueViewBaseDlg::onVendorMessage(HarbrookDevice* device, const HBMsgPacket
         default:
             return;
     }
-    post([device, messageId](HBBaseDlg& window) {
-        static_cast<VenueViewBaseDlg&>(window).handleVendorMessage(device, messageId);
+    post([name = std::move(name), messageId](HBBaseDlg& window) {
+        static_cast<VenueViewBaseDlg&>(window).handleVendorMessage(name, messageId);
     });
 }
 
-void VenueViewBaseDlg::handleVendorMessage(HarbrookDevice* device, int messageId) {
+void VenueViewBaseDlg::handleVendorMessage(const std::wstring& deviceName, int messageId) {
     switch (messageId) {
         case SendVenueViewMeterId: {
             {
                 std::lock_guard lock(levelsMutex_);
-                levelsWaiting_.erase(device);
+                levelsWaiting_.erase(deviceName);
             }
-            updateVUMeterInfo(device->getDanteName(), device->getLatestChannelStatus());
+            const HarbrookDevice* device = nullptr;
+            forEachPanelOf(deviceName, [&device](DeviceCtrlGrpMXXX& panel) {
+                if (device == nullptr) device = panel.device();
+            });
+            if (device != nullptr) updateVUMeterInfo(deviceName, device->getLatestChannelStatus());
             return;
         }
         case kGetAllDeviceSettingsId:
         case SetAllDeviceSettingsId:
-            forEachPanelOf(*device, [device](DeviceCtrlGrpMXXX& panel) {
-                panel.onSettingChanged(device->getMeterListType());
+            forEachPanelOf(deviceName, [](DeviceCtrlGrpMXXX& panel) {
+                panel.onSettingChanged(panel.device()->getMeterListType());
                 panel.onSettingChanged(SettingsListType::Local);
                 if (panel.button() != nullptr) panel.button()->applyEnableRule();
             });
             break;
         case kGetMicPreBusSettingsId:
         case SetMicPreBusSettingsId:
-            forEachPanelOf(*device, [](DeviceCtrlGrpMXXX& panel) {
+            forEachPanelOf(deviceName, [](DeviceCtrlGrpMXXX& panel) {
                 panel.onSettingChanged(SettingsListType::MicPre);
             });
             break;
         case GetDeviceInfoId:
-            forEachPanelOf(*device, [](DeviceCtrlGrpMXXX& panel) {
+            forEachPanelOf(deviceName, [](DeviceCtrlGrpMXXX& panel) {
                 if (panel.button() != nullptr) panel.button()->updateEnableState();
             });
             return;
@@ -195,18 +204,63 @@ void VenueViewBaseDlg::OnCancel() {
     const int previous = closeState.exchange(CloseStateClosing);
     killTimer(timerId_);
     record_.open = false;
+    // The panels go before the owner hears of it: it gives the devices back, and a device
+    // nobody uses any more may be released at once.
+    clearPanels();
     sendMessage(
         ownerWindow,
         {kVenueViewClosingMessage, reinterpret_cast<std::uintptr_t>(&record_), previous, {}});
-    clearPanels();
     destroyWindow();
+}
+
+void VenueViewBaseDlg::addDevices() {
+    if (!editors.addDevices) return;
+    const std::vector<DeviceIdentity> offered =
+        shownDevices ? shownDevices() : std::vector<DeviceIdentity>{};
+    if (editors.addDevices(this, record_.name, false, offered)) rebuildAfterEdit(true);
+    updateData(false);
+}
+
+void VenueViewBaseDlg::removeDevices() {
+    if (!editors.removeDevices) return;
+    // The view holds one more use of each device while the editor runs and gives it back once
+    // the panels are built again: a device whose use the editor gave back is not released (by
+    // a manager pass already under way) while its panel still shows it.
+    std::vector<DeviceIdentity> inView;
+    std::vector<HarbrookDevice*> held;
+    for (const VenueViewDevice& entry : record_.devices) {
+        HarbrookDevice* device = entry.device;
+        if (device == nullptr) continue;
+        ++device->referenceCount;
+        held.push_back(device);
+        inView.push_back({device->manufacturer, device->getDanteName(), device->defaultName,
+                          device->modelNumber, device->productName, device->isVirtual, true});
+    }
+    const bool removed = editors.removeDevices(this, record_.name, inView);
+    if (removed) rebuildAfterEdit(false);
+    for (HarbrookDevice* device : held)
+        dropViewReference(device);
+    if (removed && devicesChanged) devicesChanged();
+    updateData(false);
+}
+
+void VenueViewBaseDlg::reorderDevices() {
+    if (!editors.reorderDevices) return;
+    if (editors.reorderDevices(this, record_)) rebuildAfterEdit(false);
+    updateData(false);
+}
+
+void VenueViewBaseDlg::rebuildAfterEdit(bool devicesChangedToo) {
+    clearPanels();
+    buildPanels(false);
+    if (devicesChangedToo && devicesChanged) devicesChanged();
 }
 
 // --- VenueViewDlg ----------------------------------------------------------------------------
 
 VenueViewDlg::VenueViewDlg(VenueViewRecord& record, QWidget* parent)
     : VenueViewBaseDlg(record, parent) {
-    saveViews = [] { VenueViewFile(VenueViewRegistry::instance()).save(); };
+    saveViews = [] { saveVenueViews(VenueViewRegistry::instance()); };
     for (int i = 0; i < kMaxVenuePanels; ++i) {
         setCommandHandler(kFirstDeviceLabel + i, ControlNotify::DoubleClicked,
                           [this, i] { onDeviceButton(kFirstDeviceLabel + i); });
@@ -216,9 +270,11 @@ VenueViewDlg::VenueViewDlg(VenueViewRecord& record, QWidget* parent)
 bool VenueViewDlg::OnInitDialog() {
     HBBaseDlg::OnInitDialog();
     bars_.loadMenu(kVenueViewMenu);
-    // Editing the view needs the editing dialogs, which this window does not offer yet.
-    for (const int command : {kCommandVenueAddDevice, kCommandVenueRemoveDevice,
-                              kCommandVenueReorder, kCommandOnlineHelp, kCommandAbout})
+    bars_.enableCommand(kCommandVenueAddDevice, static_cast<bool>(editors.addDevices));
+    bars_.enableCommand(kCommandVenueRemoveDevice, static_cast<bool>(editors.removeDevices));
+    bars_.enableCommand(kCommandVenueReorder, static_cast<bool>(editors.reorderDevices));
+    // The view has no action for its Help items.
+    for (const int command : {kCommandOnlineHelp, kCommandAbout})
         bars_.enableCommand(command, false);
     const QSize client = clientWidget()->size();
     resize(client.width(), client.height() + bars_.menuBar()->sizeHint().height());
@@ -350,7 +406,7 @@ void VenueViewDlg::onDeviceButton(int labelId) {
     for (const auto& panel : panels_) {
         if (panel->index() == index && panel->device() != nullptr)
             postMessage(devicePage,
-                        {kOpenDeviceWindowMessage, 0, 0, panel->device()->getDanteName()});
+                        {kShowDeviceWindowMessage, 0, 0, panel->device()->getDanteName()});
     }
 }
 

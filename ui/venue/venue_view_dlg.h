@@ -6,7 +6,9 @@
 // destroyed.
 //
 // Threads: onVendorMessage may run on the thread that received a device message; it only
-// posts the work to the window, so every panel is touched on the user-interface thread.
+// posts the work to the window, so every panel is touched on the user-interface thread. The
+// posted work names the device by its Dante name and reaches it through the view's own panels,
+// so a device object released meanwhile (one the view does not show) is never touched.
 
 #include <QElapsedTimer>
 #include <functional>
@@ -19,12 +21,13 @@
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/command_bars.h"
 #include "ui/venue/device_panel.h"
+#include "ui/venue/venue_view_editors.h"
 
 // Sent to the owner (the main dialog) before the window closes: wParam the VenueViewRecord,
 // lParam the close state before closing.
 inline constexpr unsigned kVenueViewClosingMessage = WM_USER + 3;
-// Sent to the device list page: open or raise the window of the device named in the text.
-inline constexpr unsigned kOpenDeviceWindowMessage = WM_USER + 9;
+// Sent to the device list page: show or raise the window of the device named in the text.
+inline constexpr unsigned kShowDeviceWindowMessage = WM_USER + 9;
 
 inline constexpr int kMaxVenuePanels = 24;
 
@@ -37,6 +40,10 @@ public:
     virtual void statusChanged(HarbrookDevice* device, int kind);
     virtual void settingChanged(HarbrookDevice* device, SettingsListType type,
                                 const SettingsKey& key);
+    // The Venue menu: runs the editor and, on OK, builds the panels again.
+    virtual void addDevices();
+    virtual void removeDevices();
+    virtual void reorderDevices();
     virtual void clearPanels();
     virtual void buildPanels(bool centre);
 
@@ -52,17 +59,25 @@ public:
     // Where the window's notices go: its owner (the main dialog) and the device list page.
     WindowHandle ownerWindow;
     WindowHandle devicePage;
+    // Set by the device list page before the window is created: the editing dialogs (an
+    // editor not set leaves its Venue menu item disabled), the devices the add dialog offers
+    // (the page's shown rows), and the device manager's pass after the devices changed.
+    VenueViewEditors editors;
+    std::function<std::vector<DeviceIdentity>()> shownDevices;
+    std::function<void()> devicesChanged;
 
 protected:
-    // The panels of the devices whose object has the device's Dante name.
+    // The panels of the devices whose object has that Dante name.
     template <class Work>
-    void forEachPanelOf(const HarbrookDevice& device, Work work);
+    void forEachPanelOf(const std::wstring& deviceName, Work work);
     // The panel's button was pressed or released (commands 7051 to 7083).
     void onPanelButton(int command);
     // Starts the 40-ms timer that plays the meters and runs the 200-ms refresh step.
     void startTicking();
     // Runs on the user-interface thread for a message onVendorMessage took.
-    void handleVendorMessage(HarbrookDevice* device, int messageId);
+    void handleVendorMessage(const std::wstring& deviceName, int messageId);
+    // After an editor's OK: the panels again, and the data into them.
+    void rebuildAfterEdit(bool devicesChanged);
 
     VenueViewRecord& record_;
     std::vector<std::unique_ptr<DeviceCtrlGrpMXXX>> panels_;
@@ -78,7 +93,7 @@ private:
     qint64 measuredMs_ = 0;
     // Devices whose newest levels wait for the window (one post per device at a time).
     std::mutex levelsMutex_;
-    std::set<HarbrookDevice*> levelsWaiting_;
+    std::set<std::wstring> levelsWaiting_;
 };
 
 class VenueViewDlg : public VenueViewBaseDlg {

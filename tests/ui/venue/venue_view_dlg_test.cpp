@@ -6,17 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <memory>
 #include <vector>
 
 #include "comm/hb_msg_packet.h"
+#include "devices/hb_device_manager.h"
+#include "files/venue_view_file.h"
 #include "models/model_factory.h"
 #include "models/model_makers.h"
+#include "res/dialogs/venue_view_template.h"
 #include "settings/hb_msg_id.h"
 #include "tests/ui/framework/gui_test_support.h"
+#include "tests/ui/venue/edit_dialog_test_support.h"
+#include "ui/venue/venue_edit_dlgs.h"
 #include "ui/venue/venue_template.h"
+#include "ui/venue/venue_view_editors.h"
 
 namespace {
 
@@ -230,6 +237,72 @@ TEST_F(ViewFixture, ScreenshotOfAFullView) {
     QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
     EXPECT_TRUE(
         view->widget().grab().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/venue_view_24.png")));
+}
+
+// The Venue menu runs the editing dialogs on the view's own record: a device added takes its
+// object from the device manager and gets a panel; a device removed loses its panel and its use
+// is given back, so the manager's pass releases it; the file follows.
+TEST(VenueViewEditing, TheVenueMenuEditsTheViewAndRebuildsItsPanels) {
+    SavedViewsFolder folder;
+    VenueViewRegistry registry;
+    registry.rebuildMenu(true);  // demo mode: demo devices need no subscription
+    HBDeviceManager manager;
+    const DeviceIdentity a = {L"0x1", L"demo-a", L"demo-a", L"618", L"Station", true, true};
+    const DeviceIdentity b = {L"0x1", L"demo-b", L"demo-b", L"612", L"Station", true, true};
+    VenueViewDevice entry;
+    entry.identity = a;
+    entry.device = manager.acquireDevice(a);  // as the device list page binds it
+    registry.addDevice(L"Stage", entry);
+    auto* view = new VenueViewDlg(*registry.findView(L"Stage", true), nullptr);
+    view->editors = venueViewEditDialogs(registry, manager);
+    view->shownDevices = [&] { return std::vector<DeviceIdentity>{a, b}; };
+    view->devicesChanged = [&] { manager.startThread(); };
+    view->create();
+    view->widget().show();
+    ASSERT_EQ(view->panels().size(), 1u);
+    for (const wchar_t* item : {L"Add Device", L"Remove Device", L"Reorder"}) {
+        bool enabled = false;
+        for (const QAction* action : view->widget().findChildren<QAction*>()) {
+            if (action->text() == QString::fromWCharArray(item)) enabled = action->isEnabled();
+        }
+        EXPECT_TRUE(enabled) << QString::fromWCharArray(item).toStdString();
+    }
+
+    // Chooses `row` in the editing dialog that the command opens.
+    const auto choose = [&](int command, int row) {
+        QTimer::singleShot(0, view, [row] {
+            auto* dialog = dynamic_cast<DeviceListSelectDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || row >= dialog->list().rowCount()) {
+                ADD_FAILURE() << "no editing dialog with row " << row;
+                if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    other->reject();
+                return;
+            }
+            dialog->list().widget()->topLevelItem(row)->setSelected(true);
+            dialog->OnOK();
+        });
+        view->OnCommand(command, ControlNotify::Clicked);
+    };
+    choose(kCommandVenueAddDevice, 1);
+    ASSERT_EQ(view->panels().size(), 2u);
+    HarbrookDevice* added = manager.findDevice(L"demo-b");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(view->panels()[1]->device(), added);
+    EXPECT_EQ(added->referenceCount.load(), 1);
+
+    choose(kCommandVenueRemoveDevice, 0);
+    ASSERT_EQ(view->panels().size(), 1u);
+    EXPECT_EQ(view->panels()[0]->device(), added);
+    // Its last user gave it back: the manager's pass releases it.
+    EXPECT_TRUE(processEventsUntil([&] { return manager.findDevice(L"demo-a") == nullptr; }));
+
+    VenueViewRegistry saved;
+    ASSERT_TRUE(VenueViewFile(saved).load());
+    ASSERT_NE(saved.findView(L"Stage", true), nullptr);
+    ASSERT_EQ(saved.findView(L"Stage", true)->devices.size(), 1u);
+    EXPECT_EQ(saved.findView(L"Stage", true)->devices[0].identity.defaultName, L"demo-b");
+    view->OnCancel();
+    processPendingEvents();
 }
 
 }  // namespace
