@@ -12,8 +12,20 @@
 #include "ui/framework/message_box.h"
 #include "ui/framework/message_texts.h"
 
+namespace {
+
+constexpr wchar_t kTextVenueSaveFailed[] = L"The venue views could not be saved to\n";
+constexpr wchar_t kTitleVenueViews[] = L"Venue Views";
+
+}  // namespace
+
 bool saveVenueViews(VenueViewRegistry& registry) {
-    return VenueViewFile(registry).save();
+    VenueViewFile file(registry);
+    if (file.save()) return true;
+    // The views stay in memory and the old file whole: the user is told instead of nothing.
+    messageBox(nullptr, kTextVenueSaveFailed + file.path().wstring(), kTitleVenueViews,
+               MessageBoxIcon::Stop);
+    return false;
 }
 
 // --- VenueViewAddDeviceDlg -----------------------------------------------------------------------

@@ -20,7 +20,8 @@ class HBDeviceManager;
 
 enum class VenueEditMode { Create = 0, Add = 1 };
 
-// Saves both lists of the registry ("VenueViews.xml"); false when the write failed (traced).
+// Saves both lists of the registry ("VenueViews.xml"); when the write fails, the old file stays
+// whole, a message box names the file, and the result is false.
 bool saveVenueViews(VenueViewRegistry& registry);
 
 class VenueViewAddDeviceDlg : public DeviceListSelectDlg {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -220,6 +222,19 @@ TEST_F(VenueEditTest, DeletingViewsRefusesAnOpenOneAndLeavesTheOtherMode) {
     EXPECT_EQ(file.findView(L"Hall", false), nullptr);
     EXPECT_NE(file.findView(L"Foyer", false), nullptr);
     EXPECT_NE(file.findView(L"Hall", true), nullptr);
+}
+
+// A save that cannot write (the data folder's "Harbrook" is a file) is told to the user; the
+// views in memory stay.
+TEST_F(VenueEditTest, AFailedSaveIsToldAndTheViewsStay) {
+    std::filesystem::create_directories(folder.file().parent_path().parent_path().parent_path());
+    std::ofstream(folder.file().parent_path().parent_path()) << "not a folder";
+    fill(L"Hall", 1);
+    EXPECT_EQ(addDevices(L"Hall", devices(1), {0}), IDOK);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, L"Venue Views");
+    EXPECT_NE(boxes.boxes[0].text.find(L"VenueViews.xml"), std::wstring::npos);
+    EXPECT_EQ(registry.findView(L"Hall", false)->devices.size(), 2u);
 }
 
 }  // namespace
