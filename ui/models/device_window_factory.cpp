@@ -8,6 +8,7 @@
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_614.h"
+#include "ui/models/device_dlg_616.h"
 #include "ui/models/device_dlg_65x.h"
 #include "ui/models/device_dlg_713.h"
 #include "ui/models/device_dlg_738.h"
@@ -53,7 +54,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg619", make<DeviceDlg619>},  // 5 619
     {L"DeviceDlg619A", make<DeviceDlg619A>},  // 6 619A
     {L"DeviceDlg613", make<DeviceDlg613>},  // 7 613
-    {L"DeviceDlg616", nullptr},        // 8 616 (sheet)
+    {L"DeviceDlg616", make<DeviceDlg616>},    // 8 616 (sheet)
     {L"DeviceDlg63x", make<DeviceDlg63x>},  // 9 638
     {L"DeviceDlg63x", make<DeviceDlg63x>},  // 10 632
     {L"DeviceDlg63x", make<DeviceDlg63x>},  // 11 635

@@ -1,6 +1,7 @@
 // What the sheet-window tests share: screenshots into the build folder, the combo box of a
 // page, an option's index by value, and opening a window of class W on a new simulated device
-// once its link is up and its firmware known (the version rules have run then).
+// (of a firmware, reporting capability bits) once its link is up and its firmware known (the
+// version rules have run then).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,8 +29,9 @@ inline int optionIndexOf(const HBSettingsList& list, int id, int value) {
 
 template <class W>
 W& openSheetWindow(DeviceWindowStack& env, SimulatedDevice*& simulated, const std::wstring& name,
-                   const std::wstring& model, FirmwareVersion firmware = {2, 1, 0}) {
-    simulated = &env.stack.addDevice(name, model, firmware);
+                   const std::wstring& model, FirmwareVersion firmware = {2, 1, 0},
+                   std::uint32_t capabilities = 0) {
+    simulated = &env.stack.addDevice(name, model, firmware, capabilities);
     HarbrookDevice& device = env.deviceFor(*simulated);
     W& window = env.open<W>(device);
     EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
