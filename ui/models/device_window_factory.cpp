@@ -9,6 +9,7 @@
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_614.h"
 #include "ui/models/device_dlg_616.h"
+#include "ui/models/device_dlg_8425.h"
 #include "ui/models/device_dlg_65x.h"
 #include "ui/models/device_dlg_713.h"
 #include "ui/models/device_dlg_738.h"
@@ -83,7 +84,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg838", make<DeviceDlg838>},  // 34 838
     {L"DeviceDlg832", make<DeviceDlg832>},    // 35 832 (sheet)
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 36 8422
-    {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
+    {L"DeviceDlg8425", make<DeviceDlg8425>},  // 37 8425 (sheet)
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
     {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488
