@@ -46,10 +46,7 @@ protected:
 TEST_F(DeviceDlg616Test, OpensBothPagesAndTheGainStepsReachTheDevice) {
     ASSERT_NE(deviceWindowClass(findCatalogIndex(L"616")).make, nullptr);
     DeviceDlg616& window = openConnected(L"sim-616");
-    ASSERT_EQ(window.sheet().pageCount(), 2);
-    EXPECT_EQ(window.sheet().activeIndex(), 0);
-    EXPECT_EQ(window.sheet().tabText(0), QStringLiteral("General"));
-    EXPECT_EQ(window.sheet().tabText(1), QStringLiteral("Tally Outputs"));
+    expectTabs(window, {"General", "Tally Outputs"});
 
     const HBSettingsList& micPre = *simulated->model().micPreLists[0];
     const int before = micPre.getInt(kGainSetting);

@@ -51,11 +51,7 @@ protected:
 TEST_F(DeviceDlg8425Test, OpensItsPagesAndSendsTheSensitivityAsTyped) {
     ASSERT_NE(deviceWindowClass(findCatalogIndex(L"8425")).make, nullptr);
     DeviceDlg8425& window = openConnected(L"sim-8425");
-    ASSERT_EQ(window.sheet().pageCount(), 3);
-    EXPECT_EQ(window.sheet().activeIndex(), 0);
-    EXPECT_EQ(window.sheet().tabText(0), QStringLiteral("Mic Inputs"));
-    EXPECT_EQ(window.sheet().tabText(1), QStringLiteral("TEDS Mic 1"));
-    EXPECT_EQ(window.sheet().tabText(2), QStringLiteral("TEDS Mic 2"));
+    expectTabs(window, {"Mic Inputs", "TEDS Mic 1", "TEDS Mic 2"});
 
     // The TEDS values the device reported are shown.
     const HBSettingsList& info = *window.device->tedsInfoLists[1];

@@ -1,7 +1,7 @@
 // What the sheet-window tests share: screenshots into the build folder, the combo box of a
-// page, an option's index by value, and opening a window of class W on a new simulated device
-// (of a firmware, reporting capability bits) once its link is up and its firmware known (the
-// version rules have run then).
+// page, an option's index by value, the sheet's tabs, and opening a window of class W on a new
+// simulated device (of a firmware, reporting capability bits) once its link is up and its
+// firmware known (the version rules have run then).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QString>
+#include <initializer_list>
 
 #include "tests/ui/devicewindow/device_window_stack.h"
 #include "tests/ui/framework/screenshot.h"
+#include "ui/devicewindow/device_base_sheet_dlg.h"
 
 namespace devicewindowtest {
 
@@ -25,6 +27,16 @@ inline int optionIndexOf(const HBSettingsList& list, int id, int value) {
         if (list.getOptionValue(id, k) == value) return k;
     }
     return -1;
+}
+
+// The sheet shows these tabs, in order, and its first page is the active one.
+inline void expectTabs(DeviceBaseSheetDlg& window, std::initializer_list<const char*> tabs) {
+    ASSERT_EQ(window.sheet().pageCount(), static_cast<int>(tabs.size()));
+    EXPECT_EQ(window.sheet().activeIndex(), 0);
+    int index = 0;
+    for (const char* tab : tabs) {
+        EXPECT_EQ(window.sheet().tabText(index++), QString::fromUtf8(tab));
+    }
 }
 
 template <class W>
