@@ -39,7 +39,7 @@ protected:
         return qobject_cast<QAbstractButton*>(page.item(id));
     }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
 };
 

@@ -33,7 +33,7 @@ protected:
 
     HBSettingsList& simulatedMicPre() { return *simulated->model().micPreLists[0]; }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
     MessageBoxHook previousHook;
     std::vector<std::wstring> boxes;

@@ -44,7 +44,7 @@ protected:
         return *simulated->model().tedsMicLists[static_cast<std::size_t>(m)];
     }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
 };
 

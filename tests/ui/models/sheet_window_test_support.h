@@ -1,7 +1,7 @@
-// What the sheet-window tests share: screenshots into the build folder, the combo box of a
-// page, an option's index by value, the sheet's tabs, and opening a window of class W on a new
-// simulated device (of a firmware, reporting capability bits) once its link is up and its
-// firmware known (the version rules have run then).
+// What the sheet-window tests share: the link's waits, screenshots into the build folder, the
+// combo box of a page, an option's index by value, the sheet's tabs, and opening a window of
+// class W on a new simulated device (of a firmware, reporting capability bits) once its link
+// is up and its firmware known (the version rules have run then).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,13 @@
 #include "ui/devicewindow/device_base_sheet_dlg.h"
 
 namespace devicewindowtest {
+
+// The program's own waits for the link (a 7-s reply, a 4-s subscription), not the stack's
+// short ones: a window sends its first query once, and a loaded machine may answer it later
+// than a short wait allows, which would leave the window unconnected.
+inline ConMonAPI::Settings sheetLinkSettings() {
+    return {};
+}
 
 inline QComboBox* combo(const PropertyPage& page, int id) {
     return qobject_cast<QComboBox*>(page.item(id));
