@@ -73,13 +73,12 @@ constexpr std::array<ControlTemplate, 2 + 2 * k8425TedsRows> tedsPage(int m,
                                                                       const wchar_t* caption) {
     std::array<ControlTemplate, 2 + 2 * k8425TedsRows> controls{};
     controls[0] = {K::GroupBox, IDC_STATIC, caption, 7, 7, 316, kTedsGroupHeight, S::None};
+    std::size_t next = 1;
     for (int row = 0; row < k8425TedsRows; ++row) {
         const int y = 20 + kTedsRowStep * row;
-        controls[static_cast<std::size_t>(1 + 2 * row)] = {
-            K::Label, k8425TedsLabelBase + row,  kTedsLabels[row], 14, y + 2, 150,
-            8,        S::AlignRight | S::VCenter};
-        controls[static_cast<std::size_t>(2 + 2 * row)] = {
-            K::Edit, k8425TedsBoxes[m][row], L"", 170, y, 146, 12, S::ReadOnly};
+        controls[next++] = {K::Label, k8425TedsLabelBase + row,  kTedsLabels[row], 14, y + 2, 150,
+                            8,        S::AlignRight | S::VCenter};
+        controls[next++] = {K::Edit, k8425TedsBoxes[m][row], L"", 170, y, 146, 12, S::ReadOnly};
     }
     controls.back() = {K::Label,
                        k8425TedsNote,
