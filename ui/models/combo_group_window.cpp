@@ -84,13 +84,8 @@ bool ComboGroupWindow::OnInitDialog() {
         attachStrip(strip, this, device, 0, kStripChannel, spec_.stripFlags)) {
         strips = {&strip};
     }
-    if (spec_.secondStripFlags != 0 &&
-        device->micPreLists.size() > static_cast<std::size_t>(kSecondStripChannel)) {
-        secondStrip.attach(
-            this, device,
-            dynamic_cast<HBMicPreChanSettings*>(
-                device->micPreLists[static_cast<std::size_t>(kSecondStripChannel)].get()),
-            kSecondStripChannel, spec_.secondStripFlags);
+    if (spec_.secondStripFlags != 0 && attachStrip(secondStrip, this, device, kSecondStripChannel,
+                                                   kSecondStripChannel, spec_.secondStripFlags)) {
         strips.push_back(&secondStrip);
     }
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
