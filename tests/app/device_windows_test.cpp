@@ -1,5 +1,5 @@
 // Device windows from the device list: a demo 611 opens its window through the device manager
-// and closes with the main window's close protocol; a model whose window is not built yet is
+// and closes with the main window's close protocol; a model without a window class is
 // said so; a simulated 611 on the stand-in ConMon service opens its window with the device's
 // own values, and resumes after the stand-in service stopped and came back.
 
@@ -64,9 +64,11 @@ TEST_F(DeviceWindowsTest, ADemoDeviceOpensItsWindowAndTheCloseProtocolReleasesIt
 TEST_F(DeviceWindowsTest, AModelWithoutItsWindowIsSaidSo) {
     open(appServices(nullptr, &manager));
     ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
-    doubleClick(L"HB-M616-DEMO");  // a model whose window is not built yet
+    // A model without a catalogue row has no window class.
+    dialog->deviceInfoPage().openDevice(
+        {L"Harbrook", L"HB-M9999", L"HB-M9999", L"9999", L"", true, true});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(L"no control window for model 616"), std::wstring::npos);
+    EXPECT_NE(boxes[0].find(L"no control window for model 9999"), std::wstring::npos);
     EXPECT_EQ(manager.deviceCount(), 0u);
 }
 

@@ -82,7 +82,3 @@ void ChannelGridPage::onCellCommitted(int, int) {}
 
 void ChannelGridPage::afterChannelRefresh(int) {}
 
-void ChannelGridPage::setGreyed(DialogControl& control, bool greyed) {
-    if (control.state() == ControlState::Hidden) return;
-    control.setState(greyed ? ControlState::Disabled : ControlState::Enabled);
-}

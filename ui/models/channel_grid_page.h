@@ -12,6 +12,7 @@
 
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/devicewindow/device_base_page.h"
+#include "ui/models/control_groups.h"
 
 class ChannelGridPage : public DeviceBasePage {
 public:
@@ -43,8 +44,6 @@ protected:
     virtual void onCellCommitted(int channel, int column);
     // After a channel's column was refreshed from the device (and after binding).
     virtual void afterChannelRefresh(int channel);
-    // Enables or greys a cell unless it is hidden.
-    static void setGreyed(DialogControl& control, bool greyed);
 
 private:
     int channels_;

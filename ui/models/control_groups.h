@@ -2,10 +2,11 @@
 
 // The exchange of a group of bound controls that the template frames: each control with its
 // label, the first one also with the group box, which thereby hides and greys with it
-// (groupBox IDC_STATIC: the box stays as it is).
+// (groupBox IDC_STATIC: the box stays as it is); and greying a control by a rule.
 
 #include <array>
 
+#include "ui/controls/dialog_control.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/dialog_ids.h"
 
@@ -16,4 +17,10 @@ void exchangeGroup(DataExchange& exchange, std::array<Control, N>& controls, con
         controls[k].exchange(exchange, ids[k]);
         controls[k].exchangeLabel(exchange, labels[k], k == 0 ? groupBox : IDC_STATIC);
     }
+}
+
+// Enables or greys a control unless it is hidden (a control the device lacks stays hidden).
+inline void setGreyed(DialogControl& control, bool greyed) {
+    if (control.state() == ControlState::Hidden) return;
+    control.setState(greyed ? ControlState::Disabled : ControlState::Enabled);
 }

@@ -2,11 +2,13 @@
 
 #include "res/dialogs/device_614_dialogs.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
+#include "ui/models/combo_group_window.h"
 #include "ui/models/sheet_window.h"
 
 DevicePage614Gen::DevicePage614Gen()
     : StripGroupsPage(
-          (registerDevice614Dialogs(), kDevice614GeneralTemplate), {k614Power, k614GainRadios},
+          (registerDevice614Dialogs(), kDevice614GeneralTemplate),
+          StripGroupsPage::kRadioStripLayout, radioStripIds(k614Power, k614GainRadios),
           {{{SettingsListType::Headphone, k614Headphone, k614HeadphoneLabels, k614HeadphoneGroup},
             {SettingsListType::Buttons, k614Buttons, k614ButtonLabels, IDC_STATIC},
             {SettingsListType::System, k614System, k614SystemLabels, k614SystemGroup}}}) {}

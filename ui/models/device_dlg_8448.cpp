@@ -4,6 +4,7 @@
 #include "res/dialogs/device_8448_dialogs.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/combo_group_window.h"
 #include "ui/models/sheet_window.h"
 
 namespace {
@@ -14,7 +15,8 @@ constexpr std::uint32_t kFirmware20 = 0x0002;  // version code: byte 0 major, by
 
 DevicePage8448Gen::DevicePage8448Gen()
     : StripGroupsPage(
-          (registerDevice8448Dialogs(), kDevice8448GeneralTemplate), {k8448Power, k8448GainRadios},
+          (registerDevice8448Dialogs(), kDevice8448GeneralTemplate),
+          StripGroupsPage::kRadioStripLayout, radioStripIds(k8448Power, k8448GainRadios),
           {{{SettingsListType::Headphone, k8448Headphone, k8448HeadphoneLabels, k8448SidetoneGroup},
             {SettingsListType::Buttons, k8448Buttons, k8448ButtonLabels, k8448AuxButtonGroup},
             {SettingsListType::System, k8448System, k8448SystemLabels, IDC_STATIC}}}) {}

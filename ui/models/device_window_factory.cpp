@@ -9,6 +9,7 @@
 #include "ui/models/device_dlg_611.h"
 #include "ui/models/device_dlg_613.h"
 #include "ui/models/device_dlg_614.h"
+#include "ui/models/device_dlg_616.h"
 #include "ui/models/device_dlg_619.h"
 #include "ui/models/device_dlg_63x.h"
 #include "ui/models/device_dlg_63xa.h"
@@ -22,6 +23,7 @@
 #include "ui/models/device_dlg_832.h"
 #include "ui/models/device_dlg_834.h"
 #include "ui/models/device_dlg_83x.h"
+#include "ui/models/device_dlg_8425.h"
 #include "ui/models/device_dlg_8448.h"
 #include "ui/models/device_dlg_8488.h"
 #include "ui/models/device_dlg_853x.h"
@@ -56,7 +58,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg619", make<DeviceDlg619>},  // 5 619
     {L"DeviceDlg619A", make<DeviceDlg619A>},  // 6 619A
     {L"DeviceDlg613", make<DeviceDlg613>},  // 7 613
-    {L"DeviceDlg616", nullptr},        // 8 616 (sheet)
+    {L"DeviceDlg616", make<DeviceDlg616>},    // 8 616 (sheet)
     {L"DeviceDlg63x", make<DeviceDlg63x>},  // 9 638
     {L"DeviceDlg63x", make<DeviceDlg63x>},  // 10 632
     {L"DeviceDlg63x", make<DeviceDlg63x>},  // 11 635
@@ -85,7 +87,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg838", make<DeviceDlg838>},  // 34 838
     {L"DeviceDlg832", make<DeviceDlg832>},    // 35 832 (sheet)
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 36 8422
-    {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
+    {L"DeviceDlg8425", make<DeviceDlg8425>},  // 37 8425 (sheet)
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
     {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
     {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488

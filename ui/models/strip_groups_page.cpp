@@ -1,20 +1,17 @@
 #include "ui/models/strip_groups_page.h"
 
-#include <algorithm>
-
 #include "ui/controls/control_binding.h"
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/models/flat_window.h"
 
-StripGroupsPage::StripGroupsPage(int templateId, StripIds strip, std::array<Group, 3> groups)
-    : DeviceBasePage(templateId), stripIds_(strip), groupIds_(groups) {
-    setCommandHandler(stripIds_.power, [this] {
-        this->strip.switches[DialogMicPreStrip::Power].check.commitUserChange();
-    });
-    for (const int radio : stripIds_.gainRadios) {
-        setCommandHandler(radio, [this] { this->strip.gainRadio.commitUserChange(); });
-    }
+StripGroupsPage::StripGroupsPage(int templateId, int stripLayout, const MicPreStripIds& stripIds,
+                                 std::array<Group, 3> groups)
+    : DeviceBasePage(templateId),
+      stripLayout_(stripLayout),
+      stripIds_(stripIds),
+      groupIds_(groups) {
+    routeStripParts(*this, strip, stripIds_, stripLayout_);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         this->groups[g] = std::vector<DialogComboBox>(groups[g].combos.size());
         commitOnNotify(*this, std::span(this->groups[g]), groups[g].combos,
@@ -23,12 +20,7 @@ StripGroupsPage::StripGroupsPage(int templateId, StripIds strip, std::array<Grou
 }
 
 void StripGroupsPage::doDataExchange(DataExchange& exchange) {
-    MicPreStripIds ids;
-    ids.switches[DialogMicPreStrip::Power] = stripIds_.power;
-    std::copy_n(stripIds_.gainRadios.begin(),
-                std::min(stripIds_.gainRadios.size(), ids.gainRadios.size()),
-                ids.gainRadios.begin());
-    strip.exchange(exchange, ids);
+    strip.exchange(exchange, stripIds_);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const Group& group = groupIds_[g];
         for (std::size_t k = 0; k < groups[g].size(); ++k) {
@@ -44,7 +36,7 @@ bool StripGroupsPage::OnInitDialog() {
     DeviceBaseDlg* window = parentDlg();
     HarbrookDevice* device = window != nullptr ? window->device : nullptr;
     if (device == nullptr) return true;
-    attachStrip(strip, window, device, 0, 0, kStripLayout);
+    attachStrip(strip, window, device, 0, 0, stripLayout_);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         bindControlArray(window, device, std::span(groups[g]), groupIds_[g].type, {});
     }

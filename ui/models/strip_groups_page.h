@@ -1,10 +1,11 @@
 #pragma once
 
 // StripGroupsPage: a "General" page with the microphone strip of mic-pre channel 0 (power as
-// a check box, gain as radio buttons) and three groups of combo boxes, each bound by position
-// to a single settings list (headphone, button, system). Every user choice is committed; a
-// refresh of a list refreshes its group up to the list's count, a refresh of mic-pre channel 0
-// the strip. The General pages of the 614 and the 8448 are such pages.
+// a check box; gain as radio buttons, or as a slider with its text and step buttons) and three
+// groups of combo boxes, each bound by position to a single settings list (headphone, button,
+// system). Every user choice is committed; a refresh of a list refreshes its group up to the
+// list's count, a refresh of mic-pre channel 0 the strip. The General pages of the 614, the 616
+// and the 8448 are such pages.
 
 #include <array>
 #include <span>
@@ -16,12 +17,8 @@
 
 class StripGroupsPage : public DeviceBasePage {
 public:
-    static constexpr int kStripLayout = kStripGainRadio | kStripPowerCheck;
-
-    struct StripIds {
-        int power;
-        std::span<const int> gainRadios;
-    };
+    static constexpr int kRadioStripLayout = kStripGainRadio | kStripPowerCheck;
+    static constexpr int kSliderStripLayout = kStripGainSlider | kStripPowerCheck;
     struct Group {
         SettingsListType type;
         std::span<const int> combos;
@@ -29,7 +26,9 @@ public:
         int groupBox;  // hides and greys with the group's first control; IDC_STATIC: none
     };
 
-    StripGroupsPage(int templateId, StripIds strip, std::array<Group, 3> groups);
+    // The strip's controls by `stripIds`, in the kinds of `stripLayout`.
+    StripGroupsPage(int templateId, int stripLayout, const MicPreStripIds& stripIds,
+                    std::array<Group, 3> groups);
 
     void doDataExchange(DataExchange& exchange) override;
     bool OnInitDialog() override;
@@ -39,6 +38,7 @@ public:
     std::array<std::vector<DialogComboBox>, 3> groups;
 
 private:
-    StripIds stripIds_;
+    int stripLayout_;
+    MicPreStripIds stripIds_;
     std::array<Group, 3> groupIds_;
 };

@@ -11,6 +11,8 @@
 
 #include "res/dialogs/device_611_dialog.h"
 #include "res/dialogs/device_614_dialogs.h"
+#include "res/dialogs/device_616_dialogs.h"
+#include "res/dialogs/device_8425_dialogs.h"
 #include "res/dialogs/device_65x_dialogs.h"
 #include "res/dialogs/device_713_dialogs.h"
 #include "res/dialogs/device_738_channel_dialog.h"
@@ -72,6 +74,8 @@ void registerEveryTemplate() {
     registerDevice738ChannelDialogs();
     registerDevice65xDialogs();
     registerDevice614Dialogs();
+    registerDevice616Dialogs();
+    registerDevice8425Dialogs();
     registerDevice8448Dialogs();
     registerDevice713Dialogs();
     registerDevice878DDialogs();

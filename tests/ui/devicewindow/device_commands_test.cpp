@@ -65,24 +65,6 @@ private:
     OpenUrlHook previous_;
 };
 
-// Runs `onModal` on every modal window that opens until it returns true.
-class ModalWatcher {
-public:
-    explicit ModalWatcher(std::function<bool(QWidget&)> onModal) : onModal_(std::move(onModal)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && !done) {
-                done = onModal_(*modal);
-            }
-        });
-        timer_.start(20);
-    }
-    bool done = false;
-
-private:
-    std::function<bool(QWidget&)> onModal_;
-    QTimer timer_;
-};
-
 class DeviceCommandsTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -143,7 +143,9 @@ private:
 // The stack, the page, the program's device objects and their windows.
 class DeviceWindowStack {
 public:
-    DeviceWindowStack() = default;
+    // The link's waits: short by default (a device that does not answer is given up quickly).
+    explicit DeviceWindowStack(ConMonAPI::Settings linkSettings = WorkerStack::quickSettings())
+        : stack(linkSettings) {}
     ~DeviceWindowStack() {
         closeAll();
         for (const DevicePtr& device : devices) {

@@ -1,12 +1,16 @@
 #pragma once
 
 // Helpers for deterministic GUI tests: process events until a condition holds, in a loop that
-// ends by itself (a generous bound that only guards against a hang; no test asserts on time).
+// ends by itself (a generous bound that only guards against a hang; no test asserts on time),
+// and act on the modal windows a test opens.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QTimer>
+#include <functional>
 
 // Processes events (posted work, timers, deferred deletes) until `done()` is true; false when
 // the bound ran out first.
@@ -27,3 +31,21 @@ inline void processPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Runs `onModal` on every modal window that opens until it returns true.
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<bool(QWidget&)> onModal) : onModal_(std::move(onModal)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && !done) {
+                done = onModal_(*modal);
+            }
+        });
+        timer_.start(20);
+    }
+    bool done = false;
+
+private:
+    std::function<bool(QWidget&)> onModal_;
+    QTimer timer_;
+};

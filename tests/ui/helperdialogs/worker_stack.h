@@ -67,11 +67,13 @@ public:
     bool started() const { return started_; }
 
     SimulatedDevice& addDevice(const std::wstring& name, const std::wstring& model,
-                               FirmwareVersion firmware = {2, 1, 0}) {
+                               FirmwareVersion firmware = {2, 1, 0},
+                               std::uint32_t capabilities = 0) {
         SimulatedDevice::Config config;
         config.name = name;
         config.model = model;
         config.facts.firmware = firmware;
+        config.facts.capabilities = capabilities;
         devices.push_back(std::make_unique<SimulatedDevice>(service, config));
         return *devices.back();
     }

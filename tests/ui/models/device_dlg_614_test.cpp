@@ -31,7 +31,7 @@ protected:
         return window;
     }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
 };
 

@@ -27,7 +27,7 @@ protected:
                                              model, firmware);
     }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
 };
 

@@ -33,7 +33,7 @@ protected:
 
     HBSettingsList& simulatedMicPre() { return *simulated->model().micPreLists[0]; }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
     MessageBoxHook previousHook;
     std::vector<std::wstring> boxes;
@@ -66,12 +66,11 @@ TEST_F(DeviceDlg713Test, AuxInputIsRefusedAsSourceWhileNotAllowedAndLeftWhenSwit
     ASSERT_TRUE(own.hasSetting(DevicePage71xSys::kAuxAllowedSetting));
     ASSERT_EQ(own.getOptionValue(0, DevicePage71xSys::kAuxSourceIndex),
               DevicePage71xSys::kAuxSourceValue);
-    // Not allowed: the box, the old source, nothing sent.
-    simulatedMicPre().setInt(DevicePage71xSys::kAuxAllowedSetting, 0);
-    simulated->sendSettingChange(SettingsListType::MicPre, {-1, -1, 0},
-                                 DevicePage71xSys::kAuxAllowedSetting);
-    ASSERT_TRUE(
-        processEventsUntil([&] { return own.getInt(DevicePage71xSys::kAuxAllowedSetting) == 0; }));
+    // Not allowed (as the device reported when the window read it): the box, the old source,
+    // nothing sent. (A device report of the same value could arrive after the user's changes
+    // below and take the permission back.)
+    ASSERT_EQ(simulatedMicPre().getInt(DevicePage71xSys::kAuxAllowedSetting), 0);
+    ASSERT_EQ(own.getInt(DevicePage71xSys::kAuxAllowedSetting), 0);
     const int before = simulatedMicPre().getInt(0);
     QComboBox* source = combo(*window.general, k713MicPre[0]);
     source->setCurrentIndex(DevicePage71xSys::kAuxSourceIndex);

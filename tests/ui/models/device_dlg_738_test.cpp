@@ -48,7 +48,7 @@ protected:
         return {&window, window.general, window.channels};
     }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
 };
 

@@ -19,7 +19,7 @@ namespace {
 
 TEST(DeviceDlg832Test, ButtonModeGovernsTheOnOffButtonAndLampsFollowTheStatus) {
     ASSERT_NE(deviceWindowClass(findCatalogIndex(L"832")).make, nullptr);
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     ASSERT_TRUE(env.stack.started());
     SimulatedDevice& simulated = env.stack.addDevice(L"sim-832", L"832");
     HarbrookDevice& device = env.deviceFor(simulated);

@@ -23,7 +23,7 @@ protected:
         return openSheetWindow<DeviceDlg8448>(env, simulated, name, L"8448", firmware);
     }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
 };
 

@@ -25,7 +25,7 @@ protected:
         return openSheetWindow<DeviceDlg878D>(env, simulated, name, L"878D", firmware);
     }
 
-    DeviceWindowStack env;
+    DeviceWindowStack env{sheetLinkSettings()};
     SimulatedDevice* simulated = nullptr;
 };
 
