@@ -26,6 +26,7 @@
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_8577a01.h"
+#include "ui/models/device_dlg_8467.h"
 #include "ui/models/device_dlg_85xx.h"
 #include "ui/models/device_dlg_87x.h"
 #include "ui/models/device_dlg_917.h"
@@ -84,7 +85,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 36 8422
     {L"DeviceDlg8425", nullptr},       // 37 8425 (sheet)
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
-    {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
+    {L"DeviceDlg8467", make<DeviceDlg8467>},  // 39 8467 (sheet)
     {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488
     {L"DeviceDlg8482", nullptr},       // 41 8482
     {L"DeviceDlg8515", make<DeviceDlg8515>},  // 42 8515

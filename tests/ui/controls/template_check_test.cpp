@@ -37,6 +37,7 @@
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_8574_dialog.h"
 #include "res/dialogs/device_8577a01_dialog.h"
+#include "res/dialogs/device_8467_dialogs.h"
 #include "res/dialogs/device_85xx_dialog.h"
 #include "res/dialogs/device_87x_dialogs.h"
 #include "res/dialogs/device_917_dialog.h"
@@ -92,6 +93,7 @@ void registerEveryTemplate() {
     registerDevice853xDialog();
     registerDevice8574Dialog();
     registerDevice8577A01Dialog();
+    registerDevice8467Dialogs();
     registerDevice85xxDialog();
     registerDevice871DDialog();
     registerDevice872DCDialog();
