@@ -27,6 +27,7 @@
 #include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_8577a01.h"
 #include "ui/models/device_dlg_8467.h"
+#include "ui/models/device_dlg_8577a02.h"
 #include "ui/models/device_dlg_85xx.h"
 #include "ui/models/device_dlg_87x.h"
 #include "ui/models/device_dlg_917.h"
@@ -98,7 +99,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8574", make<DeviceDlg8574>},  // 49 8574
     {L"DeviceDlg8574", make<DeviceDlg8574>},  // 50 8574A
     {L"DeviceDlg8577A01", make<DeviceDlg8577A01>},  // 51 8577A-01
-    {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
+    {L"DeviceDlg8577A02", make<DeviceDlg8577A02>},  // 52 8577A-02 (sheet)
     {L"DeviceDlg871D", make<DeviceDlg871D>},  // 53 871D
     {L"DeviceDlg878D", make<DeviceDlg878D>},  // 54 878D (sheet)
     {L"DeviceDlg872DC", make<DeviceDlg872DC>},  // 55 872DC

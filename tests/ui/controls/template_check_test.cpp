@@ -94,6 +94,7 @@ void registerEveryTemplate() {
     registerDevice8574Dialog();
     registerDevice8577A01Dialog();
     registerDevice8467Dialogs();
+    registerDevice8577A02Dialogs();
     registerDevice85xxDialog();
     registerDevice871DDialog();
     registerDevice872DCDialog();
