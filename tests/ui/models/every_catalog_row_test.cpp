@@ -1,0 +1,86 @@
+// Every catalogue row, one parameterised test: the device-window factory makes the row's
+// window for a simulated device of that model, from the row's template, and the window opens
+// with controls and reaches the device; a row whose window class is not built yet falls back
+// (no window, none promised), and only the rows listed below may do so.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "models/catalog.h"
+#include "tests/ui/devicewindow/device_window_stack.h"
+#include "ui/models/device_window_factory.h"
+
+namespace devicewindowtest {
+namespace {
+
+// Rows whose window classes are still being built: 616, 814, 812, 8425, 8482, 8637, 8638,
+// 8635. Remove a row here once its class is registered.
+constexpr int kRowsWithoutWindowYet[] = {8, 30, 31, 37, 41, 58, 59, 60};
+
+// Rows the stand-in ConMon service cannot bring to the connected state: the HTTP-API models
+// (served by their own stand-in) and the 8577A-02, whose two engines' configuration is larger
+// than one packet. Their windows still open on the device's own lists.
+bool linkExpected(const DeviceCatalogEntry& entry) {
+    return (entry.options & OptionHttpApi) == 0 && entry.modelNumber != L"8577A-02";
+}
+
+class EveryCatalogRow : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override { ASSERT_TRUE(env.stack.started()); }
+    void TearDown() override { setDeviceWindowContext(nullptr, {}); }
+
+    DeviceWindowStack env;
+};
+
+TEST_P(EveryCatalogRow, MakesAndOpensItsWindowOrFallsBack) {
+    const int row = GetParam();
+    const DeviceCatalogEntry& entry = g_deviceCatalog[static_cast<std::size_t>(row)];
+    const std::wstring model(entry.modelNumber);
+    SimulatedDevice& simulated =
+        env.stack.addDevice(L"sim-row-" + std::to_wstring(row), model, {9, 9, 0});
+    const bool link = linkExpected(entry);
+    HarbrookDevice& device = env.deviceFor(simulated, link);
+    // A model number found on an earlier row (QRT-01 twice) is served by that row's window.
+    ASSERT_LE(findCatalogIndex(device.modelNumber), row);
+    setDeviceWindowContext(&env.page, env.page.callback());
+
+    HBBaseDlg* made = createDeviceDlg(simulated.identity(), &device, entry.windowTemplateId);
+    const bool pending =
+        std::ranges::find(kRowsWithoutWindowYet, row) != std::end(kRowsWithoutWindowYet);
+    if (made == nullptr) {
+        EXPECT_TRUE(pending) << "row " << row << " falls back";
+        EXPECT_FALSE(hasDeviceWindow(simulated.identity()));
+        return;
+    }
+    EXPECT_TRUE(hasDeviceWindow(simulated.identity()));
+    auto* window = dynamic_cast<DeviceBaseDlg*>(made);
+    ASSERT_NE(window, nullptr);
+    env.page.add(&device, window);
+    env.windows.push_back(window);
+    EXPECT_EQ(window->templateId(), entry.windowTemplateId);
+    ASSERT_TRUE(window->create());
+    window->show();
+    processPendingEvents();
+    EXPECT_EQ(window->device, &device);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->clientWidget()->childrenRect().isEmpty()) << "an empty window";
+    if (link) {
+        EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
+    }
+}
+
+std::string rowName(const testing::TestParamInfo<int>& info) {
+    std::string name = "Row" + std::to_string(info.param) + "_";
+    for (const wchar_t c : g_deviceCatalog[static_cast<std::size_t>(info.param)].modelNumber) {
+        name += std::isalnum(static_cast<int>(c)) != 0 ? static_cast<char>(c) : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, EveryCatalogRow, testing::Range(0, kDeviceCatalogSize), rowName);
+
+}  // namespace
+}  // namespace devicewindowtest
