@@ -1,7 +1,8 @@
 // Every catalogue row, one parameterised test: the device-window factory makes the row's
 // window for a simulated device of that model, from the row's template, and the window opens
-// with controls and reaches the device; a row whose window class is not built yet falls back
-// (no window, none promised), and only the rows listed below may do so.
+// with its controls; a row whose window class is not built yet falls back (no window, none
+// promised), and only the rows listed below may do so. That each window reaches its device is
+// the business of the window's own tests.
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ namespace {
 // 8635. Remove a row here once its class is registered.
 constexpr int kRowsWithoutWindowYet[] = {8, 30, 31, 37, 41, 58, 59, 60};
 
-// Rows the stand-in ConMon service cannot bring to the connected state: the HTTP-API models
-// (served by their own stand-in) and the 8577A-02, whose two engines' configuration is larger
-// than one packet. Their windows still open on the device's own lists.
-bool linkExpected(const DeviceCatalogEntry& entry) {
-    return (entry.options & OptionHttpApi) == 0 && entry.modelNumber != L"8577A-02";
-}
-
 class EveryCatalogRow : public testing::TestWithParam<int> {
 protected:
     void SetUp() override { ASSERT_TRUE(env.stack.started()); }
@@ -41,8 +35,8 @@ TEST_P(EveryCatalogRow, MakesAndOpensItsWindowOrFallsBack) {
     const std::wstring model(entry.modelNumber);
     SimulatedDevice& simulated =
         env.stack.addDevice(L"sim-row-" + std::to_wstring(row), model, {9, 9, 0});
-    const bool link = linkExpected(entry);
-    HarbrookDevice& device = env.deviceFor(simulated, link);
+    // HTTP-API models are not served by the ConMon stand-in: not subscribed there.
+    HarbrookDevice& device = env.deviceFor(simulated, (entry.options & OptionHttpApi) == 0);
     // A model number found on an earlier row (QRT-01 twice) is served by that row's window.
     ASSERT_LE(findCatalogIndex(device.modelNumber), row);
     setDeviceWindowContext(&env.page, env.page.callback());
@@ -67,9 +61,6 @@ TEST_P(EveryCatalogRow, MakesAndOpensItsWindowOrFallsBack) {
     EXPECT_EQ(window->device, &device);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->clientWidget()->childrenRect().isEmpty()) << "an empty window";
-    if (link) {
-        EXPECT_TRUE(processEventsUntil([&] { return linkStateOf(device) == LinkConnected; }));
-    }
 }
 
 std::string rowName(const testing::TestParamInfo<int>& info) {
