@@ -37,6 +37,34 @@ bool hasOption(const SettingRecord& r, int index) {
     return r.optionValues != nullptr && index >= 0 && index < r.optionCount;
 }
 
+void assignText(SettingRecord& r, std::wstring_view text) {
+    r.text = text;
+    if (isScaledKind(r.kind)) r.value = scaleValueFromText(text, r.kind, r.start, r.step);
+}
+
+void assignScaledInt(SettingRecord& r, int value) {
+    r.value = value;
+    r.text = scaleTextOf(r);
+}
+
+void assignOptionIndex(SettingRecord& r, int index) {
+    if (hasOption(r, index)) r.value = r.optionValues[index];
+}
+
+// A user's change is made on a copy that then gives the record its value and text: the
+// receiving thread writes values without the lock, so the record itself may change between
+// the change and a copy taken afterwards.
+template <class Change>
+std::optional<SettingRecord> storeOnCopy(SettingRecord* r, std::mutex& mutex, Change change) {
+    if (r == nullptr) return std::nullopt;
+    std::lock_guard lock(mutex);
+    SettingRecord stored = *r;
+    change(stored);
+    r->value = stored.value.load();
+    r->text = stored.text;
+    return stored;
+}
+
 }  // namespace
 
 void HBSettingsList::load(int count, const SettingRecord* table, int channel, int engine) {
@@ -54,6 +82,24 @@ std::optional<SettingRecord> HBSettingsList::getRecordAt(int position) const {
     if (position < 0 || position >= getCount()) return std::nullopt;
     std::lock_guard lock(mutex_);
     return records_[static_cast<std::size_t>(position)];
+}
+
+std::optional<SettingRecord> HBSettingsList::storeText(int id, std::wstring_view text) {
+    return storeOnCopy(find(id), mutex_, [text](SettingRecord& r) { assignText(r, text); });
+}
+
+std::optional<SettingRecord> HBSettingsList::storeInt(int id, int value) {
+    return storeOnCopy(find(id), mutex_, [value](SettingRecord& r) {
+        if (isScaledKind(r.kind))
+            assignScaledInt(r, value);
+        else
+            r.value = value;
+    });
+}
+
+std::optional<SettingRecord> HBSettingsList::storeOptionIndex(int id, int index) {
+    return storeOnCopy(find(id), mutex_,
+                       [index](SettingRecord& r) { assignOptionIndex(r, index); });
 }
 
 const SettingRecord* HBSettingsList::find(int id) const {
@@ -167,8 +213,7 @@ void HBSettingsList::setText(int id, std::wstring_view text) {
     SettingRecord* r = find(id);
     if (r == nullptr) return;
     std::lock_guard lock(mutex_);
-    r->text = text;
-    if (isScaledKind(r->kind)) r->value = scaleValueFromText(text, r->kind, r->start, r->step);
+    assignText(*r, text);
 }
 
 void HBSettingsList::setInt(int id, int value) {
@@ -179,8 +224,7 @@ void HBSettingsList::setInt(int id, int value) {
         return;
     }
     std::lock_guard lock(mutex_);
-    r->value = value;
-    r->text = scaleTextOf(*r);
+    assignScaledInt(*r, value);
 }
 
 int HBSettingsList::getInt(int id) const {
@@ -291,7 +335,7 @@ void HBSettingsList::setOptionIndex(int id, int index) {
     SettingRecord* r = find(id);
     if (r == nullptr) return;
     std::lock_guard lock(mutex_);
-    if (hasOption(*r, index)) r->value = r->optionValues[index];
+    assignOptionIndex(*r, index);
 }
 
 int HBSettingsList::getOptionValue(int id, int index) const {

@@ -45,6 +45,13 @@ public:
     // none outside the list.
     std::optional<SettingRecord> getRecordAt(int position) const;
 
+    // A user's change: stores as setText, setInt or setOptionIndex do and returns a copy of
+    // the record taken under the same lock, so that the request carries what the user stored
+    // even when the receiving thread writes the setting right after. None for an absent id.
+    std::optional<SettingRecord> storeText(int id, std::wstring_view text);
+    std::optional<SettingRecord> storeInt(int id, int value);
+    std::optional<SettingRecord> storeOptionIndex(int id, int index);
+
     // --- Virtual operations, in the order of the class's slots ---------------------------
 
     virtual int getCount() const;

@@ -220,6 +220,30 @@ TEST_F(SettingsListTest, RecordCopyAtPosition) {
     EXPECT_EQ(record->value.load(), 20);
 }
 
+// What a user stores comes back as stored, scale text included, even while another thread
+// (the receiving one) keeps writing the same setting.
+TEST_F(SettingsListTest, StoreReturnsTheRecordAsStored) {
+    EXPECT_FALSE(list.storeInt(99, 1).has_value());
+    const std::optional<SettingRecord> scaled = list.storeInt(5, 4);
+    ASSERT_TRUE(scaled.has_value());
+    EXPECT_EQ(scaled->text, L"0.5");
+    const std::optional<SettingRecord> text = list.storeText(4, L"Desk");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->text, L"Desk");
+
+    std::atomic<bool> stop{false};
+    std::thread receiver([&] {
+        while (!stop) list.setInt(2, 30);
+    });
+    for (int i = 0; i < 20000; ++i) {
+        const std::optional<SettingRecord> stored = list.storeOptionIndex(2, 1);
+        ASSERT_TRUE(stored.has_value());
+        ASSERT_EQ(stored->value.load(), 20);
+    }
+    stop = true;
+    receiver.join();
+}
+
 // A text replaced on one thread while another reads it: every read sees one whole text.
 TEST_F(SettingsListTest, TextReplacedWhileReadStaysWhole) {
     const std::wstring shortText = L"short";

@@ -139,22 +139,19 @@ HBSettingsList* DialogControl::settingsList() const {
 void DialogControl::storeOptionIndex(int index) {
     HBSettingsList* list = settingsList();
     if (list == nullptr) return;
-    list->setOptionIndex(settingId_, index);
-    if (sendingSuppressed == 0) sendSetting();
+    sendSetting(*list, list->storeOptionIndex(settingId_, index));
 }
 
 void DialogControl::storeText(std::wstring_view text) {
     HBSettingsList* list = settingsList();
     if (list == nullptr) return;
-    list->setText(settingId_, text);
-    if (sendingSuppressed == 0) sendSetting();
+    sendSetting(*list, list->storeText(settingId_, text));
 }
 
 void DialogControl::storeInt(int value) {
     HBSettingsList* list = settingsList();
     if (list == nullptr) return;
-    list->setInt(settingId_, value);
-    if (sendingSuppressed == 0) sendSetting();
+    sendSetting(*list, list->storeInt(settingId_, value));
 }
 
 int DialogControl::loadOptionIndex() const {
@@ -214,13 +211,10 @@ void DialogControl::applyEnableRule() {
 // The change goes to the device as a request of the setting's message, with the list's
 // channel as index; the reply is consumed by the request layer. The request layer drops it
 // for a missing, virtual or unverified device; the settings list keeps the new value.
-void DialogControl::sendSetting() {
-    const HBSettingsList* list = settingsList();
-    if (list == nullptr) return;
-    const int position = list->findIndex(settingId_);
-    const std::optional<SettingRecord> record = list->getRecordAt(position);
-    if (!record) return;
-    queueDeviceRequest(record->messageId, device_, &*record, {}, list->getListChannel());
+void DialogControl::sendSetting(const HBSettingsList& list,
+                                const std::optional<SettingRecord>& stored) {
+    if (!stored || sendingSuppressed != 0) return;
+    queueDeviceRequest(stored->messageId, device_, &*stored, {}, list.getListChannel());
     notifySettingSent(*device_, type_);
 }
 

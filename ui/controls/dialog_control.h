@@ -94,8 +94,9 @@ public:
     void setupToolTip();
     // Sets the state from the enable rule (none: nothing).
     void applyEnableRule();
-    // Queues the setting's request and tells the device list page; see dialog_control.cpp.
-    void sendSetting();
+    // Queues the request of the record as it was stored, unless sending is suppressed, and
+    // tells the device list page; see dialog_control.cpp.
+    void sendSetting(const HBSettingsList& list, const std::optional<SettingRecord>& stored);
     // Moves `window` relative to the own unit window (kAlign* flags), keeping its size.
     void alignTo(QWidget* window, int flags);
     // Resizes the own unit window without moving it; -1 keeps a dimension.

@@ -7,7 +7,7 @@ namespace {
 
 void notifyPage(const HarbrookDevice& device, std::intptr_t what) {
     if (const WindowHandle page = deviceListPage()) {
-        sendMessage(page, {kDeviceStatusMessage, 0, what, device.deviceName});
+        sendMessage(page, {kDeviceStatusMessage, 0, what, device.getDanteName()});
     }
 }
 

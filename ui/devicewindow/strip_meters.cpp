@@ -2,13 +2,6 @@
 
 #include "ui/devicewindow/meter_state.h"
 
-namespace {
-
-// Bit 0 of the device's display flags: the window shows limiter lamps.
-constexpr std::uint32_t kDisplayLimiterLamps = 0x1;
-
-}  // namespace
-
 void showMeterPacketOnStrips(StripList strips, const MeterInfo& packet) {
     for (DialogMicPreStrip* strip : strips) {
         const int channel = strip->channel();

@@ -11,6 +11,9 @@
 
 using StripList = std::span<DialogMicPreStrip* const>;
 
+// Bit 0 of the device's display flags: the device's window shows limiter lamps.
+inline constexpr std::uint32_t kDisplayLimiterLamps = 0x1;
+
 // Each strip whose channel is below the packet's channel count shows that channel's reading.
 void showMeterPacketOnStrips(StripList strips, const MeterInfo& packet);
 // Each strip of a channel below 32 starts playing that channel's level block.

@@ -8,11 +8,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTreeWidget>
 #include <vector>
 
@@ -23,6 +25,36 @@
 #include "ui/framework/slider_scroll.h"
 
 namespace {
+
+// A vertical slider with its minimum at the top, as the window code expects: the gain strips
+// put a value v at position minimum + maximum - v, so the highest value is on top. A style
+// fills the groove from the minimum position to the thumb, which here is above the thumb and
+// would shrink as the value grows; the bar is painted mirrored instead (the mirrored position
+// in the mirrored direction puts the thumb in the same place), so the fill runs from the
+// bottom up to the thumb. Input and positions stay those of the plain slider.
+class VerticalTrackBar : public QSlider {
+public:
+    explicit VerticalTrackBar(QWidget* parent) : QSlider(Qt::Vertical, parent) {
+        setInvertedAppearance(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        if (tickPosition() != NoTicks) option.subControls |= QStyle::SC_SliderTickmarks;
+        if (isSliderDown()) {
+            option.activeSubControls = QStyle::SC_SliderHandle;
+            option.state |= QStyle::State_Sunken;
+        }
+        option.upsideDown = !option.upsideDown;
+        option.sliderPosition = option.minimum + option.maximum - option.sliderPosition;
+        option.sliderValue = option.minimum + option.maximum - option.sliderValue;
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    }
+};
 
 // Reports double clicks on a notify-style label as a command.
 class DoubleClickFilter : public QObject {
@@ -131,10 +163,9 @@ QWidget* makeControl(const ControlTemplate& c, QWidget& client, DialogCore& wind
             return edit;
         }
         case ControlKind::Slider: {
-            const bool vertical = has(c.style, ControlStyle::Vertical);
-            auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, &client);
-            // A vertical slider has its minimum at the top, as the window code expects.
-            slider->setInvertedAppearance(vertical);
+            QSlider* slider = has(c.style, ControlStyle::Vertical)
+                                  ? new VerticalTrackBar(&client)
+                                  : new QSlider(Qt::Horizontal, &client);
             reportSliderScrolls(slider, [&window, id = c.id](int code, int position) {
                 window.OnScroll(id, code, position);
             });

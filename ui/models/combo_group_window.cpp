@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int kStripChannel = 0;
+constexpr int kSecondStripChannel = 1;
 constexpr int kTemplateCaption = 0;  // check boxes keep the template's caption
 
 }  // namespace
@@ -14,6 +15,9 @@ constexpr int kTemplateCaption = 0;  // check boxes keep the template's caption
 ComboGroupWindow::ComboGroupWindow(int templateId, ComboWindowSpec spec, QWidget* parent)
     : DeviceBaseDlg(templateId, parent), spec_(std::move(spec)) {
     if (spec_.stripFlags != 0) routeStripParts(*this, strip, spec_.stripIds, spec_.stripFlags);
+    if (spec_.secondStripFlags != 0) {
+        routeStripParts(*this, secondStrip, spec_.secondStripIds, spec_.secondStripFlags);
+    }
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
         groups_.push_back(std::make_unique<DialogComboBox[]>(spec_.groups[k].ids.size()));
         commitOnNotify(*this, group(k), spec_.groups[k].ids, ControlNotify::SelectionChanged);
@@ -51,6 +55,7 @@ std::span<DialogComboBox> ComboGroupWindow::grid(std::size_t index) {
 
 void ComboGroupWindow::doDataExchange(DataExchange& exchange) {
     if (spec_.stripFlags != 0) strip.exchange(exchange, spec_.stripIds);
+    if (spec_.secondStripFlags != 0) secondStrip.exchange(exchange, spec_.secondStripIds);
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
         const ComboGroupSpec& groupSpec = spec_.groups[k];
         std::span<DialogComboBox> controls = group(k);
@@ -75,11 +80,18 @@ void ComboGroupWindow::doDataExchange(DataExchange& exchange) {
 bool ComboGroupWindow::OnInitDialog() {
     Dialog::OnInitDialog();  // the first exchange binds the template's controls
     if (device == nullptr) return true;
-    if (spec_.stripFlags != 0 && !device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()),
-                     kStripChannel, spec_.stripFlags);
+    if (spec_.stripFlags != 0 &&
+        attachStrip(strip, this, device, 0, kStripChannel, spec_.stripFlags)) {
         strips = {&strip};
+    }
+    if (spec_.secondStripFlags != 0 &&
+        device->micPreLists.size() > static_cast<std::size_t>(kSecondStripChannel)) {
+        secondStrip.attach(
+            this, device,
+            dynamic_cast<HBMicPreChanSettings*>(
+                device->micPreLists[static_cast<std::size_t>(kSecondStripChannel)].get()),
+            kSecondStripChannel, spec_.secondStripFlags);
+        strips.push_back(&secondStrip);
     }
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
         bindControlArray(this, device, group(k), spec_.groups[k].type, {});
@@ -93,9 +105,8 @@ bool ComboGroupWindow::OnInitDialog() {
                            ControlState::Enabled);
     }
     for (std::size_t k = 0; k < spec_.checks.size(); ++k) {
-        const CheckByRowSpec& check = spec_.checks[k];
-        const auto [id, state] = rowBinding(device, check.type, {}, check.row);
-        checks_[k]->attachWithCaptionMode(this, device, check.type, kTemplateCaption, id, state);
+        bindControlArrayWithMode(this, device, std::span(checks_[k].get(), 1), spec_.checks[k].type,
+                                 kTemplateCaption, {}, spec_.checks[k].row);
     }
     bindMore();
     DeviceBaseDlg::OnInitDialog();
@@ -106,6 +117,8 @@ bool ComboGroupWindow::OnInitDialog() {
 void ComboGroupWindow::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
     if (category == SettingsListType::MicPre) {
         if (spec_.stripFlags != 0 && key.channel == kStripChannel) strip.refresh();
+        if (spec_.secondStripFlags != 0 && key.channel == kSecondStripChannel)
+            secondStrip.refresh();
     }
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
         if (spec_.groups[k].type == category) refreshControlGroup(group(k), *device, category);

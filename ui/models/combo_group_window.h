@@ -1,8 +1,8 @@
 #pragma once
 
-// ComboGroupWindow: a flat device window made of at most one microphone strip (mic-pre
-// channel 0), groups of combo boxes bound by row to the rows of a settings list, radio groups
-// bound by setting id and check boxes bound by row. The small windows of the intercom
+// ComboGroupWindow: a flat device window made of at most two microphone strips (mic-pre
+// channels 0 and 1), groups of combo boxes bound by row to the rows of a settings list, radio
+// groups bound by setting id and check boxes bound by row. The small windows of the intercom
 // stations and beltpacks are nothing more; a window with rules derives from it and adds them.
 
 #include <algorithm>
@@ -56,6 +56,8 @@ struct CheckByRowSpec {
 struct ComboWindowSpec {
     int stripFlags = 0;  // the strip's layout flags; 0: the window has no strip
     MicPreStripIds stripIds;
+    int secondStripFlags = 0;  // the strip of mic-pre channel 1; 0: none
+    MicPreStripIds secondStripIds;
     std::vector<ComboGroupSpec> groups;
     std::vector<ComboGridSpec> grids;
     std::vector<RadioByIdSpec> radios;
@@ -85,11 +87,12 @@ public:
     DialogRadioGroup& radioGroup(std::size_t index) { return *radios_.at(index); }
     DialogCheckBox& checkBox(std::size_t index) { return *checks_.at(index); }
 
-    DialogMicPreStrip strip;
+    DialogMicPreStrip strip;        // mic-pre channel 0
+    DialogMicPreStrip secondStrip;  // mic-pre channel 1
 
 protected:
     // Binds what a window has beyond its spec and runs its rules the first time; called after
-    // the spec's controls are bound, before the base's initialisation.
+    // the spec's controls are bound (both strips metered), before the base's initialisation.
     virtual void bindMore() {}
 
     const ComboWindowSpec spec_;

@@ -41,10 +41,7 @@ void DeviceDlg611::doDataExchange(DataExchange& exchange) {
 bool DeviceDlg611::OnInitDialog() {
     Dialog::OnInitDialog();  // the first exchange binds the template's controls
     if (device == nullptr) return true;
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
+    if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
         strips = {&strip};
     }
     bindControlArray(this, device, std::span(headphone), SettingsListType::Headphone, {});
@@ -78,8 +75,5 @@ void DeviceDlg611::onCategoryChanged(SettingsListType category, const SettingsKe
 }
 
 void DeviceDlg611::applySidetoneRule() {
-    DialogComboBox& level = headphone[kSidetoneLevel];
-    if (level.state() == ControlState::Hidden) return;
-    level.setState(headphone[1].optionIndex == kControlsFixSidetone ? ControlState::Disabled
-                                                                    : ControlState::Enabled);
+    applyFixedSidetoneRule(headphone[1], headphone[kSidetoneLevel]);
 }

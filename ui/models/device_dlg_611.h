@@ -22,9 +22,6 @@ public:
     bool OnInitDialog() override;
     void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
-    // The option index of "Controls (A/B)" that fixes the sidetone level.
-    static constexpr int kControlsFixSidetone = 2;
-
     DialogMicPreStrip strip;
     std::array<DialogComboBox, 4> headphone;  // routing, controls, sidetone mode, level
     std::array<DialogComboBox, 2> buttons;    // main, talkback

@@ -84,10 +84,7 @@ bool DeviceDlg613::OnInitDialog() {
         constexpr HelpTip kHelp[] = {{k613HelpMark, kRoutingModesHelpText}};
         helpToolTip = setUpHelpTips(*this, kHelp);
     }
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
+    if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
         strips = {&strip};
     }
     routing.attach(this, device, SettingsListType::Headphone, kRoutingSettingId,

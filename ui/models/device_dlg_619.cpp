@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kLineChannel = 1;
-constexpr int kLineLayout = kStripGainCombo;
 constexpr std::size_t kHeadphoneGroup = 0;
 constexpr std::size_t kControls = 1;
 constexpr std::size_t kSidetoneLevel = 3;
@@ -21,10 +19,10 @@ constexpr int kChannels34OnPot[] = {1, 2, 4, 7};
 
 constexpr std::size_t kSidetoneSource = 2;  // row of "Sidetone Source" in the 619A's routing
 
-MicPreStripIds lineStripIds(int gainCombo) {
-    MicPreStripIds ids;
-    ids.gain = gainCombo;
-    return ids;
+// The stereo line input: the strip of mic-pre channel 1, its gain a combo box.
+void addLineInput(ComboWindowSpec& spec, int gainCombo) {
+    spec.secondStripFlags = kStripGainCombo;
+    spec.secondStripIds.gain = gainCombo;
 }
 
 ComboWindowSpec spec619() {
@@ -36,6 +34,7 @@ ComboWindowSpec spec619() {
         {SettingsListType::Buttons, k619Buttons, k619ButtonLabels, k619ButtonGroup},
         {SettingsListType::System, k619System, k619SystemLabels, k619SystemGroup},
     };
+    addLineInput(spec, k619LineGain);
     return spec;
 }
 
@@ -49,6 +48,7 @@ ComboWindowSpec spec619A() {
         {SettingsListType::System, k619ASystem, k619ASystemLabels, k619ASystemGroup},
         {SettingsListType::DeviceSpecific, k619ARouting, k619ARoutingLabels, IDC_STATIC},
     };
+    addLineInput(spec, k619ALineGain);
     return spec;
 }
 
@@ -59,6 +59,8 @@ bool contains(const int (&values)[N], int value) {
 
 }  // namespace
 
+<<<<<<< HEAD
+=======
 LineInputConsoleWindow::LineInputConsoleWindow(int templateId, ComboWindowSpec spec, int lineGainId,
                                                QWidget* parent)
     : ComboGroupWindow(templateId, std::move(spec), parent),
@@ -72,11 +74,9 @@ void LineInputConsoleWindow::doDataExchange(DataExchange& exchange) {
 }
 
 void LineInputConsoleWindow::bindMore() {
-    if (device->micPreLists.size() <= kLineChannel) return;
-    lineStrip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[kLineChannel].get()),
-                     kLineChannel, kLineLayout);
-    strips.push_back(&lineStrip);
+    if (attachStrip(lineStrip, this, device, kLineChannel, kLineChannel, kLineLayout)) {
+        strips.push_back(&lineStrip);
+    }
 }
 
 void LineInputConsoleWindow::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
@@ -84,8 +84,9 @@ void LineInputConsoleWindow::onCategoryChanged(SettingsListType category, const 
     ComboGroupWindow::onCategoryChanged(category, key);
 }
 
+>>>>>>> i26
 DeviceDlg619::DeviceDlg619(QWidget* parent)
-    : LineInputConsoleWindow(registerDevice619Dialog(), spec619(), k619LineGain, parent) {
+    : ComboGroupWindow(registerDevice619Dialog(), spec619(), parent) {
     setCommandHandler(k619Headphone[kControls], ControlNotify::SelectionChanged, [this] {
         group(kHeadphoneGroup)[kControls].commitUserChange();
         applyControlsRule();
@@ -93,12 +94,11 @@ DeviceDlg619::DeviceDlg619(QWidget* parent)
 }
 
 void DeviceDlg619::bindMore() {
-    LineInputConsoleWindow::bindMore();
     applyControlsRule();
 }
 
 void DeviceDlg619::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    LineInputConsoleWindow::onCategoryChanged(category, key);
+    ComboGroupWindow::onCategoryChanged(category, key);
     if (category == SettingsListType::Headphone) applyControlsRule();
 }
 
@@ -114,9 +114,8 @@ void DeviceDlg619::applyControlsRule() {
 }
 
 DeviceDlg619A::DeviceDlg619A(QWidget* parent)
-    : LineInputConsoleWindow(registerDevice619ADialog(), spec619A(), k619ALineGain, parent) {}
+    : ComboGroupWindow(registerDevice619ADialog(), spec619A(), parent) {}
 
 void DeviceDlg619A::bindMore() {
-    LineInputConsoleWindow::bindMore();
     enableItem(k619ARouting[kSidetoneSource], false);
 }

@@ -8,24 +8,7 @@
 
 #include "ui/models/combo_group_window.h"
 
-// A ComboGroupWindow with the stereo line input's strip on mic-pre channel 1.
-class LineInputConsoleWindow : public ComboGroupWindow {
-public:
-    LineInputConsoleWindow(int templateId, ComboWindowSpec spec, int lineGainId, QWidget* parent);
-
-    void doDataExchange(DataExchange& exchange) override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
-
-    DialogMicPreStrip lineStrip;  // mic-pre channel 1, its gain as a combo box
-
-protected:
-    void bindMore() override;
-
-private:
-    MicPreStripIds lineStripIds_;
-};
-
-class DeviceDlg619 : public LineInputConsoleWindow {
+class DeviceDlg619 : public ComboGroupWindow {
 public:
     explicit DeviceDlg619(QWidget* parent = nullptr);
 
@@ -38,7 +21,7 @@ private:
     void applyControlsRule();
 };
 
-class DeviceDlg619A : public LineInputConsoleWindow {
+class DeviceDlg619A : public ComboGroupWindow {
 public:
     explicit DeviceDlg619A(QWidget* parent = nullptr);
 

@@ -40,10 +40,7 @@ void DeviceDlg63x::doDataExchange(DataExchange& exchange) {
 bool DeviceDlg63x::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), kMicChannel,
-                     kStripLayout);
+    if (attachStrip(strip, this, device, 0, kMicChannel, kStripLayout)) {
         strips = {&strip};
     }
     gainRangeShown = true;

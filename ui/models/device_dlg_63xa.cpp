@@ -58,10 +58,7 @@ bool DeviceDlg63xA::OnInitDialog() {
     if (device == nullptr) return true;
     constexpr HelpTip kHelp[] = {{k63xAHelpMark, kRoutingModesHelpText}};
     helpToolTip = setUpHelpTips(*this, kHelp);
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
+    if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
         strips = {&strip};
     }
     bindControlArray(this, device, std::span(headphone), SettingsListType::Headphone, {});

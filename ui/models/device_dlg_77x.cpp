@@ -59,10 +59,7 @@ bool DeviceDlg77x::OnInitDialog() {
     if (device == nullptr) return true;
     routeCount = std::max(0, device->getSettingCount(SettingsListType::Headphone, {}) - 1);
     channelCount = std::max(device->getSettingCount(SettingsListType::Buttons, {}), routeCount);
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
+    if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
         strips = {&strip};
     }
     for (std::size_t k = 0; k < routes.size(); ++k) {

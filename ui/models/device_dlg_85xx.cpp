@@ -5,6 +5,7 @@
 #include "models/device_option.h"
 #include "ui/devicewindow/meter_state.h"
 #include "ui/models/eight_strip_window.h"
+#include "ui/models/flat_window.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ bool DeviceDlg85xx::OnInitDialog() {
     strips.clear();
     for (int k = 0; k < k8StripCount; ++k) {
         DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
-        auto* list = k < channels && static_cast<std::size_t>(k) < device->micPreLists.size()
-                         ? dynamic_cast<HBMicPreChanSettings*>(
-                               device->micPreLists[static_cast<std::size_t>(k)].get())
-                         : nullptr;
-        if (list != nullptr) {
-            strip.attach(this, device, list, k, kStripLayout);
+        if (k < channels && attachStrip(strip, this, device, k, k, kStripLayout)) {
             strips.push_back(&strip);
             ++attached_;
         } else {

@@ -5,6 +5,7 @@
 #include "comm/device_request.h"
 #include "comm/vendor_message_ids.h"
 #include "ui/models/eight_strip_window.h"
+#include "ui/models/flat_window.h"
 
 DeviceDlgChanStrip::DeviceDlgChanStrip(QWidget* parent)
     : DeviceBaseDlg(registerDeviceViewDialog(), parent) {
@@ -26,12 +27,7 @@ bool DeviceDlgChanStrip::OnInitDialog() {
     attached_ = 0;
     for (int k = 0; k < k8StripCount; ++k) {
         DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
-        auto* list = k < channels && static_cast<std::size_t>(k) < device->micPreLists.size()
-                         ? dynamic_cast<HBMicPreChanSettings*>(
-                               device->micPreLists[static_cast<std::size_t>(k)].get())
-                         : nullptr;
-        if (list != nullptr) {
-            strip.attach(this, device, list, k, kStripLayout);
+        if (k < channels && attachStrip(strip, this, device, k, k, kStripLayout)) {
             ++attached_;
         } else {
             strip.applyLayout(this, k, kStripLayout);

@@ -50,11 +50,7 @@ void DeviceDlgQRT::doDataExchange(DataExchange& exchange) {
 bool DeviceDlgQRT::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripGainSlider);
-    }
+    attachStrip(strip, this, device, 0, 0, kStripGainSlider);
     bindControlArray(this, device, std::span(headphone), SettingsListType::Headphone, {});
     gainRange.attach(this, device, SettingsListType::Headphone, kGainRangeId,
                      ControlState::Enabled);

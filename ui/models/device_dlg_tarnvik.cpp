@@ -40,11 +40,7 @@ void DeviceDlgTarnvik::doDataExchange(DataExchange& exchange) {
 bool DeviceDlgTarnvik::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
-    if (!device->micPreLists.empty()) {
-        strip.attach(this, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
-    }
+    attachStrip(strip, this, device, 0, 0, kStripLayout);
     bindControlArray(this, device, std::span(tally), SettingsListType::System, {});
     DeviceBaseDlg::OnInitDialog();
     updateData(false);

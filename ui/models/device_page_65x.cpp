@@ -8,6 +8,7 @@
 #include "ui/controls/control_binding.h"
 #include "ui/controls/device_boxes.h"
 #include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicewindow/strip_meters.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/dialog_units.h"
 #include "ui/models/flat_window.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kMeterSwitchRow = 14;  // system rows of the page's two check boxes
 constexpr int kSecondSwitchRow = 15;
-constexpr int kLimiterLamps = 0x1;  // the device's display flag: limiter lamps shown
 constexpr std::uint32_t kFpgaBuildCapability = 0x200;
 // System rows whose option lists older firmware narrows.
 constexpr int kDanteAuxOutputRow = 1;
@@ -85,11 +85,7 @@ bool DevicePage65xGen::OnInitDialog() {
     HarbrookDevice* device = pageDevice();
     if (device == nullptr) return true;
     DeviceBaseDlg* window = parentDlg();
-    if (!device->micPreLists.empty()) {
-        strip.attach(window, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
-    }
+    attachStrip(strip, window, device, 0, 0, kStripLayout);
     bindControlArray(window, device, std::span(system), SettingsListType::System, {});
     bindControlArray(window, device, std::span(buttons), SettingsListType::Buttons, {});
 
@@ -111,7 +107,7 @@ bool DevicePage65xGen::OnInitDialog() {
     secondCheckBox.attachWithCaptionMode(window, device, SettingsListType::System, 0, secondId,
                                          secondState);
     strips = {&strip};
-    device->displayFlags.fetch_or(kLimiterLamps);
+    device->displayFlags.fetch_or(kDisplayLimiterLamps);
     updateMeterStrips();
     activateMain.setState(ControlState::Hidden);
     updateData(false);
@@ -170,7 +166,7 @@ int DevicePage65xGen::versionFlags() {
         window->requestDeviceInfo(DeviceInfoCapabilities);
         answer = 1;
     } else {
-        device->displayFlags.fetch_and(~static_cast<std::uint32_t>(kLimiterLamps));
+        device->displayFlags.fetch_and(~kDisplayLimiterLamps);
         strip.switches[DialogMicPreStrip::Limiter].combo.setState(ControlState::Disabled);
         if (QWidget* label = item(k65xLimiterLabel)) label->setEnabled(false);
         strip.meter.setLimiterState(ControlState::Hidden);

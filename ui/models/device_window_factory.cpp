@@ -7,21 +7,22 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/models/device_dlg_611.h"
-#include "ui/models/device_dlg_614.h"
-#include "ui/models/device_dlg_65x.h"
-#include "ui/models/device_dlg_713.h"
-#include "ui/models/device_dlg_738.h"
-#include "ui/models/device_dlg_832.h"
-#include "ui/models/device_dlg_8448.h"
-#include "ui/models/device_dlg_878d.h"
 #include "ui/models/device_dlg_613.h"
+#include "ui/models/device_dlg_614.h"
 #include "ui/models/device_dlg_619.h"
 #include "ui/models/device_dlg_63x.h"
 #include "ui/models/device_dlg_63xa.h"
+#include "ui/models/device_dlg_65x.h"
+#include "ui/models/device_dlg_713.h"
 #include "ui/models/device_dlg_717.h"
+#include "ui/models/device_dlg_738.h"
 #include "ui/models/device_dlg_77x.h"
+#include "ui/models/device_dlg_812.h"
+#include "ui/models/device_dlg_81x.h"
+#include "ui/models/device_dlg_832.h"
 #include "ui/models/device_dlg_834.h"
 #include "ui/models/device_dlg_83x.h"
+#include "ui/models/device_dlg_8448.h"
 #include "ui/models/device_dlg_8488.h"
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
@@ -29,6 +30,8 @@
 #include "ui/models/device_dlg_8467.h"
 #include "ui/models/device_dlg_8577a02.h"
 #include "ui/models/device_dlg_85xx.h"
+#include "ui/models/device_dlg_863x.h"
+#include "ui/models/device_dlg_878d.h"
 #include "ui/models/device_dlg_87x.h"
 #include "ui/models/device_dlg_917.h"
 #include "ui/models/device_dlg_beltpacks.h"
@@ -77,8 +80,8 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 27 777A
     {L"DeviceDlg77XA", make<DeviceDlg77XA>},  // 28 771A
     {L"DeviceDlg77x", make<DeviceDlg77x>},  // 29 778A
-    {L"DeviceDlg81x", nullptr},        // 30 814
-    {L"DeviceDlg812", nullptr},        // 31 812
+    {L"DeviceDlg81x", make<DeviceDlg81x>},  // 30 814
+    {L"DeviceDlg812", make<DeviceDlg812>},  // 31 812
     {L"DeviceDlg834", make<DeviceDlg834>},  // 32 834
     {L"DeviceDlg837", make<DeviceDlg837>},  // 33 837
     {L"DeviceDlg838", make<DeviceDlg838>},  // 34 838
@@ -88,7 +91,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
     {L"DeviceDlg8467", make<DeviceDlg8467>},  // 39 8467 (sheet)
     {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488
-    {L"DeviceDlg8482", nullptr},       // 41 8482
+    {L"DeviceDlg8482", make<DeviceDlg8482>},  // 41 8482
     {L"DeviceDlg8515", make<DeviceDlg8515>},  // 42 8515
     {L"DeviceDlg8519", make<DeviceDlg8519>},  // 43 8519
     {L"DeviceDlg853x", make<DeviceDlg853x>},  // 44 8534A
@@ -105,9 +108,9 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg872DC", make<DeviceDlg872DC>},  // 55 872DC
     {L"DeviceDlg872DR", make<DeviceDlg872DR>},  // 56 872DR
     {L"DeviceDlg85xx", make<DeviceDlg85xx>},  // 57 8613A
-    {L"DeviceDlg863x", nullptr},       // 58 8637
-    {L"DeviceDlg863x", nullptr},       // 59 8638
-    {L"DeviceDlg863x", nullptr},       // 60 8635
+    {L"DeviceDlg863x", make<DeviceDlg863x>},  // 58 8637
+    {L"DeviceDlg863x", make<DeviceDlg863x>},  // 59 8638
+    {L"DeviceDlg863x", make<DeviceDlg863x>},  // 60 8635
     {L"DeviceDlg917", make<DeviceDlg917>},  // 61 917
     {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 62 QRT-01
     {L"DeviceDlgQRT", make<DeviceDlgQRT>},  // 63 QRT-01

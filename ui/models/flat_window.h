@@ -38,6 +38,16 @@ struct HelpTip {
 // pixels wide, shown 8 s); the marks are drawn bold. The window owns the tool tip.
 ToolTip* setUpHelpTips(DialogCore& window, std::span<const HelpTip> tips);
 
+// "Controls (A/B)" at this option index leaves the sidetone level to the potentiometer: the
+// "Fixed Sidetone Level" combo is greyed then (611, 814).
+inline constexpr int kControlsFixSidetone = 2;
+
+inline void applyFixedSidetoneRule(const DialogComboBox& controls, DialogComboBox& level) {
+    if (level.state() == ControlState::Hidden) return;
+    level.setState(controls.optionIndex == kControlsFixSidetone ? ControlState::Disabled
+                                                                : ControlState::Enabled);
+}
+
 // Compaction. A group's frame (the unit window of its first control) ends as far below the
 // last control that stays visible as the group's first label lies below the frame's top.
 void shrinkGroupBox(DialogControl& first, const QWidget* firstLabel, const QWidget* lastVisible);
@@ -71,6 +81,18 @@ void commitOnNotify(DialogCore& window, std::span<Control, Extent> controls,
             if (after) after();
         });
     }
+}
+
+// Attaches a strip to the device's mic-pre list at `list` as channel `channel`; false, the strip
+// left unattached, when the device has no such list.
+inline bool attachStrip(DialogMicPreStrip& strip, HBBaseDlg* owner, HarbrookDevice* device,
+                        int list, int channel, int layoutFlags) {
+    if (list < 0 || static_cast<std::size_t>(list) >= device->micPreLists.size()) return false;
+    auto* settings = dynamic_cast<HBMicPreChanSettings*>(
+        device->micPreLists[static_cast<std::size_t>(list)].get());
+    if (settings == nullptr) return false;
+    strip.attach(owner, device, settings, channel, layoutFlags);
+    return true;
 }
 
 // Exchanges a group of controls with their labels; the first one also with the group box,

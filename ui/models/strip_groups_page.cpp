@@ -44,11 +44,7 @@ bool StripGroupsPage::OnInitDialog() {
     DeviceBaseDlg* window = parentDlg();
     HarbrookDevice* device = window != nullptr ? window->device : nullptr;
     if (device == nullptr) return true;
-    if (!device->micPreLists.empty()) {
-        strip.attach(window, device,
-                     dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
-                     kStripLayout);
-    }
+    attachStrip(strip, window, device, 0, 0, kStripLayout);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         bindControlArray(window, device, std::span(groups[g]), groupIds_[g].type, {});
     }

@@ -29,8 +29,11 @@
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77x_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
+#include "res/dialogs/device_812_dialog.h"
+#include "res/dialogs/device_81x_dialog.h"
 #include "res/dialogs/device_834_dialog.h"
 #include "res/dialogs/device_83x_dialogs.h"
+#include "res/dialogs/device_8482_dialog.h"
 #include "res/dialogs/device_8488_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
@@ -43,6 +46,7 @@
 #include "res/dialogs/device_917_dialog.h"
 #include "res/dialogs/device_boxes.h"
 #include "res/dialogs/device_qrt_dialog.h"
+#include "res/dialogs/device_863x_dialog.h"
 #include "res/dialogs/device_tarnvik_dialog.h"
 #include "res/dialogs/device_view_dialog.h"
 #include "res/dialogs/device_boxes.h"
@@ -84,9 +88,12 @@ void registerEveryTemplate() {
     registerDevice774ADialog();
     registerDevice77XADialog();
     registerDevice77xDialog();
+    registerDevice812Dialog();
+    registerDevice81xDialog();
     registerDevice834Dialog();
     registerDevice837Dialog();
     registerDevice838Dialog();
+    registerDevice8482Dialog();
     registerDevice8488Dialog();
     registerDevice8515Dialog();
     registerDevice8519Dialog();
@@ -101,6 +108,7 @@ void registerEveryTemplate() {
     registerDevice872DRDialog();
     registerDevice917Dialog();
     registerDeviceQrtDialog();
+    registerDevice863xDialog();
     registerDeviceTarnvikDialog();
     registerDeviceViewDialog();
     registerDeviceXBeamDialog();

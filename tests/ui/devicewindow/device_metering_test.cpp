@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <thread>
 
 #include "res/dialogs/device_window_bars.h"
 #include "tests/ui/devicewindow/device_window_stack.h"
 #include "tests/ui/devicewindow/meter_window.h"
+#include "tests/ui/framework/screenshot.h"
 
 namespace devicewindowtest {
 namespace {
@@ -74,8 +74,7 @@ TEST_F(DeviceMeteringTest, PacketsMoveTheMeterAndStopFallingBackWithinTheWatchdo
     ASSERT_TRUE(processEventsUntil([&] { return bar->levelStep() == meterLevelStep(-6); }));
     EXPECT_EQ(window.meterState.load(), MeterStateActive);
     EXPECT_EQ(window.device->getMeterBacklog(), 0u);
-    QDir().mkpath(QStringLiteral("screenshots"));
-    EXPECT_TRUE(window.grab().save(QStringLiteral("screenshots/device_window_metering.png")));
+    saveScreenshot(window, "device_window_metering");
 
     // No packet for a whole 4-s period: back to state 3 (the switch is still on).
     ASSERT_TRUE(

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLabel>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "models/model_factory.h"
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/framework/gui_test_support.h"
+#include "tests/ui/framework/screenshot.h"
 #include "ui/devicewindow/device_base_scroll_dlg.h"
 #include "ui/devicewindow/device_base_sheet_dlg.h"
 #include "ui/framework/dialog_ids.h"
@@ -119,8 +119,7 @@ TEST_F(DeviceVariantsTest, SheetActivatesItsPagesLastToFirstAndFitsTheFirst) {
     const QPoint at = first->mapTo(window->clientWidget(), QPoint(0, 0));
     EXPECT_NEAR(window->clientWidget()->width() - (at.x() + first->width()), at.x(), 1);
     EXPECT_GT(at.x(), 0);
-    QDir().mkpath(QStringLiteral("screenshots"));
-    EXPECT_TRUE(window->grab().save(QStringLiteral("screenshots/device_sheet_window.png")));
+    saveScreenshot(*window, "device_sheet_window");
     EXPECT_EQ(window->pages[2]->parentDlg(), window);
 }
 

@@ -5,8 +5,12 @@
 
 #include <QLabel>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolTip>
+#include <cstdlib>
+#include <memory>
 
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/framework/gui_test_support.h"
@@ -62,6 +66,30 @@ TEST(SliderScrollTest, UserActionsBecomeScrollCodes) {
                                                          {ScrollCode::ThumbTrack, 70},
                                                          {ScrollCode::ThumbPosition, 70}}));
     EXPECT_TRUE(slider->invertedAppearance()) << "a vertical slider has its minimum at the top";
+}
+
+// The gain strips put a value v at position minimum + maximum - v: the track's fill shows the
+// value, from the bottom up to the thumb.
+TEST(SliderScrollTest, AVerticalSliderIsFilledBelowItsThumb) {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_NE(fusion, nullptr);
+    registerExampleDialogs();
+    Dialog window(kExampleDialog);
+    ASSERT_TRUE(window.create());
+    auto* slider = qobject_cast<QSlider*>(window.item(kExampleGainSlider));
+    ASSERT_NE(slider, nullptr);
+    slider->setStyle(fusion.get());
+    slider->setRange(0, 100);
+    slider->setValue(20);  // the value 80: the thumb near the top
+    const QImage image = slider->grab().toImage();
+    const QColor highlight = slider->palette().color(QPalette::Highlight);
+    const auto filled = [&](double fraction) {
+        const QColor pixel =
+            image.pixelColor(image.width() / 2, static_cast<int>(image.height() * fraction));
+        return std::abs(pixel.hue() - highlight.hue()) < 20 && pixel.saturation() > 60;
+    };
+    EXPECT_TRUE(filled(0.7));
+    EXPECT_FALSE(filled(0.05));
 }
 
 TEST(BitmapsTest, ResourceIdsAndImageLists) {

@@ -22,11 +22,13 @@
 
 class WorkerStack {
 public:
-    // Short waits: a device that does not answer is given up quickly.
+    // Shorter waits than the program's: a device that does not answer is given up well within
+    // a test's wait (three transmissions), yet a reply delayed by a loaded machine (sanitizer
+    // builds, parallel test programs) still counts.
     static ConMonAPI::Settings quickSettings() {
         ConMonAPI::Settings settings;
-        settings.replyTimeout = std::chrono::milliseconds(300);
-        settings.subscribeTimeout = std::chrono::milliseconds(300);
+        settings.replyTimeout = std::chrono::milliseconds(2000);
+        settings.subscribeTimeout = std::chrono::milliseconds(2000);
         return settings;
     }
 

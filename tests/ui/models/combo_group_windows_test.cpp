@@ -1,8 +1,8 @@
 // The windows that are combo-box groups with a microphone strip (717, 777A, 771A, 774A, 8519,
 // 8515) or a minimum-level radio group (757A, 753A) against simulated devices: each opens,
 // shows the device's values, and a user's choice reaches the device; the "Aux Power" check box
-// of 8519 and 8515; the 774A's capability read from firmware 1.4 on. Screenshots go to the
-// build folder.
+// of 8519 and 8515; the 774A's capability read from firmware 1.4 on; the input-channel grids
+// of the headset interfaces 8488 and 8482. Screenshots go to the build folder.
 
 #include <functional>
 
@@ -12,6 +12,7 @@
 #include "res/dialogs/device_75xa_dialog.h"
 #include "res/dialogs/device_774a_dialog.h"
 #include "res/dialogs/device_77xa_dialog.h"
+#include "res/dialogs/device_8482_dialog.h"
 #include "res/dialogs/device_8488_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
@@ -145,9 +146,73 @@ TEST_F(ComboGroupWindowsTest, HeadsetInterface8488ShowsAndSendsItsInputRoutes) {
     EXPECT_EQ(window.helpToolTip->tipText(window.item(k8488HelpMark)), kMuteLevelHelpText);
     saveScreenshot(window, QStringLiteral("device_8488"));
 
+    // A change made on the device reaches its combo (before any change of the user's: that
+    // one opens the quiet period, in which the device's own setting messages are dropped).
+    routeList(2)->setOptionIndex(routeList(2)->getIdAt(0), 2);
+    device.sendSettingChange(SettingsListType::InputChannel, {-1, -1, 2}, routeList(2)->getIdAt(0));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return combo(window, k8488Routes[2])->currentIndex() == 2; }));
+
     choose(window, k8488Routes[1], 0);
     EXPECT_TRUE(processEventsUntil(
         [&] { return routeList(1)->getOptionIndex(routeList(1)->getIdAt(0)) == 0; }));
+}
+
+// The 8482's grid: rows 0 to 3 of the input-channel list of each channel; the analog line
+// inputs' fourth cell has no window and is still bound.
+TEST_F(ComboGroupWindowsTest, HeadsetInterface8482ShowsItsGridAndSendsACell) {
+    SimulatedDevice& device = addDevice(L"8482");
+    const auto inputList = [&](int channel) {
+        return device.model().getSettingsList(SettingsListType::InputChannel, {-1, -1, channel});
+    };
+    HBSettingsList* line1 = inputList(2);
+    line1->setOptionIndex(line1->getIdAt(0), 3);  // headphone route
+    line1->setOptionIndex(line1->getIdAt(2), 2);  // input level
+    line1->setOptionIndex(line1->getIdAt(3), 5);  // line output level, no window
+    DeviceDlg8482& window = openConnectedAs<DeviceDlg8482>();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return combo(window, k8482Grid[8])->currentIndex() == 3; }));
+    EXPECT_EQ(combo(window, k8482Grid[10])->currentIndex(), 2);
+    EXPECT_EQ(window.grid(0)[11].optionIndex, 5);
+    for (const int mark : k8482HelpMarks) {
+        EXPECT_EQ(window.helpToolTip->tipText(window.item(mark)), kMuteLevelHelpText);
+    }
+    saveScreenshot(window, QStringLiteral("device_8482"));
+
+    choose(window, k8482Grid[3], 7);  // Dante input 1's line output level
+    HBSettingsList* dante1 = inputList(0);
+    EXPECT_TRUE(
+        processEventsUntil([&] { return dante1->getOptionIndex(dante1->getIdAt(3)) == 7; }));
+}
+
+// A change of an input channel refreshes the four cells of its grid row, the windowless one
+// too, and nothing else; a channel beyond the grid refreshes nothing.
+TEST_F(ComboGroupWindowsTest, HeadsetInterface8482RefreshesTheGridRowOfTheChannel) {
+    addDevice(L"8482");
+    DeviceDlg8482& window = openConnectedAs<DeviceDlg8482>();
+    const std::span<DialogComboBox> cells = window.grid(0);
+    std::vector<int> before;
+    for (const DialogComboBox& cell : cells) {
+        before.push_back(cell.optionIndex);
+    }
+    // Every setting of channel 2 takes its next option, as a report of the device would.
+    HBSettingsList* line1 =
+        window.device->getSettingsList(SettingsListType::InputChannel, {-1, -1, 2});
+    for (int row = 0; row < k8482GridColumns; ++row) {
+        const int id = line1->getIdAt(row);
+        line1->setOptionIndex(id, (line1->getOptionIndex(id) + 1) % line1->getOptionCount(id));
+    }
+    const auto changedCells = [&] {
+        std::vector<std::size_t> changed;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (cells[k].optionIndex != before[k]) changed.push_back(k);
+        }
+        return changed;
+    };
+    window.onCategoryChanged(SettingsListType::InputChannel, {-1, -1, k8482GridRows});
+    EXPECT_TRUE(changedCells().empty());
+    window.onCategoryChanged(SettingsListType::InputChannel, {-1, -1, 2});
+    EXPECT_EQ(changedCells(), (std::vector<std::size_t>{8, 9, 10, 11}));
 }
 
 // From firmware 1.4 on the 774A reports its capabilities before its settings are read.

@@ -17,7 +17,7 @@ namespace devicewindowtest {
 namespace {
 
 constexpr int kActiveMode = 0;
-constexpr int kDisableMode2 = 12;
+constexpr int kDisableMode2 = 12;  // "mode_enable": value 1 (unchecked) and 0 (checked)
 constexpr int kCallSource1 = 2;
 constexpr int kLineOut2 = 22;
 constexpr int kVisualAction1 = 7;
@@ -72,6 +72,7 @@ TEST_F(DeviceDlg834Test, DisablingMode2MakesMode1Active) {
     HBSettingsList& model = *simulated.model().deviceSpecificList;
     model.setInt(kActiveMode, 2);
     DeviceDlg834& window = openConnected(simulated);
+    ASSERT_EQ(model.getInt(kDisableMode2), 1);
     auto* mode2 = qobject_cast<QAbstractButton*>(window.item(k834ActiveMode[1]));
     ASSERT_TRUE(processEventsUntil([&] { return mode2->isChecked(); }));
     EXPECT_TRUE(mode2->isEnabled());
@@ -82,7 +83,7 @@ TEST_F(DeviceDlg834Test, DisablingMode2MakesMode1Active) {
     EXPECT_TRUE(qobject_cast<QAbstractButton*>(window.item(k834ActiveMode[0]))->isChecked());
     EXPECT_FALSE(mode2->isEnabled());
     EXPECT_EQ(window.device->deviceSpecificList->getInt(kActiveMode), 1);
-    ASSERT_TRUE(processEventsUntil([&] { return model.getInt(kDisableMode2) == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model.getInt(kDisableMode2) == 0; }));
     processPendingEvents();
     EXPECT_EQ(model.getInt(kActiveMode), 2);  // the window does not send the active mode
 

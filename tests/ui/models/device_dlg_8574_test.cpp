@@ -1,23 +1,30 @@
 // DeviceDlg8574 against simulated 8574 and 8574A engines: the full layout and the group rule
 // (as a table of channels-per-group values), the confirmation before a channel-groups change
 // (No restores the choice and sends nothing, Yes sends it), and the reduced layout of an 8574
-// below firmware 2.0 that an 8574A with the same firmware does not take.
+// below firmware 2.0 that an 8574A with the same firmware does not take. The capability box
+// shows the two switches the window has no place for and sends a click on one.
 
 #include "ui/models/device_dlg_8574.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QTimer>
 
 #include "comm/vendor_message_ids.h"
 #include "res/dialogs/device_8574_dialog.h"
+#include "res/dialogs/device_boxes.h"
 #include "tests/ui/models/model_window_test_support.h"
+#include "ui/controls/device_boxes.h"
 #include "ui/framework/message_box.h"
 
 namespace devicewindowtest {
 namespace {
 
 constexpr int kChannelsPerGroup = 0;  // device-specific setting behind "Channels Per Group"
+constexpr int kMicActive = 2;         // device-specific switches of the capability box: values
+constexpr int kMaxBusBypass = 3;      // 1 and 0 (unchecked, checked), and 0 and 1
 
 QComboBox* combo(DeviceDlg8574& window, int row) {
     return qobject_cast<QComboBox*>(window.item(k8574Combos[row]));
@@ -125,6 +132,41 @@ TEST_F(DeviceDlg8574Test, OldFirmwareOfThe8574ShowsTheReducedLayout) {
     EXPECT_TRUE(windowA.item(k8574Combos[5])->isVisible());
     // The reduced window ends below "Auto Mix", above the full one's end.
     EXPECT_LT(window.height(), windowA.height());
+}
+
+TEST_F(DeviceDlg8574Test, CapabilityBoxShowsAndSendsTheTwoSwitches) {
+    SimulatedDevice& simulated = env.stack.addDevice(L"sim-8574", L"8574");
+    HBSettingsList& list = *simulated.model().deviceSpecificList;
+    list.setInt(kMicActive, 1);
+    list.setInt(kMaxBusBypass, 1);
+    DeviceDlg8574& window = openConnected(simulated);
+    processPendingEvents();
+
+    struct Seen {
+        bool open = false;
+        bool first = true;
+        bool second = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = dynamic_cast<DeviceCapabilitiesCheckDlg*>(window.capabilitiesBox);
+        if (box == nullptr) return;
+        seen.open = true;
+        auto* first = qobject_cast<QAbstractButton*>(box->item(kCapabilityCheckFirst));
+        seen.first = first->isChecked();
+        seen.second =
+            qobject_cast<QAbstractButton*>(box->item(kCapabilityCheckSecond))->isChecked();
+        saveScreenshot(*box, "device_8574_capabilities");
+        first->setChecked(true);
+        box->OnCommand(kCapabilityCheckFirst, ControlNotify::Clicked);
+        box->endDialog(IDOK);
+    });
+    window.showCapabilities();
+    ASSERT_TRUE(seen.open);
+    EXPECT_FALSE(seen.first);
+    EXPECT_TRUE(seen.second);
+    EXPECT_EQ(window.capabilitiesBox, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return list.getInt(kMicActive) == 0; }));
+    EXPECT_EQ(list.getInt(kMaxBusBypass), 1);
 }
 
 }  // namespace

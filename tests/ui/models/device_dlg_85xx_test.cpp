@@ -1,8 +1,9 @@
 // DeviceDlg85xx against simulated 8553 interfaces: the capabilities the device
 // reports after the settings read show the meters (sliders beside them) and the mute boxes;
 // meter packets move the meters of their channels; a mute click reaches the device; an 8553
-// below firmware 2.0 is not asked for its capabilities and keeps both hidden. (The 8613A is
-// controlled through its HTTP interface, which this ConMon stand-in does not serve.)
+// below firmware 2.0 is not asked for its capabilities and keeps both hidden. An 8613A (a
+// stand-in HTTP-API device) is asked for its device information whatever its firmware, shows
+// its eight gains and the addresses in the status bar, and a gain step is written to it.
 
 #include "ui/models/device_dlg_85xx.h"
 
@@ -12,7 +13,8 @@
 #include <QLineEdit>
 
 #include "comm/vendor_message_ids.h"
-#include "tests/ui/models/model_window_test_support.h"
+#include "res/dialogs/device_window_bars.h"
+#include "tests/ui/models/http_api_window_test_support.h"
 #include "ui/controls/meter_arithmetic.h"
 
 namespace devicewindowtest {
@@ -79,6 +81,37 @@ TEST_F(DeviceDlg85xxTest, MeterCapabilityAloneLeavesMuteHidden) {
     ASSERT_TRUE(processEventsUntil([&] { return window.item(k85xxMeter[0])->isVisible(); }));
     EXPECT_FALSE(window.item(k8StripAttenuation + 0)->isVisible());
     EXPECT_TRUE(sliderBesideMeter(window, 0));
+}
+
+class DeviceDlg8613ATest : public HttpApiWindowTest<DeviceDlg85xx> {};
+
+TEST_F(DeviceDlg8613ATest, AsksForItsDeviceInformationWhateverItsFirmware) {
+    // Firmware 1.9: an 8553 this old is not asked.
+    HttpApiDevice& stage = http.addDevice("Stage 8613A", "hb8613a-1", "8613A", "1.9");
+    for (int channel = 0; channel < k8StripCount; ++channel) {
+        stage.setValue("_oem_custom_tree.mic_inputs.gain[" + std::to_string(channel) + "]",
+                       std::to_string(30 + channel));
+    }
+    DeviceDlg85xx* window = openConnected("hb8613a-1");
+    ASSERT_NE(window, nullptr);
+    const auto gainText = [&](int k) {
+        return qobject_cast<QLineEdit*>(window->item(k8StripGainText[k]))->text();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return gainText(7) == QStringLiteral("37 dB"); }));
+    EXPECT_EQ(gainText(0), QStringLiteral("30 dB"));
+    // The addresses come with the device information only.
+    const std::wstring primary = L"PRI+CTRL IP Addr: 127.0.0.1:" + std::to_wstring(stage.port());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return window->bars().paneText(kPanePrimaryAddress) == primary; }));
+    EXPECT_EQ(window->bars().paneText(kPaneManagementAddress), L"   MGMT IP Addr: 10.1.1.9");
+    EXPECT_FALSE(window->item(k85xxMeter[0])->isVisible());
+    saveScreenshot(*window, "device_8613a");
+
+    window->OnCommand(k8StripGainUp + 7, ControlNotify::Clicked);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::vector<std::string> writes = stage.writes();
+        return !writes.empty() && writes.back() == "_oem_custom_tree.mic_inputs.gain[7]=38";
+    }));
 }
 
 }  // namespace

@@ -19,8 +19,11 @@ class ModelWindowTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(env.stack.started()); }
 
-    Window& openConnected(SimulatedDevice& simulated) {
-        Window& window = env.open<Window>(env.deviceFor(simulated));
+    Window& openConnected(SimulatedDevice& simulated) { return openOn(env.deviceFor(simulated)); }
+
+    // Opens a window on the program's device object until its link is up.
+    Window& openOn(HarbrookDevice& device) {
+        Window& window = env.open<Window>(device);
         EXPECT_TRUE(
             processEventsUntil([&] { return linkStateOf(*window.device) == LinkConnected; }));
         return window;
