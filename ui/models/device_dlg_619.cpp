@@ -59,32 +59,6 @@ bool contains(const int (&values)[N], int value) {
 
 }  // namespace
 
-<<<<<<< HEAD
-=======
-LineInputConsoleWindow::LineInputConsoleWindow(int templateId, ComboWindowSpec spec, int lineGainId,
-                                               QWidget* parent)
-    : ComboGroupWindow(templateId, std::move(spec), parent),
-      lineStripIds_(lineStripIds(lineGainId)) {
-    routeStripParts(*this, lineStrip, lineStripIds_, kLineLayout);
-}
-
-void LineInputConsoleWindow::doDataExchange(DataExchange& exchange) {
-    ComboGroupWindow::doDataExchange(exchange);
-    lineStrip.exchange(exchange, lineStripIds_);
-}
-
-void LineInputConsoleWindow::bindMore() {
-    if (attachStrip(lineStrip, this, device, kLineChannel, kLineChannel, kLineLayout)) {
-        strips.push_back(&lineStrip);
-    }
-}
-
-void LineInputConsoleWindow::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    if (category == SettingsListType::MicPre && key.channel == kLineChannel) lineStrip.refresh();
-    ComboGroupWindow::onCategoryChanged(category, key);
-}
-
->>>>>>> i26
 DeviceDlg619::DeviceDlg619(QWidget* parent)
     : ComboGroupWindow(registerDevice619Dialog(), spec619(), parent) {
     setCommandHandler(k619Headphone[kControls], ControlNotify::SelectionChanged, [this] {

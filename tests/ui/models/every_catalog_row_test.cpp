@@ -17,9 +17,9 @@
 namespace devicewindowtest {
 namespace {
 
-// Rows whose window classes are still being built: 616, 814, 812, 8425, 8482, 8637, 8638,
-// 8635. Remove a row here once its class is registered.
-constexpr int kRowsWithoutWindowYet[] = {8, 30, 31, 37, 41, 58, 59, 60};
+// Rows whose window classes are still being built: 616 and 8425. Remove a row here once its
+// class is registered.
+constexpr int kRowsWithoutWindowYet[] = {8, 37};
 
 class EveryCatalogRow : public testing::TestWithParam<int> {
 protected:
