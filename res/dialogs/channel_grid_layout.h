@@ -15,9 +15,9 @@ inline constexpr int kMargin = 7;
 inline constexpr int kGroupGap = 6;
 inline constexpr int kRowHeight = 25;
 
-inline constexpr const wchar_t* kChannelCaptions[] = {L"Channel 1", L"Channel 2", L"Channel 3",
-                                                      L"Channel 4", L"Channel 5", L"Channel 6",
-                                                      L"Channel 7", L"Channel 8"};
+inline constexpr const wchar_t* kChannelCaptions[] = {
+    L"Channel 1", L"Channel 2", L"Channel 3", L"Channel 4",  L"Channel 5",  L"Channel 6",
+    L"Channel 7", L"Channel 8", L"Channel 9", L"Channel 10", L"Channel 11", L"Channel 12"};
 
 // The label above the combo box of channel c and position j.
 constexpr int labelId(int labelBase, int channel, int column) {

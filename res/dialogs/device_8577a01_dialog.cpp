@@ -1,4 +1,5 @@
-// Template 210: the window of the intercom audio engine 8577A-01.
+// Template 210: the window of the intercom audio engine 8577A-01; templates 211 and 212: the
+// engine pages of the 8577A-02.
 
 #include "res/dialogs/device_8577a01_dialog.h"
 
@@ -45,10 +46,20 @@ constexpr ControlTemplate kControls[] = {
 // clang-format on
 
 constexpr DialogTemplate kTemplate{kDevice8577A01Template, L"Dialog", 286, 196, kControls};
+constexpr DialogTemplate kEnginePages[] = {
+    {kDevice8577A02Engine1Template, L"Audio Engine 1", 286, 196, kControls},
+    {kDevice8577A02Engine2Template, L"Audio Engine 2", 286, 196, kControls},
+};
 
 }  // namespace
 
 int registerDevice8577A01Dialog() {
     registerDialogTemplate(kTemplate);
     return kDevice8577A01Template;
+}
+
+void registerDevice8577A02Dialogs() {
+    for (const DialogTemplate& page : kEnginePages) {
+        registerDialogTemplate(page);
+    }
 }

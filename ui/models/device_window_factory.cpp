@@ -29,6 +29,8 @@
 #include "ui/models/device_dlg_853x.h"
 #include "ui/models/device_dlg_8574.h"
 #include "ui/models/device_dlg_8577a01.h"
+#include "ui/models/device_dlg_8467.h"
+#include "ui/models/device_dlg_8577a02.h"
 #include "ui/models/device_dlg_85xx.h"
 #include "ui/models/device_dlg_863x.h"
 #include "ui/models/device_dlg_878d.h"
@@ -89,7 +91,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlgChanStrip", make<DeviceDlgChanStrip>},  // 36 8422
     {L"DeviceDlg8425", make<DeviceDlg8425>},  // 37 8425 (sheet)
     {L"DeviceDlg8448", make<DeviceDlg8448>},  // 38 8448 (sheet)
-    {L"DeviceDlg8467", nullptr},       // 39 8467 (sheet)
+    {L"DeviceDlg8467", make<DeviceDlg8467>},  // 39 8467 (sheet)
     {L"DeviceDlg8488", make<DeviceDlg8488>},  // 40 8488
     {L"DeviceDlg8482", make<DeviceDlg8482>},  // 41 8482
     {L"DeviceDlg8515", make<DeviceDlg8515>},  // 42 8515
@@ -102,7 +104,7 @@ constexpr std::array<DeviceWindowClass, kDeviceCatalogSize> kWindowClasses = {{
     {L"DeviceDlg8574", make<DeviceDlg8574>},  // 49 8574
     {L"DeviceDlg8574", make<DeviceDlg8574>},  // 50 8574A
     {L"DeviceDlg8577A01", make<DeviceDlg8577A01>},  // 51 8577A-01
-    {L"DeviceDlg8577A02", nullptr},    // 52 8577A-02 (sheet)
+    {L"DeviceDlg8577A02", make<DeviceDlg8577A02>},  // 52 8577A-02 (sheet)
     {L"DeviceDlg871D", make<DeviceDlg871D>},  // 53 871D
     {L"DeviceDlg878D", make<DeviceDlg878D>},  // 54 878D (sheet)
     {L"DeviceDlg872DC", make<DeviceDlg872DC>},  // 55 872DC

@@ -42,6 +42,7 @@
 #include "res/dialogs/device_853x_dialog.h"
 #include "res/dialogs/device_8574_dialog.h"
 #include "res/dialogs/device_8577a01_dialog.h"
+#include "res/dialogs/device_8467_dialogs.h"
 #include "res/dialogs/device_85xx_dialog.h"
 #include "res/dialogs/device_87x_dialogs.h"
 #include "res/dialogs/device_917_dialog.h"
@@ -103,6 +104,8 @@ void registerEveryTemplate() {
     registerDevice853xDialog();
     registerDevice8574Dialog();
     registerDevice8577A01Dialog();
+    registerDevice8467Dialogs();
+    registerDevice8577A02Dialogs();
     registerDevice85xxDialog();
     registerDevice871DDialog();
     registerDevice872DCDialog();

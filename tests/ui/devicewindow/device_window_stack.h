@@ -188,7 +188,14 @@ public:
         windows.clear();
     }
 
-    WorkerStack stack;
+    // Replies and subscription results get 2 s: with the stack's 300 ms, a loaded machine
+    // let a window's manufacturer query time out, after which its link never came up.
+    WorkerStack stack{[] {
+        ConMonAPI::Settings settings = WorkerStack::quickSettings();
+        settings.replyTimeout = std::chrono::milliseconds(2000);
+        settings.subscribeTimeout = std::chrono::milliseconds(2000);
+        return settings;
+    }()};
     TestDevicePage page;
     std::vector<DevicePtr> devices;
     std::vector<QPointer<DeviceBaseDlg>> windows;

@@ -24,7 +24,7 @@ TEST(DeviceDlg8577A01Labels, ModesDeriveTheirLabels) {
     } cases[] = {{5, 9, L"IFB1-4"}, {6, 9, L"SW1-4"}, {7, 9, L"IFB1-2"},
                  {8, 9, L"SW1-2"},  {0, 9, L""},      {4, 9, L""}};
     for (const auto& c : cases) {
-        EXPECT_EQ(DeviceDlg8577A01::derivedLabel(c.mode, c.value), c.label) << c.mode;
+        EXPECT_EQ(EngineGroups::derivedLabel(c.mode, c.value), c.label) << c.mode;
     }
 }
 
@@ -38,7 +38,7 @@ TEST_F(DeviceDlg8577A01Test, ShowsTheGroupsInUse) {
     groupB->setInt(0, 6);
     groupB->setInt(1, 9);
     DeviceDlg8577A01& window = openConnected(simulated);
-    ASSERT_TRUE(processEventsUntil([&] { return window.groupsInUse() == 3; }));
+    ASSERT_TRUE(processEventsUntil([&] { return window.groups.groupsInUse() == 3; }));
     ASSERT_TRUE(processEventsUntil(
         [&] { return text(window, k8577Labels[1]) == QStringLiteral("SW1-4"); }));
     EXPECT_EQ(text(window, k8577Letters[2]), QStringLiteral("C"));
