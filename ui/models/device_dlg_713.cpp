@@ -11,6 +11,7 @@
 #include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
 #include "ui/models/sheet_window.h"
+#include "ui/models/station_groups.h"
 
 namespace {
 
@@ -71,11 +72,7 @@ bool DevicePage71xSys::OnInitDialog() {
     HarbrookDevice* device = pageDevice();
     if (device == nullptr) return true;
     DeviceBaseDlg* window = parentDlg();
-    bindControlArray(window, device, std::span(micPre), SettingsListType::MicPre, kFirstList);
-    bindControlArray(window, device, std::span(headphone), SettingsListType::Headphone, {});
-    bindControlArray(window, device, std::span(system), SettingsListType::System, {});
-    bindControlArray(window, device, std::span(deviceSpecific), SettingsListType::DeviceSpecific,
-                     {});
+    StationGroups{micPre, headphone, system, deviceSpecific}.bind(window, device);
     updateData(false);
     return true;
 }
@@ -109,23 +106,8 @@ void DevicePage71xSys::enforceAuxSource() {
 void DevicePage71xSys::onSettingChanged(SettingsListType category, const SettingsKey& key) {
     HarbrookDevice* device = pageDevice();
     if (device == nullptr) return;
-    switch (category) {
-        case SettingsListType::MicPre:
-            refreshControlGroup(std::span(micPre), *device, category, key);
-            enforceAuxSource();
-            break;
-        case SettingsListType::Headphone:
-            refreshControlGroup(std::span(headphone), *device, category);
-            break;
-        case SettingsListType::System:
-            refreshControlGroup(std::span(system), *device, category);
-            break;
-        case SettingsListType::DeviceSpecific:
-            refreshControlGroup(std::span(deviceSpecific), *device, category);
-            break;
-        default:
-            break;
-    }
+    StationGroups{micPre, headphone, system, deviceSpecific}.refresh(*device, category, key);
+    if (category == SettingsListType::MicPre) enforceAuxSource();
     parentDlg()->setRefreshPending(1);
 }
 

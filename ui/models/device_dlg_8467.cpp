@@ -9,10 +9,10 @@
 #include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
 #include "ui/models/sheet_window.h"
+#include "ui/models/station_groups.h"
 
 namespace {
 
-constexpr SettingsKey kFirstList{-1, -1, 0};
 constexpr std::uint32_t kFirmware13 = 0x0301;  // version code: byte 0 major, byte 1 minor
 // Firmware option sets of the model: 1 "Hot Mic", 2 the "LED Intensity" texts.
 constexpr int kHotMicOptions = 1;
@@ -44,11 +44,7 @@ bool DevicePage8467Gen::OnInitDialog() {
     DeviceBaseDlg* window = parentDlg();
     HarbrookDevice* device = window != nullptr ? window->device : nullptr;
     if (device == nullptr) return true;
-    bindControlArray(window, device, std::span(micPre), SettingsListType::MicPre, kFirstList);
-    bindControlArray(window, device, std::span(headphone), SettingsListType::Headphone, {});
-    bindControlArray(window, device, std::span(system), SettingsListType::System, {});
-    bindControlArray(window, device, std::span(deviceSpecific), SettingsListType::DeviceSpecific,
-                     {});
+    StationGroups{micPre, headphone, system, deviceSpecific}.bind(window, device);
     updateData(false);
     return true;
 }
@@ -56,23 +52,8 @@ bool DevicePage8467Gen::OnInitDialog() {
 void DevicePage8467Gen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
     DeviceBaseDlg* window = parentDlg();
     if (window == nullptr || window->device == nullptr) return;
-    const HarbrookDevice& device = *window->device;
-    switch (category) {
-        case SettingsListType::MicPre:
-            refreshControlGroup(std::span(micPre), device, category, key);
-            break;
-        case SettingsListType::Headphone:
-            refreshControlGroup(std::span(headphone), device, category);
-            break;
-        case SettingsListType::System:
-            refreshControlGroup(std::span(system), device, category);
-            break;
-        case SettingsListType::DeviceSpecific:
-            refreshControlGroup(std::span(deviceSpecific), device, category);
-            break;
-        default:
-            break;
-    }
+    StationGroups{micPre, headphone, system, deviceSpecific}.refresh(*window->device, category,
+                                                                     key);
     window->setRefreshPending(1);
 }
 
