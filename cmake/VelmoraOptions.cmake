@@ -40,9 +40,10 @@ function(velmora_add_tests name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main GTest::gmock)
-    # Where tests write the screenshots of their windows (tests/ui/framework/screenshot.h).
-    target_compile_definitions(${name}
-        PRIVATE VELMORA_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+    # Where tests write the screenshots of their windows (tests/ui/framework/screenshot.h):
+    # "screenshots" in the folder CTest runs them in, their build folder. A relative path keeps
+    # the compile command the same in every checkout, so a shared compiler cache serves them.
+    target_compile_definitions(${name} PRIVATE VELMORA_SCREENSHOT_DIR="screenshots")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
