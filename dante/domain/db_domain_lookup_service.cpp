@@ -276,8 +276,9 @@ aud_error read_info(const ddp_record_reader* record, uint16_t offset,
         const uint8_t* data =
             ddp_record_get_data_at(record, info + INFO_ADDRESS_FIELD, INFO_ADDRESS_SIZE);
         if (data == nullptr) return AUD_ERR_INVALIDDATA;
-        result->address = ddp_get_u32(data);
-        result->port = ddp_get_u16(data + 4);
+        const ddp_address_port endpoint = ddp_read_address_port(data);
+        result->address = endpoint.address;
+        result->port = endpoint.port;
     }
     if (flags & DB_DOMAIN_INFO_VALUE4) {
         const uint8_t value = info[INFO_VALUE4_AT] & INFO_VALUE4_MASK;

@@ -169,6 +169,10 @@ ddp_address ddp_address_read(const uint8_t* option) {
     return ddp_address_make(ddp_get_u32(option + 2), ddp_get_u16(option + 6));
 }
 
+ddp_address_port ddp_read_address_port(const uint8_t* bytes) {
+    return {ddp_get_u32(bytes), ddp_get_u16(bytes + 4)};
+}
+
 aud_error ddp_message_get_addresses(const ddp_packet_reader* reader,
                                     ddp_message_addresses* addresses) {
     if (reader == nullptr || reader->message == nullptr || addresses == nullptr) {

@@ -90,6 +90,17 @@ const uint8_t* ddp_record_get_data_at(const ddp_record_reader* record, const uin
 // The 48-bit address held by an address option (8 bytes from the option's start).
 ddp_address ddp_address_read(const uint8_t* option);
 
+// An IPv4 address and port as records carry them: 6 bytes, the address then the port, both
+// big-endian. The values are in host byte order.
+struct ddp_address_port {
+    uint32_t address;
+    uint16_t port;
+};
+
+// Reads the 6 bytes at `bytes`; the caller has checked that they lie inside the record
+// (ddp_packet_get_data, ddp_record_get_data_at).
+ddp_address_port ddp_read_address_port(const uint8_t* bytes);
+
 // The class and the addresses of a message. NOTFOUND when the message has no option area
 // or no destination option; INVALIDDATA when the header length exceeds the message, an
 // option runs past the header, an option's length byte is 1, 2 or 3 (the walk could not

@@ -207,3 +207,21 @@ TEST(DdpReader, AddressesFromTheOptions) {
 }
 
 }  // namespace
+
+TEST(DdpReader, AddressAndPortAreReadBigEndian) {
+    struct Case {
+        uint8_t bytes[6];
+        uint32_t address;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {{192, 168, 1, 5, 0x11, 0x5C}, 0xC0A80105u, 4444},
+        {{0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}, 0xFFFFFFFEu, 0xFFFF},  // no sign extension
+        {{0, 0, 0, 0, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const ddp_address_port read = ddp_read_address_port(c.bytes);
+        EXPECT_EQ(read.address, c.address);
+        EXPECT_EQ(read.port, c.port);
+    }
+}
