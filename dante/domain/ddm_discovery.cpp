@@ -79,7 +79,10 @@ aud_log* log_of(const ddm_discovery* discovery) {
 void start_timer(ddm_discovery* discovery, uint32_t milliseconds, const char* failure) {
     const aud_timeval delay{static_cast<int32_t>(milliseconds / 1000),
                             static_cast<int32_t>(milliseconds % 1000 * 1000)};
-    const aud_error result = aud_timer_start(discovery->timer, nullptr, &delay);
+    aud_timeval now{};
+    if (discovery->settings.clock != nullptr) now = discovery->settings.clock();
+    const aud_error result = aud_timer_start(
+        discovery->timer, discovery->settings.clock != nullptr ? &now : nullptr, &delay);
     if (result != AUD_SUCCESS) {
         aud_errbuf text;
         aud_log_printf(log_of(discovery), AUD_LOG_WARNING, failure, "start_wait_timer",
@@ -234,6 +237,7 @@ aud_error lookup_dns(ddm_discovery* discovery) {
             }
         }
         nslookup_set_resend_ms(discovery->lookup, discovery->settings.resend_ms);
+        nslookup_set_clock(discovery->lookup, discovery->settings.clock);
         nslookup_set_unmatched_callback(discovery->lookup, handle_unicast, discovery,
                                         discovery->type == TYPE_SRV);
         for (NameSlot& slot : discovery->names) {
@@ -280,7 +284,8 @@ void retry_dns_lookup(int, aud_timer* timer) {
             start_wait_timer(discovery);
         }
     } else if (discovery->state == DDM_DISCOVERY_UNICAST) {
-        remove_queries(discovery);
+        // The unicast queries stay: they are sent again every few seconds while the wait
+        // runs, and the next unicast attempt replaces them.
         search_multicast(discovery);
     }
 }

@@ -2,7 +2,8 @@
 // "default._dante-ddm-c._tcp": by unicast DNS through the interface's DNS server (from the
 // system resolver, /etc/resolv.conf) and, in turn, by multicast DNS. The search runs on the
 // Dante event loop until a server is found or the search is stopped: unicast for 5 s, then
-// multicast with a 10-s wait, then unicast again.
+// multicast with a 10-s wait, then unicast again. The unicast query is sent again every 3 s
+// until a new unicast attempt replaces it, also during the wait: 0, 3, 6, 9, 12, 15 s ...
 //
 // ddm_discovery does the search; ddm_client_url_discovery reports the first server found
 // (host and port) once to the domain handler.
@@ -13,6 +14,7 @@
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_error.h"
 #include "dante/runtime/aud_sockaddr.h"
+#include "dante/runtime/aud_time.h"
 
 struct ddm_discovery;
 struct ddm_client_url_discovery;
@@ -25,6 +27,9 @@ struct ddm_discovery_settings {
     uint32_t lookup_ms = 5000;  // unicast lookup without an answer
     uint32_t wait_ms = 10000;   // the wait while the multicast search runs
     uint32_t resend_ms = 3000;  // a unicast query without a reply is sent again
+    // The clock the search's timers count from (null: the runtime's clock); a test seam for
+    // driving the timers on a clock of the test's own.
+    aud_timeval (*clock)() = nullptr;
 };
 
 // The states of the search.

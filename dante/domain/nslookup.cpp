@@ -53,6 +53,7 @@ struct nslookup {
     aud_env* env = nullptr;
     aud_timer* resend = nullptr;
     uint32_t resend_ms = NSLOOKUP_DEFAULT_RESEND_MS;
+    nslookup_clock_fn clock = nullptr;
     aud_socket socket = AUD_SOCKET_INVALID;
     aud_sockaddr server{};
     bool in_reply = false;
@@ -67,7 +68,12 @@ namespace {
 void start_resend(nslookup* lookup) {
     const aud_timeval delay{static_cast<int32_t>(lookup->resend_ms / 1000),
                             static_cast<int32_t>(lookup->resend_ms % 1000 * 1000)};
-    aud_timer_start(lookup->resend, nullptr, &delay);
+    if (lookup->clock == nullptr) {
+        aud_timer_start(lookup->resend, nullptr, &delay);
+        return;
+    }
+    const aud_timeval now = lookup->clock();
+    aud_timer_start(lookup->resend, &now, &delay);
 }
 
 aud_error send_slot(nslookup* lookup, const Slot& slot) {
@@ -243,6 +249,10 @@ aud_error nslookup_set_server(nslookup* lookup, const aud_sockaddr* server) {
 
 void nslookup_set_resend_ms(nslookup* lookup, uint32_t milliseconds) {
     if (lookup != nullptr && milliseconds > 0) lookup->resend_ms = milliseconds;
+}
+
+void nslookup_set_clock(nslookup* lookup, nslookup_clock_fn clock) {
+    if (lookup != nullptr) lookup->clock = clock;
 }
 
 void nslookup_set_unmatched_callback(nslookup* lookup, nslookup_callback callback, void* context,

@@ -11,6 +11,7 @@
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_error.h"
 #include "dante/runtime/aud_sockaddr.h"
+#include "dante/runtime/aud_time.h"
 
 struct nslookup;
 
@@ -54,6 +55,9 @@ bool nslookup_has_socket(const nslookup* lookup);
 // the event loop. A changed server gets every waiting query again.
 aud_error nslookup_set_server(nslookup* lookup, const aud_sockaddr* server);
 void nslookup_set_resend_ms(nslookup* lookup, uint32_t milliseconds);
+// The clock the resend timer counts from (null: the runtime's clock); a test seam.
+typedef aud_timeval (*nslookup_clock_fn)();
+void nslookup_set_clock(nslookup* lookup, nslookup_clock_fn clock);
 // Records no query takes; with report_end also once with no record after each reply.
 void nslookup_set_unmatched_callback(nslookup* lookup, nslookup_callback callback, void* context,
                                      bool report_end);

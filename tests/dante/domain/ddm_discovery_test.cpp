@@ -3,10 +3,15 @@
 
 #include "dante/domain/ddm_discovery.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dante/domain/dante_domain_handler.h"
+#include "dante/runtime/aud_event_loop.h"
+#include "dante/runtime/aud_timer.h"
 #include "peers/dns/dnsmasq_server.h"
 #include "peers/dns/scripted_dns_server.h"
 #include "peers/mdns/mdns_loopback.h"
@@ -151,6 +156,50 @@ TEST_F(DdmDiscovery, SilenceLeadsToMulticastThenUnicastAgain) {
     server.setFault(ScriptedDnsServer::Fault::kNone);
     ASSERT_TRUE(runWithin([&] { return !found.empty(); }, 3000));
     EXPECT_EQ(found[0], "ddm.example.test:8443");
+}
+
+// The search's timers on the test's own clock: with the server silent, the unicast query goes
+// out at 0 s and again every 3 s, also while the multicast wait runs (from 5 s to 15 s), and
+// the new unicast attempt at 15 s takes over.
+aud_timeval g_fakeNow{1000, 0};
+aud_timeval fakeNow() {
+    return g_fakeNow;
+}
+
+TEST_F(DdmDiscovery, TheUnicastQueryIsSentEveryThreeSecondsWhileItWaits) {
+    auto responder = makeLoopbackResponder();  // the multicast search stays on loopback
+    ASSERT_TRUE(responder->ok());
+    responder->setSilent(true);
+    ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)), kDNSServiceErr_NoError);
+    ScriptedDnsServer server("ddm.example.test.", 8443);
+    ASSERT_TRUE(server.ok());
+    server.setFault(ScriptedDnsServer::Fault::kSilent);
+    ddm_discovery_settings settings;
+    aud_sockaddr_from_text(&settings.server, AUD_AF_INET, "127.0.0.1", server.port());
+    std::snprintf(settings.domain, sizeof settings.domain, "%s", kDomain);
+    settings.clock = fakeNow;
+    const aud_timeval origin = g_fakeNow;
+    start(settings);
+    const std::vector<double> expected = {0, 3, 6, 9, 12, 15};
+    std::vector<double> sentAt;
+    aud_timer_list* timers = aud_event_loop_get_timers(aud_env_get_event_loop(env));
+    for (int tenths = 0; tenths <= 170; tenths += 5) {
+        const double seconds = tenths / 10.0;
+        g_fakeNow = aud_timeval_add(origin, aud_timeval{tenths / 10, tenths % 10 * 100000});
+        ASSERT_EQ(aud_timer_process(timers, &g_fakeNow), AUD_SUCCESS);
+        // The queries due by now have been sent; wait until the server has them all.
+        const auto due = std::count_if(expected.begin(), expected.end(),
+                                       [&](double at) { return at <= seconds; });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.queries() < due && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (static_cast<int>(sentAt.size()) < server.queries())
+            sentAt.push_back(seconds);
+        if (server.queries() < due) break;
+    }
+    EXPECT_EQ(sentAt, expected);
+    EXPECT_EQ(server.lastQuestion(), "default._dante-ddm-c._tcp.example.test.");
+    EXPECT_TRUE(logged("Searching for mDNS record"));
 }
 
 // A name error starts the multicast search at once, which finds the server's advert.
