@@ -253,13 +253,13 @@ void MdnsResponder::reindex() {
     indexed_ = true;
 }
 
-void MdnsResponder::flood(const std::string& type, std::size_t count) {
+void MdnsResponder::flood(const std::string& type, std::size_t count, bool cacheFlush) {
     std::vector<Record> records;
     const Labels typeLabels = labelsOf(type + ".local");
     for (std::size_t i = 0; i < count; ++i) {
         Labels instance = typeLabels;
         instance.insert(instance.begin(), "flood-" + std::to_string(i));
-        records.push_back({typeLabels, kDnsTypePtr, false, 4500, instance, 0, {}, 0});
+        records.push_back({typeLabels, kDnsTypePtr, cacheFlush, 4500, instance, 0, {}, 0});
     }
     send(records, records.size(), 0);
 }

@@ -57,8 +57,9 @@ public:
     void setDelayMilliseconds(int ms) { delayMilliseconds_ = ms; }
     void setCorrupt(bool corrupt) { corrupt_ = corrupt; }              // cuts every packet short
     void setWrongSourcePort(bool wrong) { wrongSourcePort_ = wrong; }  // answers from another port
-    // Sends `count` PTR records of made-up instances of a type on interface 0.
-    void flood(const std::string& type, std::size_t count);
+    // Sends `count` PTR records of made-up instances of a type on interface 0, with the
+    // cache-flush bit when told (as a hostile or broken responder might).
+    void flood(const std::string& type, std::size_t count, bool cacheFlush = false);
 
     std::size_t queriesSeen() const { return queries_; }
     std::size_t knownAnswersSeen() const { return knownAnswers_; }

@@ -49,59 +49,146 @@ std::string MdnsCache::dataKey(uint32_t interfaceIndex, uint16_t klass, const st
     return key + rdata;
 }
 
-MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIndex, int64_t now) {
-    const std::string key = keyOf(record.name, record.type);
-    Bucket& bucket = byKey_[key];
-    if (record.cacheFlush && record.ttl > 0) {
-        // A unique record set was announced anew: what it does not repeat goes in a second.
-        for (const uint64_t id : bucket.ids) {
-            MdnsCachedRecord& entry = records_.at(id);
-            if (entry.interfaceIndex == interfaceIndex && entry.record.klass == record.klass &&
-                entry.record.rdata != record.rdata && entry.received < now - kSecond &&
-                entry.expires > now + kSecond) {
-                entry.expires = now + kSecond;
-                entry.nextRefresh = INT64_MAX;
-                schedule(id);
+bool MdnsCache::isShared(const DnsRecord& record) {
+    // A service type's name starts with its underscore label ("_netaudio-arc._udp.local",
+    // "_services._dns-sd._udp.local", subtypes); a reverse-mapping PTR record is unique.
+    return record.type == kDnsTypePtr && record.name.size() > 1 && record.name[1] == '_';
+}
+
+void MdnsCache::noteArrival(Bucket& bucket, uint64_t id) {
+    const MdnsCachedRecord& entry = records_.at(id);
+    Arrivals& arrivals = bucket.arrivals[{entry.interfaceIndex, entry.record.klass}];
+    arrivals.emplace_back(entry.received, id);
+    if (arrivals.size() <= 2 * bucket.ids.size() + 16) return;
+    // Mostly stale: keep one entry per record, in time order.
+    arrivals.clear();
+    for (const uint64_t held : bucket.ids) {
+        const MdnsCachedRecord& other = records_.at(held);
+        if (other.interfaceIndex == entry.interfaceIndex &&
+            other.record.klass == entry.record.klass)
+            arrivals.emplace_back(other.received, held);
+    }
+    std::sort(arrivals.begin(), arrivals.end());
+}
+
+void MdnsCache::noteExpiry(uint64_t id) {
+    const MdnsCachedRecord& entry = records_.at(id);
+    const bool wanted = interest_ && interest_(entry);
+    (wanted ? wantedByExpiry_ : unwantedByExpiry_).push({entry.expires, id});
+    if (unwantedByExpiry_.size() + wantedByExpiry_.size() <= 4 * records_.size() + 64) return;
+    unwantedByExpiry_ = {};
+    wantedByExpiry_ = {};
+    for (const auto& [held, other] : records_) {
+        const bool asked = interest_ && interest_(other);
+        (asked ? wantedByExpiry_ : unwantedByExpiry_).push({other.expires, held});
+    }
+}
+
+void MdnsCache::flush(Bucket& bucket, const DnsRecord& record, uint32_t interfaceIndex,
+                      int64_t now) {
+    // A unique record set was announced anew: what it does not repeat, received more than a
+    // second ago, goes in a second (RFC 6762 §10.2). Arrivals are in time order, so each one
+    // is looked at once.
+    const auto found = bucket.arrivals.find({interfaceIndex, record.klass});
+    if (found == bucket.arrivals.end()) return;
+    Arrivals& arrivals = found->second;
+    while (!arrivals.empty() && arrivals.front().first < now - kSecond) {
+        const auto [received, id] = arrivals.front();
+        arrivals.pop_front();
+        const auto held = records_.find(id);
+        if (held == records_.end() || held->second.received != received) continue;  // stale
+        MdnsCachedRecord& entry = held->second;
+        // The record announced again is refreshed by the caller, which notes its arrival.
+        if (entry.record.rdata == record.rdata || entry.expires <= now + kSecond) continue;
+        entry.expires = now + kSecond;
+        entry.nextRefresh = INT64_MAX;
+        schedule(id);
+        noteExpiry(id);
+    }
+}
+
+bool MdnsCache::makeRoom(int64_t now, const Visitor& evicted) {
+    // Records of the message being stored stay: a device's own records must not push each
+    // other out.
+    std::vector<std::pair<bool, Event>> kept;
+    bool made = false;
+    for (auto* queue : {&unwantedByExpiry_, &wantedByExpiry_}) {
+        while (!made && !queue->empty()) {
+            const Event next = queue->top();
+            queue->pop();
+            const auto found = records_.find(next.id);
+            if (found == records_.end() || found->second.expires != next.when) continue;  // stale
+            const bool wanted = interest_ && interest_(found->second);
+            if (found->second.received == now || (queue == &unwantedByExpiry_ && wanted)) {
+                kept.emplace_back(wanted, next);  // asked about since it was noted, or new
+                continue;
             }
+            const MdnsCachedRecord gone = found->second;
+            erase(next.id);
+            ++evicted_;
+            evicted(gone);
+            made = true;
         }
     }
+    for (const auto& [wanted, event] : kept)
+        (wanted ? wantedByExpiry_ : unwantedByExpiry_).push(event);
+    return made;
+}
+
+MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIndex, int64_t now,
+                                   const Visitor& evicted) {
+    const std::string key = keyOf(record.name, record.type);
+    const uint32_t ttl = std::min(record.ttl, kLongestTtl);
     std::string data = dataKey(interfaceIndex, record.klass, record.rdata);
-    const auto held = bucket.byData.find(data);
-    if (held != bucket.byData.end()) {
-        MdnsCachedRecord& entry = records_.at(held->second);
-        if (record.ttl == 0) {
-            entry.expires = std::min(entry.expires, now + kSecond);
-            entry.nextRefresh = INT64_MAX;
-            entry.record.ttl = 0;
-        } else {
-            entry.record.ttl = record.ttl;
-            entry.record.name = record.name;
-            entry.received = now;
-            entry.expires = now + static_cast<int64_t>(record.ttl) * kSecond;
-            entry.refreshStage = 0;
-            entry.reconfirmBy = 0;
-            entry.nextRefresh = refreshTime(entry);
+    {
+        Bucket& bucket = byKey_[key];
+        if (record.cacheFlush && ttl > 0 && !isShared(record))
+            flush(bucket, record, interfaceIndex, now);
+        const auto held = bucket.byData.find(data);
+        if (held != bucket.byData.end()) {
+            const uint64_t id = held->second;
+            MdnsCachedRecord& entry = records_.at(id);
+            if (ttl == 0) {
+                entry.expires = std::min(entry.expires, now + kSecond);
+                entry.nextRefresh = INT64_MAX;
+                entry.record.ttl = 0;
+            } else {
+                entry.record.ttl = ttl;
+                entry.record.name = record.name;
+                entry.received = now;
+                entry.expires = now + static_cast<int64_t>(ttl) * kSecond;
+                entry.refreshStage = 0;
+                entry.reconfirmBy = 0;
+                entry.nextRefresh = refreshTime(entry);
+                noteArrival(bucket, id);
+            }
+            schedule(id);
+            noteExpiry(id);
+            return ttl == 0 ? Stored::Ignored : Stored::Refreshed;
         }
-        schedule(held->second);
-        return record.ttl == 0 ? Stored::Ignored : Stored::Refreshed;
-    }
-    if (record.ttl == 0 || records_.size() >= ceiling_) {
         if (bucket.ids.empty()) byKey_.erase(key);
-        if (record.ttl == 0) return Stored::Ignored;
+    }
+    if (ttl == 0) return Stored::Ignored;
+    // Making room may empty and drop any bucket, so the record's own is looked up after it.
+    if (records_.size() >= ceiling_ && !makeRoom(now, evicted)) {
         ++refused_;
         return Stored::Full;
     }
     const uint64_t id = nextId_++;
     MdnsCachedRecord& entry = records_[id];
     entry.record = record;
+    entry.record.ttl = ttl;
     entry.record.cacheFlush = false;
     entry.interfaceIndex = interfaceIndex;
     entry.received = now;
-    entry.expires = now + static_cast<int64_t>(record.ttl) * kSecond;
+    entry.expires = now + static_cast<int64_t>(ttl) * kSecond;
     entry.nextRefresh = refreshTime(entry);
+    Bucket& bucket = byKey_[key];
     bucket.ids.push_back(id);
     bucket.byData.emplace(std::move(data), id);
+    noteArrival(bucket, id);
     schedule(id);
+    noteExpiry(id);
     return Stored::Added;
 }
 

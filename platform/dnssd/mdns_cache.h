@@ -1,15 +1,20 @@
 #pragma once
 
 // The querier's cache of resource records (RFC 6762 §5.2, §10): one entry per record and
-// interface it arrived on, with its time to live. It schedules the refresh queries at 80-82 %,
-// 85-87 %, 90-92 % and 95-97 % of a record's lifetime, removes records when they expire, one
-// second after a goodbye (TTL 0) or after a failed reconfirmation, flushes older records of a
-// unique record set (the cache-flush bit), and holds at most `ceiling` records: further new
-// records are refused until room is made, so a flood of adverts cannot grow it without bound.
+// interface it arrived on, with its time to live (at most 75 minutes, whatever the sender
+// asks). It schedules the refresh queries at 80-82 %, 85-87 %, 90-92 % and 95-97 % of a
+// record's lifetime, removes records when they expire, one second after a goodbye (TTL 0) or
+// after a failed reconfirmation, and flushes older records of a unique record set (the
+// cache-flush bit; never shared records such as the PTR records of a service type, whatever
+// bit a sender sets). It holds at most `ceiling` records, so a flood of adverts cannot grow it
+// without bound: when full, a new record takes the place of the record nearest to expiry,
+// among records nobody asks about first, never of one that came in the same message.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <queue>
 #include <string>
 #include <string_view>
@@ -33,15 +38,25 @@ public:
     // Called for every record that leaves the cache, and for every record due a refresh query.
     using Visitor = std::function<void(const MdnsCachedRecord&)>;
 
-    explicit MdnsCache(std::size_t ceiling) : ceiling_(ceiling) {}
+    // Whether an operation asks about a record (its owner decides); such records leave last
+    // when room is made.
+    using Interest = std::function<bool(const MdnsCachedRecord&)>;
+
+    // The longest time to live a record keeps (RFC 6762 §10: 75 minutes).
+    static constexpr uint32_t kLongestTtl = 4500;
+
+    explicit MdnsCache(std::size_t ceiling, Interest interest = nullptr)
+        : ceiling_(ceiling), interest_(std::move(interest)) {}
 
     // The key of a name and type: the lowered wire name followed by the type.
     static std::string keyOf(std::string_view wireName, uint16_t type);
 
     enum class Stored { Added, Refreshed, Ignored, Full };
     // Stores a record received at `now` on an interface. A goodbye for a held record makes it
-    // expire a second later; a goodbye for a record not held is ignored.
-    Stored store(const DnsRecord& record, uint32_t interfaceIndex, int64_t now);
+    // expire a second later; a goodbye for a record not held is ignored. A record that makes
+    // room for a new one is passed to evicted().
+    Stored store(const DnsRecord& record, uint32_t interfaceIndex, int64_t now,
+                 const Visitor& evicted);
 
     // The records held under a key, in arrival order (null when none).
     const std::vector<uint64_t>* find(const std::string& key) const;
@@ -62,6 +77,10 @@ public:
 
     std::size_t size() const { return records_.size(); }
     std::size_t refused() const { return refused_; }
+    std::size_t evicted() const { return evicted_; }
+    // Shared records (RFC 6762 §10.2) have many owners; a cache-flush bit on them is ignored.
+    // DNS-SD's PTR records of a service type are the shared records the querier sees.
+    static bool isShared(const DnsRecord& record);
     // True when the remaining lifetime is more than half the received TTL (RFC 6762 §7.1).
     static bool isFresh(const MdnsCachedRecord& record, int64_t now);
 
@@ -72,23 +91,41 @@ private:
         bool operator>(const Event& other) const { return when > other.when; }
     };
 
+    // One arrival of a record set of a name and type on an interface and class: when the
+    // record arrived, and its id.
+    using Arrivals = std::deque<std::pair<int64_t, uint64_t>>;
+    struct Bucket;
+
     void schedule(uint64_t id);
     void erase(uint64_t id);
+    void noteArrival(Bucket& bucket, uint64_t id);
+    void noteExpiry(uint64_t id);
+    void flush(Bucket& bucket, const DnsRecord& record, uint32_t interfaceIndex, int64_t now);
+    bool makeRoom(int64_t now, const Visitor& evicted);
     static int64_t nextEvent(const MdnsCachedRecord& record);
     int64_t refreshTime(const MdnsCachedRecord& record);
 
     std::size_t ceiling_;
+    Interest interest_;
     std::size_t refused_ = 0;
+    std::size_t evicted_ = 0;
     uint64_t nextId_ = 1;
     uint32_t random_ = 0x9E3779B9u;
-    // The records of one name and type: in arrival order, and by interface and data.
+    // The records of one name and type: in arrival order, by interface and data, and the
+    // arrivals per interface and class in time order (entries of records since refreshed or
+    // gone are stale), so a flush looks only at the records it flushes.
     struct Bucket {
         std::vector<uint64_t> ids;
         std::unordered_map<std::string, uint64_t> byData;
+        std::map<std::pair<uint32_t, uint16_t>, Arrivals> arrivals;
     };
     static std::string dataKey(uint32_t interfaceIndex, uint16_t klass, const std::string& rdata);
 
     std::unordered_map<uint64_t, MdnsCachedRecord> records_;
     std::unordered_map<std::string, Bucket> byKey_;
     std::priority_queue<Event, std::vector<Event>, std::greater<>> events_;
+    // Expiry times (entries of records whose expiry changed since are stale) of the records
+    // nobody asked about when noted, and of the others: the order in which room is made.
+    std::priority_queue<Event, std::vector<Event>, std::greater<>> unwantedByExpiry_;
+    std::priority_queue<Event, std::vector<Event>, std::greater<>> wantedByExpiry_;
 };

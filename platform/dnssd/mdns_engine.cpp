@@ -50,7 +50,9 @@ std::vector<uint16_t> askedTypes(const MdnsOperation& operation) {
 }  // namespace
 
 MdnsEngine::MdnsEngine(Settings settings)
-    : settings_(std::move(settings)), cache_(settings_.cacheCeiling) {}
+    : settings_(std::move(settings)),
+      cache_(settings_.cacheCeiling,
+             [this](const MdnsCachedRecord& record) { return wanted(record); }) {}
 
 void MdnsEngine::start(MdnsOperation* operation, int64_t now) {
     operations_.emplace(dnsNameKey(operation->name), operation);
@@ -223,11 +225,14 @@ bool MdnsEngine::reconfirm(uint32_t interfaceIndex, const std::string& name, uin
 }
 
 void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now) {
+    const auto evicted = [this](const MdnsCachedRecord& record) { report(record, false); };
     for (const auto* section : {&message.answers, &message.additionals}) {
         for (const DnsRecord& record : *section) {
-            if (cache_.store(record, interfaceIndex, now) != MdnsCache::Stored::Added) continue;
+            if (cache_.store(record, interfaceIndex, now, evicted) != MdnsCache::Stored::Added)
+                continue;
             MdnsCachedRecord added;
             added.record = record;
+            added.record.ttl = std::min(record.ttl, MdnsCache::kLongestTtl);
             added.interfaceIndex = interfaceIndex;
             report(added, true);
         }

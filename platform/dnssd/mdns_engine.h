@@ -81,6 +81,7 @@ public:
 
     std::size_t cachedRecords() const { return cache_.size(); }
     std::size_t refusedRecords() const { return cache_.refused(); }
+    std::size_t evictedRecords() const { return cache_.evicted(); }
 
 private:
     struct Question {

@@ -295,6 +295,7 @@ MdnsQuerierStats mdnsQuerierStats() {
     MdnsQuerierStats stats = g_querier->stats;
     stats.cachedRecords = g_querier->engine.cachedRecords();
     stats.refusedRecords = g_querier->engine.refusedRecords();
+    stats.evictedRecords = g_querier->engine.evictedRecords();
     clockid_t clock{};
     timespec used{};
     if (pthread_getcpuclockid(g_querier->thread.native_handle(), &clock) == 0 &&

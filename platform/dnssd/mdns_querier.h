@@ -49,6 +49,7 @@ void mdnsQuerierPoke();
 struct MdnsQuerierStats {
     std::size_t cachedRecords = 0;
     std::size_t refusedRecords = 0;
+    std::size_t evictedRecords = 0;  // made room for newer records in a full cache
     std::size_t packetsReceived = 0;
     std::size_t packetsIgnored = 0;  // malformed, not a response, wrong port or interface
     std::size_t packetsSent = 0;

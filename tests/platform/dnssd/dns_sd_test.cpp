@@ -317,17 +317,24 @@ TEST_F(DnsSdLoopback, AnswersFromAWrongPortOrCutShortAreIgnored) {
     EXPECT_EQ(events[0].name, "Fine");
 }
 
-TEST_F(DnsSdLoopback, AFloodStopsAtTheCacheCeiling) {
+TEST_F(DnsSdLoopback, AFloodStaysAtTheCacheCeiling) {
     responder = makeLoopbackResponder();
     MdnsQuerierSettings settings = loopbackQuerierSettings(*responder);
     settings.cacheCeiling = 50;
     ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
     std::vector<BrowseEvent> events;
     DNSServiceRef ref = browse(&events);
-    responder->flood("_netaudio-arc._udp", 200);
-    ASSERT_TRUE(processUntil(ref, [&] { return mdnsQuerierStats().refusedRecords == 150; }));
-    processWithin(ref, 100);
-    EXPECT_EQ(events.size(), 50u);
+    responder->flood("_netaudio-arc._udp", 200);  // in several packets
+    // A record past the ceiling takes the place of the one nearest to expiry that came in an
+    // earlier packet; one that finds none is refused.
+    const auto settled = [] {
+        const MdnsQuerierStats stats = mdnsQuerierStats();
+        return stats.evictedRecords + stats.refusedRecords == 150;
+    };
+    ASSERT_TRUE(processUntil(ref, [&] {
+        return settled() && events.size() == 50 + 2 * mdnsQuerierStats().evictedRecords;
+    }));
+    EXPECT_GT(mdnsQuerierStats().evictedRecords, 0u);
     EXPECT_EQ(mdnsQuerierStats().cachedRecords, 50u);
 }
 
@@ -348,6 +355,86 @@ TEST_F(DnsSdLoopback, QueriesCarryKnownAnswers) {
     EXPECT_GT(responder->knownAnswersSeen(), before);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(responder->packetsSent(), sent);  // the known answer suppressed the response
+}
+
+// A PTR record of a service type is shared (RFC 6762 §10.2): one with the cache-flush bit,
+// from a hostile or broken responder, removes none of the devices listed.
+TEST_F(DnsSdLoopback, ACacheFlushPtrOfTheBrowsedTypeRemovesNoOtherDevice) {
+    start(true);
+    for (int i = 0; i < 50; ++i)
+        responder->add(arcService("Box " + std::to_string(i)), false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 50; }));
+    // The query of continuous querying a second on, and what answers it, come and go first.
+    const std::size_t sent = mdnsQuerierStats().packetsSent;
+    advanceSeconds(1.0);
+    ASSERT_TRUE(processUntil(ref, [&] {
+        return mdnsQuerierStats().packetsSent > sent && mdnsExchangeQuiet(*responder, 0);
+    }));
+    advanceSeconds(1.5);  // nothing is due; every record listed is older than a second
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    responder->flood("_netaudio-arc._udp", 1, true);
+    responder->remove("Box 7", "_netaudio-arc._udp");  // a goodbye: due with the flush
+    waitForPacket(received);
+    advanceSeconds(1.0);
+    const auto removals = [&] {
+        return std::count_if(events.begin(), events.end(),
+                             [](const BrowseEvent& e) { return !(e.flags & kDNSServiceFlagsAdd); });
+    };
+    // Removals due at one time are delivered together.
+    ASSERT_TRUE(processUntil(ref, [&] { return removals() > 0; }));
+    EXPECT_EQ(removals(), 1);
+    EXPECT_EQ(events.back().name, "Box 7");
+}
+
+// A cache full of made-up adverts still admits a real device announced afterwards, and stays
+// at its ceiling.
+TEST_F(DnsSdLoopback, AFullCacheStillAdmitsARealDevice) {
+    responder = makeLoopbackResponder();
+    MdnsQuerierSettings settings = loopbackQuerierSettings(*responder);
+    settings.cacheCeiling = 100;
+    ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    responder->flood("_netaudio-arc._udp", 300);
+    ASSERT_TRUE(processUntil(ref, [&] { return mdnsExchangeQuiet(*responder, 0); }));
+    ASSERT_EQ(mdnsQuerierStats().cachedRecords, 100u);
+    MdnsResponder::Service real = arcService("Real Box");
+    real.ttl = 4500;  // as devices announce their services
+    responder->add(real);
+    ASSERT_TRUE(processUntil(ref, [&] {
+        return std::any_of(events.begin(), events.end(), [](const BrowseEvent& e) {
+            return e.name == "Real Box" && (e.flags & kDNSServiceFlagsAdd);
+        });
+    }));
+    std::vector<ResolveEvent> resolved;
+    DNSServiceRef resolve = nullptr;
+    ASSERT_EQ(DNSServiceResolve(&resolve, 0, 0, "Real Box", "_netaudio-arc._udp.", "local.",
+                                onResolve, &resolved),
+              kDNSServiceErr_NoError);
+    refs.push_back(resolve);
+    ASSERT_TRUE(processUntil(resolve, [&] { return !resolved.empty(); }));
+    EXPECT_EQ(resolved[0].port, 4440);
+    EXPECT_LE(mdnsQuerierStats().cachedRecords, 100u);
+}
+
+// A record keeps at most 75 minutes of the time to live its sender asks for (RFC 6762 §10).
+TEST_F(DnsSdLoopback, ARecordKeepsAtMostSeventyFiveMinutes) {
+    start(true);
+    MdnsResponder::Service service = arcService("Forever");
+    service.ttl = 30 * 24 * 3600;
+    responder->add(service, false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 1; }));
+    waitForPacket(0);
+    responder->remove("Forever", "_netaudio-arc._udp", true);  // gone without a goodbye
+    responder->setSilent(true);
+    advanceSeconds(4500.5);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 2; }));
+    EXPECT_EQ(events[1].name, "Forever");
+    EXPECT_FALSE(events[1].flags & kDNSServiceFlagsAdd);
 }
 
 }  // namespace
