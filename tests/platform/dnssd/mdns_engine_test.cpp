@@ -3,6 +3,7 @@
 
 #include "platform/dnssd/mdns_engine.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,6 +143,40 @@ TEST_F(MdnsEngineClock, ManyKnownAnswersContinueInTruncatedPackets) {
     }
     EXPECT_EQ(known, 300u);
     engine.stop(&browse);
+}
+
+// The cache-flush bit of a unique record set removes, a second later, the records of the set
+// that arrived more than a second before and are not repeated; newer ones stay.
+TEST_F(MdnsEngineClock, ACacheFlushRemovesOnlyTheOlderRecordsOfItsSet) {
+    MdnsOperation lookup;
+    lookup.kind = MdnsOperationKind::AddrInfo;
+    lookup.name = wire("box.local");
+    engine.start(&lookup, 0);
+    const auto address = [](char last, bool flush) {
+        DnsMessage message;
+        DnsRecord a;
+        a.name = wire("box.local");
+        a.type = kDnsTypeA;
+        a.klass = kDnsClassIn;
+        a.ttl = 120;
+        a.cacheFlush = flush;
+        a.rdata = std::string("\x0a\x00\x00", 3) + last;
+        message.answers.push_back(a);
+        return message;
+    };
+    engine.receive(address(1, false), 4, 0);
+    engine.receive(address(2, false), 4, kSecond / 2);
+    engine.receive(address(3, false), 4, 3 * kSecond / 2);
+    engine.receive(address(1, true), 4, 2 * kSecond);  // .1 again: .2 goes, .3 is too new
+    engine.receive(address(1, true), 4, 2 * kSecond + 1);
+    runAt(3.5);
+    std::vector<uint32_t> removed;
+    for (const MdnsResult& result : lookup.results) {
+        if (!result.add) removed.push_back(ntohl(result.address));
+    }
+    EXPECT_EQ(removed, std::vector<uint32_t>{0x0A000002u});
+    EXPECT_EQ(engine.cachedRecords(), 2u);
+    engine.stop(&lookup);
 }
 
 }  // namespace
