@@ -563,10 +563,14 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         browse->pass_error = AUD_ERR_DNSSDFAIL;
         return;
     }
+    // An advert of this host on the loopback interface never becomes a network's interface:
+    // it belongs to the slot "other" (or is ignored without the local-host flag).
+    const bool on_localhost =
+        browse->localhost_index != 0 && interface_index == browse->localhost_index;
     unsigned network = UINT32_MAX;
     for (unsigned n = 0; n < browse->num_networks && n < 2; ++n) {
         if ((browse->network_mask & (1u << n)) == 0) continue;
-        if (browse->interface_indexes[n] == 0) {
+        if (browse->interface_indexes[n] == 0 && !on_localhost) {
             browse->interface_indexes[n] = interface_index;
             logf(browse, AUD_LOG_WARNING,
                  "%s: No interface index filter defined for network %u, setting interface index to "
@@ -580,8 +584,7 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
             break;
         }
     }
-    if (network == UINT32_MAX && browse->localhost && interface_index == browse->localhost_index &&
-        browse->localhost_index != 0) {
+    if (network == UINT32_MAX && browse->localhost && on_localhost) {
         network = browse->num_networks;
     }
     if (network == UINT32_MAX) {

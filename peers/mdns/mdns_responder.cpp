@@ -1,6 +1,8 @@
 #include "peers/mdns/mdns_responder.h"
 
 #include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +20,32 @@ namespace {
 using Labels = std::vector<std::string>;
 
 constexpr std::size_t kPacketLimit = 1400;
+constexpr uint16_t kMdnsPort = 5353;
+constexpr uint32_t kMdnsGroup = 0xE00000FB;  // 224.0.0.251
+
+// UDP 5353 shared with the querier, in the mDNS group on the loopback interface, sending there.
+int openGroupSocket() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) return -1;
+    const int one = 1;
+    const int ttl = 255;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(kMdnsPort);
+    ip_mreqn membership{};
+    membership.imr_multiaddr.s_addr = htonl(kMdnsGroup);
+    membership.imr_ifindex = static_cast<int>(if_nametoindex("lo"));
+    if (::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0 ||
+        ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0 ||
+        ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, &membership, sizeof membership) != 0 ||
+        ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
 
 Labels labelsOf(const std::string& dotted) {
     Labels labels;
@@ -152,13 +180,26 @@ struct MdnsResponder::Entry {
 };
 
 MdnsResponder::MdnsResponder(std::vector<uint32_t> interfaceAddresses)
-    : interfaces_(std::move(interfaceAddresses)) {
-    const LoopbackUdp main = openLoopbackUdp(false);
-    const LoopbackUdp wrong = openLoopbackUdp(false);
-    socket_ = main.socket;
-    port_ = main.port;
-    wrongSocket_ = wrong.socket;
+    : MdnsResponder(std::move(interfaceAddresses), false) {}
+
+MdnsResponder::MdnsResponder(std::vector<uint32_t> interfaceAddresses, bool group)
+    : interfaces_(std::move(interfaceAddresses)), group_(group) {
+    if (group_) {
+        socket_ = openGroupSocket();
+        port_ = kMdnsPort;
+    } else {
+        const LoopbackUdp main = openLoopbackUdp(false);
+        const LoopbackUdp wrong = openLoopbackUdp(false);
+        socket_ = main.socket;
+        port_ = main.port;
+        wrongSocket_ = wrong.socket;
+    }
     if (socket_ >= 0) thread_ = std::thread([this] { run(); });
+}
+
+std::unique_ptr<MdnsResponder> MdnsResponder::onLoopbackGroup() {
+    return std::unique_ptr<MdnsResponder>(
+        new MdnsResponder(std::vector<uint32_t>{htonl(INADDR_LOOPBACK)}, true));
 }
 
 MdnsResponder::~MdnsResponder() {
@@ -293,12 +334,12 @@ void MdnsResponder::send(const std::vector<Record>& records, std::size_t answers
 }
 
 void MdnsResponder::sendPacket(const std::string& bytes, uint32_t interfaceIndex) {
-    const uint16_t querierPort = querierPort_;
+    const uint16_t querierPort = group_ ? kMdnsPort : querierPort_.load();
     if (querierPort == 0 || interfaceIndex >= interfaces_.size()) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(querierPort);
-    to.sin_addr.s_addr = interfaces_[interfaceIndex];
+    to.sin_addr.s_addr = group_ ? htonl(kMdnsGroup) : interfaces_[interfaceIndex];
     const std::size_t size = corrupt_ ? bytes.size() / 2 : bytes.size();
     const int from = wrongSourcePort_ ? wrongSocket_ : socket_;
     if (::sendto(from, bytes.data(), size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >=
@@ -308,8 +349,10 @@ void MdnsResponder::sendPacket(const std::string& bytes, uint32_t interfaceIndex
 }
 
 void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from) {
-    const auto k = static_cast<uint32_t>(std::find(interfaces_.begin(), interfaces_.end(), from) -
-                                         interfaces_.begin());
+    const auto k =
+        group_ ? 0u
+               : static_cast<uint32_t>(std::find(interfaces_.begin(), interfaces_.end(), from) -
+                                       interfaces_.begin());
     DnsMessage query;
     if (k >= interfaces_.size() || !readDnsMessage(data, size, &query) ||
         (query.flags & kDnsFlagResponse) != 0) {

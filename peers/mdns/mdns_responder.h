@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +35,11 @@ public:
 
     // interfaceAddresses: the loopback address (network order) of each simulated interface.
     explicit MdnsResponder(std::vector<uint32_t> interfaceAddresses);
+    // A responder that speaks multicast DNS on this host's loopback interface, as a service
+    // of the host itself does: UDP 5353 shared with the querier, the mDNS group joined on the
+    // loopback interface, every packet sent to the group there. Its one interface is the
+    // loopback interface. Meant for a network namespace of the test's own.
+    static std::unique_ptr<MdnsResponder> onLoopbackGroup();
     ~MdnsResponder();
     MdnsResponder(const MdnsResponder&) = delete;
     MdnsResponder& operator=(const MdnsResponder&) = delete;
@@ -68,6 +74,7 @@ public:
     std::size_t packetsHandled() const { return packetsHandled_; }
 
 private:
+    MdnsResponder(std::vector<uint32_t> interfaceAddresses, bool group);
     struct Record;
     struct Entry;
     void run();
@@ -78,6 +85,7 @@ private:
     void sendPacket(const std::string& bytes, uint32_t interfaceIndex);
 
     std::vector<uint32_t> interfaces_;
+    bool group_ = false;  // sends to the mDNS group on loopback, takes queries from anywhere
     int socket_ = -1;
     int wrongSocket_ = -1;
     uint16_t port_ = 0;

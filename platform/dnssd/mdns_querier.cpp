@@ -67,7 +67,9 @@ std::vector<MdnsInterface> systemInterfaces() {
     if (aud_interface_list(&list, &count) != AUD_SUCCESS) return found;
     for (unsigned i = 0; i < count; ++i) {
         const aud_interface& entry = list[i];
-        if (entry.up && entry.multicast && !entry.loopback && entry.address.len != 0) {
+        // The loopback interface carries the adverts of services on this host itself; it
+        // often lacks the multicast flag but takes the group all the same.
+        if (entry.up && (entry.multicast || entry.loopback) && entry.address.len != 0) {
             found.push_back({entry.index, entry.address.sin.sin_addr.s_addr});
         }
     }

@@ -29,10 +29,11 @@ struct MdnsInterface {
 struct MdnsQuerierSettings {
     sockaddr_in listen{};       // family unset: 0.0.0.0:5353 (port 0: one the system picks)
     sockaddr_in destination{};  // family unset: 224.0.0.251:5353
-    std::vector<MdnsInterface> interfaces;  // empty: the system's up, multicast IPv4 interfaces
-    std::size_t cacheCeiling = 65536;       // records
-    int64_t reconfirmWait = 10000000;       // microseconds
-    int64_t (*clock)() = nullptr;           // microseconds; null: the monotonic clock
+    // Empty: the system's IPv4 interfaces that are up and multicast, and the loopback one.
+    std::vector<MdnsInterface> interfaces;
+    std::size_t cacheCeiling = 65536;  // records
+    int64_t reconfirmWait = 10000000;  // microseconds
+    int64_t (*clock)() = nullptr;      // microseconds; null: the monotonic clock
 };
 
 // Replaces the settings; BadState while the querier runs (a reference exists).

@@ -168,6 +168,46 @@ TEST_F(AdhocBrowse, ReconfirmingADeviceRemovesTheAdvertsNobodyConfirms) {
     EXPECT_TRUE(runUntil([&] { return db_browse_tree_find_device(tree, "Stale-Box") == nullptr; }));
 }
 
+// A device this host advertises only on its loopback interface is found and kept in the slot
+// "other", whether the network's interface is known or not yet (the loopback interface never
+// becomes a network's). The querier runs on the system's interfaces and the mDNS group, so the
+// test runs in a network namespace of its own (root only).
+TEST_F(AdhocBrowse, ADeviceAdvertisedOnlyOnLoopbackIsFoundInTheSlotOther) {
+    NetworkNamespace space;
+    const std::string why = space.make();
+    if (!why.empty()) GTEST_SKIP() << why;
+    mdnsQuerierReset();
+    ASSERT_TRUE(space.inside([&] {
+        const auto local = MdnsResponder::onLoopbackGroup();
+        ASSERT_TRUE(local->ok());
+        local->add(service("Local-Box", "_netaudio-arc._udp", {"arcp_vers=4.2", "mf=harbrook"}),
+                   false);
+        for (const uint32_t index : {if_nametoindex("v0"), 0u}) {
+            SCOPED_TRACE(index);
+            db_browse_network_config inside{};
+            db_browse_network_config_init(&inside);
+            inside.interface_indexes[0] = index;
+            db_browse_tree* found_tree = db_browse_tree_new(&inside, 0x05);
+            db_adhoc_browse* adhoc = nullptr;
+            ASSERT_EQ(db_adhoc_browse_new(env, 0x05, found_tree, &adhoc), AUD_SUCCESS);
+            ASSERT_EQ(db_adhoc_browse_start_config(adhoc, &inside, 0), AUD_SUCCESS);
+            const db_browse_device* device = nullptr;
+            EXPECT_TRUE(runUntil(
+                [&] {
+                    device = db_browse_tree_find_device(found_tree, "Local-Box");
+                    return device != nullptr && device->media.port == 4440;
+                },
+                20000));
+            if (device != nullptr) {
+                EXPECT_EQ(device->network_kinds[DB_BROWSE_SLOT_OTHER], 0x01u);
+                EXPECT_EQ(device->network_kinds[0], 0u);
+            }
+            db_adhoc_browse_delete(adhoc);
+            db_browse_tree_delete(found_tree);
+        }
+    }));
+}
+
 // The one-shot query goes out on the network's interface, built for the types of each call.
 // It is sent to the mDNS group, so it runs in a network namespace of its own (root only).
 TEST_F(AdhocBrowse, TheOneShotQueryIsBuiltForTheTypesOfEachCall) {
