@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "peers/mdns/mdns_loopback.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
-#include "peers/mdns/mdns_loopback.h"
 
 namespace {
 
@@ -141,5 +141,45 @@ BENCHMARK(BM_DiscoverThousandDevices)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The querier's thread CPU for a flood of PTR records of the browsed type that carry the
+// cache-flush bit, against the same flood without it (the floor, same run): a hostile flush
+// bit must not make the querier scan its cache per record. Goal: at most 5 times the floor.
+constexpr std::size_t kFlood = 10000;
+
+// CPU seconds of the querier's thread for one flood; 0 when packets were lost.
+double floodCpuSeconds(bool cacheFlush) {
+    auto responder = makeLoopbackResponder();
+    mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
+    DNSServiceRef browse = nullptr;
+    DNSServiceBrowse(
+        &browse, 0, kLoopbackInterfaceA, kTypes[0], "local.",
+        [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*, const char*,
+           const char*, void*) {},
+        nullptr);
+    connectResponder(*responder);
+    const int64_t before = mdnsQuerierStats().threadCpuMicroseconds;
+    responder->flood(kTypes[0], kFlood, cacheFlush);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!mdnsExchangeQuiet(*responder, 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const MdnsQuerierStats stats = mdnsQuerierStats();
+    const bool complete = stats.cachedRecords == kFlood;
+    DNSServiceRefDeallocate(browse);
+    mdnsQuerierReset();
+    return complete ? static_cast<double>(stats.threadCpuMicroseconds - before) / 1e6 : 0;
+}
+
+void BM_CacheFlushFlood(benchmark::State& state) {
+    for (auto _ : state) {
+        const double plain = floodCpuSeconds(false);
+        const double flush = floodCpuSeconds(true);
+        state.SetIterationTime(flush);
+        state.counters["floor_cpu_ms"] = plain * 1e3;
+        state.counters["flush_cpu_ms"] = flush * 1e3;
+        state.counters["ratio_to_floor"] = plain > 0 && flush > 0 ? flush / plain : 0;
+    }
+}
+BENCHMARK(BM_CacheFlushFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
