@@ -8,6 +8,10 @@
 namespace {
 
 constexpr int64_t kSecond = 1000000;
+// A unique record set belongs to one host, which has a few addresses, one SRV and one TXT
+// record per name; a larger set comes from a broken or hostile sender. The bound also bounds
+// what a cache-flush looks at.
+constexpr std::size_t kLargestUniqueSet = 64;
 
 }  // namespace
 
@@ -50,25 +54,15 @@ std::string MdnsCache::dataKey(uint32_t interfaceIndex, uint16_t klass, const st
 }
 
 bool MdnsCache::isShared(const DnsRecord& record) {
-    // A service type's name starts with its underscore label ("_netaudio-arc._udp.local",
-    // "_services._dns-sd._udp.local", subtypes); a reverse-mapping PTR record is unique.
-    return record.type == kDnsTypePtr && record.name.size() > 1 && record.name[1] == '_';
-}
-
-void MdnsCache::noteArrival(Bucket& bucket, uint64_t id) {
-    const MdnsCachedRecord& entry = records_.at(id);
-    Arrivals& arrivals = bucket.arrivals[{entry.interfaceIndex, entry.record.klass}];
-    arrivals.emplace_back(entry.received, id);
-    if (arrivals.size() <= 2 * bucket.ids.size() + 16) return;
-    // Mostly stale: keep one entry per record, in time order.
-    arrivals.clear();
-    for (const uint64_t held : bucket.ids) {
-        const MdnsCachedRecord& other = records_.at(held);
-        if (other.interfaceIndex == entry.interfaceIndex &&
-            other.record.klass == entry.record.klass)
-            arrivals.emplace_back(other.received, held);
+    // DNS-SD's names have an underscore label ("_netaudio-arc._udp.local", subtypes,
+    // "_services._dns-sd._udp.local", "b._dns-sd._udp.local"); a reverse-mapping PTR record
+    // ("5.1.168.192.in-addr.arpa") is unique.
+    if (record.type != kDnsTypePtr) return false;
+    for (std::size_t at = 0; at < record.name.size() && record.name[at] != '\0';
+         at += static_cast<unsigned char>(record.name[at]) + 1u) {
+        if (at + 1 < record.name.size() && record.name[at + 1] == '_') return true;
     }
-    std::sort(arrivals.begin(), arrivals.end());
+    return false;
 }
 
 void MdnsCache::noteExpiry(uint64_t id) {
@@ -87,23 +81,17 @@ void MdnsCache::noteExpiry(uint64_t id) {
 void MdnsCache::flush(Bucket& bucket, const DnsRecord& record, uint32_t interfaceIndex,
                       int64_t now) {
     // A unique record set was announced anew: what it does not repeat, received more than a
-    // second ago, goes in a second (RFC 6762 §10.2). Arrivals are in time order, so each one
-    // is looked at once.
-    const auto found = bucket.arrivals.find({interfaceIndex, record.klass});
-    if (found == bucket.arrivals.end()) return;
-    Arrivals& arrivals = found->second;
-    while (!arrivals.empty() && arrivals.front().first < now - kSecond) {
-        const auto [received, id] = arrivals.front();
-        arrivals.pop_front();
-        const auto held = records_.find(id);
-        if (held == records_.end() || held->second.received != received) continue;  // stale
-        MdnsCachedRecord& entry = held->second;
-        // The record announced again is refreshed by the caller, which notes its arrival.
-        if (entry.record.rdata == record.rdata || entry.expires <= now + kSecond) continue;
-        entry.expires = now + kSecond;
-        entry.nextRefresh = INT64_MAX;
-        schedule(id);
-        noteExpiry(id);
+    // second ago, goes in a second (RFC 6762 §10.2).
+    for (const uint64_t id : bucket.ids) {
+        MdnsCachedRecord& entry = records_.at(id);
+        if (entry.interfaceIndex == interfaceIndex && entry.record.klass == record.klass &&
+            entry.record.rdata != record.rdata && entry.received < now - kSecond &&
+            entry.expires > now + kSecond) {
+            entry.expires = now + kSecond;
+            entry.nextRefresh = INT64_MAX;
+            schedule(id);
+            noteExpiry(id);
+        }
     }
 }
 
@@ -160,15 +148,19 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
                 entry.refreshStage = 0;
                 entry.reconfirmBy = 0;
                 entry.nextRefresh = refreshTime(entry);
-                noteArrival(bucket, id);
             }
             schedule(id);
             noteExpiry(id);
             return ttl == 0 ? Stored::Ignored : Stored::Refreshed;
         }
+        if (ttl == 0 || (!isShared(record) && bucket.ids.size() >= kLargestUniqueSet)) {
+            if (bucket.ids.empty()) byKey_.erase(key);
+            if (ttl == 0) return Stored::Ignored;
+            ++refused_;
+            return Stored::Full;
+        }
         if (bucket.ids.empty()) byKey_.erase(key);
     }
-    if (ttl == 0) return Stored::Ignored;
     // Making room may empty and drop any bucket, so the record's own is looked up after it.
     if (records_.size() >= ceiling_ && !makeRoom(now, evicted)) {
         ++refused_;
@@ -186,7 +178,6 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
     Bucket& bucket = byKey_[key];
     bucket.ids.push_back(id);
     bucket.byData.emplace(std::move(data), id);
-    noteArrival(bucket, id);
     schedule(id);
     noteExpiry(id);
     return Stored::Added;

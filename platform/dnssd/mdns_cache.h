@@ -6,15 +6,14 @@
 // record's lifetime, removes records when they expire, one second after a goodbye (TTL 0) or
 // after a failed reconfirmation, and flushes older records of a unique record set (the
 // cache-flush bit; never shared records such as the PTR records of a service type, whatever
-// bit a sender sets). It holds at most `ceiling` records, so a flood of adverts cannot grow it
-// without bound: when full, a new record takes the place of the record nearest to expiry,
-// among records nobody asks about first, never of one that came in the same message.
+// bit a sender sets). It holds at most `ceiling` records, and at most 64 records of one
+// unique record set, so a flood of adverts cannot grow it without bound: when full, a new
+// record takes the place of the record nearest to expiry, among records nobody asks about
+// first, never of one that came in the same message.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <queue>
 #include <string>
 #include <string_view>
@@ -91,14 +90,10 @@ private:
         bool operator>(const Event& other) const { return when > other.when; }
     };
 
-    // One arrival of a record set of a name and type on an interface and class: when the
-    // record arrived, and its id.
-    using Arrivals = std::deque<std::pair<int64_t, uint64_t>>;
     struct Bucket;
 
     void schedule(uint64_t id);
     void erase(uint64_t id);
-    void noteArrival(Bucket& bucket, uint64_t id);
     void noteExpiry(uint64_t id);
     void flush(Bucket& bucket, const DnsRecord& record, uint32_t interfaceIndex, int64_t now);
     bool makeRoom(int64_t now, const Visitor& evicted);
@@ -111,13 +106,10 @@ private:
     std::size_t evicted_ = 0;
     uint64_t nextId_ = 1;
     uint32_t random_ = 0x9E3779B9u;
-    // The records of one name and type: in arrival order, by interface and data, and the
-    // arrivals per interface and class in time order (entries of records since refreshed or
-    // gone are stale), so a flush looks only at the records it flushes.
+    // The records of one name and type: in arrival order, and by interface and data.
     struct Bucket {
         std::vector<uint64_t> ids;
         std::unordered_map<std::string, uint64_t> byData;
-        std::map<std::pair<uint32_t, uint16_t>, Arrivals> arrivals;
     };
     static std::string dataKey(uint32_t interfaceIndex, uint16_t klass, const std::string& rdata);
 

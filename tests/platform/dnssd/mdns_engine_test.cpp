@@ -33,6 +33,20 @@ DnsMessage answer(uint32_t ttl) {
     return message;
 }
 
+// One A record of a host, 10.0.0.last.
+DnsMessage address(char last, bool flush, const char* host = "box.local") {
+    DnsMessage message;
+    DnsRecord a;
+    a.name = wire(host);
+    a.type = kDnsTypeA;
+    a.klass = kDnsClassIn;
+    a.ttl = 120;
+    a.cacheFlush = flush;
+    a.rdata = std::string("\x0a\x00\x00", 3) + last;
+    message.answers.push_back(a);
+    return message;
+}
+
 class MdnsEngineClock : public ::testing::Test {
 protected:
     MdnsEngineClock() : engine(settings()) {
@@ -152,18 +166,6 @@ TEST_F(MdnsEngineClock, ACacheFlushRemovesOnlyTheOlderRecordsOfItsSet) {
     lookup.kind = MdnsOperationKind::AddrInfo;
     lookup.name = wire("box.local");
     engine.start(&lookup, 0);
-    const auto address = [](char last, bool flush) {
-        DnsMessage message;
-        DnsRecord a;
-        a.name = wire("box.local");
-        a.type = kDnsTypeA;
-        a.klass = kDnsClassIn;
-        a.ttl = 120;
-        a.cacheFlush = flush;
-        a.rdata = std::string("\x0a\x00\x00", 3) + last;
-        message.answers.push_back(a);
-        return message;
-    };
     engine.receive(address(1, false), 4, 0);
     engine.receive(address(2, false), 4, kSecond / 2);
     engine.receive(address(3, false), 4, 3 * kSecond / 2);
@@ -177,6 +179,16 @@ TEST_F(MdnsEngineClock, ACacheFlushRemovesOnlyTheOlderRecordsOfItsSet) {
     EXPECT_EQ(removed, std::vector<uint32_t>{0x0A000002u});
     EXPECT_EQ(engine.cachedRecords(), 2u);
     engine.stop(&lookup);
+}
+
+// A unique record set is one host's: a sender announcing hundreds of addresses for one name
+// fills no more than 64 places; other names are still taken.
+TEST_F(MdnsEngineClock, AUniqueRecordSetHoldsAtMostSixtyFourRecords) {
+    for (int i = 0; i < 100; ++i)
+        engine.receive(address(static_cast<char>(i), false), 4, i);
+    engine.receive(address(1, false, "other.local"), 4, 100);
+    EXPECT_EQ(engine.cachedRecords(), 65u);
+    EXPECT_EQ(engine.refusedRecords(), 36u);
 }
 
 }  // namespace
