@@ -85,12 +85,13 @@ MdnsResponder::Service arcService(const std::string& instance, uint32_t interfac
 
 class DnsSdLoopback : public ::testing::Test {
 protected:
-    void start(bool fakeTime = false) {
+    void start(bool fakeTime = false, std::size_t cacheCeiling = 65536) {
         responder = makeLoopbackResponder();
         ASSERT_TRUE(responder->ok());
-        ASSERT_EQ(mdnsQuerierConfigure(
-                      loopbackQuerierSettings(*responder, fakeTime ? fakeClock : nullptr)),
-                  kDNSServiceErr_NoError);
+        MdnsQuerierSettings settings =
+            loopbackQuerierSettings(*responder, fakeTime ? fakeClock : nullptr);
+        settings.cacheCeiling = cacheCeiling;
+        ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
     }
     void TearDown() override {
         for (DNSServiceRef ref : refs)
@@ -318,10 +319,7 @@ TEST_F(DnsSdLoopback, AnswersFromAWrongPortOrCutShortAreIgnored) {
 }
 
 TEST_F(DnsSdLoopback, AFloodStaysAtTheCacheCeiling) {
-    responder = makeLoopbackResponder();
-    MdnsQuerierSettings settings = loopbackQuerierSettings(*responder);
-    settings.cacheCeiling = 50;
-    ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
+    start(false, 50);
     std::vector<BrowseEvent> events;
     DNSServiceRef ref = browse(&events);
     responder->flood("_netaudio-arc._udp", 200);  // in several packets
@@ -391,10 +389,7 @@ TEST_F(DnsSdLoopback, ACacheFlushPtrOfTheBrowsedTypeRemovesNoOtherDevice) {
 // A cache full of made-up adverts still admits a real device announced afterwards, and stays
 // at its ceiling.
 TEST_F(DnsSdLoopback, AFullCacheStillAdmitsARealDevice) {
-    responder = makeLoopbackResponder();
-    MdnsQuerierSettings settings = loopbackQuerierSettings(*responder);
-    settings.cacheCeiling = 100;
-    ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
+    start(false, 100);
     std::vector<BrowseEvent> events;
     DNSServiceRef ref = browse(&events);
     responder->flood("_netaudio-arc._udp", 300);
