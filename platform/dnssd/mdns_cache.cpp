@@ -12,6 +12,8 @@ constexpr int64_t kSecond = 1000000;
 // record per name; a larger set comes from a broken or hostile sender. The bound also bounds
 // what a cache-flush looks at.
 constexpr std::size_t kLargestUniqueSet = 64;
+// Records of the message being stored that making room passes over before it gives up.
+constexpr std::size_t kMostPassedOver = 64;
 
 }  // namespace
 
@@ -97,18 +99,23 @@ void MdnsCache::flush(Bucket& bucket, const DnsRecord& record, uint32_t interfac
 
 bool MdnsCache::makeRoom(int64_t now, const Visitor& evicted) {
     // Records of the message being stored stay: a device's own records must not push each
-    // other out.
+    // other out. Passing over a few of them is enough; past that the new record is refused,
+    // so a message of many short-lived records costs no more than that per record.
     std::vector<std::pair<bool, Event>> kept;
     bool made = false;
     for (auto* queue : {&unwantedByExpiry_, &wantedByExpiry_}) {
-        while (!made && !queue->empty()) {
+        while (!made && !queue->empty() && kept.size() < kMostPassedOver) {
             const Event next = queue->top();
             queue->pop();
             const auto found = records_.find(next.id);
             if (found == records_.end() || found->second.expires != next.when) continue;  // stale
             const bool wanted = interest_ && interest_(found->second);
-            if (found->second.received == now || (queue == &unwantedByExpiry_ && wanted)) {
-                kept.emplace_back(wanted, next);  // asked about since it was noted, or new
+            if (queue == &unwantedByExpiry_ && wanted) {
+                wantedByExpiry_.push(next);  // asked about since it was noted
+                continue;
+            }
+            if (found->second.received == now) {
+                kept.emplace_back(wanted, next);
                 continue;
             }
             const MdnsCachedRecord gone = found->second;
