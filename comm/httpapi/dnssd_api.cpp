@@ -81,7 +81,7 @@ DnssdAPI& DnssdAPI::getInstance() {
 void DnssdAPI::startThread() {
     debugPrintf("\nDnssdAPI::startThread()\n\n");
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(queueMutex_);
         stopped_ = false;
     }
     HBBaseThread::startThread();
@@ -89,7 +89,7 @@ void DnssdAPI::startThread() {
 
 void DnssdAPI::stop() {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(queueMutex_);
         stopped_ = true;
     }
     HBBaseThread::stop();
@@ -100,7 +100,7 @@ void DnssdAPI::stop() {
 void DnssdAPI::failQueued() {
     std::vector<DeviceRequest> queued;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(queueMutex_);
         queued = queue_.clear();
     }
     failRequests(queued);
@@ -116,7 +116,7 @@ bool DnssdAPI::isRegistered(std::wstring_view deviceName) const {
 void DnssdAPI::queueRequest(DeviceRequest request) {
     RequestQueue::Pushed pushed;
     {
-        std::unique_lock lock(mutex_);
+        std::unique_lock lock(queueMutex_);
         if (stopped_) {
             lock.unlock();
             failRequest(request);

@@ -164,10 +164,13 @@ private:
     DanteDnssd& discovery_;
     const Settings settings_;
     HttpApiTransport transport_;  // the thread's own
-    RequestQueue queue_;
+    RequestQueue queue_;          // has its own lock
+    // Guards stopped_ with the pushes that read it; apart from mutex_, under which the thread
+    // reads device objects, so queueing a request never waits for that nor nests with it.
+    std::mutex queueMutex_;
+    bool stopped_ = false;  // requests fail at once until the thread starts again
 
     mutable std::mutex mutex_;  // guards everything below
-    bool stopped_ = false;      // requests fail at once until the thread starts again
     std::map<std::wstring, Registration, std::less<>> registered_;
     std::uint64_t registrations_ = 0;
     // Per device: the value last read for each key path.

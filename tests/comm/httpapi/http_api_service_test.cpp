@@ -161,6 +161,17 @@ protected:
         return made;
     }
 
+    // Advertises the device, registers it connected and starts the service; returns once the
+    // first poll has reported every value the device has (none was read before): the gains.
+    void startPolled(Inbox& changes) {
+        advertise();
+        ASSERT_TRUE(waitFor([&] { return discovered(); }));
+        registeredDevice();
+        g_httpMessageCallback.set(changes.callback());
+        service.startThread();
+        ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));
+    }
+
     // Lets the service make `count` passes: each changes a gain on the device (the secondary
     // instance serves the reads) and waits for its report, which only a later pass makes.
     void passes(Inbox& changes, int count) {
@@ -292,24 +303,19 @@ TEST_F(HttpApiTest, AVersionKeyTheDeviceLacksReadsAsZero) {
 }
 
 TEST_F(HttpApiTest, AChangedValueIsReportedOnceAsAnUnsolicitedMessage) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    registeredDevice();
     Inbox changes;
-    g_httpMessageCallback.set(changes.callback());
-    service.startThread();
-    // The first poll reports every value the device has (none was read before): the gains.
-    ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));
-    std::this_thread::sleep_for(100ms);  // several passes
-    const std::size_t settled = changes.size();
-    EXPECT_EQ(settled, 8u);
+    startPolled(changes);
+    EXPECT_EQ(changes.size(), 8u);
+    // Passes that each change one value report that one alone: nothing is reported twice.
+    passes(changes, 3);
+    ASSERT_EQ(changes.size(), 11u);
 
-    secondary.setValue("_oem_custom_tree.mic_inputs.gain[5]", "30");
-    ASSERT_TRUE(waitFor([&] { return changes.size() > settled; }));
-    std::this_thread::sleep_for(100ms);
+    secondary.setValue(gainKey(5), "30");
+    ASSERT_TRUE(waitFor([&] { return changes.size() > 11; }));
+    passes(changes, 1);
     const auto messages = changes.take();
-    ASSERT_EQ(messages.size(), settled + 1);
-    const Inbox::Message& change = messages.back();
+    ASSERT_EQ(messages.size(), 13u);
+    const Inbox::Message& change = messages[11];
     EXPECT_EQ(change.kind, SetMicPreBusSettingsId);
     // 0x5A, id, channel, data length, setting id, value, CRC.
     const std::vector<std::uint8_t> start = {0x5A, SetMicPreBusSettingsId, 5, 2, 1, 30};
@@ -317,15 +323,10 @@ TEST_F(HttpApiTest, AChangedValueIsReportedOnceAsAnUnsolicitedMessage) {
 }
 
 TEST_F(HttpApiTest, AWithdrawnAdvertIsReportedLostOnceUntilItComesBack) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    registeredDevice();
     LostDevices lost;
     g_httpDeviceLostCallback.set(lost.callback());
     Inbox changes;
-    g_httpMessageCallback.set(changes.callback());
-    service.startThread();
-    ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));  // the first poll
+    startPolled(changes);
 
     primary.withdraw();
     ASSERT_TRUE(waitFor([&] { return lost.size() == 1; }));
@@ -399,13 +400,8 @@ TEST_F(HttpApiTest, IdentifyIsSwitchedOffAfterItsTime) {
 }
 
 TEST_F(HttpApiTest, AFailingPollChangesNothingAndTheNextGoodOneReportsTheDevicesValues) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    registeredDevice();
     Inbox changes;
-    g_httpMessageCallback.set(changes.callback());
-    service.startThread();
-    ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));  // the first poll
+    startPolled(changes);
     const std::size_t settled = changes.size();
 
     const HttpApiDevice::Fault faults[] = {HttpApiDevice::Fault::ServerError,
@@ -519,14 +515,9 @@ TEST_F(HttpApiTest, TransportFailuresAreTracedWithTheirReason) {
 class HttpApiProxyTest : public ProxyEnvironment, public HttpApiTest {};
 
 TEST_F(HttpApiProxyTest, DeviceRequestsNeverGoThroughAProxy) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    EXPECT_TRUE(discovery.findDevice(kHost)->reachable);
-    registeredDevice();
     Inbox changes;
-    g_httpMessageCallback.set(changes.callback());
-    service.startThread();
-    ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));
+    startPolled(changes);
+    EXPECT_TRUE(discovery.findDevice(kHost)->reachable);
     EXPECT_EQ(serve(request(GetVersionId)).code(), ResponseOk);
     EXPECT_EQ(serve(gainWrite(2, 14)).code(), ResponseOk);
     EXPECT_GT(primary.requestCount() + secondary.requestCount(), 10u);
