@@ -164,6 +164,11 @@ bool DnssdAPI::isCurrentLocked(const std::wstring& name, std::uint64_t registrat
     return found != registered_.end() && found->second.number == registration;
 }
 
+bool DnssdAPI::stillRegistered(const std::wstring& name, std::uint64_t registration) const {
+    std::lock_guard lock(mutex_);
+    return isCurrentLocked(name, registration);
+}
+
 bool DnssdAPI::rememberValue(const std::wstring& name, std::uint64_t registration,
                              const std::string& keyPath, const std::string& text, bool* changed) {
     std::lock_guard lock(mutex_);
@@ -312,36 +317,36 @@ bool DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDev
     if (management) packet.appendStringSetting(*management, fromUtf8(record.managementIp));
     if (port) packet.appendSetting(*port, record.port);
     packet.endLengthByte(length);
-    {
-        // Unregistered meanwhile: the reply goes nowhere and the request fails.
-        std::lock_guard lock(mutex_);
-        if (!isCurrentLocked(request.identity.deviceName, registration)) return false;
-    }
+    // Unregistered meanwhile: the reply goes nowhere and the request fails.
+    if (!stillRegistered(request.identity.deviceName, registration)) return false;
     if (packet.finish()) sendReply(request, packet);
     return true;
+}
+
+std::vector<DnssdAPI::SettingsBlock> DnssdAPI::settingsBlocks(const HarbrookDevice& device) {
+    std::vector<SettingsBlock> blocks;
+    forEachSettingsList(
+        device, kFirstPolledType, kLastPolledType,
+        [&](SettingsListType type, const SettingsKey&, const HBSettingsList& list) {
+            const std::optional<SettingRecord> first = list.getRecordAt(0);
+            if (!first) return;
+            SettingsBlock& block = blocks.emplace_back();
+            block.messageId = first->messageId;
+            if (isPerChannelListType(type)) block.channel = list.getListChannel();
+            for (int position = 0; position < list.getCount(); ++position) {
+                if (const std::optional<SettingRecord> setting = list.getRecordAt(position))
+                    block.settings.push_back({*setting, keyPathOf(device, *setting)});
+            }
+        });
+    return blocks;
 }
 
 bool DnssdAPI::replyAllSettings(const DeviceRequest& request, const std::string& host,
                                 std::uint64_t registration) {
     const std::wstring& name = request.identity.deviceName;
     std::vector<SettingsBlock> blocks;
-    if (!withDevice(name, request.device, registration, [&](const HarbrookDevice& device) {
-            forEachSettingsList(
-                device, kFirstPolledType, kLastPolledType,
-                [&](SettingsListType type, const SettingsKey&, const HBSettingsList& list) {
-                    const std::optional<SettingRecord> first = list.getRecordAt(0);
-                    if (!first) return;
-                    SettingsBlock& block = blocks.emplace_back();
-                    block.messageId = first->messageId;
-                    if (isPerChannelListType(type)) block.channel = list.getListChannel();
-                    for (int position = 0; position < list.getCount(); ++position) {
-                        if (std::optional<SettingRecord> setting = list.getRecordAt(position)) {
-                            std::string keyPath = keyPathOf(device, *setting);
-                            block.settings.push_back({std::move(*setting), std::move(keyPath)});
-                        }
-                    }
-                });
-        }))
+    if (!withDevice(name, request.device, registration,
+                    [&](const HarbrookDevice& device) { blocks = settingsBlocks(device); }))
         return false;
     HBMsgPacket packet;
     packet.beginReply(GetAllDeviceSettingsId, ResponseOk);
@@ -356,10 +361,7 @@ bool DnssdAPI::replyAllSettings(const DeviceRequest& request, const std::string&
         packet.endLengthByte(data);
         packet.endLengthByte(blockLength);
     }
-    {
-        std::lock_guard lock(mutex_);
-        if (!isCurrentLocked(name, registration)) return false;
-    }
+    if (!stillRegistered(name, registration)) return false;
     if (packet.finish()) sendReply(request, packet);
     return true;
 }
@@ -451,37 +453,28 @@ void DnssdAPI::switchIdentifyOff() {
 }
 
 void DnssdAPI::refreshDevice(const Connected& connected) {
-    std::vector<PolledSetting> polled;
+    std::vector<SettingsBlock> blocks;
     std::uint64_t registration = 0;
     if (!withDevice(connected.name, nullptr, registration,
-                    [&](const HarbrookDevice& device) {
-                        forEachSettingsList(
-                            device, kFirstPolledType, kLastPolledType,
-                            [&](SettingsListType, const SettingsKey&, const HBSettingsList& list) {
-                                for (int position = 0; position < list.getCount(); ++position) {
-                                    std::optional<SettingRecord> setting =
-                                        list.getRecordAt(position);
-                                    if (!setting || setting->apiPath.empty()) continue;
-                                    std::string keyPath = keyPathOf(device, *setting);
-                                    polled.push_back({std::move(*setting), std::move(keyPath)});
-                                }
-                            });
-                    }) ||
+                    [&](const HarbrookDevice& device) { blocks = settingsBlocks(device); }) ||
         registration != connected.registration)
         return;
-    for (const PolledSetting& item : polled) {
-        bool reached = false;
-        const std::optional<std::string> text =
-            discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
-        // A device that answers nothing is not asked for its other values in this pass, and a
-        // request that came meanwhile is served first: a silent device costs one round of
-        // time-outs per pass, not one per value.
-        if (!reached || !queue_.empty()) return;
-        if (!text) continue;  // a failed read changes nothing
-        bool changed = false;
-        // Unregistered meanwhile: the poll ends here and its result goes nowhere.
-        if (!rememberValue(connected.name, registration, item.keyPath, *text, &changed)) return;
-        if (changed) sendSettingChanged(connected.name, item.setting, *text);
+    for (const SettingsBlock& block : blocks) {
+        for (const PolledSetting& item : block.settings) {
+            if (item.keyPath.empty()) continue;
+            bool reached = false;
+            const std::optional<std::string> text =
+                discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
+            // A device that answers nothing is not asked for its other values in this pass,
+            // and a request that came meanwhile is served first: a silent device costs one
+            // round of time-outs per pass, not one per value.
+            if (!reached || !queue_.empty()) return;
+            if (!text) continue;  // a failed read changes nothing
+            bool changed = false;
+            // Unregistered meanwhile: the poll ends here and its result goes nowhere.
+            if (!rememberValue(connected.name, registration, item.keyPath, *text, &changed)) return;
+            if (changed) sendSettingChanged(connected.name, item.setting, *text);
+        }
     }
 }
 

@@ -123,6 +123,9 @@ private:
         std::uint64_t number = 0;
     };
 
+    // The lists of list types 0 to 6 of the device with every setting, in the order of the
+    // all-settings reply; the poll reads those with a key path. Needs mutex_ (withDevice).
+    static std::vector<SettingsBlock> settingsBlocks(const HarbrookDevice& device);
     void failQueued();
     void dispatchRequest(DeviceRequest request);
     void replyVersion(const DeviceRequest& request, const std::string& host);
@@ -152,7 +155,8 @@ private:
     template <class Use>
     bool withDevice(const std::wstring& name, const HarbrookDevice* expected,
                     std::uint64_t& registration, Use&& use);
-    // Whether that registration of the name still holds. Needs mutex_.
+    // Whether that registration of the name still holds (the second needs mutex_).
+    bool stillRegistered(const std::wstring& name, std::uint64_t registration) const;
     bool isCurrentLocked(const std::wstring& name, std::uint64_t registration) const;
     // Stores the value last read at the key path for that registration; false when it no
     // longer holds (the value goes nowhere).
