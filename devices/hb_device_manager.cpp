@@ -372,6 +372,7 @@ bool HBDeviceManager::updateDevicePresence(const std::vector<DeviceIdentity>& li
     struct Change {
         std::shared_ptr<HarbrookDevice> device;
         int presence;
+        WindowHandle reconnect;  // a window to read its device afresh
     };
     std::vector<Change> changes;
     {
@@ -397,18 +398,25 @@ bool HBDeviceManager::updateDevicePresence(const std::vector<DeviceIdentity>& li
             entry.device->setDanteName(identity.deviceName);
             entry.failedAttempts = 0;
             entry.dialogShown = false;
-            changes.push_back({entry.device, 1});
+            // An HTTP-API device needs no subscription: its open window links again by reading
+            // the device, wherever its advert says it is now.
+            const WindowHandle reconnect =
+                isHttpApiModel(entry.identity.modelNumber) ? entry.window : WindowHandle{};
+            changes.push_back({entry.device, 1, reconnect});
         }
         for (auto& [name, entry] : entries_) {
             if (!entry.device || localValue(*entry.device, kLocalPresence) != 1) continue;
             const bool isListed = std::any_of(
                 listed.begin(), listed.end(),
                 [&entryName = name](const auto& id) { return id.deviceName == entryName; });
-            if (!isListed) changes.push_back({entry.device, 0});
+            if (!isListed) changes.push_back({entry.device, 0, {}});
         }
     }
-    for (const Change& change : changes)
+    for (const Change& change : changes) {
         notifyDeviceStatus(*change.device, change.presence);
+        if (change.reconnect)
+            HBBaseDlg::post(change.reconnect, [](HBBaseDlg& window) { window.refreshDevice(); });
+    }
     debugPrintf("\nHBDeviceManager::updateDevicePresence, Changes: %d\n\n",
                 static_cast<int>(!changes.empty()));
     return !changes.empty();

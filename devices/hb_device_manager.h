@@ -153,8 +153,9 @@ public:
     // thread.
     void resubscribeOpenDevices();
     // Marks the listed devices present and the others absent; follows a device whose Dante
-    // name changed (listed with the new name and the old one as default name). True when
-    // anything changed.
+    // name changed (listed with the new name and the old one as default name); asks the open
+    // window of an HTTP-API device that is listed again to read its device afresh, which links
+    // it again. True when anything changed.
     bool updateDevicePresence(const std::vector<DeviceIdentity>& listed);
 
     std::optional<EntryInfo> findEntry(std::wstring_view deviceName) const;

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "models/catalog.h"
 #include "platform/text_encoding.h"
@@ -186,16 +187,22 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
         self->queue_.emplace_back(name);
         return;
     }
-    std::lock_guard lock(self->mutex_);
-    const auto found =
-        std::find_if(self->devices_.begin(), self->devices_.end(),
-                     [&](const DanteDnssdDevice& d) { return d.serviceName == name; });
-    if (found != self->devices_.end()) {
+    {
+        std::lock_guard lock(self->mutex_);
+        const auto found =
+            std::find_if(self->devices_.begin(), self->devices_.end(),
+                         [&](const DanteDnssdDevice& d) { return d.serviceName == name; });
+        if (found == self->devices_.end()) {
+            debugPrintf("DanteDnssd: Removed '%s' in %s%s\n", name, type, domain);
+            return;
+        }
         found->online = false;
+        // Another record of the host that is still advertised stands in for this one.
+        self->markActiveLocked(found->hostName);
         debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
-    } else {
-        debugPrintf("DanteDnssd: Removed '%s' in %s%s\n", name, type, domain);
     }
+    // The list shows only advertised devices: it changed.
+    if (self->settings_.onDeviceAdded) self->settings_.onDeviceAdded();
 }
 
 void DanteDnssd::onTxtReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
@@ -381,6 +388,21 @@ void DanteDnssd::finishProbes() {
 
 void DanteDnssd::addRecord(DanteDnssdDevice record) {
     std::lock_guard lock(mutex_);
+    const std::string host = record.hostName;
+    const auto returning = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
+        return d.serviceName == record.serviceName;
+    });
+    if (returning != devices_.end()) {
+        // The device advertises again under its name (a restart, a cable put back): its
+        // record takes what was found now, address and port included, and is online again.
+        const std::string formerHost = returning->hostName;
+        *returning = std::move(record);
+        goodEndpoints_.erase(formerHost);
+        goodEndpoints_.erase(host);
+        if (formerHost != host) markActiveLocked(formerHost);
+        markActiveLocked(host);
+        return;
+    }
     const auto same = std::find_if(devices_.begin(), devices_.end(),
                                    [&](const auto& d) { return d.hostName == record.hostName; });
     if (same != devices_.end()) {
@@ -390,18 +412,20 @@ void DanteDnssd::addRecord(DanteDnssdDevice record) {
             record.active = false;
         }
     }
-    const std::string host = record.hostName;
     devices_.push_back(std::move(record));
     markActiveLocked(host);
 }
 
 void DanteDnssd::markActiveLocked(const std::string& hostName) {
+    // The first record of the host, replaced by a later one that is better by, in turn: still
+    // advertised, reachable, on port 80.
+    const auto rank = [](const DanteDnssdDevice& device) {
+        return std::tuple(device.online, device.reachable, device.port == 80);
+    };
     DanteDnssdDevice* best = nullptr;
     for (DanteDnssdDevice& device : devices_) {
         if (device.hostName != hostName) continue;
-        if (best == nullptr || (device.reachable && !best->reachable) ||
-            (device.reachable == best->reachable && device.port == 80 && best->port != 80))
-            best = &device;
+        if (best == nullptr || rank(device) > rank(*best)) best = &device;
     }
     for (DanteDnssdDevice& device : devices_) {
         if (device.hostName == hostName) device.active = &device == best;
@@ -476,21 +500,23 @@ void DanteDnssd::forgetGoodEndpoint(const std::string& hostName) {
     goodEndpoints_.erase(hostName);
 }
 
-std::string DanteDnssd::getValue(HttpApiTransport& transport, std::string_view hostName,
-                                 std::string_view keyPath, bool* reached) {
+std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
+                                                std::string_view hostName, std::string_view keyPath,
+                                                bool* reached) {
     const std::string host(hostName);
     if (reached != nullptr) *reached = false;
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
         bool answered = false;
-        std::string value = transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answered);
+        std::optional<std::string> value =
+            transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answered);
         if (answered && reached != nullptr) *reached = true;
-        if (!value.empty()) {
+        if (value) {
             cacheGoodEndpoint(host, endpoint);
             return value;
         }
         forgetGoodEndpoint(host);
     }
-    return {};
+    return std::nullopt;
 }
 
 bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName,

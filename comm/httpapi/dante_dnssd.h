@@ -58,7 +58,8 @@ public:
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation
         HttpApiTransport::Timeouts http;
-        // Called on the worker after a record was added (the page's WM_USER+11).
+        // Called on the worker after the listed devices changed: a record was added, or came
+        // back, or its advert was withdrawn (the page's WM_USER+11).
         std::function<void()> onDeviceAdded;
     };
 
@@ -70,7 +71,7 @@ public:
 
     // The program's one discovery, made on first use.
     static DanteDnssd& instance();
-    // Sets the callback of an added record (before startBrowse).
+    // Sets the callback of a change of the listed devices (before startBrowse).
     void setDeviceAddedCallback(std::function<void()> callback);
 
     // --- The worker ----------------------------------------------------------------------
@@ -89,10 +90,11 @@ public:
     std::vector<DeviceIdentity> listedDevices() const;
     // The active record of the host, or none.
     std::optional<DanteDnssdDevice> findDevice(std::string_view hostName) const;
-    // The value at the key path from the first endpoint of the host that gives one; empty
-    // when none does. `reached`: whether any endpoint answered at all.
-    std::string getValue(HttpApiTransport& transport, std::string_view hostName,
-                         std::string_view keyPath, bool* reached = nullptr);
+    // The value at the key path from the first endpoint of the host that gives one; none when
+    // none does (no answer, an error status without JSON, malformed JSON, a reply without a
+    // value). `reached`: whether any endpoint answered at all.
+    std::optional<std::string> getValue(HttpApiTransport& transport, std::string_view hostName,
+                                        std::string_view keyPath, bool* reached = nullptr);
     // Writes the value through the first endpoint that confirms it; false when none does.
     bool setValue(HttpApiTransport& transport, std::string_view hostName, std::string_view keyPath,
                   std::string_view value);
@@ -109,7 +111,9 @@ public:
     // port is not 80, (address, port); no pair twice.
     static std::vector<DanteDnssdEndpoint> probeOrder(const std::vector<std::string>& addresses,
                                                       std::uint16_t port);
-    // Appends a record and makes one record of its host active.
+    // Appends a record, or renews the record of the same service name (a device advertising
+    // again after its advert was withdrawn), and makes one record of its host active: by
+    // preference one still advertised, then a reachable one, then one on port 80.
     void addRecord(DanteDnssdDevice record);
 
 private:

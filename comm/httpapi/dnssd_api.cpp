@@ -70,7 +70,7 @@ DnssdAPI::DnssdAPI(DanteDnssd& discovery, Settings settings)
 
 DnssdAPI::~DnssdAPI() {
     stopAndJoin();
-    failRequests(queue_.clear());
+    failQueued();
 }
 
 DnssdAPI& DnssdAPI::getInstance() {
@@ -80,7 +80,30 @@ DnssdAPI& DnssdAPI::getInstance() {
 
 void DnssdAPI::startThread() {
     debugPrintf("\nDnssdAPI::startThread()\n\n");
+    {
+        std::lock_guard lock(queueMutex_);
+        stopped_ = false;
+    }
     HBBaseThread::startThread();
+}
+
+void DnssdAPI::stop() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopped_ = true;
+    }
+    HBBaseThread::stop();
+    // A running thread fails the queue as it ends; without one nobody else would.
+    if (isStartable()) failQueued();
+}
+
+void DnssdAPI::failQueued() {
+    std::vector<DeviceRequest> queued;
+    {
+        std::lock_guard lock(queueMutex_);
+        queued = queue_.clear();
+    }
+    failRequests(queued);
 }
 
 // ---- Queue and registration -----------------------------------------------------------------
@@ -91,7 +114,16 @@ bool DnssdAPI::isRegistered(std::wstring_view deviceName) const {
 }
 
 void DnssdAPI::queueRequest(DeviceRequest request) {
-    RequestQueue::Pushed pushed = queue_.push(std::move(request));
+    RequestQueue::Pushed pushed;
+    {
+        std::unique_lock lock(queueMutex_);
+        if (stopped_) {
+            lock.unlock();
+            failRequest(request);
+            return;
+        }
+        pushed = queue_.push(std::move(request));
+    }
     endSuperseded(pushed.superseded);
     if (pushed.refused) failRequest(*pushed.refused);
     semaphore.release();
@@ -103,36 +135,57 @@ void DnssdAPI::purgeDeviceRequests(std::wstring_view deviceName) {
 
 void DnssdAPI::registerDevice(const std::wstring& deviceName, HarbrookDevice* device) {
     std::lock_guard lock(mutex_);
-    registered_[deviceName] = device;
+    registered_[deviceName] = {device, ++registrations_};
+    lastValues_.erase(deviceName);
+    reportedLost_.erase(deviceName);
 }
 
 void DnssdAPI::unregisterDevice(const std::wstring& deviceName) {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     registered_.erase(deviceName);
     lastValues_.erase(deviceName);
-    workDone_.wait(lock, [&] { return busyDevice_ != deviceName; });
+    reportedLost_.erase(deviceName);
 }
 
-bool DnssdAPI::beginWork(const std::wstring& name) {
+template <class Use>
+bool DnssdAPI::withDevice(const std::wstring& name, const HarbrookDevice* expected,
+                          std::uint64_t& registration, Use&& use) {
     std::lock_guard lock(mutex_);
-    if (!registered_.contains(name)) return false;
-    busyDevice_ = name;
+    const auto found = registered_.find(name);
+    if (found == registered_.end() || (expected != nullptr && found->second.device != expected))
+        return false;
+    registration = found->second.number;
+    use(*found->second.device);
     return true;
 }
 
-void DnssdAPI::endWork() {
-    {
-        std::lock_guard lock(mutex_);
-        busyDevice_.clear();
-    }
-    workDone_.notify_all();
+bool DnssdAPI::isCurrentLocked(const std::wstring& name, std::uint64_t registration) const {
+    const auto found = registered_.find(name);
+    return found != registered_.end() && found->second.number == registration;
 }
 
-std::vector<std::pair<std::wstring, HarbrookDevice*>> DnssdAPI::connectedDevices() const {
+bool DnssdAPI::stillRegistered(const std::wstring& name, std::uint64_t registration) const {
     std::lock_guard lock(mutex_);
-    std::vector<std::pair<std::wstring, HarbrookDevice*>> devices;
-    for (const auto& [name, device] : registered_) {
-        if (device->localList->getInt(0) == 1) devices.emplace_back(name, device);
+    return isCurrentLocked(name, registration);
+}
+
+bool DnssdAPI::rememberValue(const std::wstring& name, std::uint64_t registration,
+                             const std::string& keyPath, const std::string& text, bool* changed) {
+    std::lock_guard lock(mutex_);
+    if (!isCurrentLocked(name, registration)) return false;
+    std::string& last = lastValues_[name][keyPath];
+    if (changed != nullptr) *changed = last != text;
+    last = text;
+    return true;
+}
+
+std::vector<DnssdAPI::Connected> DnssdAPI::connectedDevices() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Connected> devices;
+    for (const auto& [name, registration] : registered_) {
+        const HarbrookDevice& device = *registration.device;
+        if (device.localList->getInt(0) == 1 && !device.isVirtual)
+            devices.push_back({name, registration.number, toAnsi(device.defaultName)});
     }
     return devices;
 }
@@ -159,26 +212,28 @@ void DnssdAPI::run() {
             presenceCountdown = settings_.presencePasses;
         }
     }
+    failQueued();
 }
 
 void DnssdAPI::pollOnce() {
-    for (const auto& [name, device] : connectedDevices()) {
-        if (!beginWork(name)) continue;
-        refreshDevice(name, *device);
-        endWork();
-    }
+    for (const Connected& device : connectedDevices())
+        refreshDevice(device);
 }
 
 void DnssdAPI::dispatchRequest(DeviceRequest request) {
     const std::wstring name = request.identity.deviceName;
-    const bool registered = beginWork(name);
     const std::string host = toAnsi(request.identity.defaultName);
-    const bool isVirtual =
-        request.identity.isVirtual || (request.device && request.device->isVirtual);
+    // The request's device object is reached only through its registration: once the device
+    // is unregistered the object may be gone.
+    bool isVirtual = request.identity.isVirtual;
+    std::uint64_t registration = 0;
+    const bool hasDevice =
+        request.device != nullptr &&
+        withDevice(name, request.device, registration, [&](const HarbrookDevice& device) {
+            isVirtual = isVirtual || device.isVirtual;
+        });
     const std::optional<DanteDnssdDevice> record =
         isVirtual ? std::nullopt : discovery_.findDevice(host);
-    // Replies are built from the device object: only while it is registered.
-    const bool hasDevice = registered && request.device != nullptr;
     bool served = false;
     switch (request.kind) {
         case GetVersionId:
@@ -188,16 +243,10 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
             }
             break;
         case GetAllDeviceSettingsId:
-            if (!isVirtual && hasDevice) {
-                replyAllSettings(request, host);
-                served = true;
-            }
+            served = !isVirtual && hasDevice && replyAllSettings(request, host, registration);
             break;
         case GetDeviceInfoId:
-            if (record && hasDevice) {
-                replyDeviceInfo(request, *record);
-                served = true;
-            }
+            served = record && hasDevice && replyDeviceInfo(request, *record, registration);
             break;
         case SetMicPreBusSettingsId:
             served = record && hasDevice && writeSetting(request, host);
@@ -213,7 +262,6 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
         default:
             break;
     }
-    if (registered) endWork();
     if (!served) {
         debugPrintf("DnssdAPI: request %d for '%s' not served\n", request.kind,
                     toAnsi(name).c_str());
@@ -225,10 +273,6 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
     }
 }
 
-std::string DnssdAPI::readValue(const std::string& host, const std::string& keyPath) {
-    return discovery_.getValue(transport_, host, keyPath);
-}
-
 void DnssdAPI::sendReply(const DeviceRequest& request, const HBMsgPacket& packet) {
     packet.print(PacketDirection::Sent);
     traceToCallback(request.identity.deviceName, packet, PacketDirection::Sent);
@@ -236,8 +280,9 @@ void DnssdAPI::sendReply(const DeviceRequest& request, const HBMsgPacket& packet
 }
 
 void DnssdAPI::replyVersion(const DeviceRequest& request, const std::string& host) {
-    std::string version = readValue(host, kVersionKey);
-    if (version.empty()) version = "0.0";
+    // A device without the version key reads as 0.0.
+    const std::string version =
+        discovery_.getValue(transport_, host, kVersionKey).value_or(std::string("0.0"));
     const auto [major, minor] = majorMinor(version);
     HBMsgPacket packet;
     packet.beginReply(GetVersionId, ResponseOk);
@@ -246,10 +291,20 @@ void DnssdAPI::replyVersion(const DeviceRequest& request, const std::string& hos
     if (packet.finish()) sendReply(request, packet);
 }
 
-void DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record) {
-    HarbrookDevice& device = *request.device;
-    device.setHttpFirmwareVersion(httpFirmwareVersion(record.version));
-    const auto [major, minor] = majorMinor(readValue(record.hostName, kVersionKey));
+bool DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record,
+                               std::uint64_t registration) {
+    std::optional<SettingRecord> serial, ip, management, port;
+    if (!withDevice(request.identity.deviceName, request.device, registration,
+                    [&](HarbrookDevice& device) {
+                        device.setHttpFirmwareVersion(httpFirmwareVersion(record.version));
+                        serial = deviceInfoRecord(device, DeviceInfoSerialNumber);
+                        ip = deviceInfoRecord(device, DeviceInfoNetworkIpAddress);
+                        management = deviceInfoRecord(device, DeviceInfoNetworkMgmtIpAddress);
+                        port = deviceInfoRecord(device, DeviceInfoNetworkPort);
+                    }))
+        return false;
+    const auto [major, minor] = majorMinor(
+        discovery_.getValue(transport_, record.hostName, kVersionKey).value_or(std::string()));
     HBMsgPacket packet;
     packet.beginReply(GetDeviceInfoId, ResponseOk);
     const int length = packet.beginLengthByte();
@@ -257,41 +312,58 @@ void DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDev
     packet.appendByte(static_cast<std::uint8_t>(major));
     packet.appendByte(static_cast<std::uint8_t>(minor));
     packet.appendByte(0);
-    if (const auto serial = deviceInfoRecord(device, DeviceInfoSerialNumber))
-        packet.appendSetting(*serial, leadingNumber(record.serial));
-    if (const auto ip = deviceInfoRecord(device, DeviceInfoNetworkIpAddress))
-        packet.appendStringSetting(*ip, fromUtf8(record.ip));
-    if (const auto management = deviceInfoRecord(device, DeviceInfoNetworkMgmtIpAddress))
-        packet.appendStringSetting(*management, fromUtf8(record.managementIp));
-    if (const auto port = deviceInfoRecord(device, DeviceInfoNetworkPort))
-        packet.appendSetting(*port, record.port);
+    if (serial) packet.appendSetting(*serial, leadingNumber(record.serial));
+    if (ip) packet.appendStringSetting(*ip, fromUtf8(record.ip));
+    if (management) packet.appendStringSetting(*management, fromUtf8(record.managementIp));
+    if (port) packet.appendSetting(*port, record.port);
     packet.endLengthByte(length);
+    // Unregistered meanwhile: the reply goes nowhere and the request fails.
+    if (!stillRegistered(request.identity.deviceName, registration)) return false;
     if (packet.finish()) sendReply(request, packet);
+    return true;
 }
 
-void DnssdAPI::replyAllSettings(const DeviceRequest& request, const std::string& host) {
-    const HarbrookDevice& device = *request.device;
-    const std::wstring& name = request.identity.deviceName;
-    HBMsgPacket packet;
-    packet.beginReply(GetAllDeviceSettingsId, ResponseOk);
+std::vector<DnssdAPI::SettingsBlock> DnssdAPI::settingsBlocks(const HarbrookDevice& device) {
+    std::vector<SettingsBlock> blocks;
     forEachSettingsList(
         device, kFirstPolledType, kLastPolledType,
         [&](SettingsListType type, const SettingsKey&, const HBSettingsList& list) {
             const std::optional<SettingRecord> first = list.getRecordAt(0);
             if (!first) return;
-            const int block = packet.beginLengthByte();
-            packet.appendByte(static_cast<std::uint8_t>(first->messageId));
-            if (isPerChannelListType(type))
-                packet.appendByte(static_cast<std::uint8_t>(list.getListChannel()));
-            const int data = packet.beginLengthByte();
+            SettingsBlock& block = blocks.emplace_back();
+            block.messageId = first->messageId;
+            if (isPerChannelListType(type)) block.channel = list.getListChannel();
             for (int position = 0; position < list.getCount(); ++position) {
                 if (const std::optional<SettingRecord> setting = list.getRecordAt(position))
-                    encodeSetting(packet, name, device, *setting, host);
+                    block.settings.push_back({*setting, keyPathOf(device, *setting)});
             }
-            packet.endLengthByte(data);
-            packet.endLengthByte(block);
         });
+    return blocks;
+}
+
+bool DnssdAPI::replyAllSettings(const DeviceRequest& request, const std::string& host,
+                                std::uint64_t registration) {
+    const std::wstring& name = request.identity.deviceName;
+    std::vector<SettingsBlock> blocks;
+    if (!withDevice(name, request.device, registration,
+                    [&](const HarbrookDevice& device) { blocks = settingsBlocks(device); }))
+        return false;
+    HBMsgPacket packet;
+    packet.beginReply(GetAllDeviceSettingsId, ResponseOk);
+    bool reachable = true;
+    for (const SettingsBlock& block : blocks) {
+        const int blockLength = packet.beginLengthByte();
+        packet.appendByte(static_cast<std::uint8_t>(block.messageId));
+        if (block.channel >= 0) packet.appendByte(static_cast<std::uint8_t>(block.channel));
+        const int data = packet.beginLengthByte();
+        for (const PolledSetting& polled : block.settings)
+            encodeSetting(packet, name, registration, polled, host, reachable);
+        packet.endLengthByte(data);
+        packet.endLengthByte(blockLength);
+    }
+    if (!stillRegistered(name, registration)) return false;
     if (packet.finish()) sendReply(request, packet);
+    return true;
 }
 
 std::string DnssdAPI::keyPathOf(const HarbrookDevice& device, const SettingRecord& setting) {
@@ -314,26 +386,28 @@ int DnssdAPI::appendValue(HBMsgPacket& packet, const SettingRecord& setting,
 }
 
 int DnssdAPI::encodeSetting(HBMsgPacket& packet, const std::wstring& name,
-                            const HarbrookDevice& device, const SettingRecord& setting,
-                            const std::string& host) {
-    const std::string keyPath = keyPathOf(device, setting);
-    if (keyPath.empty()) {
-        return settingValueSize(setting.kind) == 0
-                   ? packet.appendStringSetting(setting, setting.text)
-                   : packet.appendSetting(setting, setting.value);
+                            std::uint64_t registration, const PolledSetting& polled,
+                            const std::string& host, bool& reachable) {
+    const SettingRecord& setting = polled.setting;
+    std::optional<std::string> text;
+    if (!polled.keyPath.empty() && reachable) {
+        text = discovery_.getValue(transport_, host, polled.keyPath, &reachable);
+        if (text) rememberValue(name, registration, polled.keyPath, *text, nullptr);
     }
-    const std::string text = readValue(host, keyPath);
-    {
-        std::lock_guard lock(mutex_);
-        if (registered_.contains(name)) lastValues_[name][keyPath] = text;
-    }
-    return appendValue(packet, setting, text);
+    if (text) return appendValue(packet, setting, *text);
+    return settingValueSize(setting.kind) == 0 ? packet.appendStringSetting(setting, setting.text)
+                                               : packet.appendSetting(setting, setting.value);
 }
 
 bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& host) {
-    if (!request.setting || request.device == nullptr) return false;
+    if (!request.setting) return false;
+    const std::wstring& name = request.identity.deviceName;
     const SettingRecord& setting = *request.setting;
-    const std::string keyPath = keyPathOf(*request.device, setting);
+    std::string keyPath;
+    std::uint64_t registration = 0;
+    if (!withDevice(name, request.device, registration,
+                    [&](const HarbrookDevice& device) { keyPath = keyPathOf(device, setting); }))
+        return false;
     if (keyPath.empty()) return false;
     std::string value;
     if (settingValueSize(setting.kind) == 0) {
@@ -343,14 +417,11 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
     } else {
         value = std::to_string(setting.value.load());
     }
-    {
-        std::lock_guard lock(mutex_);
-        if (registered_.contains(request.identity.deviceName))
-            lastValues_[request.identity.deviceName][keyPath] = value;
-    }
+    // The value the device should now have: a poll that reads another one reports it.
+    rememberValue(name, registration, keyPath, value, nullptr);
     if (const TraceCallback trace = g_parseTraceCallback.get()) {
         const std::optional<DanteDnssdDevice> record = discovery_.findDevice(host);
-        trace(L"Tx Device: " + request.identity.deviceName + L"\r\n");
+        trace(L"Tx Device: " + name + L"\r\n");
         trace(L"IP Addr: " + fromUtf8(record ? record->ip : std::string()) + L"\r\n");
         trace(L"Path: " + fromUtf8(keyPath) + L"\r\n");
         trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
@@ -381,35 +452,30 @@ void DnssdAPI::switchIdentifyOff() {
         setIdentify(host, false);
 }
 
-void DnssdAPI::refreshDevice(const std::wstring& name, HarbrookDevice& device) {
-    if (device.isVirtual) return;
-    const std::string host = toAnsi(device.defaultName);
-    bool stopped = false;
-    forEachSettingsList(
-        device, kFirstPolledType, kLastPolledType,
-        [&](SettingsListType, const SettingsKey&, const HBSettingsList& list) {
-            for (int position = 0; position < list.getCount() && !stopped; ++position) {
-                const std::optional<SettingRecord> setting = list.getRecordAt(position);
-                if (!setting || setting->apiPath.empty()) continue;
-                const std::string keyPath = keyPathOf(device, *setting);
-                bool reached = false;
-                const std::string text = discovery_.getValue(transport_, host, keyPath, &reached);
-                // A device that answers nothing is not asked for its other values in this
-                // pass, and a request that came meanwhile is served first: a silent device
-                // costs one round of time-outs per pass, not one per value.
-                if (!reached || !queue_.empty()) {
-                    stopped = true;
-                    continue;
-                }
-                {
-                    std::lock_guard lock(mutex_);
-                    std::string& last = lastValues_[name][keyPath];
-                    if (last == text) continue;
-                    last = text;
-                }
-                sendSettingChanged(name, *setting, text);
-            }
-        });
+void DnssdAPI::refreshDevice(const Connected& connected) {
+    std::vector<SettingsBlock> blocks;
+    std::uint64_t registration = 0;
+    if (!withDevice(connected.name, nullptr, registration,
+                    [&](const HarbrookDevice& device) { blocks = settingsBlocks(device); }) ||
+        registration != connected.registration)
+        return;
+    for (const SettingsBlock& block : blocks) {
+        for (const PolledSetting& item : block.settings) {
+            if (item.keyPath.empty()) continue;
+            bool reached = false;
+            const std::optional<std::string> text =
+                discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
+            // A device that answers nothing is not asked for its other values in this pass,
+            // and a request that came meanwhile is served first: a silent device costs one
+            // round of time-outs per pass, not one per value.
+            if (!reached || !queue_.empty()) return;
+            if (!text) continue;  // a failed read changes nothing
+            bool changed = false;
+            // Unregistered meanwhile: the poll ends here and its result goes nowhere.
+            if (!rememberValue(connected.name, registration, item.keyPath, *text, &changed)) return;
+            if (changed) sendSettingChanged(connected.name, item.setting, *text);
+        }
+    }
 }
 
 void DnssdAPI::sendSettingChanged(const std::wstring& name, const SettingRecord& setting,
@@ -428,13 +494,20 @@ void DnssdAPI::sendSettingChanged(const std::wstring& name, const SettingRecord&
 }
 
 void DnssdAPI::checkPresence() {
-    for (const auto& [name, device] : connectedDevices()) {
-        if (!beginWork(name)) continue;
-        const std::optional<DanteDnssdDevice> record =
-            discovery_.findDevice(toAnsi(device->defaultName));
-        endWork();
-        if (record && !record->online) {
-            if (const DeviceNameCallback lost = g_httpDeviceLostCallback.get()) lost(name);
+    for (const Connected& device : connectedDevices()) {
+        const std::optional<DanteDnssdDevice> record = discovery_.findDevice(device.host);
+        if (!record) continue;
+        {
+            // Once per absence: reported when the advert is withdrawn, again only after it
+            // came back.
+            std::lock_guard lock(mutex_);
+            if (!isCurrentLocked(device.name, device.registration)) continue;
+            if (record->online) {
+                reportedLost_.erase(device.name);
+                continue;
+            }
+            if (!reportedLost_.insert(device.name).second) continue;
         }
+        if (const DeviceNameCallback lost = g_httpDeviceLostCallback.get()) lost(device.name);
     }
 }

@@ -14,21 +14,28 @@
 // IdentifyDeviceId (identify on for 6 s, then off; code 0). The HTTP-API models carry HTTP key
 // paths on their mic-pre settings only, so no other set-type message could reach such a
 // device: every request the service cannot serve (another kind, a virtual device, a device
-// without an active record, a write that no endpoint confirmed) ends with failRequest, so its
-// callback always hears once.
+// without an active record, a write that no endpoint confirmed, a request whose device was
+// unregistered meanwhile) ends with failRequest, so its callback always hears once. So does
+// every request still queued when the service stops.
+//
+// A read that gives no value (no answer, an error status without JSON, malformed JSON, a reply
+// of another form) changes nothing: the poll reports no change, a reply carries the value the
+// device object holds. Whether the device is gone is decided by its advert alone: a device
+// whose advert was withdrawn is reported lost once, and again only after it came back.
 //
 // Threads: one lock guards the registered devices, which the device manager changes while the
-// thread polls; the thread marks the device it works on, and unregisterDevice waits until that
-// work is done, so the device object may be deleted once it returns. The HTTP requests run
-// outside the lock. Every callback runs on the thread; since unregisterDevice waits for the
-// thread's work on that device, a callback must not wait for the thread that unregisters (the
-// device list page's callbacks post, they never send).
+// thread polls. The thread touches a device object only under that lock and only while it is
+// registered: it copies what a request or a poll needs (host, key paths, setting records),
+// then reads over HTTP outside the lock. So unregisterDevice returns at once, whatever the
+// device does, and the object may be deleted then; a read still under way ends on the thread
+// and its result goes nowhere (each registration has its own number, so a device registered
+// again under the same name does not take the old one's results).
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,8 +81,12 @@ public:
 
     // --- Registration (the device manager) ------------------------------------------------
     void registerDevice(const std::wstring& deviceName, HarbrookDevice* device);
-    // Returns once the thread no longer uses the device.
+    // Returns at once; from then on the thread does not touch the device object.
     void unregisterDevice(const std::wstring& deviceName);
+
+    // Asks the thread to end after its current pass; every queued request, and every request
+    // queued until the thread is started again, ends with failRequest.
+    void stop() override;
 
     // --- Steps, public for their tests and benchmark ------------------------------------------
     // One poll cycle, as the thread runs it on a pass that finds no request: every registered
@@ -89,43 +100,87 @@ protected:
     void run() override;
 
 private:
+    // A setting of a registered device as the thread works on it: a copy of its record and
+    // its key path (empty without one).
+    struct PolledSetting {
+        SettingRecord setting;
+        std::string keyPath;
+    };
+    // One list of the all-settings reply.
+    struct SettingsBlock {
+        int messageId = 0;
+        int channel = -1;  // -1: a list that is not per channel
+        std::vector<PolledSetting> settings;
+    };
+    // What a poll or a presence check needs of a connected device.
+    struct Connected {
+        std::wstring name;
+        std::uint64_t registration = 0;
+        std::string host;
+    };
+    struct Registration {
+        HarbrookDevice* device = nullptr;
+        std::uint64_t number = 0;
+    };
+
+    // The lists of list types 0 to 6 of the device with every setting, in the order of the
+    // all-settings reply; the poll reads those with a key path. Needs mutex_ (withDevice).
+    static std::vector<SettingsBlock> settingsBlocks(const HarbrookDevice& device);
+    void failQueued();
     void dispatchRequest(DeviceRequest request);
     void replyVersion(const DeviceRequest& request, const std::string& host);
-    void replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record);
-    void replyAllSettings(const DeviceRequest& request, const std::string& host);
+    bool replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record,
+                         std::uint64_t registration);
+    bool replyAllSettings(const DeviceRequest& request, const std::string& host,
+                          std::uint64_t registration);
     bool writeSetting(const DeviceRequest& request, const std::string& host);
     bool setIdentify(const std::string& host, bool on);
     void sendReply(const DeviceRequest& request, const HBMsgPacket& packet);
-    void refreshDevice(const std::wstring& name, HarbrookDevice& device);
+    void refreshDevice(const Connected& device);
     void checkPresence();
     void switchIdentifyOff();
 
-    // Reads the setting's value (storing it as the last value read) and appends it as an
-    // item; returns the item's bytes.
-    int encodeSetting(HBMsgPacket& packet, const std::wstring& name, const HarbrookDevice& device,
-                      const SettingRecord& setting, const std::string& host);
+    // Appends the setting's value read from the device, or the record's own value when the
+    // setting has no key path or the read gave none (`reachable` false: no read is tried, and
+    // one that reaches no endpoint clears it). Returns the item's bytes.
+    int encodeSetting(HBMsgPacket& packet, const std::wstring& name, std::uint64_t registration,
+                      const PolledSetting& polled, const std::string& host, bool& reachable);
     int appendValue(HBMsgPacket& packet, const SettingRecord& setting, const std::string& text);
     void sendSettingChanged(const std::wstring& name, const SettingRecord& setting,
                             const std::string& text);
-    std::string readValue(const std::string& host, const std::string& keyPath);
 
-    // Takes the registered devices to work on (those whose window link state is 1).
-    std::vector<std::pair<std::wstring, HarbrookDevice*>> connectedDevices() const;
-    // Marks the device as in use by the thread; false when it is no longer registered.
-    bool beginWork(const std::wstring& name);
-    void endWork();
+    // Runs `use` on the registered device of the name under the lock, and gives the
+    // registration's number; false when the name is not registered, or with another object
+    // than `expected` when that is given.
+    template <class Use>
+    bool withDevice(const std::wstring& name, const HarbrookDevice* expected,
+                    std::uint64_t& registration, Use&& use);
+    // Whether that registration of the name still holds (the second needs mutex_).
+    bool stillRegistered(const std::wstring& name, std::uint64_t registration) const;
+    bool isCurrentLocked(const std::wstring& name, std::uint64_t registration) const;
+    // Stores the value last read at the key path for that registration; false when it no
+    // longer holds (the value goes nowhere).
+    bool rememberValue(const std::wstring& name, std::uint64_t registration,
+                       const std::string& keyPath, const std::string& text, bool* changed);
+    // The registered devices to poll and check (those whose window link state is 1).
+    std::vector<Connected> connectedDevices() const;
 
     DanteDnssd& discovery_;
     const Settings settings_;
     HttpApiTransport transport_;  // the thread's own
-    RequestQueue queue_;
+    RequestQueue queue_;          // has its own lock
+    // Guards stopped_ with the pushes that read it; apart from mutex_, under which the thread
+    // reads device objects, so queueing a request never waits for that nor nests with it.
+    std::mutex queueMutex_;
+    bool stopped_ = false;  // requests fail at once until the thread starts again
 
     mutable std::mutex mutex_;  // guards everything below
-    std::condition_variable workDone_;
-    std::map<std::wstring, HarbrookDevice*, std::less<>> registered_;
-    std::wstring busyDevice_;
+    std::map<std::wstring, Registration, std::less<>> registered_;
+    std::uint64_t registrations_ = 0;
     // Per device: the value last read for each key path.
     std::map<std::wstring, std::map<std::string, std::string>, std::less<>> lastValues_;
+    // Devices reported lost whose advert has not come back yet.
+    std::set<std::wstring, std::less<>> reportedLost_;
     // Host name -> when identify is switched off.
     std::map<std::string, std::chrono::steady_clock::time_point> identifyDeadlines_;
 };

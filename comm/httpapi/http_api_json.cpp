@@ -62,13 +62,22 @@ std::string stringMember(const json_t* object, const char* key) {
                                  : std::string();
 }
 
-// The data value of a read reply: "value" inside the object "data", else a "value" beside it.
+// The data value of a read reply: "value" inside the object "data" or inside the first object
+// of the array "data" that has one, else a "value" beside "data".
 const json_t* dataValue(const json_t* reply) {
     if (!json_is_object(reply)) return nullptr;
     const json_t* data = json_object_get(reply, "data");
     if (data == nullptr) return nullptr;
-    if (const json_t* inner = json_is_object(data) ? json_object_get(data, "value") : nullptr)
-        return inner;
+    if (json_is_object(data)) {
+        if (const json_t* inner = json_object_get(data, "value")) return inner;
+    }
+    std::size_t index = 0;
+    const json_t* element = nullptr;
+    json_array_foreach(data, index, element) {
+        if (const json_t* inner =
+                json_is_object(element) ? json_object_get(element, "value") : nullptr)
+            return inner;
+    }
     return json_object_get(reply, "value");
 }
 

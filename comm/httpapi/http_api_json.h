@@ -6,7 +6,8 @@
 //
 // Read:  GET  "/API/get_device_status", body {"path":"$.<key path>"}
 // Write: POST "/API/configure_device",  body {"path":"$.<key path>","value":<value>}
-// A reply carries the value read as the member "value" of its member "data"; a write
+// A reply carries the value read as the member "value" of its member "data", or of the first
+// object in "data" when that is an array ({"data":[{"path":...,"value":...}]}); a write
 // succeeded when the reply's member "code" is 200.
 
 #include <cstdint>

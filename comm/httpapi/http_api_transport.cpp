@@ -21,18 +21,19 @@ bool HttpApiTransport::start(const std::string& ip, std::uint16_t port, const ch
     request.connectTimeoutMs = timeouts_.connectMs;
     request.timeoutMs = timeouts_.transferMs;
     request.maxReplyBytes = 256 * 1024;
+    request.proxy = HttpRequest::Proxy::kDirect;
     const HttpClient::Id id = client_->start(std::move(request), [done](const HttpReply& reply) {
         if (reply.outcome == HttpReply::Outcome::kDone) {
             done(reply.body);
             return;
         }
         debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
-                        ? "DanteDnssd: WinHttpConnect failed (%lu)\n"
-                        : "DanteDnssd: HTTP GET failed (%lu)\n",
-                    static_cast<unsigned long>(reply.curlCode));
+                        ? "DanteDnssd: WinHttpConnect failed (%s)\n"
+                        : "DanteDnssd: HTTP GET failed (%s)\n",
+                    httpFailureText(reply).c_str());
         done(std::string());
     });
-    if (id == 0) debugPrintf("DanteDnssd: WinHttpOpenRequest failed (%lu)\n", 0ul);
+    if (id == 0) debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
     return id != 0;
 }
 
@@ -62,12 +63,13 @@ std::string HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_
     return result;
 }
 
-std::string HttpApiTransport::getJSON(const std::string& ip, std::string_view keyPath,
-                                      std::uint16_t port, bool* answered) {
+std::optional<std::string> HttpApiTransport::getJSON(const std::string& ip,
+                                                     std::string_view keyPath, std::uint16_t port,
+                                                     bool* answered) {
     const std::string reply =
         requestAndWait(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET");
     if (answered != nullptr) *answered = !reply.empty();
-    return httpApiReplyValue(reply).value_or(std::string());
+    return httpApiReplyValue(reply);
 }
 
 bool HttpApiTransport::postJSON(const std::string& ip, std::string_view keyPath,

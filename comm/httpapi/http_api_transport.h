@@ -3,7 +3,9 @@
 // The JSON-over-HTTP requests to an HTTP-API device, on the program's one HTTP client
 // (platform/http): plain HTTP, agent "DanteDnssd/1.0", header "Content-Type: application/json",
 // the connection within 2 s and the whole exchange within 12 s (sending 5 s, receiving 5 s).
-// The status code is not examined: a device answers its JSON also with other codes.
+// The status code is not examined: a device answers its JSON also with other codes. Device
+// requests never go through a proxy, whatever the environment's proxy settings say: a device
+// sits on the local network, where a proxy cannot reach it.
 //
 // A transport is used on one thread: the discovery starts its probes and polls them on the
 // worker's turns; the HTTP-API service thread waits for each request.
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,10 +44,10 @@ public:
     // Ends every transfer without its completion.
     void cancelAll();
 
-    // Waiting forms. getJSON: the value read (empty when there is none; `answered` tells
+    // Waiting forms. getJSON: the value read, none when the reply holds none (`answered` tells
     // whether any reply came); postJSON: whether the device confirmed the write.
-    std::string getJSON(const std::string& ip, std::string_view keyPath, std::uint16_t port,
-                        bool* answered = nullptr);
+    std::optional<std::string> getJSON(const std::string& ip, std::string_view keyPath,
+                                       std::uint16_t port, bool* answered = nullptr);
     bool postJSON(const std::string& ip, std::string_view keyPath, std::string_view value,
                   std::uint16_t port);
 

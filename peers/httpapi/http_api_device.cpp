@@ -80,10 +80,7 @@ HttpApiDevice::HttpApiDevice(const std::string& address) : address_(address) {
 
 HttpApiDevice::~HttpApiDevice() {
     stopping_ = true;
-    if (wake_[1] >= 0) {
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
-    }
+    wake();
     if (thread_.joinable()) thread_.join();
     for (const int descriptor : {listener_, wake_[0], wake_[1]}) {
         if (descriptor >= 0) ::close(descriptor);
@@ -105,6 +102,41 @@ void HttpApiDevice::setFault(Fault fault, int delayMs) {
     std::lock_guard lock(mutex_);
     fault_ = fault;
     delayMs_ = delayMs;
+}
+
+void HttpApiDevice::wake() {
+    if (wake_[1] < 0) return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
+}
+
+void HttpApiDevice::setReplyForm(ReplyForm form) {
+    std::lock_guard lock(mutex_);
+    form_ = form;
+}
+
+void HttpApiDevice::holdReplies() {
+    held_ = true;
+}
+
+void HttpApiDevice::letGo() {
+    held_ = false;
+    wake();
+}
+
+void HttpApiDevice::advertise(MdnsResponder& responder, MdnsResponder::Service service) {
+    service.port = port_;
+    responder_ = &responder;
+    advert_ = std::move(service);
+    announce();
+}
+
+void HttpApiDevice::withdraw() {
+    if (responder_ != nullptr) responder_->remove(advert_.instance, advert_.type);
+}
+
+void HttpApiDevice::announce() {
+    if (responder_ != nullptr) responder_->add(advert_);
 }
 
 std::vector<std::string> HttpApiDevice::writes() const {
@@ -129,6 +161,11 @@ std::string HttpApiDevice::answer(const std::string& method, const std::string& 
             json_t* data = json_object();
             json_object_set_new(data, "path", json_string(("$." + *keyPath).c_str()));
             json_object_set(data, "value", value.get());
+            if (form_ == ReplyForm::Array) {
+                json_t* array = json_array();
+                json_array_append_new(array, data);
+                data = array;
+            }
             json_object_set_new(reply.get(), "data", data);
         } else {
             json_object_set_new(reply.get(), "code", json_integer(404));
@@ -154,7 +191,7 @@ void HttpApiDevice::run() {
         const Clock::time_point now = Clock::now();
         for (const Connection& connection : connections) {
             short events = POLLIN;
-            if (!connection.output.empty()) {
+            if (!connection.output.empty() && !held_) {
                 if (connection.sendAt <= now) {
                     events |= POLLOUT;
                 } else {
@@ -169,6 +206,11 @@ void HttpApiDevice::run() {
             watched.push_back({connection.socket, events, 0});
         }
         if (::poll(watched.data(), watched.size(), timeoutMs) < 0) continue;
+        if (watched[1].revents & POLLIN) {
+            char drained[64];
+            while (::read(wake_[0], drained, sizeof drained) > 0) {
+            }
+        }
         if (watched[0].revents & POLLIN) {
             const int accepted =
                 ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -219,6 +261,9 @@ void HttpApiDevice::run() {
                     case Fault::MalformedJson:
                         reply = response(200, "{\"code\":200,\"data\":{\"value\":");
                         break;
+                    case Fault::UnexpectedForm:
+                        reply = response(200, "{\"result\":\"busy\"}");
+                        break;
                     default:
                         reply = response(200, answer(method, path, body));
                         break;
@@ -227,7 +272,7 @@ void HttpApiDevice::run() {
                     Clock::now() + std::chrono::milliseconds(fault == Fault::Slow ? delayMs : 0);
                 connection.output += reply;
             }
-            if (!closed && (revents & POLLOUT) && !connection.output.empty()) {
+            if (!closed && (revents & POLLOUT) && !connection.output.empty() && !held_) {
                 const ssize_t sent = ::send(connection.socket, connection.output.data(),
                                             connection.output.size(), MSG_NOSIGNAL);
                 if (sent < 0) {

@@ -4,12 +4,17 @@
 // address with a port the system chooses, serving the device's JSON interface from a tree of
 // values kept as key path -> JSON text:
 //   GET  /API/get_device_status  {"path":"$.<key path>"}
-//        -> {"code":200,"data":{"path":...,"value":<value>}}, or {"code":404,...} when unknown
+//        -> {"code":200,"data":{"path":...,"value":<value>}}, or {"code":404,...} when unknown;
+//           in the array form {"code":200,"data":[{"path":...,"value":<value>}]}
 //   POST /API/configure_device   {"path":"$.<key path>","value":<value>}
 //        -> {"code":200}; the value is stored, every write recorded
 // Connections stay open for further requests (keep-alive). Faults for every following
-// request: slow (the reply waits), silent (no reply), 500 with no JSON, malformed JSON.
+// request: slow (each reply waits the delay), silent (no reply), 500 with no JSON, malformed
+// JSON, a reply of an unexpected form ({"result":"busy"}). Replies can be held back
+// until the test lets them go, so a test can act while a request is known to be under way.
 // Values may be changed by the test at any time (a device's own changes between polls).
+// The device advertises itself through the mDNS responder stand-in, and can withdraw its advert
+// (goodbye records) and announce it again, as a device going away and coming back does.
 
 #include <netinet/in.h>
 
@@ -22,9 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "peers/mdns/mdns_responder.h"
+
 class HttpApiDevice {
 public:
-    enum class Fault { None, Slow, Silent, ServerError, MalformedJson };
+    enum class Fault { None, Slow, Silent, ServerError, MalformedJson, UnexpectedForm };
+    enum class ReplyForm { Object, Array };
 
     // Binds the loopback address (dotted text) with a port the system picks.
     explicit HttpApiDevice(const std::string& address = "127.0.0.1");
@@ -40,6 +48,16 @@ public:
     void setValue(const std::string& keyPath, const std::string& json);
     std::optional<std::string> value(const std::string& keyPath) const;
     void setFault(Fault fault, int delayMs = 0);
+    void setReplyForm(ReplyForm form);
+    // While held, every reply waits (requests are still taken and counted); letGo sends them.
+    void holdReplies();
+    void letGo();
+
+    // Advertises the device as `service` (its port is the device's) on the responder.
+    void advertise(MdnsResponder& responder, MdnsResponder::Service service);
+    // Withdraws the advert with goodbye records; announce() advertises it again.
+    void withdraw();
+    void announce();
 
     std::size_t requestCount() const { return requests_; }
     // Every write as "<key path>=<JSON value>", in order.
@@ -48,6 +66,7 @@ public:
 private:
     struct Connection;
     void run();
+    void wake();
     std::string answer(const std::string& method, const std::string& path, const std::string& body);
 
     std::string address_;
@@ -61,5 +80,9 @@ private:
     std::vector<std::string> writes_;
     Fault fault_ = Fault::None;
     int delayMs_ = 0;
+    ReplyForm form_ = ReplyForm::Object;
+    std::atomic<bool> held_{false};
+    MdnsResponder* responder_ = nullptr;
+    MdnsResponder::Service advert_;
     std::thread thread_;
 };

@@ -106,6 +106,19 @@ HttpReply::Outcome outcomeOf(CURLcode code, bool tooLarge) {
 
 }  // namespace
 
+std::string httpFailureText(const HttpReply& reply) {
+    switch (reply.outcome) {
+        case HttpReply::Outcome::kDone:
+            return {};
+        case HttpReply::Outcome::kTimedOut:
+            return "timed out";
+        case HttpReply::Outcome::kTooLarge:
+            return "the reply passed its size ceiling";
+        default:
+            return reply.error.empty() ? std::string("transfer failed") : reply.error;
+    }
+}
+
 HttpClient::HttpClient(HttpDriver* driver) : driver_(driver), multi_(curl_multi_init()) {
     if (multi_ != nullptr && driver_ != nullptr) {
         curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, socketCallback);
@@ -138,6 +151,8 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    // An empty proxy name overrides every proxy variable of the environment.
+    if (r.proxy == HttpRequest::Proxy::kDirect) curl_easy_setopt(easy, CURLOPT_PROXY, "");
     if (r.post) {
         // Sent from the transfer's own copy, which is wiped afterwards.
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));

@@ -49,6 +49,10 @@ struct HttpRequest {
     // chain nor the host name itself: the hook does. Connections and sessions of such a
     // request are never shared with another request.
     std::function<int(X509_STORE_CTX*)> verifyCertificate;
+    // Whether the environment's proxy settings (http_proxy, https_proxy, all_proxy and their
+    // exceptions in no_proxy) apply; kDirect goes straight to the server whatever they say.
+    enum class Proxy { kFromEnvironment, kDirect };
+    Proxy proxy = Proxy::kFromEnvironment;
 };
 
 struct HttpReply {
@@ -68,6 +72,10 @@ struct HttpReply {
     std::string body;   // wiped once the completion has run
     std::string error;  // libcurl's text for a failure
 };
+
+// Why a transfer failed, for a trace line: the reason the client knows ("timed out", "the reply
+// passed its size ceiling") or libcurl's text; empty for kDone.
+std::string httpFailureText(const HttpReply& reply);
 
 class HttpClient {
 public:

@@ -14,9 +14,11 @@
 #include "models/catalog.h"
 #include "res/dialogs/example_dialogs.h"
 #include "settings/ansi_text.h"
+#include "tests/comm/httpapi/http_api_stack.h"
 #include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
 #include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/framework/ui_thread.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ class TestWindow : public HBBaseDlg {
 public:
     TestWindow() : HBBaseDlg(kExampleDeviceWindow, nullptr) {}
     void OnCancel() override { destroyWindow(); }
+    void refreshDevice() override { ++refreshes; }
+    std::atomic<int> refreshes{0};
 };
 
 // The device list page: records WM_USER+5, opens the window on WM_USER+4.
@@ -43,10 +47,10 @@ public:
             return std::intptr_t{0};
         });
     }
-    bool received(const std::wstring& name, std::intptr_t which) {
+    bool received(const std::wstring& name, std::intptr_t which) { return count(name, which) > 0; }
+    std::size_t count(const std::wstring& name, std::intptr_t which) {
         std::lock_guard lock(mutex);
-        return std::find(statusMessages.begin(), statusMessages.end(), std::pair{name, which}) !=
-               statusMessages.end();
+        return std::count(statusMessages.begin(), statusMessages.end(), std::pair{name, which});
     }
     std::mutex mutex;
     std::vector<std::pair<std::wstring, std::intptr_t>> statusMessages;
@@ -390,6 +394,181 @@ TEST_F(DeviceManagerTest, ConcurrentUsersAndTheThreadKeepTheCountsRight) {
         EXPECT_TRUE(
             stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, toAnsi(identity.deviceName)));
     }
+}
+
+// ---- HTTP-API devices: discovery on its thread, the DnssdAPI service and the manager ------
+
+constexpr wchar_t kStageName[] = L"HB 8613A Stage";
+
+// What the service reported, by device.
+struct HttpReports {
+    void add(const std::wstring& name, std::vector<std::uint8_t> bytes) {
+        std::lock_guard lock(mutex);
+        messages.emplace_back(name, std::move(bytes));
+    }
+    std::size_t count(const std::wstring& name) {
+        std::lock_guard lock(mutex);
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const auto& m) { return m.first == name; });
+    }
+    // Whether a change of the gain of `channel` to `value` was reported for the device.
+    bool gainReported(const std::wstring& name, int channel, int value) {
+        std::lock_guard lock(mutex);
+        return std::any_of(messages.begin(), messages.end(), [&](const auto& m) {
+            return m.first == name && m.second.size() > 5 && m.second[2] == channel &&
+                   m.second[5] == value;
+        });
+    }
+    std::mutex mutex;
+    std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>> messages;
+};
+
+class HttpApiDeviceManagerTest : public DeviceManagerTest {
+protected:
+    void SetUp() override {
+        DeviceManagerTest::SetUp();
+        // The program's time-outs; only the service's passes come quicker.
+        DanteDnssd::Settings discovery;
+        discovery.onDeviceAdded = [this, live = live_] {
+            // The device list page refreshes its list and the devices' presence.
+            postToUi([this, live] {
+                if (!*live) return;
+                listed = http->discovery.listedDevices();
+                manager.updateDevicePresence(listed);
+            });
+        };
+        DnssdAPI::Settings service;
+        service.passInterval = 20ms;
+        http = std::make_unique<HttpApiStack>(std::move(discovery), service);
+        ASSERT_TRUE(http->started());
+        manager.setHttpApiService(&http->service);
+        g_httpMessageCallback.set([this](const std::wstring& name, int, const HBMsgPacket& packet) {
+            reports.add(name, {packet.bytes().begin(), packet.bytes().end()});
+        });
+        g_httpDeviceLostCallback.set([this](const std::wstring&) { ++lost; });
+    }
+
+    void TearDown() override {
+        DeviceManagerTest::TearDown();
+        *live_ = false;
+        http.reset();
+        g_httpMessageCallback.set({});
+        g_httpDeviceLostCallback.set({});
+    }
+
+    static void fillGains(HttpApiDevice& device, int first) {
+        device.setValue(kVersionKey, R"("2.3")");
+        for (int channel = 0; channel < 8; ++channel)
+            device.setValue(gainKey(channel), std::to_string(first + channel));
+    }
+    static std::string gainKey(int channel) {
+        return "_oem_custom_tree.mic_inputs.gain[" + std::to_string(channel) + "]";
+    }
+
+    bool isListed(const std::wstring& name) const {
+        return std::any_of(listed.begin(), listed.end(), [&](const DeviceIdentity& identity) {
+            return identity.deviceName == name;
+        });
+    }
+
+    // Opens the listed device's window as a double click does; the window links (as a device
+    // window does once it has read its device), so the service polls it, and the first poll
+    // is awaited.
+    HarbrookDevice* openWindow(const std::wstring& name) {
+        const auto identity = std::find_if(listed.begin(), listed.end(),
+                                           [&](const auto& i) { return i.deviceName == name; });
+        if (identity == listed.end() || !manager.addDevice(*identity)) return nullptr;
+        HarbrookDevice* device = manager.findDevice(name);
+        device->localList->setInt(kLocalWindowLink, 1);
+        http->service.startThread();
+        if (!walkUntil([&] { return reports.count(name) >= 8; })) return nullptr;
+        return device;
+    }
+
+    std::shared_ptr<std::atomic<bool>> live_ = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<HttpApiStack> http;
+    std::vector<DeviceIdentity> listed;
+    HttpReports reports;
+    std::atomic<int> lost{0};
+};
+
+TEST_F(HttpApiDeviceManagerTest,
+       ADeviceComingBackAtANewAddressIsListedOnceAndItsWindowReadsItAgain) {
+    HttpApiDevice before("127.0.0.1");
+    fillGains(before, 10);
+    before.advertise(*http->responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
+    ASSERT_TRUE(walkUntil([&] { return isListed(kStageName); }));
+    HarbrookDevice* device = openWindow(kStageName);
+    ASSERT_NE(device, nullptr);
+    TestWindow* window = windowOf(manager.findDialog(kStageName));
+    ASSERT_NE(window, nullptr);
+
+    before.withdraw();
+    ASSERT_TRUE(walkUntil(
+        [&] { return !isListed(kStageName) && device->localList->getInt(kLocalPresence) == 0; }));
+    ASSERT_TRUE(walkUntil([&] { return lost == 1; }));
+
+    // Back, with another address and port (a restart on a new lease).
+    HttpApiDevice after("127.0.0.4");
+    fillGains(after, 20);
+    const std::size_t presenceReports = page.count(kStageName, kStatusPresence);
+    after.advertise(*http->responder,
+                    HttpApiStack::advert("HB 8613A Stage", "hb8613a-1", "127.0.0.4"));
+    ASSERT_TRUE(walkUntil([&] { return isListed(kStageName); }));
+    EXPECT_EQ(listed.size(), 1u);
+    EXPECT_EQ(http->discovery.devices().size(), 1u);  // its record, renewed
+    const DanteDnssdDevice record = *http->discovery.findDevice("hb8613a-1");
+    EXPECT_EQ(record.ip, "127.0.0.4");
+    EXPECT_EQ(record.port, after.port());
+    EXPECT_TRUE(record.online);
+
+    // Found once: present again, and the open window reads the device afresh.
+    ASSERT_TRUE(walkUntil([&] { return window->refreshes == 1; }));
+    EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
+    EXPECT_EQ(page.count(kStageName, kStatusPresence), presenceReports + 1);
+    // The service reads it where it is now.
+    ASSERT_TRUE(walkUntil([&] { return reports.gainReported(kStageName, 0, 20); }));
+    EXPECT_EQ(lost, 1);
+}
+
+TEST_F(HttpApiDeviceManagerTest, ReleasingADeviceDoesNotWaitForItsPollAndTheLateResultGoesNowhere) {
+    HttpApiDevice slow;
+    HttpApiDevice other;
+    fillGains(slow, 10);
+    fillGains(other, 10);
+    slow.advertise(*http->responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
+    other.advertise(*http->responder, HttpApiStack::advert("HB 8613A Desk", "hb8613a-2"));
+    ASSERT_TRUE(walkUntil([&] { return isListed(kStageName) && isListed(L"HB 8613A Desk"); }));
+    ASSERT_NE(openWindow(kStageName), nullptr);
+    ASSERT_NE(openWindow(L"HB 8613A Desk"), nullptr);
+
+    // The device now answers each read after 5 s, with values a poll would report.
+    slow.setFault(HttpApiDevice::Fault::Slow, 5000);
+    for (int channel = 0; channel < 8; ++channel)
+        slow.setValue(gainKey(channel), "50");
+    const std::size_t requests = slow.requestCount();
+    ASSERT_TRUE(walkUntil([&] { return slow.requestCount() > requests; }));  // a read is under way
+
+    // The window closes and the page releases the device, while the read waits.
+    destroyWindowOf(kStageName);
+    // (On a thread of its own, so that a release that waited would fail the bounded wait.)
+    std::atomic<bool> released{false};
+    std::thread closing([&] {
+        manager.releaseDevice(kStageName);
+        released = true;
+    });
+    const bool returned = walkUntil([&] { return released.load(); });
+    closing.join();
+    ASSERT_TRUE(returned);
+    EXPECT_FALSE(http->service.isRegistered(kStageName));
+    EXPECT_EQ(manager.findDevice(kStageName), nullptr);
+    const std::size_t reported = reports.count(kStageName);
+
+    // Once the service has gone on to the other device, the slow read has ended; its result
+    // was not reported.
+    other.setValue(gainKey(0), "77");
+    ASSERT_TRUE(walkUntil([&] { return reports.gainReported(L"HB 8613A Desk", 0, 77); }));
+    EXPECT_EQ(reports.count(kStageName), reported);
 }
 
 }  // namespace

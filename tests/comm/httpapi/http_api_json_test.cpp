@@ -37,6 +37,11 @@ TEST(HttpApiJson, ReplyValuesReadAsTexts) {
         {R"({"code":200,"data":{"value":-3}})", "-3"},
         {R"({"code":200,"data":{"value":[1,2]}})", "[1,2]"},
         {R"({"data":{},"value":7})", "7"},
+        // The array form: the first object of "data" that carries a value.
+        {R"({"code":200,"data":[{"path":"$.x","value":"2.1"}]})", "2.1"},
+        {R"({"data":["busy",{"path":"$.x"},{"value":12},{"value":13}]})", "12"},
+        {R"({"data":[]})", std::nullopt},
+        {R"({"code":200,"data":"busy"})", std::nullopt},
         {R"({"code":404,"message":"path not found"})", std::nullopt},
         {R"({"code":200,"data":{"value":)", std::nullopt},
         {"Internal error", std::nullopt},
@@ -69,6 +74,11 @@ TEST(HttpApiJson, InterfacesGiveTheControlEndpointsWithRoleAndLink) {
         {"10.0.0.6", 80, DanteDnssdEndpoint::Primary, true},
     };
     EXPECT_EQ(httpApiInterfaces(reply), expected);
+    const std::string inArray = R"({"data":[{"path":"$.network.interfaces","value":[
+        {"control_port":true,"web_server_url":"10.0.0.5:8080","link":true}]}]})";
+    EXPECT_EQ(
+        httpApiInterfaces(inArray),
+        (std::vector<DanteDnssdEndpoint>{{"10.0.0.5", 8080, DanteDnssdEndpoint::Other, true}}));
     EXPECT_TRUE(httpApiInterfaces(R"({"data":{"value":{"not":"a list"}}})").empty());
 }
 

@@ -2,20 +2,19 @@
 // responder, the discovery stepped by a worker thread, and the DnssdAPI thread serving
 // requests in the vendor message form.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
-#include "comm/httpapi/dante_dnssd.h"
-#include "comm/httpapi/dnssd_api.h"
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
-#include "peers/httpapi/http_api_device.h"
-#include "peers/mdns/mdns_loopback.h"
 #include "settings/current_device.h"
+#include "tests/comm/httpapi/http_api_stack.h"
+#include "tests/platform/http/proxy_environment.h"
+#include "tests/platform/stderr_capture.h"
 
 namespace {
 
@@ -50,24 +49,27 @@ struct Inbox {
     std::vector<Message> messages;
 };
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = 15s) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
+// The devices reported lost.
+struct LostDevices {
+    DeviceNameCallback callback() {
+        return [this](const std::wstring& name) {
+            std::lock_guard lock(mutex);
+            names.push_back(name);
+        };
     }
-    return true;
-}
+    std::size_t size() {
+        std::lock_guard lock(mutex);
+        return names.size();
+    }
+    std::mutex mutex;
+    std::vector<std::wstring> names;
+};
 
 MdnsResponder::Service advert(const std::string& instance, const std::string& host,
                               std::uint16_t port, std::vector<std::string> txt) {
-    MdnsResponder::Service service;
-    service.instance = instance;
-    service.type = kHttpServiceType;
-    service.host = host;
+    MdnsResponder::Service service = HttpApiStack::advert(instance, host);
     service.port = port;
     service.txt = std::move(txt);
-    service.address = htonl(INADDR_LOOPBACK);
     return service;
 }
 
@@ -89,40 +91,27 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(primary.ok() && secondary.ok());
-        responder = makeLoopbackResponder();
-        ASSERT_TRUE(responder->ok());
-        ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)),
-                  kDNSServiceErr_NoError);
+        ASSERT_TRUE(stack.started());
         // The device answers on its own address and names a second interface (the other
         // instance) its primary one.
         for (HttpApiDevice* device : {&primary, &secondary}) {
             device->setValue(kVersionKey, R"("2.3")");
             device->setValue(kManagementAddressKey, R"("10.1.1.9")");
             for (int channel = 0; channel < 8; ++channel)
-                device->setValue(
-                    "_oem_custom_tree.mic_inputs.gain[" + std::to_string(channel) + "]",
-                    std::to_string(10 + channel));
+                device->setValue(gainKey(channel), std::to_string(10 + channel));
         }
         primary.setValue(kInterfacesKey, interfaces());
         secondary.setValue(kInterfacesKey, interfaces());
-        discovery.startBrowse();
-        connectResponder(*responder);
-        worker = std::thread([this] {
-            while (!stopWorker) {
-                discovery.step();
-                std::this_thread::sleep_for(2ms);
-            }
-            discovery.exit();
-        });
     }
 
     void TearDown() override {
         service.stopAndJoin();
-        stopWorker = true;
-        worker.join();
         g_httpMessageCallback.set({});
         g_httpDeviceLostCallback.set({});
-        mdnsQuerierReset();
+    }
+
+    static std::string gainKey(int channel) {
+        return "_oem_custom_tree.mic_inputs.gain[" + std::to_string(channel) + "]";
     }
 
     // "network.interfaces": the secondary instance is the primary interface.
@@ -133,11 +122,7 @@ protected:
                std::to_string(primary.port()) + R"("}])";
     }
 
-    void advertise() {
-        responder->add(advert(kInstance, kHost, primary.port(),
-                              {"vendor:Harbrook Audio", "product:HB-M8613A", "serial:4711",
-                               "version:2.3.1b7", "firmware_generation:2"}));
-    }
+    void advertise() { primary.advertise(*responder, HttpApiStack::advert(kInstance, kHost)); }
 
     bool discovered() { return discovery.findDevice(kHost).has_value(); }
 
@@ -176,6 +161,27 @@ protected:
         return made;
     }
 
+    // Advertises the device, registers it connected and starts the service; returns once the
+    // first poll has reported every value the device has (none was read before): the gains.
+    void startPolled(Inbox& changes) {
+        advertise();
+        ASSERT_TRUE(waitFor([&] { return discovered(); }));
+        registeredDevice();
+        g_httpMessageCallback.set(changes.callback());
+        service.startThread();
+        ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));
+    }
+
+    // Lets the service make `count` passes: each changes a gain on the device (the secondary
+    // instance serves the reads) and waits for its report, which only a later pass makes.
+    void passes(Inbox& changes, int count) {
+        for (int pass = 0; pass < count; ++pass) {
+            const std::size_t before = changes.size();
+            secondary.setValue(gainKey(7), std::to_string(100 + ++passValue_));
+            ASSERT_TRUE(waitFor([&] { return changes.size() > before; }));
+        }
+    }
+
     Inbox::Message serve(DeviceRequest made) {
         const std::size_t before = replies.size();
         service.queueRequest(std::move(made));
@@ -186,13 +192,13 @@ protected:
 
     HttpApiDevice primary;
     HttpApiDevice secondary;
-    std::unique_ptr<MdnsResponder> responder;
-    DanteDnssd discovery{discoverySettings()};
-    DnssdAPI service{discovery, serviceSettings()};
-    std::thread worker;
-    std::atomic<bool> stopWorker{false};
+    HttpApiStack stack{discoverySettings(), serviceSettings()};
+    MdnsResponder* responder = stack.responder.get();
+    DanteDnssd& discovery = stack.discovery;
+    DnssdAPI& service = stack.service;
     DevicePtr device;
     Inbox replies;
+    int passValue_ = 0;
 };
 
 TEST_F(HttpApiTest, AnAdvertOfTheMakersHttpApiModelIsProbedAndListed) {
@@ -297,48 +303,48 @@ TEST_F(HttpApiTest, AVersionKeyTheDeviceLacksReadsAsZero) {
 }
 
 TEST_F(HttpApiTest, AChangedValueIsReportedOnceAsAnUnsolicitedMessage) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    registeredDevice();
     Inbox changes;
-    g_httpMessageCallback.set(changes.callback());
-    service.startThread();
-    // The first poll reports every value the device has (none was read before): the gains.
-    ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));
-    std::this_thread::sleep_for(100ms);  // several passes
-    const std::size_t settled = changes.size();
-    EXPECT_EQ(settled, 8u);
+    startPolled(changes);
+    EXPECT_EQ(changes.size(), 8u);
+    // Passes that each change one value report that one alone: nothing is reported twice.
+    passes(changes, 3);
+    ASSERT_EQ(changes.size(), 11u);
 
-    secondary.setValue("_oem_custom_tree.mic_inputs.gain[5]", "30");
-    ASSERT_TRUE(waitFor([&] { return changes.size() > settled; }));
-    std::this_thread::sleep_for(100ms);
+    secondary.setValue(gainKey(5), "30");
+    ASSERT_TRUE(waitFor([&] { return changes.size() > 11; }));
+    passes(changes, 1);
     const auto messages = changes.take();
-    ASSERT_EQ(messages.size(), settled + 1);
-    const Inbox::Message& change = messages.back();
+    ASSERT_EQ(messages.size(), 13u);
+    const Inbox::Message& change = messages[11];
     EXPECT_EQ(change.kind, SetMicPreBusSettingsId);
     // 0x5A, id, channel, data length, setting id, value, CRC.
     const std::vector<std::uint8_t> start = {0x5A, SetMicPreBusSettingsId, 5, 2, 1, 30};
     EXPECT_EQ(std::vector<std::uint8_t>(change.bytes.begin(), change.bytes.end() - 1), start);
 }
 
-TEST_F(HttpApiTest, AWithdrawnAdvertReportsTheDeviceLost) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    registeredDevice();
-    std::vector<std::wstring> lost;
-    std::mutex lostMutex;
-    g_httpDeviceLostCallback.set([&](const std::wstring& name) {
-        std::lock_guard lock(lostMutex);
-        lost.push_back(name);
-    });
-    service.startThread();
-    responder->remove(kInstance, kHttpServiceType);
-    ASSERT_TRUE(waitFor([&] {
-        std::lock_guard lock(lostMutex);
-        return !lost.empty();
-    }));
-    std::lock_guard lock(lostMutex);
-    EXPECT_EQ(lost.front(), L"HB 8613A Stage");
+TEST_F(HttpApiTest, AWithdrawnAdvertIsReportedLostOnceUntilItComesBack) {
+    LostDevices lost;
+    g_httpDeviceLostCallback.set(lost.callback());
+    Inbox changes;
+    startPolled(changes);
+
+    primary.withdraw();
+    ASSERT_TRUE(waitFor([&] { return lost.size() == 1; }));
+    EXPECT_EQ(lost.names.front(), L"HB 8613A Stage");
+    EXPECT_TRUE(discovery.listedDevices().empty());
+    // The device still answers: these passes hold another presence check, which reports it
+    // no more.
+    passes(changes, serviceSettings().presencePasses + 1);
+    EXPECT_EQ(lost.size(), 1u);
+
+    primary.announce();
+    ASSERT_TRUE(waitFor([&] { return discovery.listedDevices().size() == 1; }));
+    EXPECT_EQ(discovery.devices().size(), 1u);  // its own record, renewed
+    passes(changes, serviceSettings().presencePasses + 1);
+    EXPECT_EQ(lost.size(), 1u);
+    // Gone again: reported again.
+    primary.withdraw();
+    ASSERT_TRUE(waitFor([&] { return lost.size() == 2; }));
 }
 
 TEST_F(HttpApiTest, EachFailureKindIsReportedToTheRequestsCallback) {
@@ -378,7 +384,7 @@ TEST_F(HttpApiTest, AFailingEndpointFailsOverToTheNextAndTheGoodOneIsKept) {
     EXPECT_EQ(discovery.getValue(transport, kHost, kManagementAddressKey), "10.1.1.9");
     EXPECT_EQ(discovery.candidateEndpoints(kHost).front().port, primary.port());
     primary.setFault(HttpApiDevice::Fault::ServerError);
-    EXPECT_EQ(discovery.getValue(transport, kHost, kManagementAddressKey), "");
+    EXPECT_FALSE(discovery.getValue(transport, kHost, kManagementAddressKey));
     EXPECT_FALSE(discovery.setValue(transport, kHost, kIdentifyKey, "true"));
 }
 
@@ -391,6 +397,131 @@ TEST_F(HttpApiTest, IdentifyIsSwitchedOffAfterItsTime) {
     ASSERT_TRUE(waitFor([&] { return secondary.writes().size() >= 2; }));
     EXPECT_EQ(secondary.writes(),
               (std::vector<std::string>{"identity.identify=true", "identity.identify=false"}));
+}
+
+TEST_F(HttpApiTest, AFailingPollChangesNothingAndTheNextGoodOneReportsTheDevicesValues) {
+    Inbox changes;
+    startPolled(changes);
+    const std::size_t settled = changes.size();
+
+    const HttpApiDevice::Fault faults[] = {HttpApiDevice::Fault::ServerError,
+                                           HttpApiDevice::Fault::MalformedJson,
+                                           HttpApiDevice::Fault::UnexpectedForm};
+    for (const HttpApiDevice::Fault fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        primary.setFault(fault);
+        secondary.setFault(fault);
+        // Two whole polls read every gain from both instances and get no value.
+        const std::size_t before = primary.requestCount();
+        ASSERT_TRUE(waitFor([&] { return primary.requestCount() >= before + 16; }));
+    }
+    // A write the device does not confirm fails, and reports nothing either.
+    EXPECT_EQ(serve(gainWrite(2, 40)).code(), ResponseTimeout);
+    EXPECT_EQ(changes.size(), settled);
+
+    primary.setFault(HttpApiDevice::Fault::None);
+    secondary.setFault(HttpApiDevice::Fault::None);
+    // The value the device kept is reported, since the window was shown the one written.
+    ASSERT_TRUE(waitFor([&] { return changes.size() > settled; }));
+    const auto messages = changes.take();
+    ASSERT_EQ(messages.size(), settled + 1);
+    const std::vector<std::uint8_t> start = {0x5A, SetMicPreBusSettingsId, 2, 2, 1, 12};
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(messages.back().bytes.begin(), messages.back().bytes.end() - 1),
+        start);
+}
+
+TEST_F(HttpApiTest, RepliesInTheArrayFormAreRead) {
+    primary.setReplyForm(HttpApiDevice::ReplyForm::Array);
+    secondary.setReplyForm(HttpApiDevice::ReplyForm::Array);
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    const DanteDnssdDevice record = *discovery.findDevice(kHost);
+    EXPECT_EQ(record.managementIp, "10.1.1.9");
+    EXPECT_EQ(record.endpoints.size(), 2u);  // the interfaces were read
+
+    registeredDevice();
+    Inbox changes;
+    g_httpMessageCallback.set(changes.callback());
+    service.startThread();
+    const Inbox::Message version = serve(request(GetVersionId));
+    ASSERT_GE(version.bytes.size(), 6u);
+    EXPECT_EQ(version.bytes[3], 2);
+    EXPECT_EQ(version.bytes[4], 3);
+    ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));
+    for (const Inbox::Message& change : changes.take()) {
+        ASSERT_GE(change.bytes.size(), 7u);
+        EXPECT_EQ(change.bytes[5], 10 + change.bytes[2]);  // gain[channel] = 10 + channel
+    }
+}
+
+TEST_F(HttpApiTest, StoppingTheServiceFailsEveryQueuedRequestOnce) {
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    // The program's time-outs: the read held below outlasts what the test does meanwhile.
+    DnssdAPI::Settings settings;
+    settings.passInterval = 20ms;
+    DnssdAPI busy(discovery, settings);
+    registeredDevice();
+    busy.registerDevice(L"HB 8613A Stage", device.get());
+    busy.startThread();
+    // A poll is under way and waits for the device.
+    primary.holdReplies();
+    secondary.holdReplies();
+    const std::size_t before = secondary.requestCount();
+    ASSERT_TRUE(waitFor([&] { return secondary.requestCount() > before; }));
+
+    const int kinds[] = {GetVersionId, GetAllDeviceSettingsId, GetDeviceInfoId, IdentifyDeviceId,
+                         SetMicPreBusSettingsId};
+    for (const int kind : kinds)
+        busy.queueRequest(kind == SetMicPreBusSettingsId ? gainWrite(3, 20) : request(kind));
+    busy.stop();
+    primary.letGo();
+    secondary.letGo();
+    busy.stopAndJoin();
+    busy.queueRequest(request(GetVersionId));  // after the stop: failed at once
+
+    const auto answered = replies.take();
+    ASSERT_EQ(answered.size(), std::size(kinds) + 1);
+    for (std::size_t i = 0; i < answered.size(); ++i) {
+        EXPECT_EQ(answered[i].kind, i < std::size(kinds) ? kinds[i] : GetVersionId);
+        EXPECT_EQ(answered[i].code(), ResponseTimeout);
+    }
+    busy.unregisterDevice(L"HB 8613A Stage");
+}
+
+TEST_F(HttpApiTest, TransportFailuresAreTracedWithTheirReason) {
+    const std::uint16_t nobodyListens = [] { return HttpApiDevice().port(); }();
+    primary.setValue("big", "\"" + std::string(300 * 1024, 'x') + "\"");
+    secondary.setFault(HttpApiDevice::Fault::Silent);
+    const struct {
+        std::uint16_t port;
+        std::string line;
+    } cases[] = {
+        {primary.port(), "DanteDnssd: HTTP GET failed (the reply passed its size ceiling)\n"},
+        {secondary.port(), "DanteDnssd: HTTP GET failed (timed out)\n"},
+        {nobodyListens, "DanteDnssd: WinHttpConnect failed (Failed to connect to 127.0.0.1 port " +
+                            std::to_string(nobodyListens)},
+    };
+    HttpApiTransport transport({500, 500});
+    for (const auto& c : cases) {
+        StderrCapture trace;
+        EXPECT_FALSE(transport.getJSON("127.0.0.1", "big", c.port));
+        EXPECT_NE(trace.text().find(c.line), std::string::npos) << trace.text();
+    }
+}
+
+// Proxy settings in the environment take none of the device requests.
+class HttpApiProxyTest : public ProxyEnvironment, public HttpApiTest {};
+
+TEST_F(HttpApiProxyTest, DeviceRequestsNeverGoThroughAProxy) {
+    Inbox changes;
+    startPolled(changes);
+    EXPECT_TRUE(discovery.findDevice(kHost)->reachable);
+    EXPECT_EQ(serve(request(GetVersionId)).code(), ResponseOk);
+    EXPECT_EQ(serve(gainWrite(2, 14)).code(), ResponseOk);
+    EXPECT_GT(primary.requestCount() + secondary.requestCount(), 10u);
+    EXPECT_EQ(proxy.requestCount(), 0u);
 }
 
 // ---- Steps without a network ------------------------------------------------------------------
@@ -439,6 +570,7 @@ TEST(HttpApiDiscovery, OneRecordPerHostIsActivePreferringReachableThenPort80) {
     DanteDnssd discovery;
     auto record = [](std::uint16_t port, bool reachable) {
         DanteDnssdDevice made;
+        made.serviceName = "box on " + std::to_string(port);  // one advert per port
         made.hostName = "box";
         made.port = port;
         made.reachable = reachable;

@@ -7,6 +7,7 @@
 #include "peers/ddm/ddm_stand_in.h"
 #include "peers/tls/test_pki.h"
 #include "platform/tls/tls_verify.h"
+#include "tests/platform/http/proxy_environment.h"
 
 namespace {
 
@@ -121,6 +122,36 @@ TEST_F(HttpClientTest, RefusesOtherProtocolsAndCancelsWithoutCompletion) {
     EXPECT_FALSE(client.busy());
     client.poll(50);
     EXPECT_FALSE(called);
+}
+
+TEST_F(HttpClientTest, ADirectRequestTakesNoProxyTheEnvironmentNames) {
+    ProxyEnvironment environment;
+    HttpApiDevice plain;
+    ASSERT_TRUE(plain.ok() && environment.proxy.ok());
+
+    HttpRequest secure = checked("/dapi");
+    secure.proxy = HttpRequest::Proxy::kDirect;
+    const auto secureReply = run(secure);
+    ASSERT_TRUE(secureReply);
+    EXPECT_EQ(secureReply->outcome, Outcome::kDone) << secureReply->error;
+    EXPECT_EQ(secureReply->body, R"(["v2","v1"])");
+
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(plain.port()) + "/API/get_device_status";
+    request.proxy = HttpRequest::Proxy::kDirect;
+    const auto direct = run(request);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->outcome, Outcome::kDone) << direct->error;
+    EXPECT_EQ(plain.requestCount(), 1u);
+    EXPECT_EQ(environment.proxy.requestCount(), 0u);
+
+    // Following the environment, the same request goes to the proxy.
+    request.proxy = HttpRequest::Proxy::kFromEnvironment;
+    const auto proxied = run(request);
+    ASSERT_TRUE(proxied);
+    EXPECT_EQ(proxied->outcome, Outcome::kDone) << proxied->error;
+    EXPECT_EQ(plain.requestCount(), 1u);
+    EXPECT_EQ(environment.proxy.requestCount(), 1u);
 }
 
 }  // namespace
