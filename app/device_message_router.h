@@ -26,7 +26,7 @@
 class HBBaseDlg;
 class HBDeviceManager;
 
-inline constexpr unsigned kDeviceListChangedMessage = WM_USER + 11;  // the HTTP-API device list changed (added, back, withdrawn)
+inline constexpr unsigned kDeviceListChangedMessage = WM_USER + 11;  // HTTP-API device list changed
 inline constexpr unsigned kSelectDeviceRowMessage = WM_USER + 12;    // text: the device name
 
 class DeviceMessageRouter {
