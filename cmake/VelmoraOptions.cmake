@@ -29,8 +29,9 @@ if(VELMORA_FUZZ)
         message(FATAL_ERROR "VELMORA_FUZZ needs clang (configure with CXX=clang++)")
     endif()
     # Instrument the project's code for coverage; only the fuzz executables link the
-    # fuzzer's own main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+    # fuzzer's own main. Every sanitizer error ends the run: an undefined operation is a
+    # crash that libFuzzer keeps as a reproducer, not a line in the output.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -29,6 +30,28 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+std::string systemError(const char* what) {
+    return what + std::generic_category().message(errno);
+}
+
+// Reads the open file whole into `bytes`; why it cannot be, or empty when it was read.
+std::string readRegularFile(int fd, std::size_t maxBytes, std::string& bytes) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return systemError("cannot be examined: ");
+    if (!S_ISREG(status.st_mode)) return "not a regular file";
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return tooLarge;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return systemError("cannot be read: ");
+        if (got == 0) return {};
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > maxBytes) return tooLarge;  // a file that grows while it is read
+    }
 }
 
 }  // namespace
@@ -56,25 +79,17 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     return true;
 }
 
-bool readSmallFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes) {
+bool readSmallFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,
+                   std::string* reason) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat status {};
-    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-              static_cast<std::uintmax_t>(status.st_size) <= maxBytes;
-    char buffer[65536];
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        ok = bytes.size() <= maxBytes;  // a file that grows while it is read
-    }
-    ::close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    // Opening a named pipe for reading would wait for a writer: open without waiting and look
+    // at what was opened before reading.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::string why =
+        fd < 0 ? systemError("cannot be opened: ") : readRegularFile(fd, maxBytes, bytes);
+    if (fd >= 0) ::close(fd);
+    if (why.empty()) return true;
+    bytes.clear();
+    if (reason != nullptr) *reason = why;
+    return false;
 }

@@ -5,6 +5,7 @@
 // target. A crash or a full disk in between leaves the old file as it was.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 // Writes `bytes` as the whole content of `path`. False when any step failed (the folder is
@@ -12,6 +13,9 @@
 // then removed and the target is unchanged.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// Reads a whole file of at most `maxBytes` bytes into `bytes`. False when it cannot be opened
-// or read, or is larger than that.
-bool readSmallFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes);
+// Reads a whole regular file of at most `maxBytes` bytes into `bytes`. False when it cannot be
+// opened or read, is larger than that, or is no regular file: a named pipe, a device or a
+// folder is refused before anything is read from it, so it cannot block the reader. Then
+// `reason` (when given) says why, e.g. "not a regular file".
+bool readSmallFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,
+                   std::string* reason = nullptr);

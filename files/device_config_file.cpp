@@ -5,6 +5,7 @@
 #include "files/app_folders.h"
 #include "files/atomic_file.h"
 #include "files/xml_document.h"
+#include "platform/text_encoding.h"
 #include "settings/ansi_text.h"
 #include "settings/mic_pre_settings.h"
 #include "settings/number_format.h"
@@ -80,20 +81,31 @@ std::filesystem::path DeviceConfigFile::defaultFolder() const {
     return folder;
 }
 
+std::wstring DeviceConfigFile::resultMessage(ConfigFileResult result) const {
+    std::wstring text = resultText(result);
+    if (result == ConfigLoadFailure && !loadFailure_.empty())
+        text += L"\n\n" + path_.wstring() + L":\n" + fromUtf8(loadFailure_);
+    return text;
+}
+
 ConfigFileResult DeviceConfigFile::open(const std::filesystem::path& path) {
     path_ = path;
     std::string xml;
-    if (!readSmallFile(path_, kMaxXmlFileBytes, xml)) {
+    if (!readSmallFile(path_, kMaxXmlFileBytes, xml, &loadFailure_)) {
+        debugPrintf("%s: %s\n", path_.c_str(), loadFailure_.c_str());
         freeDocument();
         return ConfigLoadFailure;
     }
-    return openText(xml);
+    const ConfigFileResult result = openText(xml);
+    if (result == ConfigLoadFailure) debugPrintf("%s: %s\n", path_.c_str(), loadFailure_.c_str());
+    return result;
 }
 
 ConfigFileResult DeviceConfigFile::openText(std::string_view xml) {
     unmatched_.clear();
+    loadFailure_.clear();
     document_ = std::make_unique<tinyxml2::XMLDocument>();
-    if (!parseXmlDocument(*document_, xml)) {
+    if (!parseXmlDocument(*document_, xml, &loadFailure_)) {
         freeDocument();
         return ConfigLoadFailure;
     }

@@ -92,6 +92,9 @@ public:
 
     // The text of a result code; empty for any other code.
     static std::wstring resultText(int code);
+    // What a message box says of a result: its text and, for a load failure, the file and why
+    // it could not be loaded ("not a regular file", "not well-formed XML: ...").
+    std::wstring resultMessage(ConfigFileResult result) const;
     // 1 when the device's version is higher than the text's, -1 when lower, 0 when equal
     // (versions compared as major << 24 | minor << 16 | build).
     static int compareVersion(std::wstring_view versionText, const FirmwareVersion& device);
@@ -109,4 +112,5 @@ private:
     std::unique_ptr<tinyxml2::XMLDocument> document_;
     tinyxml2::XMLElement* root_ = nullptr;  // the "device" element; belongs to document_
     std::vector<UnmatchedSetting> unmatched_;
+    std::string loadFailure_;  // why the last open could not load the file
 };

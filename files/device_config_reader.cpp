@@ -2,6 +2,7 @@
 // applySettingsList).
 
 #include <cctype>
+#include <charconv>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,6 @@
 #include "files/xml_document.h"
 #include "settings/ansi_text.h"
 #include "settings/mic_pre_settings.h"
-#include "settings/number_format.h"
 #include "settings/trace.h"
 
 namespace {
@@ -18,17 +18,21 @@ using T = SettingsListType;
 using tinyxml2::XMLElement;
 
 // An attribute read as "%d": blanks, an optional sign and at least one digit; none when the
-// attribute is missing or does not start with a number.
+// attribute is missing, does not start with a number or its number does not fit in an int.
 std::optional<int> intAttribute(const XMLElement* element, const char* name) {
     const char* text = element->Attribute(name);
     if (text == nullptr) return std::nullopt;
     std::string_view rest(text);
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
         rest.remove_prefix(1);
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
-    if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest.front())))
-        return std::nullopt;
-    return parseLeadingInt(text);
+    if (rest.size() > 1 && rest.front() == '+' &&
+        std::isdigit(static_cast<unsigned char>(rest[1]))) {
+        rest.remove_prefix(1);
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc{}) return std::nullopt;
+    return value;
 }
 
 std::optional<int> intAttribute(const XMLElement* element, std::wstring_view name) {
@@ -116,7 +120,12 @@ void DeviceConfigFile::applySettingsList(SettingsListType type) {
             const auto engine = intAttribute(element, "engine");
             const auto group = intAttribute(element, "group");
             const auto channel = intAttribute(element, "channel");
-            if (!engine || !group || !channel || *engine < 1 ||
+            // Group and channel are -1 (none) or counted from 1; any other number would
+            // name no list (and INT_MIN - 1 does not exist).
+            const auto keyPart = [](const std::optional<int>& part) {
+                return part && *part >= -1;
+            };
+            if (!engine || !keyPart(group) || !keyPart(channel) || *engine < 1 ||
                 *engine > device_->getAudioEngineCount()) {
                 step = Step::PassOver;
             } else {

@@ -6,6 +6,7 @@
 #include "files/atomic_file.h"
 #include "platform/text_encoding.h"
 #include "settings/ansi_text.h"
+#include "settings/trace.h"
 
 IniFile g_iniFile(L"Velmora.ini");
 
@@ -71,7 +72,9 @@ std::wstring IniFile::getValue(std::wstring_view section, std::wstring_view key)
 void IniFile::parse(std::string_view bytes) {
     std::wstring section;
     std::wstring key;
-    std::size_t at = 0;
+    // A byte-order mark that an editor put before the first line is no key.
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    std::size_t at = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
     while (at < bytes.size()) {
         const unsigned char byte = static_cast<unsigned char>(bytes[at]);
         if (byte == ';') {
@@ -106,7 +109,12 @@ std::string IniFile::write() const {
 
 void IniFile::load() {
     std::string bytes;
-    if (readSmallFile(path_, kMaxIniFileBytes, bytes)) parse(bytes);
+    std::string failure;
+    if (readSmallFile(path_, kMaxIniFileBytes, bytes, &failure)) {
+        parse(bytes);
+    } else {
+        debugPrintf("%s: %s; the defaults are used\n", path_.c_str(), failure.c_str());
+    }
 }
 
 bool IniFile::save() const {

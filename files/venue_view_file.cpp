@@ -79,19 +79,13 @@ VenueViewFile::VenueViewFile(VenueViewRegistry& registry)
 VenueViewFile::VenueViewFile(VenueViewRegistry& registry, std::filesystem::path folder)
     : XmlBaseFile(L"VenueViews.xml", std::move(folder)), registry_(registry) {}
 
-void VenueViewFile::traceFailure(const char* what) const {
-    debugPrintf("\nFailed to %s: Venue View\n", what);
-    debugPrintf("%s\n", folder().c_str());
-    debugPrintf("%s\n", path().c_str());
-}
-
 bool VenueViewFile::save() {
     create(kRoot);
     for (const bool demo : {false, true})
         for (const auto& view : registry_.list(demo))
             writeView(view);
     if (saveFile()) return true;
-    traceFailure("save");
+    traceFailure("save", "Venue View");
     return false;
 }
 
@@ -121,7 +115,7 @@ void VenueViewFile::writeView(const VenueViewRecord& view) {
 
 bool VenueViewFile::load() {
     if (!open(kRoot)) {
-        traceFailure("open");
+        traceFailure("open", "Venue View", openFailure());
         return false;
     }
     readViews();

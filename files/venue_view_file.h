@@ -28,7 +28,6 @@ public:
 
 private:
     void writeView(const VenueViewRecord& view);
-    void traceFailure(const char* what) const;
 
     VenueViewRegistry& registry_;
 };

@@ -21,14 +21,24 @@ bool XmlBaseFile::ensureFolder() {
 }
 
 bool XmlBaseFile::open(std::string_view rootName) {
+    openFailure_.clear();
     document_ = std::make_unique<tinyxml2::XMLDocument>();
-    if (loadXmlDocument(*document_, path_)) {
+    if (loadXmlDocument(*document_, path_, &openFailure_)) {
         if (rootName.empty()) return true;
         root_ = document_->FirstChildElement(std::string(rootName).c_str());
         if (root_ != nullptr) return true;
+        openFailure_ = "has no \"" + std::string(rootName) + "\" element";
     }
     freeDocument();
     return false;
+}
+
+void XmlBaseFile::traceFailure(const char* what, const char* fileKind,
+                               const std::string& reason) const {
+    debugPrintf("\nFailed to %s: %s\n", what, fileKind);
+    debugPrintf("%s\n", folder_.c_str());
+    debugPrintf("%s\n", path_.c_str());
+    if (!reason.empty()) debugPrintf("%s: %s\n", path_.c_str(), reason.c_str());
 }
 
 bool XmlBaseFile::create(std::string_view rootName) {
@@ -54,16 +64,6 @@ void XmlBaseFile::freeDocument() {
     document_.reset();
 }
 
-namespace {
-
-void traceFailure(const char* what, const XmlBaseFile& file) {
-    debugPrintf("\nFailed to %s: Factory\n", what);
-    debugPrintf("%s\n", file.folder().c_str());
-    debugPrintf("%s\n", file.path().c_str());
-}
-
-}  // namespace
-
 FactoryFile::FactoryFile() : FactoryFile(programFilesFolder() / "Harbrook" / "Velmora") {}
 
 FactoryFile::FactoryFile(std::filesystem::path folder)
@@ -71,7 +71,7 @@ FactoryFile::FactoryFile(std::filesystem::path folder)
 
 bool FactoryFile::load() {
     if (!open("factory")) {
-        traceFailure("open", *this);
+        traceFailure("open", "Factory", openFailure());
         return false;
     }
     const tinyxml2::XMLElement* mode = root()->FirstChildElement("factory_mode");
@@ -85,7 +85,7 @@ bool FactoryFile::load() {
 bool FactoryFile::save() {
     create("factory");
     if (saveFile()) return true;
-    traceFailure("save", *this);
+    traceFailure("save", "Factory");
     return false;
 }
 

@@ -38,12 +38,17 @@ public:
     bool saveFile();
     // Frees the document.
     void freeDocument();
+    // Why the last open failed (e.g. "not a regular file"); empty after a successful one.
+    const std::string& openFailure() const { return openFailure_; }
 
     const std::wstring& fileName() const { return fileName_; }
     const std::filesystem::path& folder() const { return folder_; }
     const std::filesystem::path& path() const { return path_; }
 
 protected:
+    // Traces "Failed to <what>: <fileKind>", the folder and the path, each as a line, then the
+    // path with the reason when one is given.
+    void traceFailure(const char* what, const char* fileKind, const std::string& reason = {}) const;
     tinyxml2::XMLElement* root() const { return root_; }
     tinyxml2::XMLDocument* document() const { return document_.get(); }
 
@@ -53,6 +58,7 @@ private:
     std::filesystem::path path_;
     std::unique_ptr<tinyxml2::XMLDocument> document_;
     tinyxml2::XMLElement* root_ = nullptr;  // belongs to document_
+    std::string openFailure_;
 };
 
 // Set by a successful FactoryFile::load whose "factory_mode" text is "true" (letter case

@@ -18,24 +18,32 @@ bool hasDocumentType(const tinyxml2::XMLDocument& document) {
 
 }  // namespace
 
-bool parseXmlDocument(tinyxml2::XMLDocument& document, std::string_view bytes) {
+bool parseXmlDocument(tinyxml2::XMLDocument& document, std::string_view bytes,
+                      std::string* reason) {
     document.Clear();
-    if (bytes.size() > kMaxXmlFileBytes ||
-        document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS ||
-        hasDocumentType(document)) {
-        document.Clear();
-        return false;
+    std::string why;
+    if (bytes.size() > kMaxXmlFileBytes) {
+        why = "larger than " + std::to_string(kMaxXmlFileBytes) + " bytes";
+    } else if (document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
+        why = std::string("not well-formed XML: ") + document.ErrorStr();
+    } else if (hasDocumentType(document)) {
+        why = "has a document type declaration";
+    } else {
+        return true;
     }
-    return true;
+    document.Clear();
+    if (reason != nullptr) *reason = std::move(why);
+    return false;
 }
 
-bool loadXmlDocument(tinyxml2::XMLDocument& document, const std::filesystem::path& path) {
+bool loadXmlDocument(tinyxml2::XMLDocument& document, const std::filesystem::path& path,
+                     std::string* reason) {
     std::string bytes;
-    if (!readSmallFile(path, kMaxXmlFileBytes, bytes)) {
+    if (!readSmallFile(path, kMaxXmlFileBytes, bytes, reason)) {
         document.Clear();
         return false;
     }
-    return parseXmlDocument(document, bytes);
+    return parseXmlDocument(document, bytes, reason);
 }
 
 void startXmlDocument(tinyxml2::XMLDocument& document) {

@@ -20,11 +20,14 @@ inline constexpr std::size_t kMaxXmlFileBytes = std::size_t{4} * 1024 * 1024;
 
 // Parses `bytes` into `document`. False for malformed XML, a text over kMaxXmlFileBytes, a
 // document type declaration or nesting deeper than tinyxml2's limit; the document is then
-// empty.
-bool parseXmlDocument(tinyxml2::XMLDocument& document, std::string_view bytes);
+// empty and `reason` (when given) says why.
+bool parseXmlDocument(tinyxml2::XMLDocument& document, std::string_view bytes,
+                      std::string* reason = nullptr);
 
-// Reads and parses a file with the same guards; false when it cannot be read or parsed.
-bool loadXmlDocument(tinyxml2::XMLDocument& document, const std::filesystem::path& path);
+// Reads and parses a file with the same guards; false when it cannot be read (readSmallFile)
+// or parsed, with the reason as above.
+bool loadXmlDocument(tinyxml2::XMLDocument& document, const std::filesystem::path& path,
+                     std::string* reason = nullptr);
 
 // Empties the document and gives it the declaration version "1.0", encoding "utf-8".
 void startXmlDocument(tinyxml2::XMLDocument& document);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,16 +24,21 @@
 #include "dante/conmon/conmon_ipc_requests.h"
 #include "dante/conmon/conmon_ipc_rx.h"
 #include "dante/conmon/conmon_message.h"
+#include "dante/domain/db_domain_lookup_service.h"
+#include "dante/runtime/dapi_handle.h"
 #include "dante/runtime/ddp_builder.h"
 #include "dante/runtime/ddp_byte_order.h"
 #include "peers/cmm/cmm_stand_in.h"
 #include "peers/conmon/conmon_stand_in.h"
+#include "peers/ddm/ddm_stand_in.h"
 #include "peers/dns/dnsmasq_server.h"
 #include "peers/dns/scripted_dns_server.h"
 #include "peers/harbrook/simulated_device.h"
 #include "peers/loopback_udp.h"
+#include "peers/tls/test_pki.h"
 #include "platform/dnssd/dns_message.h"
 #include "platform/dnssd/dns_name.h"
+#include "platform/http/http_client.h"
 
 namespace {
 
@@ -343,6 +349,93 @@ void dnsSeeds(Seeds& seeds) {
     }
 }
 
+// The stand-in Domain Manager's HTTPS replies (identify, and the logins of both API versions
+// with a good and a wrong password), as dapi_auth_reply_fuzzer reads them: byte 0 the reply
+// kind, byte 1 the status (index 0: 200, 2: 401), then the body.
+void httpsSeeds(Seeds& seeds) {
+    const TestPki pki;
+    if (!pki.ok()) return;
+    const TestPki::Files& files = pki.server(TestPki::Server::kBuiltInOnly);
+    DdmStandIn server(files.certificate, files.key);
+    if (!server.ok()) return;
+    HttpClient http;
+    const auto fetch = [&](uint8_t kind, const std::string& path, const std::string& form) {
+        HttpRequest request;
+        request.url = "https://localhost:" + std::to_string(server.httpsPort()) + path;
+        request.post = !form.empty();
+        request.body = form;
+        request.verifyCertificate = [](X509_STORE_CTX*) { return 0; };  // the stand-in
+        bool done = false;
+        http.start(std::move(request), [&](const HttpReply& reply) {
+            done = true;
+            if (reply.outcome != HttpReply::Outcome::kDone) return;
+            Bytes input{kind, static_cast<uint8_t>(reply.status == 200 ? 0 : 2)};
+            input.insert(input.end(), reply.body.begin(), reply.body.end());
+            seeds.add("dapi_auth_reply_fuzzer", std::move(input));
+        });
+        for (int i = 0; i < 1000 && !done; ++i)
+            http.poll(10);
+    };
+    fetch(0, "/dapi", "");
+    for (const char* password : {"secret", "wrong"}) {
+        const std::string form = "username=admin&password=" + std::string(password);
+        fetch(2, "/api/login", form);
+        fetch(3, "/dapi/v2/login", form);
+    }
+}
+
+// The stand-in Domain Manager's answers to a device lookup and an SDP lookup, as the lookup
+// service of ddm_lookup_answer_fuzzer sends them (its first component, lookup ids 0x00020001
+// and 0x00020002): the start responses, device and session updates, a removal, the ends.
+void lookupSeeds(Seeds& seeds) {
+    const char* kTarget = "ddm_lookup_answer_fuzzer";
+    dapi_handle* handle = nullptr;
+    if (dapi_new(&handle) != AUD_SUCCESS) return;
+    dapi_core_component* component = dapi_core_component_new(
+        dapi_registry_from_env(dapi_get_env(handle)), nullptr, nullptr, nullptr);
+    std::vector<Bytes> requests;
+    ddp_demux_set_send_hook(
+        handle->demux,
+        [](void* context, const uint8_t* packet, size_t length) {
+            static_cast<std::vector<Bytes>*>(context)->emplace_back(packet, packet + length);
+            return AUD_SUCCESS;
+        },
+        &requests);
+    db_domain_lookup_service* service = nullptr;
+    if (component != nullptr &&
+        db_domain_lookup_service_new(dapi_get_env(handle), component, &service) == AUD_SUCCESS) {
+        db_domain_device_lookup_request device{};
+        std::memset(device.domain_id, 0x11, sizeof device.domain_id);
+        db_domain_device_lookup_add(service, nullptr, nullptr, nullptr, &device);
+        db_domain_sdp_lookup_request sdp{};
+        std::memset(sdp.domain_id, 0x11, sizeof sdp.domain_id);
+        db_domain_sdp_lookup_add(service, nullptr, nullptr, nullptr, &sdp);
+        DdmLookups lookups;
+        DdmLookups::Packets answers;
+        const auto take = [&](DdmLookups::Packets packets) {
+            answers.insert(answers.end(), packets.begin(), packets.end());
+        };
+        for (const Bytes& request : requests)
+            take(lookups.receive(request.data(), request.size()));
+        DdmDevice stagebox;
+        stagebox.name = "stagebox-1";
+        stagebox.defaultName = "stagebox-1-default";
+        stagebox.address = 0x0A000007;
+        stagebox.port = 4440;
+        stagebox.mediaTxt = {"txtvers=2", "rate=48000"};
+        stagebox.conmonTxt = {"txtvers=2", "id=0001020304050607", "process=1"};
+        take(lookups.setDevice(stagebox));
+        take(lookups.setSession({"stage", "v=0\r\no=- 1 1 IN IP4 10.0.0.7\r\ns=stage\r\n"}));
+        take(lookups.removeDevice("stagebox-1"));
+        take(lookups.endLookups());
+        for (Bytes& answer : answers)
+            seeds.add(kTarget, std::move(answer));
+        db_domain_device_lookup_delete(service);
+    }
+    if (component != nullptr) dapi_component_release(component);
+    dapi_delete(handle);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -356,5 +449,7 @@ int main(int argc, char** argv) {
     ddpSeeds(seeds);
     textSeeds(seeds);
     dnsSeeds(seeds);
+    httpsSeeds(seeds);
+    lookupSeeds(seeds);
     return seeds.write(argv[1]) ? 0 : 1;
 }

@@ -17,6 +17,10 @@ fi
 mapfile -t fuzzers < <(grep -v '^$' "$dir/fuzzers.txt")
 phase "fuzz build" cmake --build "$dir" -j "$(nproc)" --target "${fuzzers[@]}"
 
+# The targets are built to stop at the first sanitizer error (VELMORA_FUZZ); the options say
+# so again for a tree built otherwise, and print where the error happened.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
 # Each target starts from its committed seeds (fuzz/seeds/<target>/, written by
 # peers/fuzz_seeds.cpp from what the stand-in peers send) and uses its dictionary
 # (fuzz/dicts/<target>.dict); what it finds goes to <build folder>/corpus/<target>/.

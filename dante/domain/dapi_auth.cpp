@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "dante/domain/dapi_auth_internal.h"
 #include "dante/domain/event_loop_http_driver.h"
 #include "dante/runtime/aud_log.h"
 #include "platform/http/http_client.h"
@@ -140,22 +141,7 @@ void on_identified(dapi_auth* auth, const HttpReply& reply) {
         result = DAPI_AUTH_RESULT_CONNECT;
     }
     if (result == DAPI_AUTH_RESULT_OK) {
-        const Json root = parse_reply(auth, who, reply.body);
-        bool seen_text = false;
-        for (size_t i = 0; json_is_array(root.get()) && i < json_array_size(root.get()); ++i) {
-            const char* text = json_string_value(json_array_get(root.get(), i));
-            if (text == nullptr) continue;
-            seen_text = true;
-            if (std::strcmp(text, "v1") == 0) version = 1;
-            if (std::strcmp(text, "v2") == 0) version = 2;
-            if (version != 0) break;
-        }
-        if (version == 0 && pinned) version = 1;
-        if (!seen_text && !pinned) {
-            result = DAPI_AUTH_RESULT_MALFORMED;
-        } else if (version == 0) {
-            result = DAPI_AUTH_RESULT_NO_VERSION;
-        }
+        result = dapi_auth__read_identify_reply(auth, reply.body, pinned, &version);
     }
     if (result == DAPI_AUTH_RESULT_OK) {
         auth->fingerprint = print;
@@ -282,6 +268,35 @@ HttpRequest request_for(dapi_auth* auth, const std::string& path) {
 }
 
 }  // namespace
+
+dapi_auth_result dapi_auth__read_identify_reply(const dapi_auth* auth, const std::string& body,
+                                                bool pinned, uint32_t* version) {
+    const Json root = parse_reply(auth, "dapi_auth__process_identifying_internal", body);
+    bool seen_text = false;
+    *version = 0;
+    for (size_t i = 0; json_is_array(root.get()) && i < json_array_size(root.get()); ++i) {
+        const char* text = json_string_value(json_array_get(root.get(), i));
+        if (text == nullptr) continue;
+        seen_text = true;
+        if (std::strcmp(text, "v1") == 0) *version = 1;
+        if (std::strcmp(text, "v2") == 0) *version = 2;
+        if (*version != 0) break;
+    }
+    if (*version == 0 && pinned) *version = 1;
+    if (!seen_text && !pinned) return DAPI_AUTH_RESULT_MALFORMED;
+    if (*version == 0) return DAPI_AUTH_RESULT_NO_VERSION;
+    return DAPI_AUTH_RESULT_OK;
+}
+
+dapi_auth_result dapi_auth__read_login_reply(dapi_auth* auth, uint32_t api_version, long status,
+                                             const std::string& body) {
+    auth->api_version = api_version;
+    HttpReply reply;
+    reply.outcome = HttpReply::Outcome::kDone;
+    reply.status = status;
+    reply.body = body;
+    return read_login(auth, reply);
+}
 
 aud_error dapi_auth_new(aud_env* env, dapi_auth** auth) {
     if (auth == nullptr) return AUD_ERR_INVALIDPARAMETER;

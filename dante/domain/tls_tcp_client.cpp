@@ -19,12 +19,23 @@
 #include "dante/domain/dante_event_queue.h"
 #include "dante/domain/ddm_frame.h"
 #include "dante/runtime/aud_system_error.h"
+#include "dante/runtime/aud_timer.h"
 #include "platform/tls/tls_verify.h"
 
 namespace {
 
 // The client's own states.
 enum : uint32_t { kNew = 0, kReady = 1, kConnecting = 2, kConnected = 3 };
+
+// Received frames wait in the event queue until the event loop runs them. A peer must not be
+// able to grow the program while the loop is busy: past either bound the channel is closed.
+// The bytes allow four frames of the largest size, the frames a burst of small updates far
+// beyond what a Domain Manager sends.
+constexpr size_t kMaxWaitingFrames = 65536;
+constexpr size_t kMaxWaitingBytes = size_t{4} * DDM_FRAME_DEFAULT_CEILING;
+// A frame whose first bytes have arrived must be complete this long after the event loop
+// learned of it; a peer that sends a header and falls silent does not hold the channel.
+constexpr uint32_t kDefaultFrameTimeoutMs = 30000;
 
 using Stream = asio::ssl::stream<asio::ip::tcp::socket>;
 using Verifier = std::function<int(X509_STORE_CTX*)>;
@@ -38,14 +49,18 @@ public:
     std::function<void(uint32_t)> onState;
     std::function<void(uint32_t, const uint8_t*, size_t)> onMessage;
 
-    TlsTcpClient(uint32_t receiveSync, uint32_t sendSync)
-        : receiveSync_(receiveSync), sendSync_(sendSync), resolver_(io_) {}
+    TlsTcpClient(aud_env* env, uint32_t receiveSync, uint32_t sendSync)
+        : receiveSync_(receiveSync), sendSync_(sendSync), resolver_(io_) {
+        aud_event_loop* loop = env != nullptr ? aud_env_get_event_loop(env) : nullptr;
+        if (loop != nullptr) aud_timer_new(loop, frameTimedOut, this, &frameTimer_);
+    }
     ~TlsTcpClient() {
         try {
             close();
         } catch (...) {
             // Joining the I/O thread is all that can fail, and nothing is left to do then.
         }
+        if (frameTimer_ != nullptr) aud_timer_delete(frameTimer_);
     }
 
     void setCaCertificate(const std::string& pem) {
@@ -62,6 +77,7 @@ public:
         stores_ = std::make_shared<const TlsVerify::TrustStores>(settings);
     }
     void setVerifier(Verifier verifier) { verifier_ = std::move(verifier); }
+    void setFrameTimeout(uint32_t milliseconds) { frameTimeoutMs_ = milliseconds; }
     std::shared_ptr<const TlsVerify::TrustStores> stores() const { return stores_; }
     const std::string& host() const { return host_; }
     Dante::EventQueue* queue() const { return queue_.get(); }
@@ -86,6 +102,7 @@ public:
         }
         SSL_set_tlsext_host_name(stream_->native_handle(), host.c_str());
         host_ = host;
+        port_ = port;
         reader_.emplace();
         ddm_frame_reader_init(&*reader_, receiveSync_, DDM_FRAME_DEFAULT_CEILING);
         resolver_.async_resolve(
@@ -119,6 +136,12 @@ public:
         started_ = false;
         reader_.reset();
         queue_->clear();
+        waitingFrames_ = 0;
+        waitingBytes_ = 0;
+        framesRead_ = 0;
+        partialPosted_ = kNoFrame;
+        overflow_.clear();
+        if (frameTimer_ != nullptr) aud_timer_cancel(frameTimer_);
         state_ = kReady;
         if (onState) onState(kReady);
     }
@@ -233,24 +256,78 @@ private:
             asio::buffer(readBuffer_), [this, generation](const std::error_code& error, size_t n) {
                 if (generation != generation_) return;
                 if (error) {
-                    fail(generation);
+                    fail(generation, "read failed: " + error.message());
                     return;
                 }
-                const auto deliver = [](uint32_t type, const uint8_t* payload, size_t length,
-                                        void* context) {
-                    auto* self = static_cast<TlsTcpClient*>(context);
-                    std::vector<uint8_t> copy(payload, payload + length);
-                    self->post(self->generation_, [self, type, copy = std::move(copy)] {
-                        if (self->onMessage) self->onMessage(type, copy.data(), copy.size());
-                    });
-                };
-                if (ddm_frame_reader_feed(&*reader_, readBuffer_.data(), n, deliver, this) !=
-                    AUD_SUCCESS) {
-                    fail(generation);
+                const aud_error fed =
+                    ddm_frame_reader_feed(&*reader_, readBuffer_.data(), n, deliver, this);
+                if (fed != AUD_SUCCESS) {
+                    fail(generation, frameFault(fed));
                     return;
+                }
+                if (!overflow_.empty()) {
+                    // Nothing more is read; closing the socket now also stops the peer.
+                    std::error_code ignored;
+                    stream_->lowest_layer().close(ignored);
+                    fail(generation, overflow_);
+                    return;
+                }
+                const bool midFrame = reader_->header_used != 0 || reader_->in_payload;
+                if (midFrame && partialPosted_ != framesRead_) {
+                    partialPosted_ = framesRead_;
+                    post(generation, [this, frame = partialPosted_] { watchFrame(frame); });
                 }
                 readNext(generation);
             });
+    }
+
+    // I/O thread: one complete frame, handed to the event loop unless too much waits there.
+    static void deliver(uint32_t type, const uint8_t* payload, size_t length, void* context) {
+        auto* self = static_cast<TlsTcpClient*>(context);
+        if (!self->overflow_.empty()) return;
+        ++self->framesRead_;
+        const size_t frames = ++self->waitingFrames_;
+        const size_t bytes = self->waitingBytes_ += length;
+        if (frames > kMaxWaitingFrames || bytes > kMaxWaitingBytes) {
+            self->overflow_ = std::to_string(frames) + " frames of " + std::to_string(bytes) +
+                              " bytes wait unread, more than the " +
+                              std::to_string(kMaxWaitingFrames) + " frames or " +
+                              std::to_string(kMaxWaitingBytes) + " bytes allowed";
+            return;
+        }
+        std::vector<uint8_t> copy(payload, payload + length);
+        self->post(self->generation_, [self, type, copy = std::move(copy)] {
+            --self->waitingFrames_;
+            self->waitingBytes_ -= copy.size();
+            if (self->onMessage) self->onMessage(type, copy.data(), copy.size());
+        });
+    }
+
+    std::string frameFault(aud_error fault) const {
+        if (fault == AUD_ERR_INVALIDDATA) return "bad sync word";
+        const std::string length = std::to_string(reader_->current.length);
+        if (fault == AUD_ERR_MSGSIZE) {
+            return "frame length " + length + " above the ceiling of " +
+                   std::to_string(reader_->ceiling) + " bytes";
+        }
+        return "no memory for a frame of " + length + " bytes";
+    }
+
+    // Event loop: a frame (the one after `frame` complete ones) has begun; it must be complete
+    // within the time-out.
+    void watchFrame(uint64_t frame) {
+        if (frameTimer_ == nullptr || framesRead_ != frame) return;
+        watchedFrame_ = frame;
+        const aud_timeval delay{static_cast<int32_t>(frameTimeoutMs_ / 1000),
+                                static_cast<int32_t>(frameTimeoutMs_ % 1000 * 1000)};
+        aud_timer_start(frameTimer_, nullptr, &delay);
+    }
+
+    static void frameTimedOut(int, aud_timer* timer) {
+        auto* self = static_cast<TlsTcpClient*>(aud_timer_get_context(timer));
+        if (self->framesRead_ != self->watchedFrame_) return;
+        self->closeFor("no complete frame within " + std::to_string(self->frameTimeoutMs_) +
+                       " ms of its first bytes");
     }
 
     void writeNext(uint64_t generation) {
@@ -263,7 +340,7 @@ private:
                           [this, generation](const std::error_code& error, size_t) {
                               if (generation != generation_) return;
                               if (error) {
-                                  fail(generation);
+                                  fail(generation, "write failed: " + error.message());
                                   return;
                               }
                               writes_.pop_front();
@@ -271,8 +348,17 @@ private:
                           });
     }
 
-    void fail(uint64_t generation) {
-        post(generation, [this] { close(); });
+    // Any thread: the connection turned bad; the event loop closes it, naming the reason.
+    void fail(uint64_t generation, std::string reason) {
+        post(generation, [this, reason = std::move(reason)] { closeFor(reason); });
+    }
+
+    void closeFor(const std::string& reason) {
+        if (state_ != kConnecting && state_ != kConnected) return;
+        std::printf("Closing the TLS TCP channel to %s:%u: %s\n", host_.c_str(), port_,
+                    reason.c_str());
+        std::fflush(stdout);
+        close();
     }
 
     static std::string describe(const asio::ip::tcp::resolver::results_type::value_type& entry) {
@@ -292,6 +378,7 @@ private:
     std::thread thread_;
     std::unique_ptr<Dante::EventQueue> queue_;
     std::string host_;
+    uint16_t port_ = 0;
     std::shared_ptr<const TlsVerify::TrustStores> stores_ =
         std::make_shared<const TlsVerify::TrustStores>(TlsTrustSettings::defaults());
     Verifier verifier_;
@@ -303,6 +390,17 @@ private:
     std::deque<std::vector<uint8_t>> writes_;
     std::optional<ddm_frame_reader> reader_;
     std::array<uint8_t, 16384> readBuffer_{};
+    std::string overflow_;  // why reading stopped: too much waits for the event loop
+    static constexpr uint64_t kNoFrame = UINT64_MAX;
+    uint64_t partialPosted_ = kNoFrame;  // the frame whose start was last told to the loop
+    // Written by the I/O thread, read and lowered by the event loop.
+    std::atomic<size_t> waitingFrames_{0};
+    std::atomic<size_t> waitingBytes_{0};
+    std::atomic<uint64_t> framesRead_{0};  // complete frames of this connection
+    // Event loop only: the time-out of a frame in progress.
+    aud_timer* frameTimer_ = nullptr;
+    uint32_t frameTimeoutMs_ = kDefaultFrameTimeoutMs;
+    uint64_t watchedFrame_ = 0;
 };
 
 }  // namespace
@@ -318,10 +416,9 @@ aud_error tls_tcp_client_new(aud_env* env, uint32_t receive_sync, uint32_t send_
                              tls_tcp_client** client) {
     if (client == nullptr) return AUD_ERR_INVALIDPARAMETER;
     *client = nullptr;
-    (void)env;
     try {
         auto made = std::make_unique<tls_tcp_client>();
-        made->client = std::make_unique<TlsTcpClient>(receive_sync, send_sync);
+        made->client = std::make_unique<TlsTcpClient>(env, receive_sync, send_sync);
         tls_tcp_client* handle = made.get();
         made->client->onState = [handle](uint32_t state) {
             if (handle->state_callback == nullptr || state < kReady) return;
@@ -431,6 +528,10 @@ void tls_tcp_client_process_events(tls_tcp_client* client) {
     if (client != nullptr && client->client->queue() != nullptr) {
         client->client->queue()->process();
     }
+}
+
+void tls_tcp_client_set_frame_timeout(tls_tcp_client* client, uint32_t milliseconds) {
+    if (client != nullptr) client->client->setFrameTimeout(milliseconds);
 }
 
 void tls_tcp_client_clear_verification(tls_tcp_client* client) {

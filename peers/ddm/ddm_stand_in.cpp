@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -332,7 +333,7 @@ void DdmStandIn::handleChannel(void* handle) {
                     out.swap(outbox_);
                     drop = dropChannel_;
                 }
-                if (drop || !write(ssl, out)) return;
+                if (drop || !write(ssl, out) || !writeFlood(ssl)) return;
             }
             if (fds[0].revents == 0) continue;
         }
@@ -400,6 +401,49 @@ void DdmStandIn::onFrame(void* ssl, uint32_t type, const std::vector<uint8_t>& p
         }
     }
     json_decref(root);
+}
+
+void DdmStandIn::flood(uint32_t type, size_t size, size_t count) {
+    {
+        std::lock_guard lock(mutex_);
+        flood_ = {type, size, count};
+        floodEnd_ = {};
+    }
+    queue({});
+}
+
+bool DdmStandIn::writeFlood(void* ssl) {
+    Flood flood;
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(flood, flood_);
+    }
+    if (flood.count == 0) return true;
+    // Frames go out in batches of about 1 MiB, each batch one buffer made once.
+    std::vector<uint8_t> one = frame(flood.type, std::vector<uint8_t>(flood.size, 0x5A));
+    const size_t perBatch = std::max<size_t>(1, (size_t{1} << 20) / one.size());
+    std::vector<uint8_t> batch;
+    for (size_t i = 0; i < std::min(perBatch, flood.count); ++i)
+        batch.insert(batch.end(), one.begin(), one.end());
+    size_t written = 0;
+    bool ok = true;
+    while (ok && written < flood.count) {
+        const size_t frames = std::min(perBatch, flood.count - written);
+        ok = write(ssl, std::vector<uint8_t>(batch.begin(), batch.begin() + frames * one.size()));
+        if (ok) written += frames;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        floodEnd_ = {true, written, !ok};
+    }
+    changed_.notify_all();
+    return ok;
+}
+
+DdmStandIn::FloodEnd DdmStandIn::waitForFloodEnd(int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return floodEnd_.ended; });
+    return floodEnd_;
 }
 
 void DdmStandIn::queue(const std::vector<uint8_t>& bytes) {

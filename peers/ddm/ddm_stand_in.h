@@ -70,6 +70,17 @@ public:
     bool sendFrame(uint32_t type, const std::vector<uint8_t>& payload, uint32_t sync = 0xB91A3725);
     bool sendRaw(const std::vector<uint8_t>& bytes);
     void dropConnection();
+    // A manager that floods the client: `count` frames of `size` payload bytes, written as
+    // fast as the connection takes them (without holding them all in memory).
+    void flood(uint32_t type, size_t size, size_t count);
+    // Waits (bounded) until the flood has ended; how many frames were written whole, and
+    // whether the client stopped taking them (the connection failed) before the last.
+    struct FloodEnd {
+        bool ended = false;
+        size_t written = 0;
+        bool cutOff = false;
+    };
+    FloodEnd waitForFloodEnd(int timeoutMs = 30000);
 
     // The device and SDP lookups served on the channel; what a test changes there is sent to
     // the client's running lookups at once.
@@ -89,6 +100,7 @@ private:
     void onFrame(void* ssl, uint32_t type, const std::vector<uint8_t>& payload);
     bool write(void* ssl, const std::vector<uint8_t>& bytes);
     void queue(const std::vector<uint8_t>& bytes);
+    bool writeFlood(void* ssl);
 
     void* context_ = nullptr;  // SSL_CTX
     int httpsSocket_ = -1;
@@ -111,6 +123,12 @@ private:
     size_t accepted_ = 0;
     std::vector<uint8_t> outbox_;  // bytes the channel thread sends next
     bool dropChannel_ = false;
+    struct Flood {
+        uint32_t type = 0;
+        size_t size = 0;
+        size_t count = 0;  // 0: none asked
+    } flood_;
+    FloodEnd floodEnd_;
 
     std::string jsonList_ = jsonDomainList();
     DdmLookups lookups_;

@@ -111,6 +111,26 @@ const HandWrittenCase kCases[] = {
          {T::EngineChannel, {0, -1, 0}, 0, 0, L"Ch1"},
      },
      {}},
+    // Numbers that fit no key part are passed over; the elements after them are still read.
+    {"NumbersOutOfRangeArePassedOver",
+     L"8577A-02",
+     R"(<?xml version="1.0" encoding="utf-8"?>
+<device name="M8577-7" model="8577A-02" version="1.0">
+  <hbae_group engine="1" group="-2147483648" channel="-1"><mode>Summing Bus</mode></hbae_group>
+  <hbae_group engine="1" group="-2" channel="-1"><mode>Summing Bus</mode></hbae_group>
+  <hbae_group engine="1" group="99999999999" channel="-1"><mode>Summing Bus</mode></hbae_group>
+  <hbae_group engine="1" group="2" channel="-1"><label>Stage</label></hbae_group>
+  <hbae_channel engine="1" group="-1" channel="-2147483648"><label>Lost</label></hbae_channel>
+  <hbae_channel engine="-2147483648" group="-1" channel="1"><label>Lost</label></hbae_channel>
+  <hbae_channel engine="1" group="-1" channel="2"><label>Second</label></hbae_channel>
+</device>)",
+     {
+         {T::EngineGroup, {0, 1, -1}, 0, 0},
+         {T::EngineGroup, {0, 1, -1}, 2, 0, L"Stage"},
+         {T::EngineChannel, {0, -1, 0}, 0, 0, L"Ch1"},
+         {T::EngineChannel, {0, -1, 1}, 0, 0, L"Second"},
+     },
+     {}},
 };
 
 class HandWrittenFile : public testing::TestWithParam<HandWrittenCase> {};

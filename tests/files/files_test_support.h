@@ -2,17 +2,23 @@
 // to write and read whole files in it.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace filestest {
@@ -79,6 +85,30 @@ inline std::vector<std::string> fileNames(const std::filesystem::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Makes a named pipe at `path` and runs `read` on its own thread. True when `read` returned
+// while nothing wrote to the pipe (bounded wait); a reader still waiting for a writer then is
+// released by opening and closing the pipe's other end, so a failing test ends too.
+inline bool returnsOnAPipeWithoutWriter(const std::filesystem::path& path,
+                                        const std::function<void()>& read) {
+    if (::mkfifo(path.c_str(), 0600) != 0) {
+        ADD_FAILURE() << "no named pipe at " << path;
+        return false;
+    }
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread reader([&] {
+        read();
+        done.set_value();
+    });
+    const bool returned = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    reader.join();
+    return returned;
 }
 
 }  // namespace filestest

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/files/files_test_support.h"
+#include "tests/platform/stderr_capture.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ TEST_F(IniFileTest, ReaderRules) {
          L"\u00e9t\u00e9", L"\u4e2d"},
         {"binary bytes around a good line",
          std::string("\x00\x01\r\n[s]\x07\r\nk = v\r\n\x00\x80", 19), L"s", L"k", L"v"},
+        {"a byte-order mark before the first section", "\xEF\xBB\xBF[ddm]\r\nk = v\r\n", L"ddm",
+         L"k", L"v"},
         {"a value keeps its first 1023 bytes",
          "[s]\r\nk = " + std::string(1 << 20, 'v') + "\r\nn = 2\r\n", L"s", L"n", L"2"},
     };
@@ -132,6 +135,24 @@ TEST_F(IniFileTest, ReaderRules) {
     }
     EXPECT_EQ(parsed("[s]\r\nk = " + std::string(5000, 'v')).getValue(L"s", L"k"),
               std::wstring(1023, L'v'));
+}
+
+// A named pipe is refused without waiting for a writer; a file over the limit is not read.
+// Either way the store keeps its defaults and the trace names the file and the reason.
+TEST_F(IniFileTest, WhatIsNotReadIsTracedWithItsReason) {
+    std::filesystem::create_directories(iniPath().parent_path());
+    const StderrCapture trace;
+    IniFile store(L"Velmora.ini");
+    EXPECT_TRUE(filestest::returnsOnAPipeWithoutWriter(iniPath(), [&] { store.load(); }));
+    EXPECT_TRUE(store.sections().empty());
+    EXPECT_NE(trace.text().find(iniPath().string() + ": not a regular file"), std::string::npos);
+
+    std::filesystem::remove(iniPath());
+    filestest::writeFile(iniPath(), "[ddm]\r\n" + std::string(std::size_t{1} << 20, ';'));
+    store.load();
+    EXPECT_TRUE(store.sections().empty());
+    EXPECT_NE(trace.text().find(iniPath().string() + ": larger than 1048576 bytes"),
+              std::string::npos);
 }
 
 TEST_F(IniFileTest, KeysOutsideAnExistingSectionAreDropped) {

@@ -154,10 +154,10 @@ void DeviceBaseDlg::loadConfiguration() {
     if (!chosen) return;
     debugPrintLine(*chosen);
     DeviceConfigFile file({}, device);
-    int result = file.open(*chosen);
+    ConfigFileResult result = file.open(*chosen);
     if (result == ConfigSuccess) result = file.checkCompatible(*device);
     if (result != ConfigSuccess) {
-        messageBox(this, DeviceConfigFile::resultText(result), kTitleLoadConfigurationError,
+        messageBox(this, file.resultMessage(result), kTitleLoadConfigurationError,
                    MessageBoxIcon::Stop);
         return;
     }

@@ -125,7 +125,7 @@ void openConfigurationForLoading(QWidget* parent, const std::filesystem::path& p
     DeviceConfigFile file;
     const ConfigFileResult result = file.open(path);
     if (result != ConfigSuccess) {
-        messageBox(parent, DeviceConfigFile::resultText(result), kTitleLoadConfigurationError,
+        messageBox(parent, file.resultMessage(result), kTitleLoadConfigurationError,
                    MessageBoxIcon::Stop);
         return;
     }

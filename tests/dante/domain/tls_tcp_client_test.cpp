@@ -78,6 +78,11 @@ protected:
         states.clear();
     }
 
+    static std::string closingLine(const DdmStandIn& server) {
+        return "Closing the TLS TCP channel to localhost:" + std::to_string(server.channelPort()) +
+               ": ";
+    }
+
     static std::vector<uint8_t> json(const std::string& text) {
         std::vector<uint8_t> payload(text.begin(), text.end());
         payload.push_back(0);
@@ -169,28 +174,101 @@ TEST_F(TlsTcpClientTest, OpensASessionOfEitherProtocolAndReceivesTheDomainList) 
 
 TEST_F(TlsTcpClientTest, ClosesOnceOnAWrongSyncWordAHugeLengthOrAServerThatLeaves) {
     auto server = serve(Server::kBuiltInOnly);
-    const std::vector<std::function<void()>> faults = {
-        [&] {
-            server->sendFrame(DDM_FRAME_DDP, {1, 2, 3, 4}, DDM_SYNC_CLIENT);
-        },
-        [&] {
-            server->sendRaw({0xB9, 0x1A, 0x37, 0x25, 0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xF0});
-        },
-        [&] { server->dropConnection(); },
+    const struct {
+        std::function<void()> fault;
+        std::string reason;
+    } cases[] = {
+        {[&] {
+             server->sendFrame(DDM_FRAME_DDP, {1, 2, 3, 4}, DDM_SYNC_CLIENT);
+         },
+         "bad sync word"},
+        {[&] {
+             server->sendRaw({0xB9, 0x1A, 0x37, 0x25, 0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xF0});
+         },
+         "frame length 4294967280 above the ceiling of 4194304 bytes"},
+        {[&] { server->dropConnection(); }, "read failed: "},
     };
     size_t connections = 0;
-    for (const auto& fault : faults) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
         ASSERT_TRUE(connect(server->channelPort()));
         ASSERT_TRUE(server->waitForConnection(++connections));
-        fault();
-        ASSERT_TRUE(runUntil([&] { return states.size() == 3; }));
+        testing::internal::CaptureStdout();
+        c.fault();
+        const bool closed = runUntil([&] { return states.size() == 3; });
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(closed);
         for (int i = 0; i < 5; ++i)
             step();
         EXPECT_EQ(states,
                   (std::vector<tls_tcp_client_state>{
                       TLS_TCP_CLIENT_CONNECTING, TLS_TCP_CLIENT_CONNECTED, TLS_TCP_CLIENT_CLOSED}));
         EXPECT_TRUE(messages.empty());
+        EXPECT_NE(printed.find(closingLine(*server) + c.reason), std::string::npos) << printed;
     }
+}
+
+// A manager floods the client while the event loop is busy (the test does not run it until
+// the flood has ended): the frames waiting for the loop stay within their bounds, the client
+// cuts the manager off, and the loop then closes the channel saying why.
+TEST_F(TlsTcpClientTest, FramesPilingUpUnreadCloseTheChannel) {
+    auto server = serve(Server::kBuiltInOnly);
+    const struct {
+        const char* name;
+        size_t size;
+        size_t count;
+    } cases[] = {
+        {"frames of the largest size", DDM_FRAME_DEFAULT_CEILING, 16},
+        {"many small frames", 64, 500000},
+    };
+    size_t connections = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        ASSERT_TRUE(connect(server->channelPort()));
+        ASSERT_TRUE(server->waitForConnection(++connections));
+        testing::internal::CaptureStdout();
+        server->flood(DDM_FRAME_DDP, c.size, c.count);
+        const DdmStandIn::FloodEnd end = server->waitForFloodEnd();
+        const bool closed = runUntil([&] { return states.size() == 3; });
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(end.ended);
+        EXPECT_TRUE(end.cutOff);
+        EXPECT_LT(end.written, c.count);
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(states.back(), TLS_TCP_CLIENT_CLOSED);
+        size_t bytes = 0;
+        for (const Message& message : messages)
+            bytes += message.payload.size();
+        EXPECT_LE(messages.size(), 65536u);
+        EXPECT_LE(bytes, size_t{16} << 20);
+        EXPECT_NE(printed.find(closingLine(*server)), std::string::npos) << printed;
+        EXPECT_NE(printed.find("wait unread, more than the 65536 frames or 16777216 bytes allowed"),
+                  std::string::npos);
+        close();
+    }
+}
+
+// A header announcing a frame, a few of its bytes, then silence: the frame's time-out on the
+// event loop's clock closes the channel.
+TEST_F(TlsTcpClientTest, AFrameLeftIncompleteClosesTheChannel) {
+    auto server = serve(Server::kBuiltInOnly);
+    tls_tcp_client_set_frame_timeout(client, 200);
+    ASSERT_TRUE(connect(server->channelPort()));
+    ASSERT_TRUE(server->waitForConnection(1));
+    testing::internal::CaptureStdout();
+    std::vector<uint8_t> start;
+    ddm_frame_encode(DDM_SYNC_SERVER, DDM_FRAME_DDP, nullptr, 0, &start);
+    start[11] = 100;  // the length: 100 bytes, of which 10 come
+    start.insert(start.end(), 10, 0x5A);
+    server->sendRaw(start);
+    const bool closed = runUntil([&] { return states.size() == 3; });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_NE(printed.find(closingLine(*server) + "no complete frame within 200 ms"),
+              std::string::npos)
+        << printed;
 }
 
 TEST_F(TlsTcpClientTest, ChecksEachCertificateVariantByTheChosenRule) {

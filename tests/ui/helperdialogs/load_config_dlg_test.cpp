@@ -147,7 +147,9 @@ TEST(LoadConfiguration, AFileThatDoesNotOpenShowsItsError) {
     EXPECT_EQ(boxes.boxes[0].text, L"Invalid device name in file");
     EXPECT_EQ(boxes.boxes[0].title, kTitleLoadConfigurationError);
     EXPECT_EQ(boxes.boxes[0].icon, MessageBoxIcon::Stop);
-    EXPECT_EQ(boxes.boxes[1].text, L"Load file failure");
+    // A load failure names the file and the reason.
+    EXPECT_EQ(boxes.boxes[1].text, L"Load file failure\n\n" + (folder / "missing.xml").wstring() +
+                                       L":\ncannot be opened: No such file or directory");
 }
 
 // "Load" with a device chosen runs the loading window; after its load the picker closes.
