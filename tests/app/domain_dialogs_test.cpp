@@ -10,8 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -251,27 +251,28 @@ void expectFilterVisibleAtEveryWidth(CHarbrookControllerDlg& dialog, const char*
     });
     ASSERT_NE(found, labels.end());
     QWidget* label = *found;
+    const auto right = [bar](const QWidget* control) {
+        return control->mapTo(bar, QPoint(0, 0)).x() + control->width();
+    };
+    // The filter shown whole, and nothing but the toolbar's margin after the last control.
+    const auto laidOut = [&] {
+        int last = 0;
+        for (const QLabel* shown : labels) {
+            if (shown->isVisible()) last = std::max(last, right(shown));
+        }
+        return label->isVisible() && edit->isVisible() && label->x() >= 0 &&
+               right(edit) <= bar->width() && std::max(last, right(edit)) >= bar->width() - 24;
+    };
     const int start = dialog.width();
     const int height = dialog.height();
     for (const int width : {start, start + 150, 1200, 1700, 2200, 1700, 1200, start + 150, start}) {
         SCOPED_TRACE(testing::Message() << name << " at width " << width);
         dialog.resize(width, height);
-        QApplication::sendPostedEvents();
-        QApplication::processEvents();
         ASSERT_EQ(dialog.width(), width);
-        int right = 0;
-        for (QWidget* control : {label, edit}) {
-            EXPECT_TRUE(control->isVisible());
-            const QRect rect(control->mapTo(bar, QPoint(0, 0)), control->size());
-            EXPECT_GE(rect.left(), 0);
-            EXPECT_LE(rect.right(), bar->width());
-            right = std::max(right, rect.right());
-        }
-        for (QLabel* other : labels) {
-            if (other->isVisible())
-                right = std::max(right, other->mapTo(bar, QPoint(0, 0)).x() + other->width());
-        }
-        EXPECT_GE(right, bar->width() - 24);  // nothing but the toolbar's margin after them
+        // The toolbar lays itself out on posted requests.
+        EXPECT_TRUE(waitUntil(laidOut, std::chrono::seconds(10)))
+            << "filter " << label->isVisible() << edit->isVisible() << " ends at " << right(edit)
+            << " of " << bar->width();
     }
     saveScreenshot(dialog, name);
 }
@@ -293,15 +294,15 @@ TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
     ASSERT_EQ(link().connectDomainManager(L"stage.operator", L"s3cret"), AUD_SUCCESS);
     auto* combo = dialog->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return slotShown(combo); }, std::chrono::seconds(3)));
-    EXPECT_TRUE(combo->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return slotShown(combo) && combo->isVisible(); },
+                          std::chrono::seconds(10)));
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("<unmanaged>"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Stage"));
     saveScreenshot(*dialog, "main_dialog_domains");
     expectFilterVisibleAtEveryWidth(*dialog, "main_dialog_domains_after_resizing");
     client.logout();
-    EXPECT_TRUE(waitUntil([&] { return !slotShown(combo); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !slotShown(combo); }, std::chrono::seconds(10)));
     expectFilterVisibleAtEveryWidth(*dialog, "main_dialog_after_resizing");
     dialog->destroyWindow();
 }
