@@ -16,3 +16,6 @@ private:
     std::wstring versionText_;
     std::wstring yearRangeText_;
 };
+
+// The program's version as "major.minor.patch", minor and patch in two digits ("0.01.00").
+std::wstring versionNumberText();

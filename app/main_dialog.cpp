@@ -1,9 +1,11 @@
 #include "app/main_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -132,11 +134,7 @@ bool CHarbrookControllerDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     closeRequested_ = false;
     debugPrintf("Init Dialog Startup\n");
-    versionText_ = L"Version " + std::to_wstring(VELMORA_VERSION_MAJOR) + L"." +
-                   (VELMORA_VERSION_MINOR < 10 ? L"0" : L"") +
-                   std::to_wstring(VELMORA_VERSION_MINOR) + L"." +
-                   (VELMORA_VERSION_PATCH < 10 ? L"0" : L"") +
-                   std::to_wstring(VELMORA_VERSION_PATCH) + L" (64-bit)";
+    versionText_ = L"Version " + versionNumberText() + L" (64-bit)";
 
     bars_ = std::make_unique<CommandBars>(*this);
     bars_->loadMenu(kMainMenu);
@@ -234,20 +232,32 @@ void CHarbrookControllerDlg::buildToolBar() {
     setDomainControlsShown(false);
 }
 
-// The flexible space takes what the filter (and, while shown, the Domain Manager controls)
-// leave of the toolbar's width.
-void CHarbrookControllerDlg::layoutToolBar() {
-    if (!bars_ || bars_->toolBar() == nullptr) return;
-    int used = bars_->buttonRect(0).width();
+// Slot 1, the space in front of the filter, takes what the login button, the filter and (while
+// shown) the Domain Manager controls leave of the window's width, less the toolbar's own
+// margins and the spacing between its shown items; the slots after it keep their widths, so
+// the filter is never pushed out of the toolbar.
+void CHarbrookControllerDlg::layoutToolBar(int windowWidth) {
+    QToolBar* bar = bars_ ? bars_->toolBar() : nullptr;
+    if (bar == nullptr) return;
+    const QWidget* login = bar->widgetForAction(bars_->action(kCmdLoginButton));
+    int used = login != nullptr ? login->sizeHint().width() : 0;
     for (int slot = kSlotFilterLabel; slot <= kSlotUserLabel; ++slot)
         used += bars_->slotWidth(slot);
-    const int room = bars_->toolBar()->width() - used - 24;
-    bars_->setSlotWidth(kSlotSpace, std::max(0, room));
+    const QList<QAction*> actions = bar->actions();
+    const auto shown = std::count_if(actions.begin(), actions.end(),
+                                     [](const QAction* action) { return action->isVisible(); });
+    const QMargins margins = bar->layout()->contentsMargins();
+    used += margins.left() + margins.right() +
+            static_cast<int>(std::max<qsizetype>(0, shown - 1)) * bar->layout()->spacing();
+    bars_->setSlotWidth(kSlotSpace, std::max(0, windowWidth - used));
+    // After a shrink the toolbar has laid out the old, wider space first and hidden what did
+    // not fit; a hidden widget does not report its new width, so the toolbar is told here.
+    bar->layout()->invalidate();
 }
 
 void CHarbrookControllerDlg::resizeEvent(QResizeEvent* event) {
     Dialog::resizeEvent(event);
-    layoutToolBar();
+    layoutToolBar(event->size().width());
 }
 
 void CHarbrookControllerDlg::onFilterChange() {
@@ -401,20 +411,31 @@ void CHarbrookControllerDlg::sendKeepAlives() {
 // after it was away, the devices whose windows are open are subscribed again (at the next tick).
 void CHarbrookControllerDlg::watchServiceStatus() {
     if (services_.dante == nullptr) return;
-    services_.dante->worker().serviceStatusCallback.set([watch = serviceReturn_](
-                                                            DanteWorker::ServiceStatus status) {
+    // The status line follows each change at once, not at the next tick; the dialog may be gone
+    // by the time the call runs on the user-interface thread.
+    QPointer<CHarbrookControllerDlg> self(this);
+    services_.dante->worker().serviceStatusCallback.set([watch = serviceReturn_,
+                                                         self](DanteWorker::ServiceStatus status) {
         if (status == DanteWorker::ServiceStatus::Absent ||
             status == DanteWorker::ServiceStatus::Lost) {
             watch->away = true;
         } else if (status == DanteWorker::ServiceStatus::Connected && watch->away.exchange(false)) {
             watch->back = true;
         }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (self) self->updateStatusLine();
+            },
+            Qt::QueuedConnection);
     });
 }
 
 std::wstring CHarbrookControllerDlg::serviceStatusText() const {
     if (g_appMode.load() != AppMode::Normal || services_.dante == nullptr) return {};
     switch (services_.dante->worker().serviceStatus()) {
+        case DanteWorker::ServiceStatus::Starting:
+            return L"Connecting to the Dante ConMon service on this computer...";
         case DanteWorker::ServiceStatus::Absent:
             return L"No Dante ConMon service is running on this computer, so no network devices "
                    L"can be listed (Velmora keeps trying to connect). Choose Options > Demo Mode "
@@ -569,7 +590,7 @@ void CHarbrookControllerDlg::setDomainControlsShown(bool shown) {
     bars_->setSlotWidth(kSlotUserLabel, shown && userLabel_ != nullptr
                                             ? metrics.horizontalAdvance(userLabel_->text()) + 8
                                             : 0);
-    layoutToolBar();
+    layoutToolBar(width());
 }
 
 void CHarbrookControllerDlg::updateDomainCombo() {

@@ -77,7 +77,7 @@ protected:
 
 private:
     void buildToolBar();
-    void layoutToolBar();
+    void layoutToolBar(int windowWidth);
     void setMode(AppMode mode);
     void checkKindFilter(KindFilter filter);
     void onFilterChange();

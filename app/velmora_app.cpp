@@ -1,5 +1,10 @@
 #include "app/velmora_app.h"
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/about_dialog.h"
 #include "app/browse_access.h"
 #include "app/device_info_page.h"
 #include "app/ini_file_store.h"
@@ -8,6 +13,8 @@
 #include "comm/httpapi/dnssd_api.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
+#include "platform/text_encoding.h"
+#include "platform/trace_sink.h"
 #include "settings/trace.h"
 #include "ui/framework/single_instance.h"
 #include "ui/venue/venue_view_editors.h"
@@ -81,4 +88,92 @@ int CHarbrookControllerApp::run() {
         services.api().setHttpApiQueue(nullptr);
     }
     return 0;
+}
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: velmora [OPTION]...\n"
+    "Finds, configures and watches Harbrook's networked audio devices on Dante networks.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n"
+    "      --trace    write the developer's trace to standard error (as VELMORA_TRACE=1 does)\n"
+    "\n"
+    "Qt's own options (-platform NAME, -style NAME, -reverse ...) are passed to Qt.\n";
+
+// The options every Qt program takes (QGuiApplication, QApplication and the X11 platform), with
+// one dash or two, and "name=value" for those with a value.
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+};
+
+// clang-format off
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qmljsdebugger", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"reverse", false},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"widgetcount", false},
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"name", true},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+};
+// clang-format on
+
+const QtOption* findQtOption(std::string_view argument) {
+    if (!argument.starts_with('-')) return nullptr;
+    argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+    argument = argument.substr(0, argument.find('='));
+    for (const QtOption& option : kQtOptions) {
+        if (option.name == argument) return &option;
+    }
+    return nullptr;
+}
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "velmora: %s\nTry 'velmora --help' for more information.\n", why.c_str());
+    return 2;
+}
+
+}  // namespace
+
+std::optional<int> handleCommandLine(int argc, char** argv) {
+    bool trace = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "-h" || argument == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "-v" || argument == "--version") {
+            std::printf("Velmora %s\n", toUtf8(versionNumberText()).c_str());
+            return 0;
+        }
+        if (argument == "--trace") {
+            trace = true;
+        } else if (const QtOption* option = findQtOption(argument)) {
+            if (!option->takesValue || argument.find('=') != std::string_view::npos) continue;
+            if (++i >= argc) return refuse("option '" + std::string(argument) + "' needs a value");
+        } else if (argument.starts_with('-')) {
+            return refuse("unrecognized option '" + std::string(argument) + "'");
+        } else {
+            return refuse("unexpected argument '" + std::string(argument) + "'");
+        }
+    }
+    if (trace) applyTraceOption("--trace");
+    return std::nullopt;
 }

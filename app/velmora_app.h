@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/app_state.h"
 #include "worker/dante_services.h"
@@ -44,3 +45,10 @@ private:
     IniFile& ini_;
     bool secondInstance_ = false;
 };
+
+// The command line, read before the GUI starts, so that it needs no display:
+// -h/--help prints the options and -v/--version the version, each ending the program with 0;
+// --trace switches the trace on; Qt's own options (-platform, -style ...) are left to Qt; any
+// other argument is refused with a message on standard error and status 2. Returns the exit
+// status when the program must end here, nothing when it runs.
+std::optional<int> handleCommandLine(int argc, char** argv);

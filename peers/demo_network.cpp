@@ -1,6 +1,7 @@
-// velmora_demo_network: simulated Harbrook devices of several models behind a stand-in ConMon
-// service on 127.0.0.1 (port 8900, where the program looks for the service), for trying the
-// program without hardware (scripts/run.sh --simulated). With --avahi DIR it also writes, for
+// velmora_demo_network: simulated Harbrook devices of several models (simulated_set.h) behind a
+// stand-in ConMon service on 127.0.0.1 (port 8900, where the program looks for the service),
+// for trying the program without hardware (scripts/run.sh --simulated). The devices meter as
+// real ones do, a step every 125 ms. With --avahi DIR it also writes, for
 // each device, the DNS-SD advert of its ConMon service (an avahi-daemon service file in
 // DIR/services, its host name in DIR/hosts, at the given address and the ones after it, one
 // per device), so that an mDNS responder advertises the devices and the program finds them by
@@ -21,25 +22,10 @@
 
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
+#include "peers/harbrook/simulated_set.h"
 #include "settings/ansi_text.h"
 
 namespace {
-
-struct DemoDevice {
-    const wchar_t* name;
-    const wchar_t* model;
-};
-
-// clang-format off
-constexpr DemoDevice kDevices[] = {
-    {L"Stage-611-A", L"611"},
-    {L"Stage-611-B", L"611"},
-    {L"Booth-614", L"614"},
-    {L"Desk-838", L"838"},
-    {L"Beltpack-717", L"717"},
-    {L"Rack-8577A-02", L"8577A-02"},
-};
-// clang-format on
 
 constexpr int kConMonPort = 8800;  // the devices' advertised ConMon port
 
@@ -114,10 +100,11 @@ int main(int argc, char** argv) {
     if (!avahi.empty()) hosts.open(avahi / "hosts");
     std::vector<std::unique_ptr<SimulatedDevice>> devices;
     std::uint8_t serial = 1;
-    for (const DemoDevice& demo : kDevices) {
+    for (const SimulatedSetDevice& demo : kSimulatedSet) {
         SimulatedDevice::Config config;
         config.name = demo.name;
         config.model = demo.model;
+        config.facts.capabilities = demo.capabilities;
         config.deviceId = {{0x00, 0x1d, 0xc1, 0xff, 0xfe, 0x00, 0x00, serial++}};
         devices.push_back(std::make_unique<SimulatedDevice>(service, config));
         const std::string name = toAnsi(demo.name);
@@ -133,8 +120,11 @@ int main(int argc, char** argv) {
     service.start();
     std::printf("stand-in ConMon service on 127.0.0.1:%u; stop with Ctrl-C\n", port);
     std::fflush(stdout);
-    int received = 0;
-    sigwait(&signals, &received);
+    const timespec meterStep{0, SimulatedDevice::kMeterStepMs * 1'000'000L};
+    for (int step = 0; sigtimedwait(&signals, nullptr, &meterStep) < 0; ++step) {
+        for (const std::unique_ptr<SimulatedDevice>& device : devices)
+            device->sendMeterStep(step);
+    }
     service.stop();
     return 0;
 }

@@ -18,24 +18,37 @@ if [ "${1:-}" = "--simulated" ]; then
     simulated=1
     shift
 fi
+if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
+    echo "run.sh --simulated makes network namespaces: run it as root (sudo)" >&2
+    exit 1
+fi
+
+# Under sudo the checkout's files (the build tree among them) belong to the user who called it.
+as_user() {
+    if [ "$(id -u)" = 0 ] && [ -n "${SUDO_USER:-}" ]; then
+        runuser -u "$SUDO_USER" -- env HOME="$(getent passwd "$SUDO_USER" | cut -d: -f6)" "$@"
+    else
+        "$@"
+    fi
+}
 
 "$PWD/scripts/install-deps.sh"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A configured tree is only built: the build reconfigures it by itself when a CMake file changed.
+[ -f build/release/build.ninja ] ||
+    as_user cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=(velmora)
 [ "$simulated" = 1 ] && targets+=(velmora_demo_network)
-cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
+as_user cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
 
 if [ "$simulated" = 0 ]; then
     exec build/release/app/velmora "$@"
 fi
 
-if [ "$(id -u)" != 0 ]; then
-    echo "run.sh --simulated makes network namespaces: run it as root (sudo)" >&2
-    exit 1
-fi
 app=velmora-demo
 net=velmora-demo-net
 etc="/etc/netns/$net"   # ip netns exec puts its files over /etc in the namespace
+made_netns_dir=0
+[ -d /etc/netns ] || made_netns_dir=1
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -43,6 +56,7 @@ cleanup() {
     ip netns del "$app" 2>/dev/null || true
     ip netns del "$net" 2>/dev/null || true
     rm -rf "$etc"
+    [ "$made_netns_dir" = 0 ] || rmdir /etc/netns 2>/dev/null || true
 }
 trap cleanup EXIT INT TERM
 

@@ -30,6 +30,15 @@ ConMonStandIn::DeviceMessage statusMessage(const HBMsgPacket& packet,
     return message;
 }
 
+// A meter reading in dB that rises from -54 to -6 dB and falls back over 32 steps (4 s), each
+// channel 5 steps behind the one before.
+std::int8_t simulatedLevel(int channel, int step) {
+    constexpr int kPeriod = 32;
+    const int phase = ((step - channel * 5) % kPeriod + kPeriod) % kPeriod;
+    const int rise = phase < kPeriod / 2 ? phase : kPeriod - phase;
+    return static_cast<std::int8_t>(-54 + rise * 3);
+}
+
 bool isAllZero(const aud_id64& id) {
     return std::all_of(std::begin(id.data), std::end(id.data),
                        [](std::uint8_t b) { return b == 0; });
@@ -152,8 +161,7 @@ void SimulatedDevice::sendPacket(const HBMsgPacket& packet, std::uint16_t channe
 }
 
 void SimulatedDevice::sendMeters(const std::vector<MeterEntry>& entries) {
-    constexpr std::uint32_t kVuMeterV2 = 0x20;
-    sendPacket(meterMessage(entries, (config_.facts.capabilities & kVuMeterV2) != 0));
+    sendPacket(meterMessage(entries, (config_.facts.capabilities & kCapabilityVuMeterV2) != 0));
 }
 
 void SimulatedDevice::sendSettingChange(SettingsListType type, const SettingsKey& key,
@@ -164,4 +172,41 @@ void SimulatedDevice::sendSettingChange(SettingsListType type, const SettingsKey
 void SimulatedDevice::sendBroadcast(bool withName) {
     sendPacket(broadcastMessage(withName ? name_ : std::string()),
                CONMON_CHANNEL_TYPE_VENDOR_BROADCAST);
+}
+
+void SimulatedDevice::sendMeterStep(int step) {
+    constexpr int kMeterSwitchId = 18;
+    constexpr int kMaxChannels = 16;
+    constexpr int kStepsPerBlock = 8;
+    const std::uint32_t capabilities = config_.facts.capabilities;
+    const int channels =
+        std::clamp(model_ != nullptr ? model_->getMeterChannelCount() : 0, 1, kMaxChannels);
+    const HBSettingsList* system = model_ != nullptr ? model_->systemList.get() : nullptr;
+    const bool switchedOn = system == nullptr || !system->hasSetting(kMeterSwitchId) ||
+                            system->getInt(kMeterSwitchId) != 0;
+    if ((capabilities & kCapabilityVuMeter) != 0 && switchedOn) {
+        std::vector<MeterEntry> entries;
+        for (int channel = 0; channel < channels; ++channel) {
+            std::int8_t peak = simulatedLevel(channel, step);
+            for (int back = 1; back < kStepsPerBlock; ++back)
+                peak = std::max(peak, simulatedLevel(channel, step - back));
+            entries.push_back({static_cast<std::uint8_t>(channel),
+                               static_cast<std::uint8_t>(simulatedLevel(channel, step)),
+                               static_cast<std::uint8_t>(peak), 0});
+        }
+        sendMeters(entries);
+    }
+    if ((capabilities & kCapabilityVenueViewMeter) != 0 && step % kStepsPerBlock == 0) {
+        std::vector<LevelBlockEntry> entries;
+        for (int channel = 0; channel < channels; ++channel) {
+            LevelBlockEntry& entry = entries.emplace_back();
+            entry.channel = static_cast<std::uint8_t>(channel);
+            entry.peak = INT8_MIN;
+            for (int i = 0; i < kStepsPerBlock; ++i) {
+                entry.levels[i] = simulatedLevel(channel, step - (kStepsPerBlock - 1) + i);
+                entry.peak = std::max(entry.peak, entry.levels[i]);
+            }
+        }
+        sendPacket(levelBlockMessage(entries, (capabilities & kCapabilityVenueViewMeterV2) != 0));
+    }
 }

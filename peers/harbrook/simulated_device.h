@@ -88,6 +88,13 @@ public:
 
     // Messages of its own.
     void sendMeters(const std::vector<MeterEntry>& entries);
+    // One step of the device's meters, one every kMeterStepMs of its clock (`step` counts
+    // them): levels that rise and fall, per meter channel (at least one). With the VU-meter
+    // capability and its meter switch (system setting 18) on, or without such a switch, a meter
+    // packet of the step's levels; with the venue-view meter capability, every eighth step a
+    // level block of the last eight steps.
+    static constexpr int kMeterStepMs = 125;
+    void sendMeterStep(int step);
     void sendSettingChange(SettingsListType type, const SettingsKey& key, int settingId);
     // DeviceBroadcastId on the vendor-broadcast channel, with or without its name in it.
     void sendBroadcast(bool withName);

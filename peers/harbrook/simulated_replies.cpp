@@ -252,6 +252,26 @@ HBMsgPacket meterMessage(const std::vector<MeterEntry>& entries, bool fourByteEn
     return packet;
 }
 
+HBMsgPacket levelBlockMessage(const std::vector<LevelBlockEntry>& entries, bool elevenByteEntries) {
+    constexpr std::uint8_t kChannelDataSection = 0;
+    HBMsgPacket packet;
+    packet.beginRequest(SendVenueViewMeterId);
+    const int body = packet.beginLengthByte();
+    packet.appendByte(kChannelDataSection);
+    const int section = packet.beginLengthByte();
+    for (const LevelBlockEntry& entry : entries) {
+        packet.appendByte(entry.channel);
+        for (const std::int8_t level : entry.levels)
+            packet.appendByte(static_cast<std::uint8_t>(level));
+        packet.appendByte(static_cast<std::uint8_t>(entry.peak));
+        if (elevenByteEntries) packet.appendByte(entry.flags);
+    }
+    packet.endLengthByte(section);
+    packet.endLengthByte(body);
+    packet.finish();
+    return packet;
+}
+
 HBMsgPacket settingMessage(const HarbrookDevice& model, SettingsListType type,
                            const SettingsKey& key, int settingId) {
     HBMsgPacket packet;

@@ -12,6 +12,12 @@
 #include "settings/firmware_version.h"
 #include "settings/harbrook_device.h"
 
+// Capability bits a device reports as device-information item 5.
+inline constexpr std::uint32_t kCapabilityVuMeter = 0x10;
+inline constexpr std::uint32_t kCapabilityVuMeterV2 = 0x20;
+inline constexpr std::uint32_t kCapabilityVenueViewMeter = 0x400;
+inline constexpr std::uint32_t kCapabilityVenueViewMeterV2 = 0x1000;
+
 // The facts a device reports beside its settings lists.
 struct SimulatedFacts {
     FirmwareVersion firmware{2, 1, 0};
@@ -56,6 +62,19 @@ struct MeterEntry {
 
 // SendVuMeterId with the entries (4 bytes each with capability 0x20, else 3).
 HBMsgPacket meterMessage(const std::vector<MeterEntry>& entries, bool fourByteEntries);
+
+// The level readings of one channel in a venue-view meter message: eight levels in dB, 125 ms
+// apart, oldest first, and the peak.
+struct LevelBlockEntry {
+    std::uint8_t channel = 0;
+    std::int8_t levels[8] = {};
+    std::int8_t peak = 0;
+    std::uint8_t flags = 0;  // sent when elevenByteEntries
+};
+
+// SendVenueViewMeterId: one channel-data section with the entries (11 bytes each with
+// capability 0x1000, else 10).
+HBMsgPacket levelBlockMessage(const std::vector<LevelBlockEntry>& entries, bool elevenByteEntries);
 
 // The setting message of one setting of the model (its message id and SettingTlv with the
 // model's current value); an empty packet when the model has no such setting.

@@ -38,6 +38,7 @@ constexpr ControlTemplate kGeneral[] = {
     {K::GroupBox, k65xMainGroup, L"Main", 7, 221, 150, 48, S::None},
     {K::Label, k65xButtonModeLabel, L"Button Mode", 14, 235, 50, 8, S::VCenter},
     {K::ComboBox, k65xButtonMode, L"", 66, 233, 84, 12, S::Group},
+    {K::PushButton, k65xActivateMain, L"Activate Main Output", 14, 251, 136, 14, S::None},
 
     {K::GroupBox, IDC_STATIC, L"System", 164, 7, 300, 262, S::None},
     {K::Label, k65xSystemLabels[0], L"Signal Present Display", 171, 22, 150, 8, S::VCenter},

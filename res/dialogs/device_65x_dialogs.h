@@ -32,9 +32,8 @@ inline constexpr int k65xSystemLabels[] = {2401, 2402, 2403, 2404, 2405, 2406, 2
 inline constexpr int k65xMainGroup = 1097;
 inline constexpr int k65xButtonMode = 1442;
 inline constexpr int k65xButtonModeLabel = 1441;
-// The momentary button, made at run time in the "Main" group (dialog units).
+// "Activate Main Output" in the "Main" group, a momentary button.
 inline constexpr int k65xActivateMain = 2111;
-inline constexpr int k65xActivateMainRect[] = {14, 251, 136, 14};
 
 // Talkback channels: the combo box of channel c and input-channel list position j.
 inline constexpr int k65xChannels = 6;

@@ -2,7 +2,6 @@
 
 #include "res/dialogs/device_863x_dialog.h"
 
-#include "ui/framework/dialog_ids.h"
 #include "ui/framework/template_registry.h"
 
 namespace {
@@ -15,9 +14,9 @@ constexpr ControlTemplate kControls[] = {
     {K::GroupBox, k863xMicGroup, L"Microphone Input", 7, 7, 80, 170, S::None},
     {K::CheckBox, k863xPhantom, L"P48 Phantom", 13, 20, 68, 10, S::Group},
     {K::CheckBox, k863xLimiter, L"Limiter", 13, 32, 68, 10, S::Group | S::Hidden},
-    {K::Label, IDC_STATIC, L"65", 58, 48, 20, 8, S::None},
+    {K::Label, k863xSliderMarks[0], L"65", 58, 48, 20, 8, S::None},
     {K::Slider, k863xGainSlider, L"", 34, 48, 20, 88, S::Vertical},
-    {K::Label, IDC_STATIC, L"20", 58, 128, 20, 8, S::None},
+    {K::Label, k863xSliderMarks[1], L"20", 58, 128, 20, 8, S::None},
     {K::Edit, k863xGainText, L"", 13, 140, 68, 12, S::ReadOnly},
     {K::PushButton, k863xGainDown, L"\u2013", 13, 157, 33, 13, S::None},
     {K::PushButton, k863xGainUp, L"+", 48, 157, 33, 13, S::None},

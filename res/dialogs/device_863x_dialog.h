@@ -10,6 +10,7 @@ inline constexpr int k863xMicGroup = 1033;
 inline constexpr int k863xPhantom = 1001;
 inline constexpr int k863xLimiter = 2216;
 inline constexpr int k863xGainSlider = 1017;
+inline constexpr int k863xSliderMarks[] = {1554, 1556};  // top, bottom
 inline constexpr int k863xGainText = 1041;
 inline constexpr int k863xGainUp = 1053;
 inline constexpr int k863xGainDown = 1061;

@@ -23,7 +23,7 @@ constexpr ControlTemplate kAboutControls[] = {
     {K::Picture, kAboutIcon, L"", 10, 10, 24, 24, S::None},
     {K::Label, IDC_STATIC, L"Velmora", 44, 10, 180, 8, S::None},
     {K::Label, kAboutVersion, L"", 44, 22, 180, 8, S::None},
-    {K::Label, IDC_STATIC, L"Copyright", 44, 34, 40, 8, S::None},
+    {K::Label, kAboutYearsLabel, L"Copyright", 44, 34, 40, 8, S::None},
     {K::Label, kAboutYears, L"", 86, 34, 138, 8, S::None},
     {K::Label, IDC_STATIC, L"Harbrook Audio Systems", 44, 46, 180, 8, S::None},
     {K::Label, kAboutLink, L"https://www.harbrook.example/", 44, 58, 180, 8, S::Notify},

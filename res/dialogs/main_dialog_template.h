@@ -18,6 +18,7 @@ inline constexpr int kDeviceListStatus = 1001;
 // About box 100.
 inline constexpr int kAboutIcon = 1073;
 inline constexpr int kAboutVersion = 1074;
+inline constexpr int kAboutYearsLabel = 1078;  // "Copyright", in front of the years
 inline constexpr int kAboutYears = 1079;
 inline constexpr int kAboutLink = 1091;
 

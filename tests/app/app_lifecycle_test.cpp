@@ -87,10 +87,13 @@ TEST_F(AppLifecycleTest, StartsWithTheConMonServiceAndStopsInOrder) {
 TEST_F(AppLifecycleTest, WithoutConMonServiceItRunsAndSaysWhy) {
     CHarbrookControllerApp::Settings made = settings(unusedPort());
     std::wstring status;
+    std::wstring firstStatus;
     made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        // The line under the list says something from the start, before the worker knows.
+        firstStatus = dialog.deviceInfoPage().statusText();
         everyTick(dialog, [&](CHarbrookControllerDlg& d) {
             status = d.deviceInfoPage().statusText();
-            if (status.empty()) return false;
+            if (status.find(L"No Dante ConMon service") == std::wstring::npos) return false;
             EXPECT_TRUE(d.bars().isCommandEnabled(kCmdDemoMode));
             // The program runs its venue editing dialogs.
             EXPECT_TRUE(d.bars().isCommandEnabled(kCmdCreateView));
@@ -102,6 +105,7 @@ TEST_F(AppLifecycleTest, WithoutConMonServiceItRunsAndSaysWhy) {
     };
     CHarbrookControllerApp app(std::move(made), ini);
     EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(firstStatus.empty());
     EXPECT_NE(status.find(L"No Dante ConMon service"), std::wstring::npos);
     EXPECT_NE(status.find(L"Demo Mode"), std::wstring::npos);
 }

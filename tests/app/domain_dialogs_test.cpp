@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -234,21 +238,72 @@ TEST_F(DomainDialogsTest, UseThisServerKeepsTheChoiceInTheIniFile) {
     server->destroyWindow();
 }
 
+// The toolbar keeps the filter label and box whole at every width from the start size up, as
+// the window grows and shrinks; the space before them takes what is left, so the last control
+// ends at the toolbar's right end.
+void expectFilterVisibleAtEveryWidth(CHarbrookControllerDlg& dialog, const char* name) {
+    QWidget* edit = dialog.filterEdit();
+    ASSERT_NE(edit, nullptr);
+    QWidget* bar = edit->parentWidget();
+    const QList<QLabel*> labels = bar->findChildren<QLabel*>();
+    const auto found = std::find_if(labels.begin(), labels.end(), [](QLabel* label) {
+        return label->text() == QStringLiteral("Filter: ");
+    });
+    ASSERT_NE(found, labels.end());
+    QWidget* label = *found;
+    const auto right = [bar](const QWidget* control) {
+        return control->mapTo(bar, QPoint(0, 0)).x() + control->width();
+    };
+    // The filter shown whole, and nothing but the toolbar's margin after the last control.
+    const auto laidOut = [&] {
+        int last = 0;
+        for (const QLabel* shown : labels) {
+            if (shown->isVisible()) last = std::max(last, right(shown));
+        }
+        return label->isVisible() && edit->isVisible() && label->x() >= 0 &&
+               right(edit) <= bar->width() && std::max(last, right(edit)) >= bar->width() - 24;
+    };
+    const int start = dialog.width();
+    const int height = dialog.height();
+    for (const int width : {start, start + 150, 1200, 1700, 2200, 1700, 1200, start + 150, start}) {
+        SCOPED_TRACE(testing::Message() << name << " at width " << width);
+        dialog.resize(width, height);
+        ASSERT_EQ(dialog.width(), width);
+        // The toolbar lays itself out on posted requests.
+        EXPECT_TRUE(waitUntil(laidOut, std::chrono::seconds(10)))
+            << "filter " << label->isVisible() << edit->isVisible() << " ends at " << right(edit)
+            << " of " << bar->width();
+    }
+    saveScreenshot(dialog, name);
+}
+
+// Whether the toolbar shows the slot of a control (the toolbar may still hide the control
+// itself for want of room).
+bool slotShown(QWidget* control) {
+    auto* bar = qobject_cast<QToolBar*>(control->parentWidget());
+    for (QAction* action : bar->actions()) {
+        if (bar->widgetForAction(action) == control) return action->isVisible();
+    }
+    return false;
+}
+
 TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
     auto* dialog = new CHarbrookControllerDlg(appServices(services.get()), ini);
     ASSERT_TRUE(dialog->create());
     dialog->show();
-    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
-    client.report({false, AUD_SUCCESS, true});
+    ASSERT_EQ(link().connectDomainManager(L"stage.operator", L"s3cret"), AUD_SUCCESS);
     auto* combo = dialog->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return combo->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return slotShown(combo) && combo->isVisible(); },
+                          std::chrono::seconds(10)));
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("<unmanaged>"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Stage"));
     saveScreenshot(*dialog, "main_dialog_domains");
+    expectFilterVisibleAtEveryWidth(*dialog, "main_dialog_domains_after_resizing");
     client.logout();
-    EXPECT_TRUE(waitUntil([&] { return !combo->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !slotShown(combo); }, std::chrono::seconds(10)));
+    expectFilterVisibleAtEveryWidth(*dialog, "main_dialog_after_resizing");
     dialog->destroyWindow();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -227,6 +228,13 @@ TEST(AboutBox, ShowsTheVersionAndTheLink) {
     about->show();
     EXPECT_EQ(about->itemText(kAboutVersion), L"Version 0.01.00 (64-bit)");
     EXPECT_EQ(about->itemText(kAboutYears), L"2026");
+    // The years stand one space behind "Copyright", not in a column of their own.
+    QWidget* label = about->item(kAboutYearsLabel);
+    const QFontMetrics metrics(label->font());
+    const int gap = about->item(kAboutYears)->x() -
+                    (label->x() + metrics.horizontalAdvance(QStringLiteral("Copyright")));
+    EXPECT_GE(gap, 1);
+    EXPECT_LE(gap, 2 * metrics.horizontalAdvance(QLatin1Char(' ')));
     saveScreenshot(*about, "about_box");
     about->destroyWindow();
 }

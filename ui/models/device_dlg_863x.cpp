@@ -14,6 +14,8 @@ MicPreStripIds stripIds() {
     ids.switches[DialogMicPreStrip::Power] = k863xPhantom;
     ids.switches[DialogMicPreStrip::Limiter] = k863xLimiter;
     ids.gain = k863xGainSlider;
+    ids.sliderMaximum = k863xSliderMarks[0];
+    ids.sliderMinimum = k863xSliderMarks[1];
     ids.gainText = k863xGainText;
     ids.gainUp = k863xGainUp;
     ids.gainDown = k863xGainDown;

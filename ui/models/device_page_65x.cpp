@@ -10,7 +10,6 @@
 #include "ui/devicewindow/device_base_dlg.h"
 #include "ui/devicewindow/strip_meters.h"
 #include "ui/framework/data_exchange.h"
-#include "ui/framework/dialog_units.h"
 #include "ui/models/flat_window.h"
 
 namespace {
@@ -91,10 +90,14 @@ bool DevicePage65xGen::OnInitDialog() {
 
     const auto [momentaryId, momentaryState] = rowBinding(device, kMomentaryList, {}, 0);
     activateMain.attach(window, device, kMomentaryList, momentaryId, momentaryState);
-    const int* r = k65xActivateMainRect;
-    activateMain.createWindow(L"Activate Main Output",
-                              mapDialogRect(dialogBaseUnits(font()), r[0], r[1], r[2], r[3]), this,
-                              k65xActivateMain);
+    // The momentary button takes the place of the template's push button, which reports
+    // clicks only, not the press and the release.
+    if (QWidget* templateButton = item(k65xActivateMain)) {
+        activateMain.createWindow(itemText(k65xActivateMain), templateButton->geometry(),
+                                  templateButton->parentWidget(), k65xActivateMain);
+        addItem(k65xActivateMain, activateMain.button());
+        delete templateButton;
+    }
     window->setCommandHandler(k65xActivateMain, [this] { activateMain.commitUserChange(); });
 
     window->meterState.store(MeterStateOff);

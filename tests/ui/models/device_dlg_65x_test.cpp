@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <algorithm>
+
 #include "models/catalog.h"
 #include "res/dialogs/device_65x_dialogs.h"
 #include "tests/ui/models/sheet_window_test_support.h"
+#include "ui/framework/template_registry.h"
 #include "ui/models/device_window_factory.h"
 
 namespace devicewindowtest {
@@ -58,7 +62,22 @@ TEST_F(DeviceDlg65xTest, EachModelOpensItsPagesInOrderWithTheDevicesValues) {
             EXPECT_EQ(window.channels->cell(channel, 0).state() == ControlState::Hidden,
                       channel >= c.channels);
         }
+        // "Activate Main Output" is the template's button 2111, which the momentary button
+        // replaces in place: one such button on the page, hidden after initialisation.
+        const DialogTemplate* general = findDialogTemplate(c.generalTemplate);
+        ASSERT_NE(general, nullptr);
+        EXPECT_TRUE(std::any_of(
+            general->controls.begin(), general->controls.end(),
+            [](const ControlTemplate& control) { return control.id == k65xActivateMain; }));
         ASSERT_NE(window.general->activateMain.controlWindow(), nullptr);
+        EXPECT_EQ(window.general->item(k65xActivateMain),
+                  window.general->activateMain.controlWindow());
+        const QList<QPushButton*> buttons = window.general->findChildren<QPushButton*>();
+        EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(),
+                                [](const QPushButton* button) {
+                                    return button->text() == QStringLiteral("Activate Main Output");
+                                }),
+                  1);
         EXPECT_FALSE(window.general->activateMain.controlWindow()->isVisible());
 
         // A device-side change reaches the General page and the last channel's column.

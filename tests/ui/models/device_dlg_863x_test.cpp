@@ -1,7 +1,8 @@
 // DeviceDlg863x against stand-in HTTP-API consoles: each model's window shows the device's
 // gain, phantom power and addresses; the device's own change reaches the strip; the limiter
 // click and a gain step are written to the device; the "Open" buttons open the primary and
-// management addresses, and nothing for an empty management address.
+// management addresses, and nothing for an empty management address; the slider's scale labels
+// follow its range.
 
 #include "ui/models/device_dlg_863x.h"
 
@@ -60,6 +61,10 @@ TEST_F(DeviceDlg863xTest, EachModelShowsTheDevicesValuesAndAddresses) {
         EXPECT_EQ(textOf(*window, k863xAddresses[0]), QStringLiteral("127.0.0.1"));
         EXPECT_EQ(textOf(*window, k863xAddresses[1]), QStringLiteral("10.1.1.9"));
         saveScreenshot(*window, QStringLiteral("device_%1").arg(QLatin1String(c.model)));
+        // The scale labels follow the slider's range.
+        window->strip.gainSlider.setRange(10, 50);
+        EXPECT_EQ(window->itemText(k863xSliderMarks[0]), L"50");
+        EXPECT_EQ(window->itemText(k863xSliderMarks[1]), L"10");
     }
 }
 

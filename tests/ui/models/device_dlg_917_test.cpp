@@ -1,5 +1,6 @@
 // DeviceDlg917 against a simulated 917: the first exchange shows the device's three choices, a
-// user's choice reaches the device and the device's own change reaches its combo box.
+// user's choice reaches the device and the device's own change reaches its combo box; the
+// three combos sit in the frame "Input Configuration".
 
 #include "ui/models/device_dlg_917.h"
 
@@ -29,6 +30,18 @@ TEST_F(DeviceDlg917Test, ShowsFollowsAndSendsTheDevicesChoices) {
     DeviceDlg917& window = openConnected(simulated);
     ASSERT_TRUE(processEventsUntil([&] { return combo(window, 0)->currentIndex() == 2; }));
     saveScreenshot(window, "device_917");
+    // The three combos and their labels sit in the frame "Input Configuration"; "Output
+    // Configuration" frames none of them.
+    const QRect input = window.item(k917InputGroup)->geometry();
+    const QRect output = window.item(k917OutputGroup)->geometry();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        for (const int id : {k917Combos[row], k917Labels[row]}) {
+            const QRect rect = window.item(id)->geometry();
+            EXPECT_TRUE(input.contains(rect)) << id;
+            EXPECT_FALSE(output.intersects(rect)) << id;
+        }
+    }
 
     // The device's own change comes first: after a user's change the link keeps the device's
     // own setting messages out for its quiet window.

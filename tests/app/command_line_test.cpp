@@ -1,0 +1,97 @@
+// The program's command line, run as a user runs it: --help and --version print and end with
+// 0, an unknown option or argument is refused on standard error with 2, and none of them
+// starts the program or raises one that runs (the test holds the program's single-instance
+// name, so a program that started would raise it instead).
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app_test_support.h"
+#include "ui/framework/single_instance.h"
+
+namespace {
+
+struct Case {
+    QStringList arguments;
+    int status;
+    const char* out;  // what standard output holds
+    const char* err;  // what standard error holds
+};
+
+struct Outcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Outcome runProgram(const QStringList& arguments, const QString& home) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    environment.remove(QStringLiteral("VELMORA_TRACE"));
+    program.setProcessEnvironment(environment);
+    // The program of this build: app/velmora beside tests/app.
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
+                  arguments);
+    EXPECT_TRUE(program.waitForStarted(30000));
+    // The test's own instance answers activations while the program runs.
+    EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; },
+                          std::chrono::seconds(30)));
+    Outcome run;
+    run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = QString::fromUtf8(program.readAllStandardOutput());
+    run.err = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+TEST(CommandLine, FollowsThePlatformsHabitsWithoutStartingTheProgram) {
+    SingleInstance running;
+    if (!running.claim()) GTEST_SKIP() << "a Velmora runs for this user";
+    int activations = 0;
+    running.setActivationHandler([&activations] { ++activations; });
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, "Usage: velmora [OPTION]...", ""},
+        {{QStringLiteral("-h")}, 0, "--version", ""},
+        {{QStringLiteral("--trace"), QStringLiteral("--help")}, 0, "--trace", ""},
+        {{QStringLiteral("--version")}, 0, "Velmora 0.", ""},
+        {{QStringLiteral("-v")}, 0, "Velmora 0.", ""},
+        {{QStringLiteral("--frobnicate")}, 2, "", "velmora: unrecognized option '--frobnicate'"},
+        {{QStringLiteral("-x"), QStringLiteral("--help")}, 2, "", "unrecognized option '-x'"},
+        {{QStringLiteral("devices.xml")}, 2, "", "unexpected argument 'devices.xml'"},
+        {{QStringLiteral("-style")}, 2, "", "option '-style' needs a value"},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
+         0,
+         "Velmora 0.",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Outcome run = runProgram(c.arguments, home.path());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.out))) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.err))) << run.err.toStdString();
+        if (c.status == 2) {
+            EXPECT_TRUE(run.out.isEmpty());
+            EXPECT_TRUE(run.err.contains(QStringLiteral("Try 'velmora --help'")));
+        }
+        if (c.status == 0) {
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        }
+    }
+    EXPECT_EQ(activations, 0);
+
+    // A plain start finds the running instance and raises it: what none of the above did.
+    const Outcome plain = runProgram({}, home.path());
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(30)));
+}
+
+}  // namespace
