@@ -271,14 +271,14 @@ void BM_BarePollRecvfrom(benchmark::State& state) {
 BENCHMARK(BM_BarePollRecvfrom);
 
 // clang-format off
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_RequestRoundTripThroughTheStack/real_time", "BM_BareUdpPingPong/real_time", 2.0, 0},
-    {"BM_MeterReceivePath", "BM_BarePollRecvfrom", 0, 0},
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "round trip through the link <= 2x a bare UDP ping-pong", .benchmark = "BM_RequestRoundTripThroughTheStack/real_time", .atMost = 2.0, .floor = "BM_BareUdpPingPong/real_time"},
+    {.goal = "meter receive path against a bare poll and recvfrom", .benchmark = "BM_MeterReceivePath", .floor = "BM_BarePollRecvfrom"},
 };
 // clang-format on
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }
