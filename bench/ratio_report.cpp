@@ -36,7 +36,7 @@ public:
                 failures.push_back(run.benchmark_name() + ": " + run.error_message);
                 continue;
             }
-            Measured& measured = results[run.benchmark_name()];
+            Measured& measured = results[run.run_name.str()];
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
