@@ -167,6 +167,9 @@ public:
     // Runs step() on a thread of the stand-in until stop().
     void start();
     void stop();
+    // The CPU seconds the service's thread has used (0 when it does not run), so that a
+    // benchmark can leave the service out of the program's CPU time.
+    double threadCpuSeconds();
     // The service stops: its thread ends, its socket closes (datagrams to it are refused) and
     // it forgets its clients. restart() binds the same port again and serves on its thread;
     // false when the port cannot be had.
