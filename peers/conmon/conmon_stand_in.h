@@ -228,6 +228,8 @@ private:
     // Sends to a client, applying the scripted fault of the datagram's opcode.
     void emit(const sockaddr_in& to, std::vector<uint8_t> datagram);
     void sendNow(const sockaddr_in& to, const std::vector<uint8_t>& datagram);
+    // Sends the datagrams step() collected, in order, with as few system calls as it can.
+    void flushOutbox();
     uint16_t nextSequence();
 
     Device* findDevice(const std::string& name);
@@ -251,6 +253,16 @@ private:
     bool silent_ = false;
     uint8_t domainContext_ = 2;
     std::map<std::string, uint16_t> deviceSequences_;
+
+    // While step() handles what it read, what it sends is collected and sent at its end in one
+    // system call, as a service answers a request (its response, then the device's reply).
+    struct Outgoing {
+        sockaddr_in to;
+        std::vector<uint8_t> datagram;
+    };
+    std::vector<Outgoing> outbox_;  // the first outboxCount_ are waiting; the rest keep capacity
+    size_t outboxCount_ = 0;
+    int collecting_ = 0;
 
     std::thread thread_;
     std::atomic<bool> running_{false};
