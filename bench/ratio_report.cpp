@@ -110,8 +110,10 @@ std::string formatFloor(const CollectingReporter& reporter, const BenchmarkGoal&
     char text[64];
     if (floor >= 1000) {
         std::snprintf(text, sizeof text, "%.1f ms", floor / 1000);
-    } else {
+    } else if (floor >= 1) {
         std::snprintf(text, sizeof text, "%.2f us", floor);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f ns", floor * 1000);
     }
     return text;
 }
