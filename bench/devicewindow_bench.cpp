@@ -1,15 +1,14 @@
 // 64 device windows open at once, each metering a simulated device that sends a meter packet
 // every 100 ms (through the stand-in ConMon service for the 48 devices one ConMon client can
 // subscribe): the CPU time per 40-ms step of every thread of the program (the process less the
-// stand-in service's thread and the thread that makes the devices send), the goal: under 10 %
-// of one core for all 64 windows together. Beside it, against 64 bare 40-ms timers run alone
+// stand-in service's thread and the simulated devices' sending), the goal: under 10 % of one
+// core for all 64 windows together. Beside it, against 64 bare 40-ms timers run alone
 // (the event loop's own cost of 64 windows ticking, with nothing drawn and no message handled).
 //
 // Each iteration runs the event loop for one second of wall time and counts the CPU time over
 // it; the iteration's time is that CPU time per 40-ms step.
 
 #include <benchmark/benchmark.h>
-#include <pthread.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -86,6 +85,9 @@ void BM_MeteringWindows64(benchmark::State& state) {
         window->toggleAudioMeter();
     }
     std::atomic<bool> sending{true};
+    // The sender thread's CPU time spent making the simulated devices send, which is not the
+    // program's; its delivering to the receive path for the unsubscribed devices is.
+    std::atomic<double> devicesSendingSeconds{0};
     std::thread sender([&] {
         for (int round = 0; sending; ++round) {
             const auto level = static_cast<std::uint8_t>(-((round * 3) % 60));
@@ -94,7 +96,9 @@ void BM_MeteringWindows64(benchmark::State& state) {
             for (int i = 0; i < kWindows; ++i) {
                 SimulatedDevice& device = *simulated[static_cast<std::size_t>(i)];
                 if (i < kSubscribed) {
+                    const double start = threadCpuSeconds();
                     device.sendMeters(entries);
+                    devicesSendingSeconds = devicesSendingSeconds + threadCpuSeconds() - start;
                 } else {
                     env.page.route().deliver(device.identity().deviceName, SendVuMeterId,
                                              meterMessage(entries, false));
@@ -103,12 +107,8 @@ void BM_MeteringWindows64(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kMeterIntervalMs));
         }
     });
-    clockid_t senderClock{};
-    pthread_getcpuclockid(sender.native_handle(), &senderClock);
     const auto programCpuSeconds = [&] {
-        timespec t{};
-        clock_gettime(senderClock, &t);
-        return processCpuSeconds() - env.stack.service.threadCpuSeconds() - seconds(t);
+        return processCpuSeconds() - env.stack.service.threadCpuSeconds() - devicesSendingSeconds;
     };
     // Every device is sending and every window metering before the count.
     cpuPerStep(kPeriodMs, kStepMs, programCpuSeconds);
