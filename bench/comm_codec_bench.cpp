@@ -2,8 +2,8 @@
 // builds a packet, checks it as a received one (start byte, id, CRC) and reads its body, for
 // the 3-byte GetVersionId request, the 7-byte SetChannelInfoId request, the 28-byte VU-meter
 // message of eight entries and a 1,444-byte whole configuration (blocks of settings payloads);
-// its floors are a bare CRC-8 table loop and a memcpy over the same number of bytes. Goal: at
-// least 5 M packets a second for the meter message.
+// its floor, timed in the same loop, copies the same number of bytes and runs the CRC-8 table
+// loop over them. Goal: at least 5 M packets a second for the meter message.
 //
 // Run on one CPU for stable figures: taskset -c 3 build/release/bench/comm_codec_bench
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "bench/ratio_report.h"
@@ -123,26 +124,6 @@ int readConfiguration(HBMsgPacket& packet) {
 using Build = void (*)(HBMsgPacket&);
 using Read = int (*)(HBMsgPacket&);
 
-// Make, build, check, read: one packet each iteration, as the link makes one per request and
-// the decoder one per message.
-void BM_Codec(benchmark::State& state, Build build, Read read) {
-    HBMsgPacket first;
-    build(first);
-    if (first.checkReceived() != ResponseOk) {
-        state.SkipWithError("the packet does not pass its own checks");
-        return;
-    }
-    for (auto _ : state) {
-        HBMsgPacket packet;
-        build(packet);
-        if (packet.checkReceived() != ResponseOk) break;
-        packet.startReading();
-        benchmark::DoNotOptimize(read(packet));
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["bytes"] = first.length();
-}
-
 std::vector<std::uint8_t> bytesOfSize(int size) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -150,50 +131,65 @@ std::vector<std::uint8_t> bytesOfSize(int size) {
     return bytes;
 }
 
-// The CRC-8 table loop over a packet's bytes before its CRC.
-void BM_Crc8(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = bytesOfSize(static_cast<int>(state.range(0)) - 1);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bytes.data());
-        benchmark::DoNotOptimize(crc8(bytes));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+// Packets per timed batch, so that reading the clock weighs nothing beside them.
+constexpr int kBatch = 64;
 
-// Copying a packet's bytes.
-void BM_Memcpy(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = bytesOfSize(static_cast<int>(state.range(0)));
+// Make, build, check, read: one packet at a time, as the link makes one per request and the
+// decoder one per message. The floor, timed in the same loop: copying as many bytes and the
+// CRC-8 table loop over them, the least any codec does with a packet.
+void BM_Codec(benchmark::State& state, Build build, Read read) {
+    HBMsgPacket first;
+    build(first);
+    if (first.checkReceived() != ResponseOk) {
+        state.SkipWithError("the packet does not pass its own checks");
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = bytesOfSize(first.length());
     std::array<std::uint8_t, kMaxPacketSize> target{};
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bytes.data());
-        std::memcpy(target.data(), bytes.data(), bytes.size());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
+    measureAgainstFloor(
+        state,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                HBMsgPacket packet;
+                build(packet);
+                if (packet.checkReceived() != ResponseOk) return false;
+                packet.startReading();
+                benchmark::DoNotOptimize(read(packet));
+            }
+            return true;
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                benchmark::DoNotOptimize(bytes.data());
+                std::memcpy(target.data(), bytes.data(), bytes.size());
+                benchmark::DoNotOptimize(
+                    crc8(std::span<const std::uint8_t>(target.data(), bytes.size() - 1)));
+                benchmark::ClobberMemory();
+            }
+            return true;
+        },
+        "the packet does not pass its own checks");
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["bytes"] = first.length();
 }
-
-BENCHMARK_CAPTURE(BM_Codec, request3, buildVersionRequest, readVersion);
-BENCHMARK_CAPTURE(BM_Codec, channelInfo7, buildChannelInfo, readChannelInfo);
-BENCHMARK_CAPTURE(BM_Codec, meters28, buildMeters, readMeters);
-BENCHMARK_CAPTURE(BM_Codec, configuration1444, buildConfiguration, readConfiguration);
-BENCHMARK(BM_Crc8)->Arg(3)->Arg(7)->Arg(28)->Arg(kConfigSize);
-BENCHMARK(BM_Memcpy)->Arg(3)->Arg(7)->Arg(28)->Arg(kConfigSize);
+BENCHMARK_CAPTURE(BM_Codec, request3, buildVersionRequest, readVersion)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Codec, channelInfo7, buildChannelInfo, readChannelInfo)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Codec, meters28, buildMeters, readMeters)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Codec, configuration1444, buildConfiguration, readConfiguration)
+    ->UseManualTime();
 
 // clang-format off
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_Codec/request3", "BM_Crc8/3", 0, 0},
-    {"BM_Codec/request3", "BM_Memcpy/3", 0, 0},
-    {"BM_Codec/channelInfo7", "BM_Crc8/7", 0, 0},
-    {"BM_Codec/channelInfo7", "BM_Memcpy/7", 0, 0},
-    {"BM_Codec/meters28", "BM_Crc8/28", 0, 5e6},
-    {"BM_Codec/meters28", "BM_Memcpy/28", 0, 5e6},
-    {"BM_Codec/configuration1444", "BM_Crc8/1444", 0, 0},
-    {"BM_Codec/configuration1444", "BM_Memcpy/1444", 0, 0},
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "codec, 3-byte request, against memcpy and CRC-8 of its bytes", .benchmark = "BM_Codec/request3/manual_time"},
+    {.goal = "codec, 7-byte channel info, against memcpy and CRC-8 of its bytes", .benchmark = "BM_Codec/channelInfo7/manual_time"},
+    {.goal = "codec, 28-byte meter message, against memcpy and CRC-8 of its bytes", .benchmark = "BM_Codec/meters28/manual_time"},
+    {.goal = "codec, 28-byte meter message, >= 5 M/s per core", .benchmark = "BM_Codec/meters28/manual_time", .counter = "items_per_second", .atLeast = 5e6},
+    {.goal = "codec, 1,444-byte configuration, against memcpy and CRC-8 of its bytes", .benchmark = "BM_Codec/configuration1444/manual_time"},
 };
 // clang-format on
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -1,7 +1,7 @@
 // The browse tree's find-or-create with its change report, per device, for 100, 1,000 and
 // 10,000 devices in random name order: the time per device should stay flat (O(log n) search;
-// the sorted insert moves pointers only). Floor: a bare loop writing the same names into a
-// preallocated array.
+// the sorted insert moves pointers only). Floor, timed in the same loop: a bare loop writing the
+// same names into a preallocated array.
 
 #include <benchmark/benchmark.h>
 
@@ -35,46 +35,55 @@ void BM_TreeFindOrCreate(benchmark::State& state) {
     db_browse_network_config_init(&config);
     cmc_txt_record record{};
     const db_browse_advert advert{"host.local.", nullptr, 8800};
-    for (auto _ : state) {
-        db_browse_tree* tree = db_browse_tree_new(&config, DB_BROWSE_TYPE_CONMON_DEVICE);
-        db_browse_tree_set_callbacks(tree, onNodeChanged, nullptr);
-        bool changed = false;
-        for (const auto& name : all) {
-            db_browse_tree_update_conmon_device(tree, 0, name.c_str(), &advert, &record, &changed);
-        }
-        // A second pass finds every device and reports it unchanged.
-        for (const auto& name : all) {
-            db_browse_tree_update_conmon_device(tree, 0, name.c_str(), &advert, &record, &changed);
-        }
-        db_browse_tree_delete(tree);
-    }
-    state.counters["ns_per_device"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(all.size()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_TreeFindOrCreate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-void BM_BareLoopFloor(benchmark::State& state) {
-    const auto all = names(static_cast<int>(state.range(0)));
     std::vector<char> store(all.size() * 32);
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < all.size(); ++i)
-            all[i].copy(&store[i * 32], 31);
-        benchmark::DoNotOptimize(store.data());
-    }
+    measureAgainstFloor(
+        state,
+        [&] {
+            db_browse_tree* tree = db_browse_tree_new(&config, DB_BROWSE_TYPE_CONMON_DEVICE);
+            db_browse_tree_set_callbacks(tree, onNodeChanged, nullptr);
+            bool changed = false;
+            for (const auto& name : all) {
+                db_browse_tree_update_conmon_device(tree, 0, name.c_str(), &advert, &record,
+                                                    &changed);
+            }
+            // A second pass finds every device and reports it unchanged.
+            for (const auto& name : all) {
+                db_browse_tree_update_conmon_device(tree, 0, name.c_str(), &advert, &record,
+                                                    &changed);
+            }
+            db_browse_tree_delete(tree);
+            return true;
+        },
+        [&] {
+            for (std::size_t i = 0; i < all.size(); ++i)
+                all[i].copy(&store[i * 32], 31);
+            benchmark::DoNotOptimize(store.data());
+            benchmark::ClobberMemory();
+            return true;
+        },
+        "");
     state.counters["ns_per_device"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(all.size()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BareLoopFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeFindOrCreate)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The ratio stays about the same from 100 to 10,000 devices when the cost per device does.
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_TreeFindOrCreate/100", "BM_BareLoopFloor/100", 0, 0},
-    {"BM_TreeFindOrCreate/1000", "BM_BareLoopFloor/1000", 0, 0},
-    {"BM_TreeFindOrCreate/10000", "BM_BareLoopFloor/10000", 0, 0},
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "browse tree, 100 devices, against a bare loop", .benchmark = "BM_TreeFindOrCreate/100/manual_time"},
+    {.goal = "browse tree, 1,000 devices, against a bare loop", .benchmark = "BM_TreeFindOrCreate/1000/manual_time"},
+    {.goal = "browse tree, 10,000 devices, against a bare loop", .benchmark = "BM_TreeFindOrCreate/10000/manual_time"},
 };
+// clang-format on
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarksWithRatios(argc, argv, kRatios); }
+int main(int argc, char** argv) {
+    return runBenchmarksWithGoals(argc, argv, kGoals);
+}

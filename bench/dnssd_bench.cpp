@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "peers/mdns/mdns_loopback.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
@@ -72,6 +73,10 @@ void BM_DiscoverThousandDevices(benchmark::State& state) {
         advertise(floorResponder);
         const double floor =
             responderAnswerSeconds(floorResponder, {kTypes[0], kTypes[1], kTypes[2]});
+        if (floor <= 0) {
+            state.SkipWithError("the responder did not answer the floor's queries");
+            return;
+        }
         auto responder = makeLoopbackResponder();
         advertise(*responder);
         mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
@@ -122,9 +127,9 @@ void BM_DiscoverThousandDevices(benchmark::State& state) {
         const double records = static_cast<double>(stats.cachedRecords);
         state.counters["resolved"] = static_cast<double>(discovery.resolved);
         state.counters["cached_records"] = records;
-        state.counters["floor_ms"] = floor * 1e3;
+        state.counters[kFloorMicroseconds] = floor * 1e6;
         state.counters["browsed_ms"] = browsedSeconds * 1e3;
-        state.counters["ratio_to_floor"] = seconds / floor;
+        state.counters[kRatio] = seconds / floor;
         state.counters["heap_bytes_per_record"] =
             static_cast<double>(heapAfter - heapBefore) / records;
         state.counters["querier_cpu_us_per_record"] =
@@ -175,11 +180,27 @@ void BM_CacheFlushFlood(benchmark::State& state) {
         const double plain = floodCpuSeconds(false);
         const double flush = floodCpuSeconds(true);
         state.SetIterationTime(flush);
-        state.counters["floor_cpu_ms"] = plain * 1e3;
-        state.counters["flush_cpu_ms"] = flush * 1e3;
-        state.counters["ratio_to_floor"] = plain > 0 && flush > 0 ? flush / plain : 0;
+        if (plain <= 0 || flush <= 0) {
+            state.SkipWithError("the flood did not arrive whole");
+            return;
+        }
+        state.counters[kFloorMicroseconds] = plain * 1e6;
+        state.counters[kRatio] = flush / plain;
     }
 }
 BENCHMARK(BM_CacheFlushFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The discovery is reported with its ratio, never judged: the responder's own answering is
+// the floor.
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "discovery of 1,000 devices (DNS-SD layer) against the responder alone", .benchmark = "BM_DiscoverThousandDevices/manual_time"},
+    {.goal = "querier CPU for a cache-flush PTR flood <= 5x the same flood without the bit", .benchmark = "BM_CacheFlushFlood/manual_time", .atMost = 5},
+};
+// clang-format on
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithGoals(argc, argv, kGoals);
+}

@@ -107,6 +107,26 @@ TEST_F(ConMonLinkTest, ASettingChangeReachesTheM614AndItsReplyComesBack) {
     EXPECT_EQ(sent.back().targetName, "desk-614");
 }
 
+// What goes to the service, to the byte: the vendor packet alone as the body of a
+// vendor-specific control message with the 7-s delivery time-out, one message per request.
+TEST_F(ConMonLinkTest, AVersionRequestIsThreeBytesInAVendorSpecificControlMessage) {
+    SimulatedDevice& desk = addDevice(L"desk-614");
+    startWith({&desk});
+    DevicePtr device = programDevice(desk);
+    const std::size_t before = service.controlMessages().size();
+
+    ASSERT_TRUE(api.queueRequest(request(GetVersionId, desk, device.get())));
+    ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
+
+    EXPECT_EQ(replies[0].responseCode(), ResponseOk);
+    const std::vector<ConMonStandIn::ControlMessage> sent = service.controlMessages();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().messageType, CONMON_MESSAGE_TYPE_VENDOR_SPECIFIC);
+    EXPECT_EQ(sent.back().body, withCrc({0x5A, GetVersionId}));
+    EXPECT_EQ(sent.back().timeout.tv_sec, 7);
+    EXPECT_EQ(sent.back().timeout.tv_usec, 0);
+}
+
 TEST_F(ConMonLinkTest, TheWholeConfigurationGoesToTheDeviceAndComesBack) {
     SimulatedDevice& desk = addDevice(L"desk-614");
     startWith({&desk});
