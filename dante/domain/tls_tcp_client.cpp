@@ -48,18 +48,18 @@ public:
         }
     }
 
+    // The TLS context is made on the first connect: reading the certificate and making a
+    // context cost milliseconds in a fresh process, and most runs never connect.
     void setCaCertificate(const std::string& pem) {
-        if (TlsVerify::readPem(pem).empty()) throw std::invalid_argument("no certificate");
-        auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
-        context->set_verify_mode(asio::ssl::verify_peer | asio::ssl::verify_fail_if_no_peer_cert);
-        context->add_certificate_authority(asio::buffer(pem));
-        auto queue = std::make_unique<Dante::EventQueue>();
-        context_ = std::move(context);
-        queue_ = std::move(queue);
+        if (!TlsVerify::hasPemCertificate(pem)) throw std::invalid_argument("no certificate");
+        // One queue for the client's life: its wake socket is what the event loop watches.
+        if (!queue_) queue_ = std::make_unique<Dante::EventQueue>();
+        caPem_ = pem;
+        context_.reset();
         if (state_ == kNew) state_ = kReady;
     }
     void setTrust(const TlsTrustSettings& settings) {
-        stores_ = std::make_shared<const TlsVerify::TrustStores>(settings);
+        stores_ = TlsVerify::sharedTrustStores(settings);
     }
     void setVerifier(Verifier verifier) { verifier_ = std::move(verifier); }
     std::shared_ptr<const TlsVerify::TrustStores> stores() const { return stores_; }
@@ -70,6 +70,14 @@ public:
         if (state_ != kReady) return;
         std::printf("Connecting to TLS TCP endpoint: %s:%u\n", host.c_str(), port);
         state_ = kConnecting;
+        if (!context_) context_ = makeContext(caPem_);
+        if (!context_) {
+            // The CA text holds no certificate that can be read: the attempt ends at once.
+            std::printf("Failed to initialise tls_tcp_client: %s\n", "no usable CA certificate");
+            if (onState) onState(kConnecting);
+            close();
+            return;
+        }
         const uint64_t generation = ++generation_;
         stream_ = std::make_unique<Stream>(io_, *context_);
         // The callback, when set, decides every certificate; a refusal ends the handshake.
@@ -271,6 +279,20 @@ private:
                           });
     }
 
+    // A client context that trusts the certificates of the CA text (read once per process);
+    // none when the text holds none that can be read.
+    static std::unique_ptr<asio::ssl::context> makeContext(const std::string& pem) {
+        const std::shared_ptr<const TlsVerify::Chain> anchors = TlsVerify::sharedPem(pem);
+        if (anchors->empty()) return nullptr;
+        auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+        context->set_verify_mode(asio::ssl::verify_peer | asio::ssl::verify_fail_if_no_peer_cert);
+        X509_STORE* store = SSL_CTX_get_cert_store(context->native_handle());
+        for (const TlsVerify::Certificate& anchor : *anchors) {
+            if (X509_STORE_add_cert(store, anchor.get()) != 1) return nullptr;
+        }
+        return context;
+    }
+
     void fail(uint64_t generation) {
         post(generation, [this] { close(); });
     }
@@ -292,8 +314,9 @@ private:
     std::thread thread_;
     std::unique_ptr<Dante::EventQueue> queue_;
     std::string host_;
+    std::string caPem_;
     std::shared_ptr<const TlsVerify::TrustStores> stores_ =
-        std::make_shared<const TlsVerify::TrustStores>(TlsTrustSettings::defaults());
+        TlsVerify::sharedTrustStores(TlsTrustSettings::defaults());
     Verifier verifier_;
     std::vector<asio::ip::tcp::resolver::results_type::value_type> endpoints_;
     size_t next_ = 0;
