@@ -154,10 +154,10 @@ BENCHMARK(BM_DeviceListFill1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DeviceListRefresh1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // clang-format off
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_StartupToShownMainDialog/real_time", "BM_BareDialogShown/real_time", 0, 0},
-    {"BM_DeviceListFill1000/real_time", "BM_BareListFill1000/real_time", 0, 0},
-    {"BM_DeviceListRefresh1000/real_time", "BM_BareListFill1000/real_time", 0, kDevices / 0.016},
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "start-up to the main dialog against a bare dialog", .benchmark = "BM_StartupToShownMainDialog/real_time", .floor = "BM_BareDialogShown/real_time"},
+    {.goal = "device list fill, 1,000 rows, against a bare fill", .benchmark = "BM_DeviceListFill1000/real_time", .floor = "BM_BareListFill1000/real_time"},
+    {.goal = "device list refresh, 1,000 rows, < 16 ms", .benchmark = "BM_DeviceListRefresh1000/real_time", .counter = "items_per_second", .atLeast = kDevices / 0.016},
 };
 // clang-format on
 
@@ -168,5 +168,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

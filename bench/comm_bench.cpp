@@ -1,4 +1,4 @@
-// The communication stack against the network's own cost, each pair measured in the same run:
+// The communication stack against the network's own cost, each floor timed in the same loop:
 //
 // - the round trip of one device request through the whole stack (the request queue, the
 //   dispatcher, the ConMon link, the ConMon client, the stand-in ConMon service on its own
@@ -191,33 +191,15 @@ struct SocketPair {
 
 void BM_RequestRoundTripThroughTheStack(benchmark::State& state) {
     Stack stack;
-    if (!stack.ok()) {
+    PingPong pingPong;
+    if (!stack.ok() || !pingPong.ok()) {
         state.SkipWithError("the link did not start against the stand-in service");
         return;
     }
-    for (auto _ : state) {
-        if (!stack.roundTrip()) {
-            state.SkipWithError("no reply");
-            break;
-        }
-    }
+    measureAgainstFloor(
+        state, [&] { return stack.roundTrip(); }, [&] { return pingPong.roundTrip(); }, "no reply");
 }
-BENCHMARK(BM_RequestRoundTripThroughTheStack)->UseRealTime();
-
-void BM_BareUdpPingPong(benchmark::State& state) {
-    PingPong pingPong;
-    if (!pingPong.ok()) {
-        state.SkipWithError("no loopback sockets");
-        return;
-    }
-    for (auto _ : state) {
-        if (!pingPong.roundTrip()) {
-            state.SkipWithError("datagram lost");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_BareUdpPingPong)->UseRealTime();
+BENCHMARK(BM_RequestRoundTripThroughTheStack)->UseManualTime();
 
 // The meter datagram of the stack; the benchmark is skipped when there is none.
 std::vector<std::uint8_t> meterDatagramOrSkip(Stack& stack, benchmark::State& state) {
@@ -227,24 +209,9 @@ std::vector<std::uint8_t> meterDatagramOrSkip(Stack& stack, benchmark::State& st
     return datagram;
 }
 
+// The floor sends the same datagram (its size is what counts) to a bare socket, awaits it with
+// poll and reads it with recvfrom.
 void BM_MeterReceivePath(benchmark::State& state) {
-    Stack stack;
-    const std::vector<std::uint8_t> datagram = meterDatagramOrSkip(stack, state);
-    if (datagram.empty()) return;
-    const sockaddr_in client = stack.clientAddress();
-    for (auto _ : state) {
-        if (!stack.meterRoundOnce(datagram, client)) {
-            state.SkipWithError("meter message lost");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_MeterReceivePath);
-
-// The same datagram (its size is what counts) sent to a bare socket, awaited with poll and
-// read with recvfrom.
-void BM_BarePollRecvfrom(benchmark::State& state) {
     SocketPair sockets;
     if (!sockets.ok) {
         state.SkipWithError("no loopback sockets");
@@ -253,32 +220,32 @@ void BM_BarePollRecvfrom(benchmark::State& state) {
     Stack stack;
     const std::vector<std::uint8_t> datagram = meterDatagramOrSkip(stack, state);
     if (datagram.empty()) return;
+    const sockaddr_in client = stack.clientAddress();
     std::array<std::uint8_t, 2048> buffer{};
-    for (auto _ : state) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        if (::send(sockets.client, datagram.data(), datagram.size(), 0) < 0 ||
-            !waitReadable(sockets.peer) ||
-            ::recvfrom(sockets.peer, buffer.data(), buffer.size(), 0,
-                       reinterpret_cast<sockaddr*>(&from), &length) <= 0) {
-            state.SkipWithError("datagram lost");
-            break;
-        }
-        benchmark::DoNotOptimize(buffer);
-    }
+    measureAgainstFloor(
+        state, [&] { return stack.meterRoundOnce(datagram, client); },
+        [&] {
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            return ::send(sockets.client, datagram.data(), datagram.size(), 0) >= 0 &&
+                   waitReadable(sockets.peer) &&
+                   ::recvfrom(sockets.peer, buffer.data(), buffer.size(), 0,
+                              reinterpret_cast<sockaddr*>(&from), &length) > 0;
+        },
+        "meter message lost");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BarePollRecvfrom);
+BENCHMARK(BM_MeterReceivePath)->UseManualTime();
 
 // clang-format off
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_RequestRoundTripThroughTheStack/real_time", "BM_BareUdpPingPong/real_time", 2.0, 0},
-    {"BM_MeterReceivePath", "BM_BarePollRecvfrom", 0, 0},
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "round trip through the link <= 2x a bare UDP ping-pong", .benchmark = "BM_RequestRoundTripThroughTheStack/manual_time", .atMost = 2.0},
+    {.goal = "meter receive path against a bare poll and recvfrom", .benchmark = "BM_MeterReceivePath/manual_time"},
 };
 // clang-format on
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

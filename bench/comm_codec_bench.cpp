@@ -180,20 +180,21 @@ BENCHMARK(BM_Crc8)->Arg(3)->Arg(7)->Arg(28)->Arg(kConfigSize);
 BENCHMARK(BM_Memcpy)->Arg(3)->Arg(7)->Arg(28)->Arg(kConfigSize);
 
 // clang-format off
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_Codec/request3", "BM_Crc8/3", 0, 0},
-    {"BM_Codec/request3", "BM_Memcpy/3", 0, 0},
-    {"BM_Codec/channelInfo7", "BM_Crc8/7", 0, 0},
-    {"BM_Codec/channelInfo7", "BM_Memcpy/7", 0, 0},
-    {"BM_Codec/meters28", "BM_Crc8/28", 0, 5e6},
-    {"BM_Codec/meters28", "BM_Memcpy/28", 0, 5e6},
-    {"BM_Codec/configuration1444", "BM_Crc8/1444", 0, 0},
-    {"BM_Codec/configuration1444", "BM_Memcpy/1444", 0, 0},
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "codec, 3-byte request, against a CRC-8 loop", .benchmark = "BM_Codec/request3", .floor = "BM_Crc8/3"},
+    {.goal = "codec, 3-byte request, against memcpy", .benchmark = "BM_Codec/request3", .floor = "BM_Memcpy/3"},
+    {.goal = "codec, 7-byte channel info, against a CRC-8 loop", .benchmark = "BM_Codec/channelInfo7", .floor = "BM_Crc8/7"},
+    {.goal = "codec, 7-byte channel info, against memcpy", .benchmark = "BM_Codec/channelInfo7", .floor = "BM_Memcpy/7"},
+    {.goal = "codec, 28-byte meter message, against a CRC-8 loop", .benchmark = "BM_Codec/meters28", .floor = "BM_Crc8/28"},
+    {.goal = "codec, 28-byte meter message, against memcpy", .benchmark = "BM_Codec/meters28", .floor = "BM_Memcpy/28"},
+    {.goal = "codec, 28-byte meter message, >= 5 M/s per core", .benchmark = "BM_Codec/meters28", .counter = "items_per_second", .atLeast = 5e6},
+    {.goal = "codec, 1,444-byte configuration, against a CRC-8 loop", .benchmark = "BM_Codec/configuration1444", .floor = "BM_Crc8/1444"},
+    {.goal = "codec, 1,444-byte configuration, against memcpy", .benchmark = "BM_Codec/configuration1444", .floor = "BM_Memcpy/1444"},
 };
 // clang-format on
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -69,12 +69,14 @@ void BM_BareLoopFloor(benchmark::State& state) {
 BENCHMARK(BM_BareLoopFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The ratio stays about the same from 100 to 10,000 devices when the cost per device does.
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_TreeFindOrCreate/100", "BM_BareLoopFloor/100", 0, 0},
-    {"BM_TreeFindOrCreate/1000", "BM_BareLoopFloor/1000", 0, 0},
-    {"BM_TreeFindOrCreate/10000", "BM_BareLoopFloor/10000", 0, 0},
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "browse tree, 100 devices, against a bare loop", .benchmark = "BM_TreeFindOrCreate/100", .floor = "BM_BareLoopFloor/100"},
+    {.goal = "browse tree, 1,000 devices, against a bare loop", .benchmark = "BM_TreeFindOrCreate/1000", .floor = "BM_BareLoopFloor/1000"},
+    {.goal = "browse tree, 10,000 devices, against a bare loop", .benchmark = "BM_TreeFindOrCreate/10000", .floor = "BM_BareLoopFloor/10000"},
 };
+// clang-format on
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarksWithRatios(argc, argv, kRatios); }
+int main(int argc, char** argv) { return runBenchmarksWithGoals(argc, argv, kGoals); }

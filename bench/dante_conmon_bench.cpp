@@ -166,12 +166,14 @@ void BM_BareUdpPingPong(benchmark::State& state) {
 }
 BENCHMARK(BM_BareUdpPingPong);
 
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_ControlMessageAndReply", "BM_BareUdpPingPong", 0, 0},
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "ConMon control message and reply against a bare UDP ping-pong", .benchmark = "BM_ControlMessageAndReply", .floor = "BM_BareUdpPingPong"},
 };
+// clang-format on
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -181,14 +181,14 @@ void BM_BareLibcurlHttpsRequest(benchmark::State& state) {
 BENCHMARK(BM_BareLibcurlHttpsRequest)->Iterations(200)->UseRealTime();
 
 // clang-format off
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_ChannelMessages", "BM_CopyTheSameBytes", 0, 0},
-    {"BM_LoginRoundTrip/iterations:200/real_time", "BM_BareLibcurlHttpsRequest/iterations:200/real_time", 1.2, 0},
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "Domain Manager channel messages against copying the same bytes", .benchmark = "BM_ChannelMessages", .floor = "BM_CopyTheSameBytes"},
+    {.goal = "login <= 1.2x a bare libcurl HTTPS request", .benchmark = "BM_LoginRoundTrip/iterations:200/real_time", .atMost = 1.2, .floor = "BM_BareLibcurlHttpsRequest/iterations:200/real_time"},
 };
 // clang-format on
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

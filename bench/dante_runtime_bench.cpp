@@ -85,12 +85,14 @@ void BM_BarePollOneReadySocket(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePollOneReadySocket);
 
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_RuntimeStepOneReadySocket", "BM_BarePollOneReadySocket", 0, 0},
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "runtime step, one ready socket, against a bare poll", .benchmark = "BM_RuntimeStepOneReadySocket", .floor = "BM_BarePollOneReadySocket"},
 };
+// clang-format on
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -38,17 +38,7 @@ constexpr int kMeterIntervalMs = 100;
 // path (the worker's side of it) directly.
 constexpr int kSubscribed = 48;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "devicewindow_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_BareTimers64(benchmark::State& state) {
-    application();
     std::vector<std::unique_ptr<QTimer>> timers;
     int ticks = 0;
     for (int i = 0; i < kWindows; ++i) {
@@ -64,7 +54,6 @@ void BM_BareTimers64(benchmark::State& state) {
 BENCHMARK(BM_BareTimers64)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 
 void BM_MeteringWindows64(benchmark::State& state) {
-    application();
     DeviceWindowStack env;
     std::vector<SimulatedDevice*> simulated;
     std::vector<MeterWindow*> windows;
@@ -133,13 +122,18 @@ BENCHMARK(BM_MeteringWindows64)->UseManualTime()->Iterations(3)->Unit(benchmark:
 
 // The goal is on the fraction of one core (the measured time per 40-ms step over 40 ms);
 // the ratio to the bare timers is reported beside it.
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_MeteringWindows64/iterations:3/manual_time", "BM_BareTimers64/iterations:3/manual_time", 0,
-     0},
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "64 metering windows against bare timers", .benchmark = "BM_MeteringWindows64/iterations:3/manual_time", .floor = "BM_BareTimers64/iterations:3/manual_time"},
 };
+// clang-format on
 
 }  // namespace
 
+// The application lives in main, so that it ends before the program's static objects.
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

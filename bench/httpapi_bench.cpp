@@ -208,13 +208,13 @@ void BM_BareHttpExchangesOfACycle(benchmark::State& state) {
 BENCHMARK(BM_BareHttpExchangesOfACycle)->Unit(benchmark::kMillisecond);
 
 // clang-format off
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_PollCycleOf64Devices", "BM_BareHttpExchangesOfACycle", 3.0, 0},
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "HTTP-API poll cycle of 64 devices <= 3x its bare exchanges", .benchmark = "BM_PollCycleOf64Devices", .atMost = 3.0, .floor = "BM_BareHttpExchangesOfACycle"},
 };
 // clang-format on
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -1,88 +1,179 @@
 #include "bench/ratio_report.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The time per iteration, kept with the counters.
+constexpr const char* kSecondsPerIteration = "seconds per iteration";
+
+// One benchmark's values: each counter's value per repetition, or Google Benchmark's median
+// when only the aggregates are reported.
 struct Measured {
-    std::vector<double> secondsPerIteration;
-    std::vector<double> itemsPerSecond;
+    std::map<std::string, std::vector<double>> runs;
+    std::map<std::string, double> medians;
 };
 
 double median(std::vector<double> values) {
-    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The console report as usual, and every single run kept for the ratios.
+// The console report as usual; every run's counters kept for the goals, failures noted.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+            if (run.error_occurred) {
+                failures.push_back(run.benchmark_name() + ": " + run.error_message);
                 continue;
-            Measured& measured = results[run.benchmark_name()];
-            measured.secondsPerIteration.push_back(run.real_accumulated_time /
-                                                   static_cast<double>(run.iterations));
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end()) measured.itemsPerSecond.push_back(items->second);
+            }
+            Measured& measured = results[run.run_name.str()];
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                for (const auto& [name, counter] : run.counters)
+                    measured.medians[name] = counter.value;
+                measured.medians[kSecondsPerIteration] = seconds;
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                for (const auto& [name, counter] : run.counters)
+                    measured.runs[name].push_back(counter.value);
+                measured.runs[kSecondsPerIteration].push_back(seconds);
+            }
         }
+    }
+
+    // The median of a counter of a benchmark; false when it was not reported.
+    bool value(const std::string& benchmarkName, const std::string& counter, double& out) const {
+        const auto measured = results.find(benchmarkName);
+        if (measured == results.end()) return false;
+        const auto aggregate = measured->second.medians.find(counter);
+        if (aggregate != measured->second.medians.end()) {
+            out = aggregate->second;
+            return true;
+        }
+        const auto runs = measured->second.runs.find(counter);
+        if (runs == measured->second.runs.end() || runs->second.empty()) return false;
+        out = median(runs->second);
+        return true;
     }
 
     std::map<std::string, Measured> results;
+    std::vector<std::string> failures;
 };
 
-const char* verdict(bool met) {
-    return met ? "met" : "NOT MET";
+bool hasFilter(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark_filter", std::strlen("--benchmark_filter")) == 0)
+            return true;
+    }
+    return false;
 }
 
-void printRatio(const BenchmarkRatio& ratio, const std::map<std::string, Measured>& results) {
-    const auto measured = results.find(ratio.measured);
-    if (measured == results.end()) return;
-    std::printf("  %s", ratio.measured);
-    if (ratio.floor != nullptr) {
-        const auto floor = results.find(ratio.floor);
-        if (floor == results.end()) {
-            std::printf(": its floor %s did not run\n", ratio.floor);
-            return;
-        }
-        const double value = median(measured->second.secondsPerIteration) /
-                             median(floor->second.secondsPerIteration);
-        std::printf(" / %s = %.2f", ratio.floor, value);
-        if (ratio.maxRatio > 0) {
-            std::printf(" (goal <= %.2f: %s)", ratio.maxRatio, verdict(value <= ratio.maxRatio));
-        }
+std::string formatValue(const BenchmarkGoal& goal, double value) {
+    char text[64];
+    if (std::strcmp(goal.counter, kRatio) == 0) {
+        std::snprintf(text, sizeof text, "%.2fx", value);
+    } else if (std::strcmp(goal.counter, "items_per_second") == 0) {
+        std::snprintf(text, sizeof text, "%.2f M/s", value / 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%.4g %s", value, goal.counter);
     }
-    if (!measured->second.itemsPerSecond.empty()) {
-        const double rate = median(measured->second.itemsPerSecond);
-        std::printf("; %.2f M/s", rate / 1e6);
-        if (ratio.minRate > 0) {
-            std::printf(" (goal >= %.2f M/s: %s)", ratio.minRate / 1e6,
-                        verdict(rate >= ratio.minRate));
-        }
+    return text;
+}
+
+std::string formatFloor(const CollectingReporter& reporter, const BenchmarkGoal& goal) {
+    double floor = 0;
+    if (goal.floor != nullptr) {
+        if (!reporter.value(goal.floor, kSecondsPerIteration, floor)) return "-";
+        floor *= 1e6;
+    } else if (!reporter.value(goal.benchmark, kFloorMicroseconds, floor)) {
+        return "-";
     }
-    std::printf("\n");
+    char text[64];
+    if (floor >= 1000) {
+        std::snprintf(text, sizeof text, "%.1f ms", floor / 1000);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f us", floor);
+    }
+    return text;
+}
+
+// The goal's value: its counter, or the ratio of the times per iteration of its benchmark and
+// of its floor benchmark.
+bool goalValue(const CollectingReporter& reporter, const BenchmarkGoal& goal, double& value) {
+    if (goal.floor == nullptr) return reporter.value(goal.benchmark, goal.counter, value);
+    double measured = 0;
+    double floor = 0;
+    if (!reporter.value(goal.benchmark, kSecondsPerIteration, measured) ||
+        !reporter.value(goal.floor, kSecondsPerIteration, floor) || floor <= 0) {
+        return false;
+    }
+    value = measured / floor;
+    return true;
+}
+
+enum class Verdict { Met, Missed, NotRun };
+
+// Prints the goal's line; a goal without bounds is reported only.
+Verdict reportGoal(const CollectingReporter& reporter, const BenchmarkGoal& goal, bool filtered) {
+    double value = 0;
+    if (!goalValue(reporter, goal, value)) {
+        // Left out by the filter; otherwise failed, or the goal names no benchmark of this program.
+        if (filtered) return Verdict::Met;
+        std::printf("goal: %s | - | - | NOT RUN\n", goal.goal);
+        return Verdict::NotRun;
+    }
+    const bool judged = goal.atMost > 0 || goal.atLeast > 0;
+    const bool met =
+        (goal.atMost <= 0 || value <= goal.atMost) && (goal.atLeast <= 0 || value >= goal.atLeast);
+    std::printf("goal: %s | %s | %s | %s\n", goal.goal, formatValue(goal, value).c_str(),
+                formatFloor(reporter, goal).c_str(),
+                !judged ? "-"
+                : met   ? "MET"
+                        : "NOT MET");
+    return met ? Verdict::Met : Verdict::Missed;
 }
 
 }  // namespace
 
-int runBenchmarksWithRatios(int argc, char** argv, std::span<const BenchmarkRatio> ratios) {
+bool quickBenchmarkRun() {
+    const char* quick = std::getenv("VELMORA_BENCH_QUICK");
+    return quick != nullptr && std::strcmp(quick, "1") == 0;
+}
+
+int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal> goals) {
+    const bool filtered = hasFilter(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\nAgainst the floors of this run (median time per iteration):\n");
-    for (const BenchmarkRatio& ratio : ratios)
-        printRatio(ratio, reporter.results);
-    return 0;
+    std::fflush(stdout);
+
+    bool ok = true;
+    for (const std::string& failure : reporter.failures) {
+        std::fprintf(stderr, "FAILED: %s\n", failure.c_str());
+        ok = false;
+    }
+    if (!goals.empty()) std::printf("\nGoals (median over repetitions):\n");
+    const bool quick = quickBenchmarkRun();
+    for (const BenchmarkGoal& goal : goals) {
+        const Verdict verdict = reportGoal(reporter, goal, filtered);
+        std::fflush(stdout);
+        if (verdict == Verdict::Met || (verdict == Verdict::Missed && quick)) continue;
+        std::fprintf(stderr, "%s: %s\n", verdict == Verdict::Missed ? "NOT MET" : "NOT RUN",
+                     goal.goal);
+        ok = false;
+    }
+    if (quick && !goals.empty()) std::printf("(a quick run: the goals are not judged)\n");
+    return ok ? 0 : 1;
 }

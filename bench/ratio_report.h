@@ -1,20 +1,99 @@
 #pragma once
 
-// Benchmarks with a goal state it against a floor measured in the same run: a benchmark's
-// time per iteration divided by its floor's (bare UDP ping-pong, a bare CRC-8 loop, memcpy),
-// so that the figure does not depend on the machine or its load. The program's main runs the
-// benchmarks as usual (every Google Benchmark option applies) and then prints one line per
-// pair of which both ran.
+// Benchmarks with goals. A goal is judged on one value of one benchmark, the median over its
+// repetitions:
+//
+// - a ratio against a floor: the floor does the same work minus the program (a bare UDP
+//   ping-pong for a request's round trip, a bare CRC-8 loop for the codec ...) and is timed in
+//   the same loop as the program, iteration by iteration (measureAgainstFloor below, or the
+//   benchmark's own loop setting the counters kRatio and kFloorMicroseconds), so that both see
+//   the same load and the ratio does not depend on the machine;
+// - or any other counter the benchmark sets, e.g. items_per_second or a share of one core.
+//
+// A goal with neither bound is reported, never judged.
+//
+// runBenchmarksWithGoals runs the benchmarks as usual (every Google Benchmark option applies),
+// then prints one line per goal,
+//     goal: <goal> | <value> | <floor> | MET or NOT MET
+// which scripts/bench.sh gathers into its table, and returns non-zero when a goal is missed
+// (naming it on stderr), when a benchmark fails (SkipWithError) or, in a run without
+// --benchmark_filter, when a goal's benchmark did not run. A quick run (the environment's
+// VELMORA_BENCH_QUICK=1, set by `scripts/bench.sh --quick`) reports its goals but fails only on
+// a failed benchmark: its timings are too short to judge.
 
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
 #include <span>
 
-struct BenchmarkRatio {
-    const char* measured;  // a benchmark's name as reported
-    const char* floor;     // the name of its floor; null: the rate alone is judged
-    double maxRatio;       // the goal: measured / floor at most this; 0: no goal
-    double minRate;        // the goal: at least this many items a second; 0: no goal
+// The counters of a ratio against a floor timed in the same loop.
+inline constexpr const char* kRatio = "ratio";                 // program time / floor time
+inline constexpr const char* kFloorMicroseconds = "floor_us";  // the floor, per iteration
+
+struct BenchmarkGoal {
+    const char* goal;              // as the table names it, e.g. "worker round trip <= 2x ..."
+    const char* benchmark;         // the benchmark's name as reported, e.g. "BM_X/manual_time"
+    const char* counter = kRatio;  // the value judged
+    double atMost = 0;             // the goal: the value at most this; 0: no upper bound
+    double atLeast = 0;            // the goal: the value at least this; 0: no lower bound
+    // A floor measured as a benchmark of its own: the value is instead the ratio of the median
+    // times per iteration. Only where the floor cannot run in the program's loop.
+    const char* floor = nullptr;
 };
 
-// Runs the benchmarks selected on the command line and prints the ratios (the median over
-// repetitions when --benchmark_repetitions is given). Returns main's exit code.
-int runBenchmarksWithRatios(int argc, char** argv, std::span<const BenchmarkRatio> ratios);
+// Whether this is a quick run (see above); benchmarks with fixed iteration counts or periods
+// may shorten them.
+bool quickBenchmarkRun();
+
+// Runs the benchmarks selected on the command line, prints the goals, returns main's exit code.
+int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal> goals);
+
+// The process's CPU time (all its threads) as a clock, for measureAgainstFloor.
+struct ProcessCpuClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ProcessCpuClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+    }
+};
+
+// Runs `program` and then `floor` in each iteration, timing each on `Clock` (wall time, or
+// ProcessCpuClock); both return false on a failure, which stops the benchmark with `failure`.
+// The iteration's time is the program's (register the benchmark with UseManualTime()); sets
+// kRatio (the program's total time over the floor's) and kFloorMicroseconds. Returns the
+// program's mean time per iteration in seconds, 0 after a failure.
+template <class Clock = std::chrono::steady_clock, class Program, class Floor>
+double measureAgainstFloor(benchmark::State& state, Program&& program, Floor&& floor,
+                           const char* failure) {
+    typename Clock::duration programTotal{};
+    typename Clock::duration floorTotal{};
+    for (auto _ : state) {
+        const typename Clock::time_point start = Clock::now();
+        const bool programOk = program();
+        const typename Clock::time_point middle = Clock::now();
+        const bool floorOk = programOk && floor();
+        const typename Clock::time_point end = Clock::now();
+        if (!floorOk) {
+            state.SkipWithError(failure);
+            return 0;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        programTotal += middle - start;
+        floorTotal += end - middle;
+    }
+    if (floorTotal.count() <= 0) {
+        state.SkipWithError("the floor took no measurable time");
+        return 0;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters[kRatio] = std::chrono::duration<double>(programTotal) / floorTotal;
+    state.counters[kFloorMicroseconds] =
+        std::chrono::duration<double, std::micro>(floorTotal).count() / iterations;
+    return std::chrono::duration<double>(programTotal).count() / iterations;
+}

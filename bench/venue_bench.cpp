@@ -105,9 +105,11 @@ void BM_VenueView24(benchmark::State& state) {
 BENCHMARK(BM_VenueView24)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 
 // No fixed goal: the CPU per 40-ms step is reported with its ratio to the bare timer.
-constexpr BenchmarkRatio kRatios[] = {
-    {"BM_VenueView24/iterations:3/manual_time", "BM_BareTimer/iterations:3/manual_time", 0, 0},
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "venue view of 24 devices against a bare timer", .benchmark = "BM_VenueView24/iterations:3/manual_time", .floor = "BM_BareTimer/iterations:3/manual_time"},
 };
+// clang-format on
 
 }  // namespace
 
@@ -116,5 +118,5 @@ int main(int argc, char** argv) {
     // The application lives in main, so that it ends before the program's static objects.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    return runBenchmarksWithRatios(argc, argv, kRatios);
+    return runBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -1,9 +1,9 @@
 // The round trip of one device request through the whole stack including the Dante worker
 // thread: the request queue and its wake, the worker's turn, the ConMon link and client, the
 // stand-in ConMon service (own thread), a simulated M614, and back through the receive checks
-// to the request's callback, awaited by the thread that queued it. Its floor, measured in the
-// same run, is a bare UDP ping-pong on loopback between two threads; the "ratio" counter is the
-// round trip over that floor (goal: at most 2).
+// to the request's callback, awaited by the thread that queued it. Its floor, timed in the same
+// loop, is a bare UDP ping-pong on loopback between two threads. Goal: at most 2x, pinned to
+// one CPU (taskset -c 3) and to two (taskset -c 3,4).
 //
 // Requests per second with 1, 16, 64 and 256 simulated devices on the service: a batch of
 // requests spread over the subscribed devices; "us_per_request" should stay flat as the devices
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "bench/udp_ping_pong.h"
 #include "comm/vendor_message_ids.h"
 #include "dante/runtime/aud_platform.h"
@@ -104,15 +105,6 @@ private:
     bool ok_ = false;
 };
 
-// The mean time of a ping-pong, in microseconds.
-double floorMicroseconds(PingPong& pingPong) {
-    constexpr int kRounds = 2000;
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kRounds; ++i)
-        pingPong.roundTrip();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kRounds;
-}
-
 void BM_RequestRoundTripThroughTheWorker(benchmark::State& state) {
     PingPong pingPong;
     WorkerStack stack(1);
@@ -120,24 +112,10 @@ void BM_RequestRoundTripThroughTheWorker(benchmark::State& state) {
         state.SkipWithError("the stack did not start against the stand-in service");
         return;
     }
-    const double floor = floorMicroseconds(pingPong);
-    const Clock::time_point start = Clock::now();
-    std::int64_t rounds = 0;
-    for (auto _ : state) {
-        if (!stack.requests(1)) {
-            state.SkipWithError("no reply");
-            return;
-        }
-        ++rounds;
-    }
-    const double roundTrip =
-        std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
-        static_cast<double>(rounds);
-    state.counters["floor_us"] = floor;
-    state.counters["round_trip_us"] = roundTrip;
-    state.counters["ratio"] = roundTrip / floor;
+    measureAgainstFloor(
+        state, [&] { return stack.requests(1); }, [&] { return pingPong.roundTrip(); }, "no reply");
 }
-BENCHMARK(BM_RequestRoundTripThroughTheWorker)->UseRealTime();
+BENCHMARK(BM_RequestRoundTripThroughTheWorker)->UseManualTime();
 
 void BM_RequestsPerSecondByDevices(benchmark::State& state) {
     const int devices = static_cast<int>(state.range(0));
@@ -164,4 +142,14 @@ void BM_RequestsPerSecondByDevices(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestsPerSecondByDevices)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->UseRealTime();
 
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "round trip through the worker <= 2x a bare UDP ping-pong", .benchmark = "BM_RequestRoundTripThroughTheWorker/manual_time", .atMost = 2.0},
+};
+// clang-format on
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithGoals(argc, argv, kGoals);
+}
