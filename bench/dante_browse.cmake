@@ -4,5 +4,5 @@ velmora_add_benchmark(dante_browse_bench
 )
 velmora_add_benchmark(dante_browse_discovery_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dante_browse_discovery_bench.cpp
-    LIBRARIES velmora_dante_browse velmora_peer_mdns
+    LIBRARIES velmora_dante_browse velmora_peer_mdns velmora_bench_ratio
 )

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ratio_report.h"
 #include "dante/browse/db_adhoc_browse.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/dapi_runtime.h"
@@ -52,6 +53,10 @@ void BM_BrowseThousandDevicesIntoTheTree(benchmark::State& state) {
         advertise(floorResponder);
         const double floor =
             responderAnswerSeconds(floorResponder, {"_netaudio-arc._udp", "_netaudio-cmc._udp"});
+        if (floor <= 0) {
+            state.SkipWithError("the responder did not answer the floor's queries");
+            return;
+        }
 
         auto responder = makeLoopbackResponder();
         advertise(*responder);
@@ -87,8 +92,8 @@ void BM_BrowseThousandDevicesIntoTheTree(benchmark::State& state) {
         const std::size_t heapAfter = mallinfo2().uordblks;
         state.SetIterationTime(seconds);
         state.counters["devices"] = db_browse_tree_get_device_count(tree);
-        state.counters["floor_ms"] = floor * 1e3;
-        state.counters["ratio_to_floor"] = seconds / floor;
+        state.counters[kFloorMicroseconds] = floor * 1e6;
+        state.counters[kRatio] = seconds / floor;
         state.counters["heap_bytes_per_device"] =
             static_cast<double>(heapAfter - heapBefore) / kDevices;
         db_adhoc_browse_delete(browse);
@@ -103,4 +108,15 @@ BENCHMARK(BM_BrowseThousandDevicesIntoTheTree)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Reported with its ratio, never judged: the responder's own answering is the floor.
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "1,000 devices into the browse tree against the responder alone", .benchmark = "BM_BrowseThousandDevicesIntoTheTree/manual_time"},
+};
+// clang-format on
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithGoals(argc, argv, kGoals);
+}

@@ -5,8 +5,9 @@
 //
 // Login round trip: one login (a fresh TLS connection, the certificate checks, the POST and
 // the reply read) through the HTTPS client on the Dante event loop, against the stand-in
-// Domain Manager; side by side in the same run with a bare libcurl HTTPS POST of the same
-// body to the same server on a fresh handle (the floor). The goal is a ratio within 1.2.
+// Domain Manager; in the same loop as a bare libcurl HTTPS POST of the same body to the same
+// server on a fresh connection, with the trust store read once (the floor). The goal is a
+// ratio within 1.2.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -87,8 +88,24 @@ public:
         });
         dapi_auth_set_server(auth_, "localhost", server_.httpsPort());
         ok_ = pki_.ok() && server_.ok() && run(dapi_auth__identify(auth_));
+        url_ = "https://localhost:" + std::to_string(server_.httpsPort()) + "/dapi/v2/login";
+        bare_ = curl_easy_init();
+        curl_easy_setopt(bare_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(bare_, CURLOPT_CAINFO, pki_.settings().systemStore.c_str());
+        curl_easy_setopt(bare_, CURLOPT_POSTFIELDS, "username=admin&password=secret");
+        curl_easy_setopt(bare_, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(bare_, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(bare_, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        curl_easy_setopt(
+            bare_, CURLOPT_WRITEFUNCTION,
+            +[](char* data, size_t size, size_t count, void* context) {
+                static_cast<std::string*>(context)->append(data, size * count);
+                return size * count;
+            });
+        curl_easy_setopt(bare_, CURLOPT_WRITEDATA, &body_);
     }
     ~LoginBench() {
+        curl_easy_cleanup(bare_);
         dapi_auth_delete(auth_);
         dapi_runtime_delete(runtime_);
         aud_env_delete(env_);
@@ -102,23 +119,11 @@ public:
         return good;
     }
 
+    // The same POST through libcurl alone, on a fresh TLS connection as the login makes it:
+    // the handle and its trust store are made once, as the program keeps its store.
     bool bareRequest() {
-        CURL* easy = curl_easy_init();
-        const std::string url =
-            "https://localhost:" + std::to_string(server_.httpsPort()) + "/dapi/v2/login";
-        std::string body;
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_CAINFO, pki_.settings().systemStore.c_str());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "username=admin&password=secret");
-        curl_easy_setopt(
-            easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* context) {
-                static_cast<std::string*>(context)->append(data, size * count);
-                return size * count;
-            });
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-        const CURLcode code = curl_easy_perform(easy);
-        curl_easy_cleanup(easy);
-        return code == CURLE_OK && body.find("authToken") != std::string::npos;
+        body_.clear();
+        return curl_easy_perform(bare_) == CURLE_OK && body_.find("authToken") != std::string::npos;
     }
 
 private:
@@ -139,6 +144,9 @@ private:
 
     TestPki pki_;
     DdmStandIn server_;
+    CURL* bare_ = nullptr;
+    std::string url_;
+    std::string body_;
     aud_env* env_ = nullptr;
     dapi_runtime* runtime_ = nullptr;
     dapi_auth* auth_ = nullptr;
@@ -147,43 +155,24 @@ private:
     dapi_auth_result result_ = DAPI_AUTH_RESULT_NO_RESULT;
 };
 
-// One stand-in and one identified client for both sides of the comparison.
-LoginBench& loginBench() {
-    static LoginBench bench;
-    return bench;
-}
-
+// A login against the floor in the same loop: a bare libcurl HTTPS POST of the same body to
+// the same stand-in.
 void BM_LoginRoundTrip(benchmark::State& state) {
-    LoginBench& bench = loginBench();
+    LoginBench bench;
     if (!bench.ok()) {
         state.SkipWithError("the stand-in Domain Manager could not be identified");
         return;
     }
-    for (auto _ : state) {
-        if (!bench.login()) {
-            state.SkipWithError("login failed");
-            return;
-        }
-    }
+    measureAgainstFloor(
+        state, [&] { return bench.login(); }, [&] { return bench.bareRequest(); },
+        "login or bare request failed");
 }
-BENCHMARK(BM_LoginRoundTrip)->Iterations(200)->UseRealTime();
-
-// The floor: a bare libcurl HTTPS POST of the same body on a fresh handle.
-void BM_BareLibcurlHttpsRequest(benchmark::State& state) {
-    LoginBench& bench = loginBench();
-    for (auto _ : state) {
-        if (!bench.bareRequest()) {
-            state.SkipWithError("bare request failed");
-            return;
-        }
-    }
-}
-BENCHMARK(BM_BareLibcurlHttpsRequest)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_LoginRoundTrip)->Iterations(quickBenchmarkRun() ? 2 : 200)->UseManualTime();
 
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "Domain Manager channel messages against copying the same bytes", .benchmark = "BM_ChannelMessages", .floor = "BM_CopyTheSameBytes"},
-    {.goal = "login <= 1.2x a bare libcurl HTTPS request", .benchmark = "BM_LoginRoundTrip/iterations:200/real_time", .atMost = 1.2, .floor = "BM_BareLibcurlHttpsRequest/iterations:200/real_time"},
+    {.goal = "login <= 1.2x a bare libcurl HTTPS request", .benchmark = "BM_LoginRoundTrip/manual_time", .atMost = 1.2},
 };
 // clang-format on
 

@@ -1,12 +1,12 @@
 // 64 device windows open at once, each metering a simulated device that sends a meter packet
 // every 100 ms (through the stand-in ConMon service for the 48 devices one ConMon client can
-// subscribe): the user-interface thread's CPU time per
-// 40-ms step (the goal: under 10 % of one core for all 64 windows together), against its floor
-// measured in the same run: the same thread running 64 bare 40-ms timers (the event loop's own
-// cost of 64 windows ticking, with nothing drawn and no message handled).
+// subscribe): the CPU time per 40-ms step of every thread of the program (the process less the
+// stand-in service's thread and the simulated devices' sending), the goal: under 10 % of one
+// core for all 64 windows together. Beside it, against 64 bare 40-ms timers run alone
+// (the event loop's own cost of 64 windows ticking, with nothing drawn and no message handled).
 //
-// Each iteration runs the event loop for one second of wall time and counts the thread's CPU
-// time over it; the iteration's time is that CPU time per 40-ms step.
+// Each iteration runs the event loop for one second of wall time and counts the CPU time over
+// it; the iteration's time is that CPU time per 40-ms step.
 
 #include <benchmark/benchmark.h>
 
@@ -47,11 +47,14 @@ void BM_BareTimers64(benchmark::State& state) {
         timers.back()->start(kStepMs);
     }
     for (auto _ : state) {
-        state.SetIterationTime(cpuPerStep(kPeriodMs, kStepMs));
+        state.SetIterationTime(cpuPerStep(kPeriodMs, kStepMs, processCpuSeconds));
     }
     state.counters["ticks"] = ticks;
 }
-BENCHMARK(BM_BareTimers64)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareTimers64)
+    ->UseManualTime()
+    ->Iterations(quickBenchmarkRun() ? 1 : 3)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MeteringWindows64(benchmark::State& state) {
     DeviceWindowStack env;
@@ -82,6 +85,9 @@ void BM_MeteringWindows64(benchmark::State& state) {
         window->toggleAudioMeter();
     }
     std::atomic<bool> sending{true};
+    // The sender thread's CPU time spent making the simulated devices send, which is not the
+    // program's; its delivering to the receive path for the unsubscribed devices is.
+    std::atomic<double> devicesSendingSeconds{0};
     std::thread sender([&] {
         for (int round = 0; sending; ++round) {
             const auto level = static_cast<std::uint8_t>(-((round * 3) % 60));
@@ -90,7 +96,9 @@ void BM_MeteringWindows64(benchmark::State& state) {
             for (int i = 0; i < kWindows; ++i) {
                 SimulatedDevice& device = *simulated[static_cast<std::size_t>(i)];
                 if (i < kSubscribed) {
+                    const double start = threadCpuSeconds();
                     device.sendMeters(entries);
+                    devicesSendingSeconds = devicesSendingSeconds + threadCpuSeconds() - start;
                 } else {
                     env.page.route().deliver(device.identity().deviceName, SendVuMeterId,
                                              meterMessage(entries, false));
@@ -99,11 +107,14 @@ void BM_MeteringWindows64(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kMeterIntervalMs));
         }
     });
+    const auto programCpuSeconds = [&] {
+        return processCpuSeconds() - env.stack.service.threadCpuSeconds() - devicesSendingSeconds;
+    };
     // Every device is sending and every window metering before the count.
-    cpuPerStep(kPeriodMs, kStepMs);
+    cpuPerStep(kPeriodMs, kStepMs, programCpuSeconds);
     double total = 0;
     for (auto _ : state) {
-        const double perStep = cpuPerStep(kPeriodMs, kStepMs);
+        const double perStep = cpuPerStep(kPeriodMs, kStepMs, programCpuSeconds);
         total += perStep;
         state.SetIterationTime(perStep);
     }
@@ -118,13 +129,17 @@ void BM_MeteringWindows64(benchmark::State& state) {
     state.counters["core_fraction"] =
         total / static_cast<double>(state.iterations()) / (kStepMs / 1000.0);
 }
-BENCHMARK(BM_MeteringWindows64)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeteringWindows64)
+    ->UseManualTime()
+    ->Iterations(quickBenchmarkRun() ? 1 : 3)
+    ->Unit(benchmark::kMicrosecond);
 
 // The goal is on the fraction of one core (the measured time per 40-ms step over 40 ms);
 // the ratio to the bare timers is reported beside it.
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
-    {.goal = "64 metering windows against bare timers", .benchmark = "BM_MeteringWindows64/iterations:3/manual_time", .floor = "BM_BareTimers64/iterations:3/manual_time"},
+    {.goal = "64 metering windows, all the program's threads, < 10 % of one core", .benchmark = "BM_MeteringWindows64/manual_time", .counter = "core_fraction", .atMost = 0.10},
+    {.goal = "64 metering windows against bare timers", .benchmark = "BM_MeteringWindows64/manual_time", .floor = "BM_BareTimers64/manual_time"},
 };
 // clang-format on
 

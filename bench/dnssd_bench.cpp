@@ -16,9 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ratio_report.h"
+#include "peers/mdns/mdns_loopback.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/dnssd/mdns_querier.h"
-#include "peers/mdns/mdns_loopback.h"
 
 namespace {
 
@@ -72,6 +73,10 @@ void BM_DiscoverThousandDevices(benchmark::State& state) {
         advertise(floorResponder);
         const double floor =
             responderAnswerSeconds(floorResponder, {kTypes[0], kTypes[1], kTypes[2]});
+        if (floor <= 0) {
+            state.SkipWithError("the responder did not answer the floor's queries");
+            return;
+        }
         auto responder = makeLoopbackResponder();
         advertise(*responder);
         mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
@@ -122,9 +127,9 @@ void BM_DiscoverThousandDevices(benchmark::State& state) {
         const double records = static_cast<double>(stats.cachedRecords);
         state.counters["resolved"] = static_cast<double>(discovery.resolved);
         state.counters["cached_records"] = records;
-        state.counters["floor_ms"] = floor * 1e3;
+        state.counters[kFloorMicroseconds] = floor * 1e6;
         state.counters["browsed_ms"] = browsedSeconds * 1e3;
-        state.counters["ratio_to_floor"] = seconds / floor;
+        state.counters[kRatio] = seconds / floor;
         state.counters["heap_bytes_per_record"] =
             static_cast<double>(heapAfter - heapBefore) / records;
         state.counters["querier_cpu_us_per_record"] =
@@ -142,4 +147,15 @@ BENCHMARK(BM_DiscoverThousandDevices)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Reported with its ratio, never judged: the responder's own answering is the floor.
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "discovery of 1,000 devices (DNS-SD layer) against the responder alone", .benchmark = "BM_DiscoverThousandDevices/manual_time"},
+};
+// clang-format on
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithGoals(argc, argv, kGoals);
+}

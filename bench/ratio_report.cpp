@@ -20,6 +20,15 @@ struct Measured {
     std::map<std::string, double> medians;
 };
 
+// A benchmark's name without its "/iterations:N" part, which a quick run changes.
+std::string nameWithoutIterations(std::string name) {
+    const std::size_t start = name.find("/iterations:");
+    if (start == std::string::npos) return name;
+    const std::size_t end = name.find('/', start + 1);
+    name.erase(start, end == std::string::npos ? std::string::npos : end - start);
+    return name;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
@@ -36,7 +45,7 @@ public:
                 failures.push_back(run.benchmark_name() + ": " + run.error_message);
                 continue;
             }
-            Measured& measured = results[run.run_name.str()];
+            Measured& measured = results[nameWithoutIterations(run.run_name.str())];
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
@@ -101,8 +110,10 @@ std::string formatFloor(const CollectingReporter& reporter, const BenchmarkGoal&
     char text[64];
     if (floor >= 1000) {
         std::snprintf(text, sizeof text, "%.1f ms", floor / 1000);
-    } else {
+    } else if (floor >= 1) {
         std::snprintf(text, sizeof text, "%.2f us", floor);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f ns", floor * 1000);
     }
     return text;
 }

@@ -32,8 +32,9 @@ inline constexpr const char* kRatio = "ratio";                 // program time /
 inline constexpr const char* kFloorMicroseconds = "floor_us";  // the floor, per iteration
 
 struct BenchmarkGoal {
-    const char* goal;              // as the table names it, e.g. "worker round trip <= 2x ..."
-    const char* benchmark;         // the benchmark's name as reported, e.g. "BM_X/manual_time"
+    const char* goal;  // as the table names it, e.g. "worker round trip <= 2x ..."
+    // The benchmark's name as reported, without any "/iterations:N": "BM_X/manual_time".
+    const char* benchmark;
     const char* counter = kRatio;  // the value judged
     double atMost = 0;             // the goal: the value at most this; 0: no upper bound
     double atLeast = 0;            // the goal: the value at least this; 0: no lower bound

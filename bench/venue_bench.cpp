@@ -107,7 +107,7 @@ BENCHMARK(BM_VenueView24)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicr
 // No fixed goal: the CPU per 40-ms step is reported with its ratio to the bare timer.
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
-    {.goal = "venue view of 24 devices against a bare timer", .benchmark = "BM_VenueView24/iterations:3/manual_time", .floor = "BM_BareTimer/iterations:3/manual_time"},
+    {.goal = "venue view of 24 devices against a bare timer", .benchmark = "BM_VenueView24/manual_time", .floor = "BM_BareTimer/manual_time"},
 };
 // clang-format on
 

@@ -7,9 +7,9 @@
 #include "comm/link_trace.h"
 #include "comm/message_bodies.h"
 #include "comm/vendor_message_ids.h"
+#include "dante/runtime/aud_string.h"
 #include "platform/text_encoding.h"
 #include "platform/trace_sink.h"
-#include "settings/text_compare.h"
 #include "settings/trace.h"
 
 namespace {
@@ -25,9 +25,10 @@ bool hasVendorId(const std::uint8_t* message, const char* vendorId) {
     return std::memcmp(conmon_message_get_vendor_id(message), vendorId, 8) == 0;
 }
 
-// Dante names are compared without regard to ASCII letter case, as the library does.
-bool sameDeviceName(std::string_view a, std::string_view b) {
-    return equalsIgnoreCase(fromUtf8(a), fromUtf8(b));
+// Dante names are compared without regard to ASCII letter case, as the library does (on the
+// UTF-8 bytes, so nothing is converted or allocated).
+bool sameDeviceName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && aud_strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 void traceCallbackDump(const HBMsgPacket& packet) {

@@ -114,7 +114,8 @@ void ConMonAPI::sendPacket(const DeviceIdentity& target, const HBMsgPacket& pack
 
 void ConMonAPI::transmit() {
     std::unique_lock lock(txMutex_);
-    const DeviceIdentity identity = outgoing_.identity;
+    // The identity is read in place: copying it would allocate each of its texts.
+    const DeviceIdentity& identity = outgoing_.identity;
     const HBMsgPacket& packet = outgoing_.packet;
     const int id = packet.messageId();
     const bool traced = id != EnableEventsId || traceEnableEvents;

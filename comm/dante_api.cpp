@@ -69,9 +69,9 @@ bool DanteAPI::queueDrained() {
 
 bool DanteAPI::dispatchRequest() {
     const std::lock_guard lock(dispatchMutex_);
-    const std::optional<DeviceRequest> popped = requestQueue.pop();
+    std::optional<DeviceRequest> popped = requestQueue.pop();
     if (!popped) return false;
-    const DeviceRequest& request = *popped;
+    DeviceRequest& request = *popped;
     clearMicPrePending(request);
 
     DeviceMessageLink* link = link_;
@@ -87,7 +87,7 @@ bool DanteAPI::dispatchRequest() {
         failRequest(request);
         return true;
     }
-    link->setResponseCallback(request.callback);
+    link->setResponseCallback(std::move(request.callback));
     if (message.form == RequestMessage::Form::VendorPacket) {
         link->sendPacket(request.identity, packet, message.transmissions, message.opensQuietWindow);
     } else {

@@ -12,7 +12,11 @@ aud_timeval toTimeval(std::chrono::milliseconds duration) {
 }
 
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
-    dapi_runtime_sockets sockets{};
+    // Only the counts are cleared: the sets hold 3 x 1024 sockets, and zeroing them all on
+    // every turn cost more than the rest of the step.
+    dapi_runtime_sockets sockets;
+    for (aud_socket_set& set : sockets.sets)
+        set.count = 0;
     aud_timeval timeout{};
     aud_error result = dapi_runtime_prepare(runtime, &sockets, &timeout);
     if (result != AUD_SUCCESS) return result;

@@ -1,5 +1,7 @@
 #include "comm/request_queue.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "comm/vendor_message_ids.h"
@@ -24,7 +26,7 @@ RequestQueue::Pushed RequestQueue::push(DeviceRequest request) {
     Pushed pushed;
     std::lock_guard lock(mutex_);
     std::size_t share = 0;
-    for (auto it = requests_.begin(); it != requests_.end();) {
+    for (auto it = requests_.begin() + static_cast<std::ptrdiff_t>(head_); it != requests_.end();) {
         if (supersedes(request, *it)) {
             pushed.superseded.push_back(std::move(*it));
             it = requests_.erase(it);
@@ -37,6 +39,7 @@ RequestQueue::Pushed RequestQueue::push(DeviceRequest request) {
         pushed.refused = std::move(request);
         return pushed;
     }
+    compactLocked();
     requests_.push_back(std::move(request));
     pushed.queued = true;
     return pushed;
@@ -44,41 +47,52 @@ RequestQueue::Pushed RequestQueue::push(DeviceRequest request) {
 
 std::optional<DeviceRequest> RequestQueue::pop() {
     std::lock_guard lock(mutex_);
-    if (requests_.empty()) return std::nullopt;
-    DeviceRequest request = std::move(requests_.front());
-    requests_.pop_front();
+    if (head_ == requests_.size()) return std::nullopt;
+    std::optional<DeviceRequest> request(std::move(requests_[head_++]));
+    if (head_ == requests_.size()) {
+        requests_.clear();
+        head_ = 0;
+    }
     return request;
+}
+
+void RequestQueue::compactLocked() {
+    // Popped slots are dropped once they are the larger part, so a queue that never drains
+    // stays within twice its length.
+    if (head_ > 0 && head_ >= requests_.size() - head_) {
+        requests_.erase(requests_.begin(), requests_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
 }
 
 std::vector<DeviceRequest> RequestQueue::purge(std::wstring_view deviceName) {
     std::vector<DeviceRequest> removed;
     std::lock_guard lock(mutex_);
-    std::deque<DeviceRequest> kept;
-    for (DeviceRequest& request : requests_) {
-        if (request.identity.deviceName == deviceName) {
-            removed.push_back(std::move(request));
-        } else {
-            kept.push_back(std::move(request));
-        }
-    }
-    requests_ = std::move(kept);
+    const auto waiting = requests_.begin() + static_cast<std::ptrdiff_t>(head_);
+    const auto kept = std::stable_partition(waiting, requests_.end(), [&](const DeviceRequest& r) {
+        return r.identity.deviceName != deviceName;
+    });
+    removed.assign(std::make_move_iterator(kept), std::make_move_iterator(requests_.end()));
+    requests_.erase(kept, requests_.end());
     return removed;
 }
 
 std::vector<DeviceRequest> RequestQueue::clear() {
     std::lock_guard lock(mutex_);
-    std::vector<DeviceRequest> removed(std::make_move_iterator(requests_.begin()),
-                                       std::make_move_iterator(requests_.end()));
+    std::vector<DeviceRequest> removed(
+        std::make_move_iterator(requests_.begin() + static_cast<std::ptrdiff_t>(head_)),
+        std::make_move_iterator(requests_.end()));
     requests_.clear();
+    head_ = 0;
     return removed;
 }
 
 bool RequestQueue::empty() const {
     std::lock_guard lock(mutex_);
-    return requests_.empty();
+    return head_ == requests_.size();
 }
 
 std::size_t RequestQueue::size() const {
     std::lock_guard lock(mutex_);
-    return requests_.size();
+    return requests_.size() - head_;
 }

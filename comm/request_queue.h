@@ -16,7 +16,6 @@
 //     and handed back, so its caller hears of it.
 
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -51,8 +50,14 @@ public:
     std::size_t size() const;
 
 private:
+    // The waiting requests are requests_[head_...]; the slots before head_ were popped. The
+    // vector keeps its capacity, so a queue that fills and drains allocates nothing (a deque
+    // allocates a block per push: a request is larger than its blocks).
+    void compactLocked();
+
     mutable std::mutex mutex_;
-    std::deque<DeviceRequest> requests_;
+    std::vector<DeviceRequest> requests_;
+    std::size_t head_ = 0;
 };
 
 // Whether `newer` replaces the waiting `older`: the same kind for the same device, and the

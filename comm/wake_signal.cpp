@@ -20,6 +20,9 @@ void WakeSignal::drainDescriptor() {
 void WakeSignal::release() {
     {
         std::lock_guard lock(mutex_);
+        // A wake is already on its way: releases coalesce until the waiter takes the flag,
+        // which it does only after it was woken, so no system call is made for them.
+        if (signalled_) return;
         signalled_ = true;
     }
     condition_.notify_one();

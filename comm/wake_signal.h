@@ -2,7 +2,8 @@
 
 // WakeSignal: wakes a thread that waits with a time-out, the way a semaphore of initial count
 // 0 and maximum count 1 would: a release sets one flag, so releases before a wait coalesce
-// into one wake-up and a release never fails or overflows.
+// into one wake-up and a release never fails or overflows. Only the release that sets the
+// flag wakes the waiter (and writes the descriptor); the others cost no system call.
 
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,7 @@ public:
     WakeSignal(const WakeSignal&) = delete;
     WakeSignal& operator=(const WakeSignal&) = delete;
 
-    // Sets the flag and wakes a waiting thread.
+    // Sets the flag and wakes a waiting thread, unless the flag was set already.
     void release();
     // Waits until the flag is set or the time-out has passed; true when it was set (the flag
     // is cleared again), false after the time-out.

@@ -30,6 +30,11 @@ enum conmon_client_domain_state : uint8_t {
 
 inline constexpr uint16_t CONMON_MAX_BODY_SIZE_MANAGED = 1320;
 
+// The most datagrams read from the service at one readiness of the socket: the service's
+// response to a control message and the device's reply usually wait there together, and one
+// system call takes both.
+inline constexpr unsigned CONMON_CLIENT_RX_BATCH = 4;
+
 struct conmon_client {
     aud_env* env;
     dapi_core_component* component;  // null for a client made on an environment
@@ -70,7 +75,8 @@ struct conmon_client {
     conmon_client_handler_entry handlers[CONMON_CHANNEL_TYPE_COUNT][CONMON_DIRECTION_COUNT];
 
     uint8_t tx_buffer[CONMON_IPC_BUFFER_SIZE];
-    uint8_t rx_buffer[CONMON_IPC_BUFFER_SIZE];
+    // The datagrams read from the service at one readiness of the socket, in arrival order.
+    uint8_t rx_buffers[CONMON_CLIENT_RX_BATCH][CONMON_IPC_BUFFER_SIZE];
 };
 
 // ---- Logging through the environment's logger.

@@ -133,14 +133,27 @@ aud_error conmon_client_process_sockets_inner(conmon_client* client) {
     conmon_client_local* connection = client->connection;
     aud_log* log = conmon_client_log(client);
     aud_errbuf text;
-    if (aud_socket_is_valid(connection->socket)) {
-        size_t size = sizeof client->rx_buffer;
-        aud_error result = aud_socket_recv(connection->socket, client->rx_buffer, &size);
+    const aud_socket socket = connection->socket;
+    if (aud_socket_is_valid(socket)) {
+        aud_recv_slot slots[CONMON_CLIENT_RX_BATCH];
+        for (unsigned i = 0; i < CONMON_CLIENT_RX_BATCH; ++i)
+            slots[i] = {client->rx_buffers[i], sizeof client->rx_buffers[i], AUD_SUCCESS};
+        unsigned received = 0;
+        aud_error result = aud_socket_recv_many(socket, slots, CONMON_CLIENT_RX_BATCH, &received);
         if (result == AUD_ERR_INTERRUPTED) return result;
-        if (result == AUD_SUCCESS) {
+        for (unsigned i = 0; result == AUD_SUCCESS && i < received; ++i) {
+            // A callback of an earlier datagram may have closed the connection: the datagrams
+            // read with it are dropped, as closing drops those still waiting.
+            if (connection->socket != socket) break;
+            if (slots[i].result != AUD_SUCCESS) {
+                aud_log_printf(log, AUD_LOG_ERROR, "%s: Error reading local socket: %s", step,
+                               aud_error_to_string(slots[i].result, text));
+                continue;
+            }
             conmon_client_local_heard(connection);
-            conmon_client_process_local_message(client, client->rx_buffer, size);
-        } else if (result != AUD_ERR_TIMEDOUT) {
+            conmon_client_process_local_message(client, client->rx_buffers[i], slots[i].size);
+        }
+        if (result != AUD_SUCCESS && result != AUD_ERR_TIMEDOUT) {
             bool handled = (result == AUD_ERR_CONNREFUSED || result == AUD_ERR_CONNRESET) &&
                            conmon_client_local_on_socket_error(connection, result);
             if (!handled) {

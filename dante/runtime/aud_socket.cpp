@@ -203,6 +203,31 @@ aud_error aud_socket_recvfrom(aud_socket socket, void* buffer, size_t* size, aud
     return AUD_SUCCESS;
 }
 
+aud_error aud_socket_recv_many(aud_socket socket, aud_recv_slot* slots, unsigned count,
+                               unsigned* received) {
+    if (received != nullptr) *received = 0;
+    if (socket == AUD_SOCKET_INVALID || slots == nullptr || count == 0 || received == nullptr ||
+        count > AUD_SOCKET_RECV_MANY_MAX) {
+        return AUD_ERR_INVALIDPARAMETER;
+    }
+    iovec data[AUD_SOCKET_RECV_MANY_MAX];
+    mmsghdr messages[AUD_SOCKET_RECV_MANY_MAX]{};
+    for (unsigned i = 0; i < count; ++i) {
+        data[i] = {slots[i].buffer, slots[i].size};
+        messages[i].msg_hdr.msg_iov = &data[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int got = ::recvmmsg(socket, messages, count, MSG_DONTWAIT, nullptr);
+    if (got < 0) return udp_failure(errno);
+    for (int i = 0; i < got; ++i) {
+        const bool truncated = (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+        slots[i].result = truncated ? AUD_ERR_MSGSIZE : AUD_SUCCESS;
+        if (!truncated) slots[i].size = messages[i].msg_len;
+    }
+    *received = static_cast<unsigned>(got);
+    return AUD_SUCCESS;
+}
+
 aud_error aud_socket_recvmsg(aud_socket socket, void* buffer, size_t* size, aud_recv_info* info) {
     if (!aud_platform_recvmsg_available()) return AUD_ERR_NOTINITIALISED;
     if (socket == AUD_SOCKET_INVALID || size == nullptr || info == nullptr ||

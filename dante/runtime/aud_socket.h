@@ -77,6 +77,24 @@ aud_error aud_socket_sendto(aud_socket socket, const void* data, size_t* length,
 aud_error aud_socket_recv(aud_socket socket, void* buffer, size_t* size);
 aud_error aud_socket_recvfrom(aud_socket socket, void* buffer, size_t* size, aud_sockaddr* source);
 
+// The most datagrams aud_socket_recv_many takes in one call.
+inline constexpr unsigned AUD_SOCKET_RECV_MANY_MAX = 8;
+
+// One datagram of aud_socket_recv_many: size is the buffer's size on input and the bytes
+// received on output; result is SUCCESS, or MSGSIZE for a datagram longer than the buffer
+// (which then holds its first part).
+struct aud_recv_slot {
+    void* buffer;
+    size_t size;
+    aud_error result;
+};
+
+// Receives the datagrams waiting at the socket, at most count of them, in one system call and
+// without waiting for more: *received is how many slots were filled, in arrival order. Nothing
+// waiting gives TIMEDOUT; the errors are those of aud_socket_recv.
+aud_error aud_socket_recv_many(aud_socket socket, aud_recv_slot* slots, unsigned count,
+                               unsigned* received);
+
 // Receives one datagram with the items of info->flags (source, destination, interface
 // index); afterwards info->flags holds the items filled. NOTINITIALISED before the
 // platform start-up (aud_platform_init).

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <net/if.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,17 +149,30 @@ int ConMonStandIn::step(int waitMs) {
         ::poll(&entry, 1, waitMs);
     }
     std::lock_guard lock(mutex_);
+    constexpr unsigned kBatch = 4;
+    uint8_t buffers[kBatch][kBufferSize];
     int handled = 0;
-    uint8_t buffer[kBufferSize];
+    ++collecting_;
     for (;;) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        ssize_t size = ::recvfrom(socket_, buffer, sizeof buffer, 0,
-                                  reinterpret_cast<sockaddr*>(&from), &length);
-        if (size < 0) break;
-        handle(buffer, static_cast<size_t>(size), from);
-        ++handled;
+        // Every datagram waiting, in one system call.
+        iovec data[kBatch];
+        sockaddr_in from[kBatch]{};
+        mmsghdr messages[kBatch]{};
+        for (unsigned i = 0; i < kBatch; ++i) {
+            data[i] = {buffers[i], kBufferSize};
+            messages[i].msg_hdr.msg_iov = &data[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = &from[i];
+            messages[i].msg_hdr.msg_namelen = sizeof from[i];
+        }
+        const int got = ::recvmmsg(socket_, messages, kBatch, MSG_DONTWAIT, nullptr);
+        for (int i = 0; i < got; ++i) {
+            handle(buffers[i], messages[i].msg_len, from[i]);
+            ++handled;
+        }
+        if (got < static_cast<int>(kBatch)) break;
     }
+    if (--collecting_ == 0) flushOutbox();
     return handled;
 }
 
@@ -167,6 +182,16 @@ void ConMonStandIn::start() {
         while (running_)
             step(20);
     });
+}
+
+double ConMonStandIn::threadCpuSeconds() {
+    clockid_t clock{};
+    timespec t{};
+    if (!thread_.joinable() || pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &t) != 0) {
+        return 0;
+    }
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void ConMonStandIn::stop() {
@@ -519,8 +544,36 @@ void ConMonStandIn::emit(const sockaddr_in& to, std::vector<uint8_t> datagram) {
 }
 
 void ConMonStandIn::sendNow(const sockaddr_in& to, const std::vector<uint8_t>& datagram) {
+    if (collecting_ > 0) {
+        if (outboxCount_ == outbox_.size()) outbox_.emplace_back();
+        Outgoing& outgoing = outbox_[outboxCount_++];
+        outgoing.to = to;
+        outgoing.datagram.assign(datagram.begin(), datagram.end());
+        return;
+    }
     ::sendto(socket_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
              sizeof to);
+}
+
+void ConMonStandIn::flushOutbox() {
+    constexpr size_t kBatch = 8;
+    for (size_t first = 0; first < outboxCount_;) {
+        const size_t count = std::min(kBatch, outboxCount_ - first);
+        iovec data[kBatch];
+        mmsghdr messages[kBatch]{};
+        for (size_t i = 0; i < count; ++i) {
+            Outgoing& outgoing = outbox_[first + i];
+            data[i] = {outgoing.datagram.data(), outgoing.datagram.size()};
+            messages[i].msg_hdr.msg_iov = &data[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_name = &outgoing.to;
+            messages[i].msg_hdr.msg_namelen = sizeof outgoing.to;
+        }
+        const int sent = ::sendmmsg(socket_, messages, static_cast<unsigned>(count), 0);
+        // A datagram the system refuses is lost, as it would be on the network.
+        first += sent > 0 ? static_cast<size_t>(sent) : 1;
+    }
+    outboxCount_ = 0;
 }
 
 // ---- Events and device messages

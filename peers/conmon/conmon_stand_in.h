@@ -167,6 +167,9 @@ public:
     // Runs step() on a thread of the stand-in until stop().
     void start();
     void stop();
+    // The CPU seconds the service's thread has used (0 when it does not run), so that a
+    // benchmark can leave the service out of the program's CPU time.
+    double threadCpuSeconds();
     // The service stops: its thread ends, its socket closes (datagrams to it are refused) and
     // it forgets its clients. restart() binds the same port again and serves on its thread;
     // false when the port cannot be had.
@@ -225,6 +228,8 @@ private:
     // Sends to a client, applying the scripted fault of the datagram's opcode.
     void emit(const sockaddr_in& to, std::vector<uint8_t> datagram);
     void sendNow(const sockaddr_in& to, const std::vector<uint8_t>& datagram);
+    // Sends the datagrams step() collected, in order, with as few system calls as it can.
+    void flushOutbox();
     uint16_t nextSequence();
 
     Device* findDevice(const std::string& name);
@@ -248,6 +253,16 @@ private:
     bool silent_ = false;
     uint8_t domainContext_ = 2;
     std::map<std::string, uint16_t> deviceSequences_;
+
+    // While step() handles what it read, what it sends is collected and sent at its end in one
+    // system call, as a service answers a request (its response, then the device's reply).
+    struct Outgoing {
+        sockaddr_in to;
+        std::vector<uint8_t> datagram;
+    };
+    std::vector<Outgoing> outbox_;  // the first outboxCount_ are waiting; the rest keep capacity
+    size_t outboxCount_ = 0;
+    int collecting_ = 0;
 
     std::thread thread_;
     std::atomic<bool> running_{false};

@@ -73,7 +73,8 @@ inline bool processWithin(DNSServiceRef ref, int milliseconds) {
 
 // The floor of the discovery benchmarks: seconds for a responder (whose first interface is
 // 127.0.0.2) to answer PTR queries for the types to a bare socket that only drains, from the
-// queries to the last answer packet.
+// queries to the last answer packet: until the responder has handled every query and the
+// socket has taken every packet it sent. Below 0 when no answer came within 10 s.
 inline double responderAnswerSeconds(MdnsResponder& responder,
                                      const std::vector<std::string>& types) {
     const int sink = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -90,6 +91,8 @@ inline double responderAnswerSeconds(MdnsResponder& responder,
     to.sin_family = AF_INET;
     to.sin_port = htons(responder.port());
     to.sin_addr.s_addr = loopbackAddress(1);
+    const std::size_t handledBefore = responder.packetsHandled();
+    const std::size_t sentBefore = responder.packetsSent();
     const auto start = std::chrono::steady_clock::now();
     for (const auto& type : types) {
         std::string name;
@@ -99,14 +102,19 @@ inline double responderAnswerSeconds(MdnsResponder& responder,
         ::sendto(sink, query.bytes().data(), query.bytes().size(), 0,
                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
+    const auto deadline = start + std::chrono::seconds(10);
     auto last = start;
+    std::size_t received = 0;
     char data[9000];
-    while (true) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        const bool allHandled = responder.packetsHandled() - handledBefore >= types.size();
+        if (allHandled && received > 0 && received >= responder.packetsSent() - sentBefore) break;
         pollfd watched{sink, POLLIN, 0};
-        if (::poll(&watched, 1, 300) <= 0) break;
-        ::recv(sink, data, sizeof data, 0);
+        if (::poll(&watched, 1, 20) <= 0) continue;
+        if (::recv(sink, data, sizeof data, 0) <= 0) continue;
+        ++received;
         last = std::chrono::steady_clock::now();
     }
     ::close(sink);
-    return std::chrono::duration<double>(last - start).count();
+    return received > 0 ? std::chrono::duration<double>(last - start).count() : -1;
 }

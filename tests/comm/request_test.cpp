@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -240,6 +243,49 @@ TEST(WakeSignal, ReleasesCoalesce) {
     wake.release();  // a second release before the wait is no error and no second wake
     EXPECT_TRUE(wake.waitFor(0ms));
     EXPECT_FALSE(wake.waitFor(0ms));
+}
+
+TEST(WakeSignal, OnlyTheFirstOfCoalescedReleasesWritesTheDescriptor) {
+    WakeSignal wake;
+    ASSERT_GE(wake.descriptor(), 0);
+    for (int round = 0; round < 2; ++round) {
+        wake.release();
+        wake.release();
+        wake.release();
+        std::uint64_t count = 0;
+        ASSERT_EQ(::read(wake.descriptor(), &count, sizeof count),
+                  static_cast<ssize_t>(sizeof count));
+        EXPECT_EQ(count, 1u);  // one write for the three
+        EXPECT_TRUE(wake.take());
+    }
+    // Drained and taken: nothing is left to wake a waiter.
+    std::uint64_t count = 0;
+    EXPECT_LT(::read(wake.descriptor(), &count, sizeof count), 0);
+    EXPECT_FALSE(wake.take());
+}
+
+// The queue keeps its order however pushes and pops interleave, also across the moments it
+// drops its popped slots.
+TEST(RequestQueueTest, OrderHoldsAcrossInterleavedPushesAndPops) {
+    RequestQueue queue;
+    std::deque<int> expected;
+    int next = 0;
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < round % 7 + 1; ++i) {
+            queue.push(request(next % 40));
+            expected.push_back(next++ % 40);
+        }
+        for (int i = 0; i < round % 5 + 1 && !expected.empty(); ++i) {
+            ASSERT_EQ(queue.pop()->kind, expected.front());
+            expected.pop_front();
+        }
+        ASSERT_EQ(queue.size(), expected.size());
+    }
+    const std::vector<DeviceRequest> rest = queue.clear();
+    ASSERT_EQ(rest.size(), expected.size());
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        EXPECT_EQ(rest[i].kind, expected[i]);
+    EXPECT_FALSE(queue.pop());
 }
 
 // --- Routing -------------------------------------------------------------------------------------

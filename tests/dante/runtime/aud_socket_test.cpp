@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dante/runtime/aud_interface.h"
 #include "dante/runtime/aud_platform.h"
@@ -132,6 +133,41 @@ TEST(AudSocketTest, NothingWaitingAndOversizedDatagrams) {
     ASSERT_EQ(aud_socket_wait_readable(b.socket(), &kPatience), AUD_SUCCESS);
     size = sizeof buffer;
     EXPECT_EQ(aud_socket_recv(b.socket(), buffer, &size), AUD_ERR_MSGSIZE);
+}
+
+TEST(AudSocketTest, ReceivesTheWaitingDatagramsInOrder) {
+    LoopbackSocket a;
+    LoopbackSocket b;
+    char buffers[3][8];
+    aud_recv_slot slots[3];
+    const auto reset = [&] {
+        for (int i = 0; i < 3; ++i)
+            slots[i] = {buffers[i], sizeof buffers[i], AUD_ERR_SYSTEM};
+    };
+    reset();
+    unsigned received = 99;
+    EXPECT_EQ(aud_socket_recv_many(b.socket(), slots, 3, &received), AUD_ERR_TIMEDOUT);
+    EXPECT_EQ(received, 0u);
+
+    send_text(a, b, "one");
+    send_text(a, b, "much too long");
+    send_text(a, b, "three");
+    std::vector<std::string> got;
+    for (int call = 0; call < 10 && got.size() < 3; ++call) {
+        ASSERT_EQ(aud_socket_wait_readable(b.socket(), &kPatience), AUD_SUCCESS);
+        reset();
+        ASSERT_EQ(aud_socket_recv_many(b.socket(), slots, 3, &received), AUD_SUCCESS);
+        for (unsigned i = 0; i < received; ++i) {
+            got.push_back(slots[i].result == AUD_ERR_MSGSIZE
+                              ? "(cut)"
+                              : std::string(buffers[i], slots[i].size));
+        }
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"one", "(cut)", "three"}));
+
+    EXPECT_EQ(aud_socket_recv_many(b.socket(), slots, 0, &received), AUD_ERR_INVALIDPARAMETER);
+    EXPECT_EQ(aud_socket_recv_many(AUD_SOCKET_INVALID, slots, 1, &received),
+              AUD_ERR_INVALIDPARAMETER);
 }
 
 TEST(AudSocketTest, RefusesInvalidArguments) {
