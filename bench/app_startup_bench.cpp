@@ -89,7 +89,7 @@ BENCHMARK(BM_DapiNewCold)->Unit(benchmark::kMicrosecond)->UseManualTime()->Itera
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "start-up to the main window shown <= 1.2x a bare Qt dialog program", .benchmark = "BM_StartupToShownMainWindow/manual_time", .atMost = 1.2},
-    {.goal = "dapi_new cold < 1 ms", .benchmark = "BM_DapiNewCold/iterations:20/manual_time", .counter = "dapi_new_us", .atMost = 1000},
+    {.goal = "dapi_new cold < 1 ms", .benchmark = "BM_DapiNewCold/manual_time", .counter = "dapi_new_us", .atMost = 1000},
 };
 // clang-format on
 
