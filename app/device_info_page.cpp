@@ -285,39 +285,112 @@ void DeviceInfoPage::reloadForMode() {
 
 void DeviceInfoPage::applyFilter() {
     const std::wstring filter = upperCase(nameFilter_);
-    clearList();
-    QTreeWidget* widget = list().widget();
-    widget->setUpdatesEnabled(false);
+    std::vector<DeviceIdentity> rows;
     for (const DeviceIdentity& identity : fullList_) {
-        if (passesFilter(identity, kindFilter_, filter)) {
-            insertRow(static_cast<int>(shownList_.size()), identity);
+        if (passesFilter(identity, kindFilter_, filter)) rows.push_back(identity);
+    }
+    showRows(std::move(rows));
+    rowsCurrent_ = true;
+}
+
+// Turns the shown rows into `rows` in place: rows that stay keep their items (and with them
+// the user's selection and the scroll position), and only the texts of new and changed rows
+// are measured for the column widths. When many rows change, making every row anew is faster
+// than moving them one by one.
+void DeviceInfoPage::showRows(std::vector<DeviceIdentity> rows) {
+    ListView view = list();
+    QTreeWidget* widget = view.widget();
+    widget->setUpdatesEnabled(false);
+    std::vector<RowEdit> edits = rowEdits(shownList_, rows);
+    const auto changes = std::ranges::count_if(
+        edits, [](const RowEdit& edit) { return edit.step != RowStep::Keep; });
+    if (static_cast<std::size_t>(changes) * 4 > std::max(shownList_.size(), rows.size())) {
+        clearList();
+        edits = rowEdits(shownList_, rows);
+    }
+    int at = 0;  // the position in the list
+    for (const RowEdit& edit : edits) {
+        switch (edit.step) {
+            case RowStep::Keep:
+                ++at;
+                break;
+            case RowStep::Update:
+                updateRow(at, rows[edit.row]);
+                ++at;
+                break;
+            case RowStep::Remove:
+                countWidths(rowWidths_[static_cast<std::size_t>(at)], false);
+                rowWidths_.erase(rowWidths_.begin() + at);
+                view.removeRow(at);
+                break;
+            case RowStep::Insert:
+                insertRow(at, rows[edit.row]);
+                ++at;
+                break;
         }
     }
+    shownList_ = std::move(rows);
     autosizeColumns();
     widget->setUpdatesEnabled(true);
-    rowsCurrent_ = true;
 }
 
 void DeviceInfoPage::insertRow(int row, const DeviceIdentity& identity) {
     ListView view = list();
+    const std::wstring product = productTypeText(identity);
     view.insertRow(row, L"");
     view.setImage(row, kColumnId, kRowImage);
     view.setText(row, kColumnName, identity.deviceName);
-    view.setText(row, kColumnProduct, productTypeText(identity));
+    view.setText(row, kColumnProduct, product);
     if (isHttpApiModel(identity.modelNumber)) view.setTextColor(row, kHttpApiRowColour);
-    shownList_.push_back(identity);
+    const RowWidths widths = measureRow(identity, product);
+    countWidths(widths, true);
+    rowWidths_.insert(rowWidths_.begin() + row, widths);
+}
+
+// A row whose device keeps its name but changed otherwise (model, reachability ...).
+void DeviceInfoPage::updateRow(int row, const DeviceIdentity& identity) {
+    ListView view = list();
+    const std::wstring product = productTypeText(identity);
+    view.setText(row, kColumnProduct, product);
+    view.setTextColor(row, isHttpApiModel(identity.modelNumber) ? kHttpApiRowColour : QColor());
+    RowWidths& widths = rowWidths_[static_cast<std::size_t>(row)];
+    countWidths(widths, false);
+    widths = measureRow(identity, product);
+    countWidths(widths, true);
+}
+
+DeviceInfoPage::RowWidths DeviceInfoPage::measureRow(const DeviceIdentity& identity,
+                                                     const std::wstring& product) {
+    const ListView view = list();
+    auto [known, added] = productWidths_.try_emplace(product, 0);
+    if (added) known->second = view.cellWidth(product, false);
+    return {view.cellWidth(L"", true), view.cellWidth(identity.deviceName, false), known->second};
+}
+
+void DeviceInfoPage::countWidths(const RowWidths& widths, bool add) {
+    for (int column = 0; column < kColumns; ++column) {
+        if (add) {
+            columnWidths_.add(column, widths[static_cast<std::size_t>(column)]);
+        } else {
+            columnWidths_.remove(column, widths[static_cast<std::size_t>(column)]);
+        }
+    }
 }
 
 void DeviceInfoPage::clearList() {
     list().clear();
     shownList_.clear();
+    rowWidths_.clear();
+    columnWidths_.clear();
     rowsCurrent_ = false;
 }
 
+// Each column as wide as its widest cell, never below its header's width.
 void DeviceInfoPage::autosizeColumns() {
     ListView view = list();
-    for (int column = 0; column < 3; ++column) {
-        view.autoSizeColumn(column, false, minColumnWidths_[column]);
+    for (int column = 0; column < kColumns; ++column) {
+        const int width = std::max(columnWidths_.widest(column), minColumnWidths_[column]);
+        if (view.columnWidth(column) != width) view.setColumnWidth(column, width);
     }
 }
 

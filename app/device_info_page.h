@@ -11,9 +11,11 @@
 //
 // User-interface thread only.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app_state.h"
@@ -89,7 +91,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kColumns = 3;
+    using RowWidths = std::array<int, kColumns>;
+
+    void showRows(std::vector<DeviceIdentity> rows);
     void insertRow(int row, const DeviceIdentity& identity);
+    void updateRow(int row, const DeviceIdentity& identity);
+    RowWidths measureRow(const DeviceIdentity& identity, const std::wstring& product);
+    void countWidths(const RowWidths& widths, bool add);
     void autosizeColumns();
     void onClick();
     void onDoubleClick();
@@ -109,7 +118,12 @@ private:
     std::vector<DeviceIdentity> shownList_;
     std::wstring nameFilter_;
     KindFilter kindFilter_ = KindFilter::All;
-    int minColumnWidths_[3] = {0, 0, 0};
+    int minColumnWidths_[kColumns] = {0, 0, 0};
+    // The measured cell widths of each shown row (row i: shownList_[i]) and the widest per
+    // column, so that a change measures only the texts that changed.
+    std::vector<RowWidths> rowWidths_;
+    ListColumnWidths columnWidths_{kColumns};
+    std::unordered_map<std::wstring, int> productWidths_;  // few distinct texts: measured once
     bool ready_ = false;
     bool rowsCurrent_ = false;  // the rows show the full list through the filters
     std::shared_ptr<DeviceMessageRouter> router_;

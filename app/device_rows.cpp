@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <unordered_map>
 
 #include "dante/browse/db_browse_tree.h"
 #include "dante/runtime/aud_id64.h"
@@ -120,11 +121,46 @@ bool passesFilter(const DeviceIdentity& identity, KindFilter kind, std::wstring_
            upperCase(identity.deviceName).find(upperFilter) != std::wstring::npos;
 }
 
+bool sameIdentity(const DeviceIdentity& a, const DeviceIdentity& b) {
+    return a.manufacturer == b.manufacturer && a.deviceName == b.deviceName &&
+           a.defaultName == b.defaultName && a.modelNumber == b.modelNumber &&
+           a.productName == b.productName && a.isVirtual == b.isVirtual &&
+           a.reachable == b.reachable;
+}
+
 bool sameRows(const std::vector<DeviceIdentity>& a, const std::vector<DeviceIdentity>& b) {
-    return std::ranges::equal(a, b, [](const DeviceIdentity& x, const DeviceIdentity& y) {
-        return x.manufacturer == y.manufacturer && x.deviceName == y.deviceName &&
-               x.defaultName == y.defaultName && x.modelNumber == y.modelNumber &&
-               x.productName == y.productName && x.isVirtual == y.isVirtual &&
-               x.reachable == y.reachable;
-    });
+    return std::ranges::equal(a, b, sameIdentity);
+}
+
+std::vector<RowEdit> rowEdits(const std::vector<DeviceIdentity>& shown,
+                              const std::vector<DeviceIdentity>& wanted) {
+    // How often each device name still comes in the wanted rows not yet placed: a shown row
+    // whose name does not is removed; one whose name does waits while rows are inserted
+    // before it.
+    std::unordered_map<std::wstring_view, std::size_t> ahead;
+    ahead.reserve(wanted.size());
+    for (const DeviceIdentity& row : wanted)
+        ++ahead[row.deviceName];
+    std::vector<RowEdit> edits;
+    edits.reserve(std::max(shown.size(), wanted.size()));
+    std::size_t old = 0;
+    for (std::size_t next = 0; next < wanted.size(); ++next) {
+        const DeviceIdentity& row = wanted[next];
+        for (; old < shown.size() && shown[old].deviceName != row.deviceName &&
+               !ahead.contains(shown[old].deviceName);
+             ++old) {
+            edits.push_back({RowStep::Remove, 0});
+        }
+        if (old < shown.size() && shown[old].deviceName == row.deviceName) {
+            edits.push_back(
+                {sameIdentity(shown[old], row) ? RowStep::Keep : RowStep::Update, next});
+            ++old;
+        } else {
+            edits.push_back({RowStep::Insert, next});
+        }
+        if (const auto left = ahead.find(row.deviceName); --left->second == 0) ahead.erase(left);
+    }
+    for (; old < shown.size(); ++old)
+        edits.push_back({RowStep::Remove, 0});
+    return edits;
 }

@@ -4,6 +4,7 @@
 // which listed rows a filter shows. Pure functions on plain records (no widgets, no library
 // calls), so the rules are testable on their own.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,5 +52,25 @@ bool passesFilter(const DeviceIdentity& identity, KindFilter kind, std::wstring_
 
 std::wstring upperCase(std::wstring_view text);
 
+// Whether two rows are the same in every field of their identity.
+bool sameIdentity(const DeviceIdentity& a, const DeviceIdentity& b);
+
 // Whether two lists hold the same rows in the same order (every field of each identity).
 bool sameRows(const std::vector<DeviceIdentity>& a, const std::vector<DeviceIdentity>& b);
+
+// One step of turning the shown rows into the wanted ones in place. The steps work through the
+// list from its top: each acts on the row at the current position, which starts at 0. Keep
+// leaves it and moves on; Update rewrites it as wanted[row] (the same device name, other
+// fields changed) and moves on; Remove deletes it; Insert puts wanted[row] before it and moves
+// on past the new row.
+enum class RowStep { Keep, Update, Remove, Insert };
+struct RowEdit {
+    RowStep step;
+    std::size_t row;  // Keep, Update, Insert: the index in the wanted list
+};
+
+// The steps that turn `shown` into `wanted`, keeping every row whose device is in both at the
+// same place relative to the others: an unchanged row is kept, a row whose device changed only
+// in other fields is updated, a device that moved is removed and inserted at its new place.
+std::vector<RowEdit> rowEdits(const std::vector<DeviceIdentity>& shown,
+                              const std::vector<DeviceIdentity>& wanted);

@@ -4,3 +4,22 @@ velmora_add_benchmark(app_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_bench.cpp
     LIBRARIES velmora_app velmora_bench_ratio
 )
+
+# The programs the start-up benchmark starts.
+add_executable(app_startup_velmora ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_velmora.cpp)
+target_link_libraries(app_startup_velmora PRIVATE velmora_app)
+add_executable(app_startup_bare_dialog ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_bare_dialog.cpp)
+target_link_libraries(app_startup_bare_dialog PRIVATE Qt6::Widgets)
+add_executable(app_startup_dapi_new ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_dapi_new.cpp)
+target_link_libraries(app_startup_dapi_new PRIVATE velmora_dante_root)
+
+velmora_add_benchmark(app_startup_bench
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_bench.cpp
+    LIBRARIES velmora_bench_ratio
+)
+target_compile_definitions(app_startup_bench PRIVATE
+    VELMORA_STARTUP_PROGRAM="$<TARGET_FILE:app_startup_velmora>"
+    VELMORA_STARTUP_FLOOR="$<TARGET_FILE:app_startup_bare_dialog>"
+    VELMORA_DAPI_NEW_PROGRAM="$<TARGET_FILE:app_startup_dapi_new>")
+add_dependencies(app_startup_bench app_startup_velmora app_startup_bare_dialog
+                 app_startup_dapi_new)

@@ -1,14 +1,15 @@
-// The main window: from construction to a shown main dialog, and a device list of 1,000
-// devices: the first fill and one refresh (goal: a refresh within one 16-ms frame, at least
-// 62.5 refreshes of 1,000 rows a second), each against a floor measured in the same run: a bare
-// dialog with a bare list shown, and 1,000 rows of three texts put into a bare list.
+// The device list of the main window: a full fill of 5,000 devices (goal: under 50 ms) and a
+// refresh of 5,000 and of 1,000 devices of which 1 % changed (goal: within one 16-ms frame),
+// each through the page's own path (the browse copy, the rows made from it, the list brought
+// up to date and painted). Each is timed in the same loop as its floor, the same work on a bare
+// list: the same rows' three texts put into a bare list (fill), or the changed rows' texts set
+// in a bare list of the same rows (refresh), then painted.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QTreeWidget>
-#include <QVBoxLayout>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kDevices = 1000;
+using Clock = std::chrono::steady_clock;
 
 // A data folder of the benchmark's own, so no user file is read or written.
 IniFile& benchIni() {
@@ -36,128 +37,150 @@ IniFile& benchIni() {
     return ini;
 }
 
-// 1,000 browse devices of the catalogue's models whose number is its own model id text.
-std::vector<BrowseDeviceInfo> browseDevices() {
+// `count` browse devices of the catalogue's models whose number is its own model id text;
+// with `changed`, every hundredth device (1 %) has another name.
+std::vector<BrowseDeviceInfo> browseDevices(int count, bool changed) {
     std::vector<std::string> models;
     for (const DeviceCatalogEntry& row : g_deviceCatalog) {
-        if (!row.modelNumber.empty() && row.modelNumber[0] >= L'1' && row.modelNumber[0] <= L'9') {
+        if (!row.modelNumber.empty() && row.modelNumber[0] >= L'1' && row.modelNumber[0] <= L'9')
             models.emplace_back(row.modelNumber.begin(), row.modelNumber.end());
-        }
     }
     std::vector<BrowseDeviceInfo> devices;
-    for (int i = 0; i < kDevices; ++i) {
-        const std::string name = "device-" + std::to_string(i);
+    for (int i = 0; i < count; ++i) {
+        std::string name = "device-" + std::to_string(i);
+        if (changed && i % 100 == 50) name += "-renamed";
         devices.push_back(
             {name, name, 4, "Harbrook", models[static_cast<std::size_t>(i) % models.size()]});
     }
     return devices;
 }
 
-void BM_BareDialogShown(benchmark::State& state) {
-    for (auto _ : state) {
-        auto* dialog = new QDialog;
-        auto* layout = new QVBoxLayout(dialog);
-        auto* list = new QTreeWidget(dialog);
-        list->setHeaderLabels({"ID", "Device Name", "Product Type"});
-        layout->addWidget(list);
-        dialog->show();
-        QApplication::processEvents();
-        delete dialog;
-    }
-}
-
-void BM_StartupToShownMainDialog(benchmark::State& state) {
-    IniFile& ini = benchIni();
-    for (auto _ : state) {
-        auto* dialog = new CHarbrookControllerDlg({}, ini);
-        dialog->create();
-        dialog->show();
-        QApplication::processEvents();
-        state.PauseTiming();
-        dialog->killTimer(CHarbrookControllerDlg::kHousekeepingTimer);
-        delete dialog;
-        state.ResumeTiming();
-    }
-}
-
-void BM_BareListFill1000(benchmark::State& state) {
-    QTreeWidget list;
-    list.setColumnCount(3);
-    list.resize(600, 400);
-    list.show();
-    const std::vector<BrowseDeviceInfo> devices = browseDevices();
-    for (auto _ : state) {
-        list.clear();
-        for (const BrowseDeviceInfo& device : devices) {
-            auto* row = new QTreeWidgetItem(&list);
-            row->setText(1, QString::fromStdString(device.name));
-            row->setText(2, QString::fromStdString(device.modelIdText));
-        }
-        QApplication::processEvents();
-    }
-}
-
-// The browse rows, with the first device renamed on every other call: each refresh finds a
-// changed list and rebuilds the rows (an unchanged list keeps them).
-AppServices listServices() {
-    AppServices services;
-    services.browseDevices = [] {
-        static int calls = 0;
-        std::vector<BrowseDeviceInfo> devices = browseDevices();
-        if (++calls % 2 == 0) devices.front().name += "-renamed";
-        return devices;
-    };
-    return services;
-}
-
+// The main dialog, shown, whose browse gives the devices of `lists` in turn, one list a call.
 struct ListWindow {
-    ListWindow() : dialog(listServices(), benchIni()) {
+    explicit ListWindow(std::vector<std::vector<BrowseDeviceInfo>> lists)
+        : dialog(services(std::move(lists)), benchIni()) {
         dialog.create();
         dialog.killTimer(CHarbrookControllerDlg::kHousekeepingTimer);
         dialog.show();
         QApplication::processEvents();
     }
     ~ListWindow() { dialog.destroyWindow(); }
+
+    static AppServices services(std::vector<std::vector<BrowseDeviceInfo>> lists) {
+        AppServices made;
+        made.browseDevices = [lists = std::move(lists), next = std::size_t{0}]() mutable {
+            return lists[next++ % lists.size()];
+        };
+        return made;
+    }
+
+    DeviceInfoPage& page() { return dialog.deviceInfoPage(); }
     CHarbrookControllerDlg dialog;
 };
 
-void BM_DeviceListFill1000(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            ListWindow window;
-            state.ResumeTiming();
-            window.dialog.deviceInfoPage().refreshDeviceList();
-            QApplication::processEvents();
-            state.PauseTiming();
-            if (window.dialog.deviceInfoPage().list().rowCount() != kDevices)
-                state.SkipWithError("rows missing");
-        }
-        state.ResumeTiming();
+// A bare list beside the program's, of the program's size.
+struct BareList {
+    explicit BareList(QWidget& beside) {
+        list.setColumnCount(3);
+        list.resize(beside.size());
+        list.show();
     }
+    void fill(const std::vector<BrowseDeviceInfo>& devices) {
+        for (const BrowseDeviceInfo& device : devices) {
+            auto* row = new QTreeWidgetItem(&list);
+            row->setText(1, QString::fromStdString(device.name));
+            row->setText(2, QString::fromStdString(device.modelIdText));
+        }
+    }
+    QTreeWidget list;
+};
+
+bool painted() {
+    QApplication::processEvents();
+    return true;
 }
 
-void BM_DeviceListRefresh1000(benchmark::State& state) {
-    ListWindow window;
-    window.dialog.deviceInfoPage().refreshDeviceList();
+void BM_DeviceListFill5000(benchmark::State& state) {
+    constexpr int kDevices = 5000;
+    const std::vector<BrowseDeviceInfo> devices = browseDevices(kDevices, false);
+    ListWindow window({devices});
+    BareList bare(*window.page().list().widget());
+    Clock::duration programTotal{};
+    Clock::duration floorTotal{};
     for (auto _ : state) {
-        window.dialog.deviceInfoPage().refreshDeviceList();
-        QApplication::processEvents();
+        window.page().clearList();
+        bare.list.clear();
+        painted();
+        const Clock::time_point start = Clock::now();
+        window.page().refreshDeviceList();
+        painted();
+        const Clock::time_point middle = Clock::now();
+        bare.fill(devices);
+        painted();
+        const Clock::time_point end = Clock::now();
+        if (window.page().list().rowCount() != kDevices) {
+            state.SkipWithError("rows missing");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        programTotal += middle - start;
+        floorTotal += end - middle;
     }
+    state.counters[kRatio] = std::chrono::duration<double>(programTotal) / floorTotal;
+    state.counters[kFloorMicroseconds] =
+        std::chrono::duration<double, std::micro>(floorTotal).count() /
+        static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kDevices);  // rows
 }
 
-BENCHMARK(BM_BareDialogShown)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StartupToShownMainDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareListFill1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceListFill1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceListRefresh1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each refresh finds 1 % of the rows renamed against the one before.
+void refresh(benchmark::State& state, int devices) {
+    const std::vector<BrowseDeviceInfo> before = browseDevices(devices, false);
+    const std::vector<BrowseDeviceInfo> after = browseDevices(devices, true);
+    ListWindow window({before, after});
+    window.page().refreshDeviceList();
+    BareList bare(*window.page().list().widget());
+    bare.fill(before);
+    painted();
+    bool renamed = false;
+    measureAgainstFloor(
+        state,
+        [&] {
+            window.page().refreshDeviceList();
+            return painted();
+        },
+        [&] {
+            renamed = !renamed;
+            const std::vector<BrowseDeviceInfo>& now = renamed ? after : before;
+            for (int i = 50; i < devices; i += 100) {
+                bare.list.topLevelItem(i)->setText(
+                    1, QString::fromStdString(now[static_cast<std::size_t>(i)].name));
+            }
+            return painted() && window.page().list().rowCount() == devices;
+        },
+        "rows missing");
+    state.SetItemsProcessed(state.iterations() * devices);  // rows
+}
+
+void BM_DeviceListRefresh5000(benchmark::State& state) {
+    refresh(state, 5000);
+}
+
+void BM_DeviceListRefresh1000(benchmark::State& state) {
+    refresh(state, 1000);
+}
+
+BENCHMARK(BM_DeviceListFill5000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DeviceListRefresh5000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DeviceListRefresh1000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
-    {.goal = "start-up to the main dialog against a bare dialog", .benchmark = "BM_StartupToShownMainDialog/real_time", .floor = "BM_BareDialogShown/real_time"},
-    {.goal = "device list fill, 1,000 rows, against a bare fill", .benchmark = "BM_DeviceListFill1000/real_time", .floor = "BM_BareListFill1000/real_time"},
-    {.goal = "device list refresh, 1,000 rows, < 16 ms", .benchmark = "BM_DeviceListRefresh1000/real_time", .counter = "items_per_second", .atLeast = kDevices / 0.016},
+    {.goal = "device list fill, 5,000 rows, < 50 ms", .benchmark = "BM_DeviceListFill5000/manual_time", .counter = "items_per_second", .atLeast = 5000 / 0.050},
+    {.goal = "device list refresh, 5,000 rows, 1 % changed, < 16 ms", .benchmark = "BM_DeviceListRefresh5000/manual_time", .counter = "items_per_second", .atLeast = 5000 / 0.016},
+    {.goal = "device list refresh, 1,000 rows, 1 % changed, < 16 ms", .benchmark = "BM_DeviceListRefresh1000/manual_time", .counter = "items_per_second", .atLeast = 1000 / 0.016},
+    {.goal = "device list fill, 5,000 rows, against a bare fill", .benchmark = "BM_DeviceListFill5000/manual_time"},
+    {.goal = "device list refresh, 5,000 rows, against the changed rows' texts set", .benchmark = "BM_DeviceListRefresh5000/manual_time"},
 };
 // clang-format on
 

@@ -1,16 +1,17 @@
 // Saving and reading the configuration file of the largest model (the catalogue model whose
-// file is largest), each against a floor measured in the same run: for saving, writing the
-// same bytes through the same temporary-file-and-rename path (what is left is building and
-// printing the document); for reading, reading the same file's bytes (what is left is parsing
-// the XML and applying it to the device). The counter "ratio" is the benchmark's time per
-// iteration over the floor's.
+// file is largest), each timed in the same loop as its floor, the same bytes' file I/O: for
+// saving, writing the file's bytes through the same temporary-file-and-rename path (what is
+// left is making and printing the text); for reading, reading the file's bytes (what is left
+// is parsing the XML and applying it to the device). Goal: each at most 5 times its floor.
+//
+// Where reading goes is shown beside: the XML parser alone on the same bytes, against the
+// same floor.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "bench/ratio_report.h"
 #include "files/atomic_file.h"
 #include "files/device_config_file.h"
 #include "files/xml_document.h"
@@ -39,85 +40,87 @@ std::filesystem::path benchFolder() {
 
 // The model whose saved configuration is largest.
 std::wstring largestModel(const std::filesystem::path& folder) {
-    std::wstring largest;
-    std::uintmax_t largestSize = 0;
-    for (const DeviceCatalogEntry& row : g_deviceCatalog) {
-        DevicePtr device = makeDevice(row.modelNumber);
-        const std::filesystem::path path = folder / "probe.xml";
-        if (!device || !DeviceConfigFile(path, device.get()).save()) continue;
-        if (const auto size = std::filesystem::file_size(path); size > largestSize) {
-            largestSize = size;
-            largest = row.modelNumber;
+    static const std::wstring largest = [&folder] {
+        std::wstring found;
+        std::uintmax_t largestSize = 0;
+        for (const DeviceCatalogEntry& row : g_deviceCatalog) {
+            DevicePtr device = makeDevice(row.modelNumber);
+            const std::filesystem::path path = folder / "probe.xml";
+            if (!device || !DeviceConfigFile(path, device.get()).save()) continue;
+            if (const auto size = std::filesystem::file_size(path); size > largestSize) {
+                largestSize = size;
+                found = row.modelNumber;
+            }
         }
-    }
+        return found;
+    }();
     return largest;
 }
 
-// Nanoseconds per call of `work`, over enough calls to last about 200 ms.
-double nanosecondsPerCall(const std::function<void()>& work) {
-    using Clock = std::chrono::steady_clock;
-    int calls = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::duration::zero();
-    while (elapsed < std::chrono::milliseconds(200)) {
-        work();
-        ++calls;
-        elapsed = Clock::now() - start;
+struct LargestFile {
+    LargestFile() : folder(benchFolder()), model(largestModel(folder)), device(makeDevice(model)) {
+        DeviceConfigFile(path, device.get()).save();
+        readSmallFile(path, kMaxXmlFileBytes, bytes);
     }
-    return std::chrono::duration<double, std::nano>(elapsed).count() / calls;
-}
-
-void reportRatio(benchmark::State& state, double floorNs, std::chrono::steady_clock::duration spent,
-                 const std::wstring& model) {
-    const double perIteration = std::chrono::duration<double, std::nano>(spent).count() /
-                                static_cast<double>(state.iterations());
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio"] = perIteration / floorNs;
-    state.SetLabel("model " + std::string(model.begin(), model.end()));
-}
+    void label(benchmark::State& state) const {
+        state.SetLabel("model " + std::string(model.begin(), model.end()));
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    }
+    std::filesystem::path folder;
+    std::wstring model;
+    DevicePtr device;
+    std::filesystem::path path = folder / "config.xml";
+    std::string bytes;
+};
 
 void BM_SaveLargestConfiguration(benchmark::State& state) {
-    const std::filesystem::path folder = benchFolder();
-    const std::wstring model = largestModel(folder);
-    DevicePtr device = makeDevice(model);
-    const std::filesystem::path path = folder / "config.xml";
-    DeviceConfigFile(path, device.get()).save();
-    std::string bytes;
-    readSmallFile(path, kMaxXmlFileBytes, bytes);
-    state.SetBytesProcessed(0);
-    const double floorNs =
-        nanosecondsPerCall([&] { writeFileAtomically(folder / "floor.xml", bytes); });
-
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        DeviceConfigFile file(path, device.get());
-        if (!file.save()) state.SkipWithError("save failed");
-    }
-    reportRatio(state, floorNs, std::chrono::steady_clock::now() - start, model);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    const LargestFile file;
+    const std::filesystem::path floorPath = file.folder / "floor.xml";
+    measureAgainstFloor(
+        state, [&] { return DeviceConfigFile(file.path, file.device.get()).save(); },
+        [&] { return writeFileAtomically(floorPath, file.bytes); }, "save failed");
+    file.label(state);
 }
-BENCHMARK(BM_SaveLargestConfiguration)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ReadLargestConfiguration(benchmark::State& state) {
-    const std::filesystem::path folder = benchFolder();
-    const std::wstring model = largestModel(folder);
-    DevicePtr source = makeDevice(model);
-    const std::filesystem::path path = folder / "config.xml";
-    DeviceConfigFile(path, source.get()).save();
-    DevicePtr target = makeDevice(model);
+    const LargestFile file;
+    DevicePtr target = makeDevice(file.model);
     std::string bytes;
-    const double floorNs =
-        nanosecondsPerCall([&] { readSmallFile(path, kMaxXmlFileBytes, bytes); });
-
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        DeviceConfigFile file({}, target.get());
-        if (file.open(path) != ConfigSuccess) state.SkipWithError("open failed");
-        file.applyAllSettings();
-    }
-    reportRatio(state, floorNs, std::chrono::steady_clock::now() - start, model);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    measureAgainstFloor(
+        state,
+        [&] {
+            DeviceConfigFile read({}, target.get());
+            if (read.open(file.path) != ConfigSuccess) return false;
+            read.applyAllSettings();
+            return true;
+        },
+        [&] { return readSmallFile(file.path, kMaxXmlFileBytes, bytes); }, "read failed");
+    file.label(state);
 }
-BENCHMARK(BM_ReadLargestConfiguration)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ParseLargestConfiguration(benchmark::State& state) {
+    const LargestFile file;
+    std::string bytes;
+    tinyxml2::XMLDocument document;
+    measureAgainstFloor(
+        state, [&] { return parseXmlDocument(document, file.bytes); },
+        [&] { return readSmallFile(file.path, kMaxXmlFileBytes, bytes); }, "parse failed");
+    file.label(state);
+}
+BENCHMARK(BM_ParseLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "saving the largest configuration <= 5x writing its bytes", .benchmark = "BM_SaveLargestConfiguration/manual_time", .atMost = 5},
+    {.goal = "reading the largest configuration <= 5x reading its bytes", .benchmark = "BM_ReadLargestConfiguration/manual_time", .atMost = 5},
+    {.goal = "of which the XML parser alone, against reading the bytes", .benchmark = "BM_ParseLargestConfiguration/manual_time"},
+};
+// clang-format on
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithGoals(argc, argv, kGoals);
+}

@@ -1,6 +1,6 @@
 #include "files/device_config_file.h"
 
-#include <map>
+#include <algorithm>
 
 #include "files/app_folders.h"
 #include "files/atomic_file.h"
@@ -8,7 +8,6 @@
 #include "platform/text_encoding.h"
 #include "settings/ansi_text.h"
 #include "settings/mic_pre_settings.h"
-#include "settings/number_format.h"
 #include "settings/trace.h"
 
 namespace {
@@ -32,13 +31,46 @@ bool isEngineType(T type) {
     return type == T::AudioEngine || type == T::EngineGroup || type == T::EngineChannel;
 }
 
-void setIntAttribute(tinyxml2::XMLElement* element, const char* name, int value) {
-    element->SetAttribute(name, formatPrintf("%d", {value}).c_str());
-}
-
 // "%d" of a key part numbered from 1 in the file, -1 staying -1.
 int fileNumber(int part) {
     return part == -1 ? -1 : part + 1;
+}
+
+// Mic-pre settings go into one element per source group, placed where the group's first
+// setting comes, holding the group's settings in list order; a setting of no group goes
+// directly under the list.
+template <class WriteSetting>
+void writeMicPreSettings(tinyxml2::XMLPrinter& printer, const HBMicPreChanSettings& list,
+                         const WriteSetting& writeSetting) {
+    struct Entry {
+        int group;  // kMicPreNoSourceGroup: one setting of no group
+        std::vector<std::pair<int, std::string>> settings;  // id and key, in list order
+    };
+    std::vector<Entry> entries;
+    for (int position = 0; position < list.getCount(); ++position) {
+        const int id = list.getIdAt(position);
+        std::string name = toAnsi(list.getSettingKey(id));
+        if (name.empty()) continue;
+        const int group = list.getSourceGroup(id);
+        const auto same = std::find_if(entries.begin(), entries.end(), [group](const Entry& e) {
+            return e.group == group && group != kMicPreNoSourceGroup;
+        });
+        if (same != entries.end()) {
+            same->settings.emplace_back(id, std::move(name));
+        } else {
+            entries.push_back({group, {{id, std::move(name)}}});
+        }
+    }
+    for (const Entry& entry : entries) {
+        const bool grouped = entry.group != kMicPreNoSourceGroup;
+        // The printer keeps an open element's name by pointer: it lives here until closed.
+        const std::string groupName =
+            grouped ? toAnsi(HBMicPreChanSettings::getSourceGroupKey(entry.group)) : std::string();
+        if (grouped) printer.OpenElement(groupName.c_str());
+        for (const auto& [id, name] : entry.settings)
+            writeSetting(id, name);
+        if (grouped) printer.CloseElement();
+    }
 }
 
 }  // namespace
@@ -128,23 +160,22 @@ ConfigFileResult DeviceConfigFile::openText(std::string_view xml) {
     return ConfigSuccess;
 }
 
+// The file is printed as it is made, element by element, without a document in between.
 bool DeviceConfigFile::save() {
     if (device_ == nullptr) return false;
-    document_ = std::make_unique<tinyxml2::XMLDocument>();
-    startXmlDocument(*document_);
-    root_ = document_->NewElement("device");
-    document_->InsertEndChild(root_);
-    root_->SetAttribute("name", toAnsi(device_->defaultName).c_str());
-    root_->SetAttribute("model", toAnsi(device_->modelNumber).c_str());
-    root_->SetAttribute("version", toAnsi(device_->getFirmwareVersion().text).c_str());
+    tinyxml2::XMLPrinter printer;
+    startXmlText(printer);
+    printer.OpenElement("device");
+    printer.PushAttribute("name", toAnsi(device_->defaultName).c_str());
+    printer.PushAttribute("model", toAnsi(device_->modelNumber).c_str());
+    printer.PushAttribute("version", toAnsi(device_->getFirmwareVersion().text).c_str());
     for (int type = 0; type <= static_cast<int>(T::TedsMic); ++type)
-        writeSettingsList(static_cast<T>(type));
-    const bool saved = saveXmlDocument(*document_, path_);
-    freeDocument();
-    return saved;
+        writeSettingsList(printer, static_cast<T>(type));
+    printer.CloseElement();
+    return saveXmlText(printer, path_);
 }
 
-void DeviceConfigFile::writeSettingsList(SettingsListType type) {
+void DeviceConfigFile::writeSettingsList(tinyxml2::XMLPrinter& printer, SettingsListType type) {
     const SettingsKey none;
     // The lists of the type in file order; a missing one ends the type.
     std::vector<SettingsKey> keys;
@@ -171,56 +202,50 @@ void DeviceConfigFile::writeSettingsList(SettingsListType type) {
     for (const SettingsKey& key : keys) {
         const HBSettingsList* list = device_->getSettingsList(type, key);
         if (list == nullptr) return;
-        writeListElement(*list, type);
+        writeListElement(printer, *list, type);
     }
 }
 
-tinyxml2::XMLElement* DeviceConfigFile::writeListElement(const HBSettingsList& list,
-                                                         SettingsListType type) {
-    tinyxml2::XMLElement* element = document_->NewElement(toAnsi(list.getTypeName()).c_str());
-    root_->InsertEndChild(element);
+void DeviceConfigFile::writeListElement(tinyxml2::XMLPrinter& printer, const HBSettingsList& list,
+                                        SettingsListType type) {
+    // The printer keeps the names of open elements by pointer, not by copy: each name lives
+    // until its element is closed.
+    const std::string listName = toAnsi(list.getTypeName());
+    printer.OpenElement(listName.c_str());
     const SettingsKey key = list.getKey(list.getIdAt(0));
     if (isEngineType(type)) {
-        setIntAttribute(element, "engine", key.engine + 1);
-        setIntAttribute(element, "group", fileNumber(key.group));
-        setIntAttribute(element, "channel", fileNumber(key.channel));
+        printer.PushAttribute("engine", key.engine + 1);
+        printer.PushAttribute("group", fileNumber(key.group));
+        printer.PushAttribute("channel", fileNumber(key.channel));
     } else if (type == T::MicPre || type == T::InputChannel || type == T::TedsMic) {
-        setIntAttribute(element, "channel", key.channel + 1);
+        printer.PushAttribute("channel", key.channel + 1);
     } else if (type == T::OutputBus) {
-        setIntAttribute(element, "channel", key.channel);
+        printer.PushAttribute("channel", key.channel);
     }
 
-    // Mic-pre settings go into one element per source group, made by the group's first
-    // setting; a setting of no group goes directly under the list.
+    // One setting's element, named by its key, holding its text.
+    const auto writeSetting = [&](int id, const std::string& name) {
+        printer.OpenElement(name.c_str());
+        for (int j = 0; j < list.getAttributeCount(id); ++j) {
+            printer.PushAttribute(toAnsi(list.getAttributeName(id, j)).c_str(),
+                                  list.getAttributeValue(id, j));
+        }
+        printer.PushText(toAnsi(list.getText(id)).c_str());
+        printer.CloseElement();
+    };
+    // Settings with an empty key are not written to files.
     const auto* micPre =
         type == T::MicPre ? dynamic_cast<const HBMicPreChanSettings*>(&list) : nullptr;
-    std::map<int, tinyxml2::XMLElement*> groups;
-    for (int position = 0; position < list.getCount(); ++position) {
-        const int id = list.getIdAt(position);
-        const std::wstring name = list.getSettingKey(id);
-        if (name.empty()) continue;
-        tinyxml2::XMLElement* parent = element;
-        if (micPre != nullptr) {
-            const int group = micPre->getSourceGroup(id);
-            if (group != kMicPreNoSourceGroup) {
-                auto [it, added] = groups.try_emplace(group, nullptr);
-                if (added) {
-                    it->second = document_->NewElement(
-                        toAnsi(HBMicPreChanSettings::getSourceGroupKey(group)).c_str());
-                    element->InsertEndChild(it->second);
-                }
-                parent = it->second;
-            }
+    if (micPre == nullptr) {
+        for (int position = 0; position < list.getCount(); ++position) {
+            const int id = list.getIdAt(position);
+            const std::string name = toAnsi(list.getSettingKey(id));
+            if (!name.empty()) writeSetting(id, name);
         }
-        tinyxml2::XMLElement* setting = document_->NewElement(toAnsi(name).c_str());
-        parent->InsertEndChild(setting);
-        for (int j = 0; j < list.getAttributeCount(id); ++j) {
-            setIntAttribute(setting, toAnsi(list.getAttributeName(id, j)).c_str(),
-                            list.getAttributeValue(id, j));
-        }
-        setting->SetText(toAnsi(list.getText(id)).c_str());
+    } else {
+        writeMicPreSettings(printer, *micPre, writeSetting);
     }
-    return element;
+    printer.CloseElement();
 }
 
 void DeviceConfigFile::applyAllSettings() {

@@ -102,8 +102,9 @@ public:
     std::filesystem::path defaultFolder() const;
 
 private:
-    void writeSettingsList(SettingsListType type);
-    tinyxml2::XMLElement* writeListElement(const HBSettingsList& list, SettingsListType type);
+    void writeSettingsList(tinyxml2::XMLPrinter& printer, SettingsListType type);
+    void writeListElement(tinyxml2::XMLPrinter& printer, const HBSettingsList& list,
+                          SettingsListType type);
 
     std::filesystem::path path_;
     DeviceIdentity identity_;

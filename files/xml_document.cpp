@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr const char* kDeclaration = "xml version=\"1.0\" encoding=\"utf-8\"";
+
 // A document type declaration is the only way to define entities; the program's files never
 // have one.
 bool hasDocumentType(const tinyxml2::XMLDocument& document) {
@@ -48,7 +50,7 @@ bool loadXmlDocument(tinyxml2::XMLDocument& document, const std::filesystem::pat
 
 void startXmlDocument(tinyxml2::XMLDocument& document) {
     document.Clear();
-    document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"utf-8\""));
+    document.InsertEndChild(document.NewDeclaration(kDeclaration));
 }
 
 std::string printXmlDocument(const tinyxml2::XMLDocument& document) {
@@ -59,6 +61,15 @@ std::string printXmlDocument(const tinyxml2::XMLDocument& document) {
 
 bool saveXmlDocument(const tinyxml2::XMLDocument& document, const std::filesystem::path& path) {
     return writeFileAtomically(path, printXmlDocument(document));
+}
+
+void startXmlText(tinyxml2::XMLPrinter& printer) {
+    printer.PushDeclaration(kDeclaration);
+}
+
+bool saveXmlText(const tinyxml2::XMLPrinter& printer, const std::filesystem::path& path) {
+    return writeFileAtomically(
+        path, std::string_view(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)));
 }
 
 std::wstring wideXmlText(const char* text) {

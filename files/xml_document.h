@@ -38,6 +38,12 @@ std::string printXmlDocument(const tinyxml2::XMLDocument& document);
 // Writes the document to `path` through a temporary file; false when it could not be written.
 bool saveXmlDocument(const tinyxml2::XMLDocument& document, const std::filesystem::path& path);
 
+// The same for a file printed element by element without a document (a large file, made
+// faster so): startXmlText gives the printer the declaration startXmlDocument gives a
+// document, saveXmlText writes what was printed.
+void startXmlText(tinyxml2::XMLPrinter& printer);
+bool saveXmlText(const tinyxml2::XMLPrinter& printer, const std::filesystem::path& path);
+
 // A text read from a document (null: empty) as a wide text.
 std::wstring wideXmlText(const char* text);
 

@@ -22,6 +22,10 @@ std::string toUtf8(std::wstring_view text) {
     for (wchar_t w : text) {
         // A negative wchar_t becomes a value above 0x10FFFF: no scalar value.
         const auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(w));
+        if (c < 0x80) {  // most texts are ASCII: one byte each
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
         char encoded[kUtf8MaxBytes];
         const std::size_t length = encodeUtf8CodePoint(c, encoded);
         if (length == 0) {

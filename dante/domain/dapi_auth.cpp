@@ -54,7 +54,8 @@ struct dapi_auth {
     uint32_t service_protocol_version = 0;
     dapi_auth_callback callback = nullptr;
     TlsTrustSettings trust = TlsTrustSettings::defaults();
-    // Read once from the settings; a transfer's check keeps the stores it started with.
+    // Shared by every client of the same settings and read on the first check; a transfer's
+    // check keeps the stores it started with.
     std::shared_ptr<const TlsVerify::TrustStores> stores;
     long timeout_ms = DAPI_AUTH_DEFAULT_TIMEOUT_MS;
 
@@ -305,7 +306,7 @@ aud_error dapi_auth_new(aud_env* env, dapi_auth** auth) {
     std::unique_ptr<dapi_auth> made(new (std::nothrow) dapi_auth);
     if (!made) return AUD_ERR_NOMEMORY;
     made->env = env;
-    made->stores = std::make_shared<const TlsVerify::TrustStores>(made->trust);
+    made->stores = TlsVerify::sharedTrustStores(made->trust);
     made->driver.reset(new (std::nothrow) EventLoopHttpDriver(aud_env_get_event_loop(env)));
     if (!made->driver || !made->driver->valid()) return AUD_ERR_NOMEMORY;
     made->http.reset(new (std::nothrow) HttpClient(made->driver.get()));
@@ -336,7 +337,7 @@ aud_error dapi_auth_set_completion_callback(dapi_auth* auth, dapi_auth_callback 
 
 aud_error dapi_auth_set_trust_settings(dapi_auth* auth, const TlsTrustSettings& settings) {
     if (auth == nullptr) return AUD_ERR_INVALIDPARAMETER;
-    auto stores = std::make_shared<const TlsVerify::TrustStores>(settings);
+    auto stores = TlsVerify::sharedTrustStores(settings);
     auth->trust = settings;
     auth->stores = std::move(stores);
     return AUD_SUCCESS;

@@ -63,18 +63,18 @@ public:
         if (frameTimer_ != nullptr) aud_timer_delete(frameTimer_);
     }
 
+    // The TLS context is made on the first connect: reading the certificate and making a
+    // context cost milliseconds in a fresh process, and most runs never connect.
     void setCaCertificate(const std::string& pem) {
-        if (TlsVerify::readPem(pem).empty()) throw std::invalid_argument("no certificate");
-        auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
-        context->set_verify_mode(asio::ssl::verify_peer | asio::ssl::verify_fail_if_no_peer_cert);
-        context->add_certificate_authority(asio::buffer(pem));
-        auto queue = std::make_unique<Dante::EventQueue>();
-        context_ = std::move(context);
-        queue_ = std::move(queue);
+        if (!TlsVerify::hasPemCertificate(pem)) throw std::invalid_argument("no certificate");
+        // One queue for the client's life: its wake socket is what the event loop watches.
+        if (!queue_) queue_ = std::make_unique<Dante::EventQueue>();
+        caPem_ = pem;
+        context_.reset();
         if (state_ == kNew) state_ = kReady;
     }
     void setTrust(const TlsTrustSettings& settings) {
-        stores_ = std::make_shared<const TlsVerify::TrustStores>(settings);
+        stores_ = TlsVerify::sharedTrustStores(settings);
     }
     void setVerifier(Verifier verifier) { verifier_ = std::move(verifier); }
     void setFrameTimeout(uint32_t milliseconds) { frameTimeoutMs_ = milliseconds; }
@@ -86,6 +86,14 @@ public:
         if (state_ != kReady) return;
         std::printf("Connecting to TLS TCP endpoint: %s:%u\n", host.c_str(), port);
         state_ = kConnecting;
+        if (!context_) context_ = makeContext(caPem_);
+        if (!context_) {
+            // The CA text holds no certificate that can be read: the attempt ends at once.
+            std::printf("Failed to initialise tls_tcp_client: %s\n", "no usable CA certificate");
+            if (onState) onState(kConnecting);
+            close();
+            return;
+        }
         const uint64_t generation = ++generation_;
         stream_ = std::make_unique<Stream>(io_, *context_);
         // The callback, when set, decides every certificate; a refusal ends the handshake.
@@ -348,6 +356,20 @@ private:
                           });
     }
 
+    // A client context that trusts the certificates of the CA text (read once per process);
+    // none when the text holds none that can be read.
+    static std::unique_ptr<asio::ssl::context> makeContext(const std::string& pem) {
+        const std::shared_ptr<const TlsVerify::Chain> anchors = TlsVerify::sharedPem(pem);
+        if (anchors->empty()) return nullptr;
+        auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+        context->set_verify_mode(asio::ssl::verify_peer | asio::ssl::verify_fail_if_no_peer_cert);
+        X509_STORE* store = SSL_CTX_get_cert_store(context->native_handle());
+        for (const TlsVerify::Certificate& anchor : *anchors) {
+            if (X509_STORE_add_cert(store, anchor.get()) != 1) return nullptr;
+        }
+        return context;
+    }
+
     // Any thread: the connection turned bad; the event loop closes it, naming the reason.
     void fail(uint64_t generation, std::string reason) {
         post(generation, [this, reason = std::move(reason)] { closeFor(reason); });
@@ -379,8 +401,9 @@ private:
     std::unique_ptr<Dante::EventQueue> queue_;
     std::string host_;
     uint16_t port_ = 0;
+    std::string caPem_;
     std::shared_ptr<const TlsVerify::TrustStores> stores_ =
-        std::make_shared<const TlsVerify::TrustStores>(TlsTrustSettings::defaults());
+        TlsVerify::sharedTrustStores(TlsTrustSettings::defaults());
     Verifier verifier_;
     std::vector<asio::ip::tcp::resolver::results_type::value_type> endpoints_;
     size_t next_ = 0;

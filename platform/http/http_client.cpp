@@ -119,13 +119,20 @@ std::string httpFailureText(const HttpReply& reply) {
     }
 }
 
-HttpClient::HttpClient(HttpDriver* driver) : driver_(driver), multi_(curl_multi_init()) {
+HttpClient::HttpClient(HttpDriver* driver) : driver_(driver), multi_(nullptr) {}
+
+// libcurl, and OpenSSL with it, starts with the first transfer rather than with the client:
+// starting them costs milliseconds, and most runs of the program make no transfer.
+bool HttpClient::startLibcurl() {
+    if (multi_ != nullptr) return true;
+    multi_ = curl_multi_init();
     if (multi_ != nullptr && driver_ != nullptr) {
         curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, socketCallback);
         curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETDATA, driver_);
         curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERFUNCTION, timerCallback);
         curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERDATA, driver_);
     }
+    return multi_ != nullptr;
 }
 
 HttpClient::~HttpClient() {
@@ -136,7 +143,7 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
-    if (multi_ == nullptr) return 0;
+    if (!startLibcurl()) return 0;
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->done = std::move(done);

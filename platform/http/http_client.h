@@ -106,10 +106,11 @@ public:
     struct Transfer;
 
 private:
+    bool startLibcurl();
     void finishDone();
 
     HttpDriver* driver_;
-    void* multi_;
+    void* multi_;  // made by the first start
     Id nextId_ = 1;
     std::map<Id, std::unique_ptr<Transfer>> transfers_;
 };

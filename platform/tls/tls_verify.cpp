@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <regex>
+#include <string_view>
 
 namespace TlsVerify {
 namespace {
@@ -117,22 +120,64 @@ int verifyWithAnchors(const Chain& chain, const Chain& anchors) {
     return verifyInStore(chain, store.get());
 }
 
+std::shared_ptr<const Chain> sharedPem(const std::string& pem) {
+    // Kept to the end of the process and never freed: OpenSSL may be torn down at exit
+    // before a static container would free its certificates.
+    static std::mutex& lock = *new std::mutex;
+    static auto& read = *new std::map<std::string, std::shared_ptr<const Chain>, std::less<>>;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto [found, added] = read.try_emplace(pem);
+    if (added) found->second = std::make_shared<const Chain>(readPem(pem));
+    return found->second;
+}
+
+bool hasPemCertificate(const std::string& pem) {
+    constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+    constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+    const std::size_t begin = pem.find(kBegin);
+    return begin != std::string::npos && pem.find(kEnd, begin + kBegin.size()) != std::string::npos;
+}
+
 TrustStores::TrustStores(const TlsTrustSettings& settings)
-    : system_(X509_STORE_new()), builtIn_(X509_STORE_new()) {
-    struct stat info {};
-    const char* path = settings.systemStore.c_str();
-    const bool folder = ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-    if (system_ && (folder ? X509_STORE_load_path(system_.get(), path)
-                           : X509_STORE_load_file(system_.get(), path)) != 1) {
-        system_.reset();
-    }
-    const Chain anchors = readPem(settings.builtInCaPem);
-    bool added = !anchors.empty();
-    for (const Certificate& anchor : anchors) {
-        if (builtIn_ && X509_STORE_add_cert(builtIn_.get(), anchor.get()) != 1) added = false;
-    }
-    if (!added) builtIn_.reset();
-    ERR_clear_error();
+    : systemPath_(settings.systemStore), builtInPem_(settings.builtInCaPem) {}
+
+X509_STORE* TrustStores::system() const {
+    std::call_once(systemRead_, [this] {
+        Store store(X509_STORE_new());
+        struct stat info {};
+        const char* path = systemPath_.c_str();
+        const bool folder = ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+        if (store && (folder ? X509_STORE_load_path(store.get(), path)
+                             : X509_STORE_load_file(store.get(), path)) == 1) {
+            system_ = std::move(store);
+        }
+        ERR_clear_error();
+    });
+    return system_.get();
+}
+
+X509_STORE* TrustStores::builtIn() const {
+    std::call_once(builtInRead_, [this] {
+        const std::shared_ptr<const Chain> anchors = sharedPem(builtInPem_);
+        Store store(X509_STORE_new());
+        bool added = store && !anchors->empty();
+        for (const Certificate& anchor : *anchors) {
+            if (added && X509_STORE_add_cert(store.get(), anchor.get()) != 1) added = false;
+        }
+        if (added) builtIn_ = std::move(store);
+        ERR_clear_error();
+    });
+    return builtIn_.get();
+}
+
+std::shared_ptr<const TrustStores> sharedTrustStores(const TlsTrustSettings& settings) {
+    static std::mutex& lock = *new std::mutex;
+    static auto& made = *new std::map<std::string, std::shared_ptr<const TrustStores>, std::less<>>;
+    const std::lock_guard<std::mutex> guard(lock);
+    // A path holds no NUL, so the two texts joined by one are told apart.
+    auto [found, added] = made.try_emplace(settings.systemStore + '\0' + settings.builtInCaPem);
+    if (added) found->second = std::make_shared<const TrustStores>(settings);
+    return found->second;
 }
 
 int verifyWithStore(const Chain& chain, X509_STORE* store) {

@@ -13,6 +13,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,24 +45,44 @@ struct StoreDelete {
 };
 using Store = std::unique_ptr<X509_STORE, StoreDelete>;
 
-// The trust stores of the settings, read once: the system's store (a folder of hashed
-// certificates or a bundle file) and the built-in CA. Either is null when it cannot be read;
-// checks against it then fail with 1. Usable from several threads at once.
+// The certificates of a PEM text as readPem gives them, read once per process and text:
+// reading a certificate costs milliseconds in a fresh process (OpenSSL sets up its decoders on
+// the first one), so a text that several clients use is read by the first that needs it.
+// Usable from several threads at once.
+std::shared_ptr<const Chain> sharedPem(const std::string& pem);
+
+// True when the text holds a PEM certificate block ("-----BEGIN CERTIFICATE-----" up to its
+// "-----END CERTIFICATE-----"). Looks at the text only; whether the certificate inside can be
+// read shows when it is read (sharedPem).
+bool hasPemCertificate(const std::string& pem);
+
+// The trust stores of the settings: the system's store (a folder of hashed certificates or a
+// bundle file) and the built-in CA, each read on its first use, not before: most runs never
+// check a server, and reading costs milliseconds at start-up. Either is null when it cannot be
+// read; checks against it then fail with 1. Usable from several threads at once.
 class TrustStores {
 public:
     explicit TrustStores(const TlsTrustSettings& settings);
-    X509_STORE* system() const { return system_.get(); }
-    X509_STORE* builtIn() const { return builtIn_.get(); }
+    X509_STORE* system() const;
+    X509_STORE* builtIn() const;
 
 private:
-    Store system_;
-    Store builtIn_;
+    std::string systemPath_;
+    std::string builtInPem_;
+    mutable std::once_flag systemRead_;
+    mutable std::once_flag builtInRead_;
+    mutable Store system_;
+    mutable Store builtIn_;
 };
+
+// The one TrustStores of the process for the settings' system store and CA text, so that the
+// clients that use the same settings read each store once between them.
+std::shared_ptr<const TrustStores> sharedTrustStores(const TlsTrustSettings& settings);
 
 // The chain against exactly the anchors (none: 27). An empty chain: 1.
 int verifyWithAnchors(const Chain& chain, const Chain& anchors);
 
-// The chain against a store read once (TrustStores). An empty chain or no store: 1.
+// The chain against a store (TrustStores). An empty chain or no store: 1.
 int verifyWithStore(const Chain& chain, X509_STORE* store);
 
 // True only when the certificate names the host: an IPv4 or IPv6 address is compared with

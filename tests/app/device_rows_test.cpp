@@ -128,4 +128,84 @@ TEST(DeviceRows, BrowseTreeDevicesBecomeRows) {
     EXPECT_TRUE(browseDevicesOf(nullptr).empty());
 }
 
+// The rows `shown` becomes when the steps are carried out on it, and which steps were taken.
+struct Outcome {
+    std::vector<std::wstring> rows;
+    int kept = 0;
+    int updated = 0;
+};
+
+DeviceIdentity named(const wchar_t* name, const wchar_t* model = L"614") {
+    DeviceIdentity identity;
+    identity.deviceName = name;
+    identity.modelNumber = model;
+    return identity;
+}
+
+Outcome carryOut(std::vector<DeviceIdentity> shown, const std::vector<DeviceIdentity>& wanted) {
+    Outcome outcome;
+    std::size_t at = 0;
+    for (const RowEdit& edit : rowEdits(shown, wanted)) {
+        switch (edit.step) {
+            case RowStep::Keep:
+                EXPECT_TRUE(sameIdentity(shown.at(at), wanted.at(edit.row)));
+                ++outcome.kept;
+                ++at;
+                break;
+            case RowStep::Update:
+                EXPECT_EQ(shown.at(at).deviceName, wanted.at(edit.row).deviceName);
+                shown[at] = wanted[edit.row];
+                ++outcome.updated;
+                ++at;
+                break;
+            case RowStep::Remove:
+                shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            case RowStep::Insert:
+                shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(at), wanted.at(edit.row));
+                ++at;
+                break;
+        }
+    }
+    for (const DeviceIdentity& row : shown)
+        outcome.rows.push_back(row.deviceName + L"/" + row.modelNumber);
+    return outcome;
+}
+
+TEST(DeviceRows, EditsTurnTheShownRowsIntoTheWantedOnesKeepingWhatStays) {
+    const std::vector<DeviceIdentity> abc = {named(L"a"), named(L"b"), named(L"c")};
+    struct Case {
+        const char* change;
+        std::vector<DeviceIdentity> shown;
+        std::vector<DeviceIdentity> wanted;
+        int kept;
+        int updated;
+    };
+    const Case cases[] = {
+        {"unchanged", abc, abc, 3, 0},
+        {"one renamed", abc, {named(L"a"), named(L"x"), named(L"c")}, 2, 0},
+        {"added first and last",
+         abc,
+         {named(L"0"), named(L"a"), named(L"b"), named(L"c"), named(L"z")},
+         3,
+         0},
+        {"removed", abc, {named(L"c")}, 1, 0},
+        {"another model", abc, {named(L"a"), named(L"b", L"611"), named(L"c")}, 2, 1},
+        {"moved", abc, {named(L"c"), named(L"a"), named(L"b")}, 2, 0},
+        {"reversed", abc, {named(L"c"), named(L"b"), named(L"a")}, 1, 0},
+        {"a name twice", abc, {named(L"a"), named(L"a"), named(L"c")}, 2, 0},
+        {"from none", {}, abc, 0, 0},
+        {"to none", abc, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = carryOut(c.shown, c.wanted);
+        std::vector<std::wstring> expected;
+        for (const DeviceIdentity& row : c.wanted)
+            expected.push_back(row.deviceName + L"/" + row.modelNumber);
+        EXPECT_EQ(outcome.rows, expected) << c.change;
+        EXPECT_EQ(outcome.kept, c.kept) << c.change;
+        EXPECT_EQ(outcome.updated, c.updated) << c.change;
+    }
+}
+
 }  // namespace

@@ -256,4 +256,56 @@ TEST(ConfigFileSave, WritesTheRootAndDeclaration) {
     EXPECT_EQ(filestest::fileNames(folder.path()), std::vector<std::string>{"config.xml"});
 }
 
+// The whole text of a saved file, as the format has always been written: the element per
+// list and setting, source groups, attributes, escaping, indentation.
+TEST(ConfigFileSave, WritesTheWholeFileInItsFormat) {
+    filestest::TempFolder folder;
+    DevicePtr device =
+        createDeviceModel({L"Harbrook", L"d<&\"x", L"d<&\"x", L"614", L"product", false, true});
+    ASSERT_TRUE(DeviceConfigFile(folder / "config.xml", device.get()).save());
+    EXPECT_EQ(filestest::readFile(folder / "config.xml"), R"(<?xml version="1.0" encoding="utf-8"?>
+<device name="d&lt;&amp;&quot;x" model="614" version="">
+    <mic_pre channel="1">
+        <source>Headset</source>
+        <headset>
+            <gain>36 dB</gain>
+            <power>0 V</power>
+        </headset>
+    </mic_pre>
+    <input_channel channel="1">
+        <channel_function>Talk</channel_function>
+        <feedthrough_srcA>Floor</feedthrough_srcA>
+        <feedthrough_srcB>None</feedthrough_srcB>
+        <ifb_attenuation>15 dB</ifb_attenuation>
+        <status_msg>Normal</status_msg>
+        <dim_active_method>Follows Button</dim_active_method>
+    </input_channel>
+    <input_channel channel="2">
+        <channel_function>Talk</channel_function>
+        <feedthrough_srcA>Floor</feedthrough_srcA>
+        <feedthrough_srcB>None</feedthrough_srcB>
+        <ifb_attenuation>15 dB</ifb_attenuation>
+        <status_msg>Normal</status_msg>
+        <dim_active_method>Follows Button</dim_active_method>
+    </input_channel>
+    <headphone>
+        <main_route>Left and Right</main_route>
+        <route channel="1">Left</route>
+        <route channel="2">Right</route>
+        <sidetone_route>Left and Right</sidetone_route>
+    </headphone>
+    <buttons>
+        <main>One Only</main>
+        <talkback1>Momentary</talkback1>
+    </buttons>
+    <system>
+        <backlight_action_mode>Red when Off / Green when On</backlight_action_mode>
+        <hot_mic>Off</hot_mic>
+        <slow_down>2 seconds</slow_down>
+        <ifb_vox_min_time>1 second</ifb_vox_min_time>
+    </system>
+</device>
+)");
+}
+
 }  // namespace

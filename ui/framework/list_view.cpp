@@ -30,6 +30,12 @@ public:
     }
 };
 
+// A cell's width: its text with the margins, and its image with the gap after it.
+int measuredWidth(const QFontMetrics& metrics, const QString& text, bool withImage,
+                  const QTreeWidget& list) {
+    return metrics.horizontalAdvance(text) + 12 + (withImage ? list.iconSize().width() + 4 : 0);
+}
+
 void rememberClick(QTreeWidget* list, QTreeWidgetItem* item, int column) {
     list->setProperty(kClickRowProperty, list->indexOfTopLevelItem(item));
     list->setProperty(kClickColumnProperty, column);
@@ -90,14 +96,17 @@ void ListView::autoSizeColumn(int column, bool useHeader, int minimum) {
     const QFontMetrics metrics(list_->font());
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = list_->topLevelItem(i);
-        int cell = metrics.horizontalAdvance(item->text(column)) + 12;
-        if (!item->icon(column).isNull()) cell += list_->iconSize().width() + 4;
-        width = std::max(width, cell);
+        width = std::max(width, measuredWidth(metrics, item->text(column),
+                                              !item->icon(column).isNull(), *list_));
     }
     if (useHeader) {
         width = std::max(width, list_->header()->sectionSizeHint(column));
     }
     list_->setColumnWidth(column, std::max(width, minimum));
+}
+
+int ListView::cellWidth(std::wstring_view text, bool withImage) const {
+    return measuredWidth(QFontMetrics(list_->font()), toQString(text), withImage, *list_);
 }
 
 QTreeWidgetItem* ListView::row(int row) const {
@@ -207,7 +216,11 @@ void ListView::setTextColor(int position, QColor color) {
     QTreeWidgetItem* item = row(position);
     if (item == nullptr) return;
     for (int column = 0; column < list_->columnCount(); ++column) {
-        item->setForeground(column, color);
+        if (color.isValid()) {
+            item->setForeground(column, color);
+        } else {
+            item->setData(column, Qt::ForegroundRole, QVariant());
+        }
     }
 }
 
@@ -257,4 +270,24 @@ void ListView::setSortKey(int position, int column, long long key) {
 void ListView::sortByColumn(int column, bool ascending) {
     const QSignalBlocker block(list_);
     list_->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void ListColumnWidths::add(int column, int width) {
+    ++counts_[static_cast<std::size_t>(column)][width];
+}
+
+void ListColumnWidths::remove(int column, int width) {
+    std::map<int, int>& counts = counts_[static_cast<std::size_t>(column)];
+    const auto found = counts.find(width);
+    if (found != counts.end() && --found->second == 0) counts.erase(found);
+}
+
+void ListColumnWidths::clear() {
+    for (std::map<int, int>& counts : counts_)
+        counts.clear();
+}
+
+int ListColumnWidths::widest(int column) const {
+    const std::map<int, int>& counts = counts_[static_cast<std::size_t>(column)];
+    return counts.empty() ? 0 : counts.rbegin()->first;
 }

@@ -13,8 +13,10 @@
 #include <QColor>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/framework/dialog_ids.h"
 
@@ -41,8 +43,11 @@ public:
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
     // Sizes a column to its widest cell, or with useHeader to the wider of that and its
-    // title; never below `minimum` pixels.
+    // title; never below `minimum` pixels. Measures every cell of the column.
     void autoSizeColumn(int column, bool useHeader, int minimum = 0);
+    // The width a cell with the text (and an image, when it has one) needs, as autoSizeColumn
+    // measures it.
+    int cellWidth(std::wstring_view text, bool withImage) const;
 
     // --- Rows ----------------------------------------------------------------------------------
     // Inserts a row at `row` (clamped to the end) with the text of column 0; returns its row.
@@ -65,6 +70,7 @@ public:
     bool isChecked(int row) const;
     // Removes one row's check box.
     void removeCheckBox(int row);
+    // The colour of a row's texts; an invalid colour gives the list's own back.
     void setTextColor(int row, QColor color);
 
     // --- Selection -------------------------------------------------------------------------------
@@ -89,4 +95,21 @@ private:
     QTreeWidgetItem* row(int row) const;
 
     QTreeWidget* list_;
+};
+
+// The widest cell of each column of a list, kept up to date cell by cell: a long list that
+// changes a few rows at a time measures only the cells that changed, where autoSizeColumn
+// would measure them all. The owner enters each cell's width (ListView::cellWidth) when the
+// cell is made or changed and takes the old width out when it changes or goes.
+class ListColumnWidths {
+public:
+    explicit ListColumnWidths(int columns) : counts_(static_cast<std::size_t>(columns)) {}
+    void add(int column, int width);
+    void remove(int column, int width);
+    void clear();
+    // The widest cell of the column; 0 when it has none.
+    int widest(int column) const;
+
+private:
+    std::vector<std::map<int, int>> counts_;  // per column: width -> cells of that width
 };

@@ -355,4 +355,22 @@ TEST_F(TlsTcpClientTest, RefusesWhatItCannotCarry) {
     tls_tcp_client_delete(&other);
 }
 
+TEST_F(TlsTcpClientTest, ACaCertificateThatCannotBeReadEndsTheConnectAtOnce) {
+    // The certificate is read on the first connect, not when it is set.
+    ASSERT_EQ(
+        tls_tcp_client_set_ca_certificate(client,
+                                          "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n"
+                                          "-----END CERTIFICATE-----\n"),
+        AUD_SUCCESS);
+    auto server = serve(Server::kBuiltInOnly);
+    states.clear();
+    tls_tcp_client_connect(client, "localhost", server->channelPort());
+    EXPECT_EQ(states, (std::vector<tls_tcp_client_state>{TLS_TCP_CLIENT_CONNECTING,
+                                                         TLS_TCP_CLIENT_CLOSED}));
+    // A readable certificate set again connects as usual.
+    ASSERT_EQ(tls_tcp_client_set_ca_certificate(client, pki_->settings().builtInCaPem.c_str()),
+              AUD_SUCCESS);
+    EXPECT_TRUE(connect(server->channelPort()));
+}
+
 }  // namespace

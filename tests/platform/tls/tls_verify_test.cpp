@@ -125,6 +125,32 @@ TEST_F(TlsVerifyTest, AStoreThatCannotBeReadTrustsNothing) {
               0);
 }
 
+TEST_F(TlsVerifyTest, ClientsOfTheSameSettingsShareOneReadingOfThem) {
+    const TlsTrustSettings settings = pki->settings();
+    const std::shared_ptr<const TlsVerify::TrustStores> stores =
+        TlsVerify::sharedTrustStores(settings);
+    EXPECT_EQ(TlsVerify::sharedTrustStores(settings), stores);
+    ASSERT_NE(stores->builtIn(), nullptr);
+    EXPECT_EQ(stores->builtIn(), stores->builtIn());
+    EXPECT_EQ(TlsVerify::sharedPem(settings.builtInCaPem),
+              TlsVerify::sharedPem(settings.builtInCaPem));
+    EXPECT_EQ(TlsVerify::checkServer(chainOf(Server::kTrusted), "localhost", *stores, nullptr), 0);
+
+    TlsTrustSettings other = settings;
+    other.systemStore = pki->folder() + "/missing.pem";
+    EXPECT_NE(TlsVerify::sharedTrustStores(other), stores);
+    EXPECT_EQ(TlsVerify::sharedTrustStores(other)->system(), nullptr);
+}
+
+TEST(TlsTrustSettings, APemCertificateIsRecognisedByItsMarkers) {
+    EXPECT_TRUE(TlsVerify::hasPemCertificate(TlsTrustSettings::defaults().builtInCaPem));
+    EXPECT_FALSE(TlsVerify::hasPemCertificate("not a certificate"));
+    EXPECT_FALSE(
+        TlsVerify::hasPemCertificate("-----END CERTIFICATE-----\n-----BEGIN CERTIFICATE-----\n"));
+    EXPECT_FALSE(TlsVerify::hasPemCertificate(
+        "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"));
+}
+
 TEST(TlsTrustSettings, DefaultsAreTheShippedTrustMaterial) {
     const TlsTrustSettings settings = TlsTrustSettings::defaults();
     EXPECT_EQ(TlsVerify::readPem(settings.builtInCaPem).size(), 1u);

@@ -1,0 +1,101 @@
+// Start-up, as whole processes: from exec to the main window shown (its first frame painted),
+// timed in the same loop as a bare Qt dialog program started the same way (goal: at most
+// 1.2 times its time); and dapi_new, the first call the worker makes into the Dante library,
+// in a fresh process (cold; goal: under 1 ms).
+//
+// The programs started are built beside this one (app.cmake): the program itself ended at its
+// first frame, the bare dialog program, and a program that times one dapi_new. Both windows
+// are drawn offscreen, with a data folder of the benchmark's own.
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/ratio_report.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs a program to its end; its standard output goes to `output` when given. True when it
+// exited with 0.
+bool run(const char* path, std::string* output = nullptr) {
+    int pipeEnds[2] = {-1, -1};
+    if (output != nullptr && ::pipe(pipeEnds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output != nullptr) {
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    }
+    char* const argv[] = {const_cast<char*>(path), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output != nullptr) {
+        ::close(pipeEnds[1]);
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            output->append(buffer, static_cast<std::size_t>(got));
+        ::close(pipeEnds[0]);
+    }
+    int status = 0;
+    return spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// The environment of the started programs: offscreen windows, a data folder of their own.
+void prepareEnvironment() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char pattern[] = "/tmp/velmora-startup-bench-XXXXXX";
+    if (const char* folder = ::mkdtemp(pattern)) ::setenv("XDG_DATA_HOME", folder, 1);
+}
+
+void BM_StartupToShownMainWindow(benchmark::State& state) {
+    // One start of each first, so both find their libraries in the page cache.
+    if (!run(VELMORA_STARTUP_PROGRAM) || !run(VELMORA_STARTUP_FLOOR)) {
+        state.SkipWithError("a program did not start");
+        return;
+    }
+    measureAgainstFloor(
+        state, [] { return run(VELMORA_STARTUP_PROGRAM); },
+        [] { return run(VELMORA_STARTUP_FLOOR); }, "a program did not reach its window");
+}
+BENCHMARK(BM_StartupToShownMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_DapiNewCold(benchmark::State& state) {
+    double total = 0;
+    for (auto _ : state) {
+        std::string output;
+        if (!run(VELMORA_DAPI_NEW_PROGRAM, &output)) {
+            state.SkipWithError("dapi_new failed");
+            return;
+        }
+        const double microseconds = std::strtod(output.c_str(), nullptr);
+        state.SetIterationTime(microseconds / 1e6);
+        total += microseconds;
+    }
+    state.counters["dapi_new_us"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DapiNewCold)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "start-up to the main window shown <= 1.2x a bare Qt dialog program", .benchmark = "BM_StartupToShownMainWindow/manual_time", .atMost = 1.2},
+    {.goal = "dapi_new cold < 1 ms", .benchmark = "BM_DapiNewCold/manual_time", .counter = "dapi_new_us", .atMost = 1000},
+};
+// clang-format on
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepareEnvironment();
+    return runBenchmarksWithGoals(argc, argv, kGoals);
+}
