@@ -284,17 +284,22 @@ TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
     EXPECT_FALSE(events[2].flags & kDNSServiceFlagsAdd);
 
     // Without record data every PTR record of the name is asked about; the responder
-    // confirms the one still there.
-    const MdnsQuerierStats before = mdnsQuerierStats();
+    // confirms the one still there. The queries before carried "Alive" as a known answer, so
+    // the responder's next packet is its answer to the reconfirmation's query.
+    const std::size_t answered = responder->packetsSent();
     ASSERT_EQ(DNSServiceReconfirmRecord(0, 0, "_netaudio-arc._udp.local.", kDNSServiceType_PTR,
                                         kDNSServiceClass_IN, 0, nullptr),
               kDNSServiceErr_NoError);
-    // One query on each of the two interfaces, then the responder's answers.
-    ASSERT_TRUE(processUntil(
-        ref, [&] { return mdnsQuerierStats().packetsSent >= before.packetsSent + 2; }));
-    waitForPacket(before.packetsReceived);
+    ASSERT_TRUE(processUntil(ref, [&] {
+        return responder->packetsSent() > answered && mdnsExchangeQuiet(*responder, 0);
+    }));
+    // Past the reconfirmation's deadline; the querier's turn at that time also sends the
+    // browse's next queries, so once they are out, a removal would have been reported.
+    const std::size_t sent = mdnsQuerierStats().packetsSent;
     advanceSeconds(10.5);
-    EXPECT_FALSE(processWithin(ref, 300));
+    ASSERT_TRUE(processUntil(ref, [&] { return mdnsQuerierStats().packetsSent >= sent + 2; }));
+    processWithin(ref, 0);
+    EXPECT_EQ(events.size(), 3u);
 }
 
 TEST_F(DnsSdLoopback, AnswersFromAWrongPortOrCutShortAreIgnored) {
