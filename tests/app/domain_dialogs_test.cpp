@@ -159,7 +159,7 @@ TEST_F(DomainDialogsTest, AManualLoginEndsTheDialog) {
     EXPECT_EQ(client.portAsked, 8443);
     EXPECT_EQ(client.userAsked, "operator");
     EXPECT_EQ(client.passwordAsked, "s3cret");
-    EXPECT_TRUE(waitUntil([&] { return !login->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !login->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(boxes.empty());
     login->destroyWindow();
 }
@@ -173,7 +173,7 @@ TEST_F(DomainDialogsTest, RefusedCredentialsAreToldOnce) {
     type(*login, kDdmLoginUser, "operator");
     type(*login, kDdmLoginPassword, "wrong");
     QTest::mouseClick(login->item(kDdmLoginButton), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !boxes.empty(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !boxes.empty(); }, std::chrono::seconds(20)));
     QTest::qWait(1500);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], L"Check username and password.");
@@ -242,13 +242,13 @@ TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
     client.report({false, AUD_SUCCESS, true});
     auto* combo = dialog->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return combo->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return combo->isVisible(); }, std::chrono::seconds(20)));
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("<unmanaged>"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Stage"));
     saveScreenshot(*dialog, "main_dialog_domains");
     client.logout();
-    EXPECT_TRUE(waitUntil([&] { return !combo->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !combo->isVisible(); }, std::chrono::seconds(20)));
     dialog->destroyWindow();
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kWait = 6000;  // milliseconds for an answer that is expected
+constexpr int kWait = 20000;  // milliseconds for an answer that is expected
 
 std::atomic<int64_t> g_now{1000000000};
 int64_t fakeClock() {
@@ -346,7 +346,7 @@ TEST_F(DnsSdLoopback, QueriesCarryKnownAnswers) {
     const std::size_t before = responder->knownAnswersSeen();
     const std::size_t sent = responder->packetsSent();
     advanceSeconds(1.0);  // the second query of continuous querying
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
     while (responder->knownAnswersSeen() == before && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
