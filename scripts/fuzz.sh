@@ -24,16 +24,44 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 # Each target starts from its committed seeds (fuzz/seeds/<target>/, written by
 # peers/fuzz_seeds.cpp from what the stand-in peers send) and uses its dictionary
 # (fuzz/dicts/<target>.dict); what it finds goes to <build folder>/corpus/<target>/.
+# A fuzzer runs on one core, so as many run at once as there are cores; each writes to its own
+# log, printed in order once all have ended (in full for one that failed).
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+run_one() {
+    local fuzzer="$1"
+    local corpus="$dir/corpus/$fuzzer"
+    mkdir -p "$corpus"
+    local args=(-max_total_time="$seconds" -print_final_stats=1)
+    [ -f "fuzz/dicts/$fuzzer.dict" ] && args+=(-dict="fuzz/dicts/$fuzzer.dict")
+    local seeds=()
+    [ -d "fuzz/seeds/$fuzzer" ] && seeds=("fuzz/seeds/$fuzzer")
+    local status=0
+    "$dir/fuzz/$fuzzer" "${args[@]}" "$corpus" "${seeds[@]}" >"$logs/$fuzzer.log" 2>&1 || status=$?
+    echo "$status" >"$logs/$fuzzer.status"
+}
 run_all() {
+    local running=0
     for fuzzer in "${fuzzers[@]}"; do
-        corpus="$dir/corpus/$fuzzer"
-        mkdir -p "$corpus"
-        args=(-max_total_time="$seconds" -print_final_stats=1)
-        [ -f "fuzz/dicts/$fuzzer.dict" ] && args+=(-dict="fuzz/dicts/$fuzzer.dict")
-        seeds=()
-        [ -d "fuzz/seeds/$fuzzer" ] && seeds=("fuzz/seeds/$fuzzer")
-        echo "== $fuzzer for ${seconds}s"
-        "$dir/fuzz/$fuzzer" "${args[@]}" "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
+        if [ "$running" -ge "$(nproc)" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        run_one "$fuzzer" &
+        running=$((running + 1))
     done
+    wait
+    local failed=0
+    for fuzzer in "${fuzzers[@]}"; do
+        echo "== $fuzzer for ${seconds}s"
+        if [ "$(cat "$logs/$fuzzer.status")" = 0 ]; then
+            tail -n 3 "$logs/$fuzzer.log"
+        else
+            cat "$logs/$fuzzer.log"
+            echo "== $fuzzer failed"
+            failed=1
+        fi
+    done
+    return "$failed"
 }
 phase "fuzz runs" run_all

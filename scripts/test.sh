@@ -63,4 +63,6 @@ export QT_QPA_PLATFORM=offscreen
 export VELMORA_REQUIRE_LOCALE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-phase "$kind tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+# Twice as many tests as cores: most of them spend their time waiting for a peer, a timer or a
+# window event, and every test waits for what it checks, however loaded the cores are.
+phase "$kind tests" ctest --test-dir "$dir" --output-on-failure -j "$((2 * jobs))" --timeout 300

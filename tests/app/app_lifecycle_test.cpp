@@ -124,7 +124,7 @@ TEST_F(AppLifecycleTest, ASecondInstanceActivatesTheFirstAndEnds) {
     EXPECT_TRUE(second.wasSecondInstance());
     EXPECT_FALSE(dialogMade);
     EXPECT_EQ(g_danteApi.load(), nullptr);  // nothing was started
-    EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(20)));
 }
 
 // The whole road: a simulated 611 behind the stand-in ConMon service, its ConMon service

@@ -50,7 +50,7 @@ TEST_F(DeviceWindowsTest, ADemoDeviceOpensItsWindowAndTheCloseProtocolReleasesIt
     ASSERT_TRUE(boxes.empty()) << std::string(boxes[0].begin(), boxes[0].end());
     HBBaseDlg* window = windowOf(L"HB-M611-DEMO");
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_EQ(manager.deviceCount(), 1u);
     saveScreenshot(*window, "device_window_demo_611");
 

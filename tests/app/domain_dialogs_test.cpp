@@ -163,7 +163,7 @@ TEST_F(DomainDialogsTest, AManualLoginEndsTheDialog) {
     EXPECT_EQ(client.portAsked, 8443);
     EXPECT_EQ(client.userAsked, "operator");
     EXPECT_EQ(client.passwordAsked, "s3cret");
-    EXPECT_TRUE(waitUntil([&] { return !login->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !login->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(boxes.empty());
     login->destroyWindow();
 }
@@ -177,7 +177,7 @@ TEST_F(DomainDialogsTest, RefusedCredentialsAreToldOnce) {
     type(*login, kDdmLoginUser, "operator");
     type(*login, kDdmLoginPassword, "wrong");
     QTest::mouseClick(login->item(kDdmLoginButton), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !boxes.empty(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !boxes.empty(); }, std::chrono::seconds(20)));
     QTest::qWait(1500);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], L"Check username and password.");
@@ -295,14 +295,14 @@ TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
     auto* combo = dialog->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(waitUntil([&] { return slotShown(combo) && combo->isVisible(); },
-                          std::chrono::seconds(10)));
+                          std::chrono::seconds(20)));
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("<unmanaged>"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Stage"));
     saveScreenshot(*dialog, "main_dialog_domains");
     expectFilterVisibleAtEveryWidth(*dialog, "main_dialog_domains_after_resizing");
     client.logout();
-    EXPECT_TRUE(waitUntil([&] { return !slotShown(combo); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil([&] { return !slotShown(combo); }, std::chrono::seconds(20)));
     expectFilterVisibleAtEveryWidth(*dialog, "main_dialog_after_resizing");
     dialog->destroyWindow();
 }

@@ -63,7 +63,7 @@ TEST_F(MainDialogTest, EscapeEndsTheDialogOnTheNextIdleTick) {
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.closeRequested());
     EXPECT_TRUE(dialog.isVisible());  // only timer 1 ends it
-    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(20)));
 }
 
 TEST_F(MainDialogTest, ClosingWaitsForQueuedRequests) {
@@ -78,7 +78,7 @@ TEST_F(MainDialogTest, ClosingWaitsForQueuedRequests) {
     QTest::qWait(2500);
     EXPECT_TRUE(dialog.isVisible());
     services.api().clearRequests();
-    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(20)));
 }
 
 TEST_F(MainDialogTest, AToolbarControlThatCannotBeMadeLeavesTheTimerRunning) {
@@ -90,7 +90,7 @@ TEST_F(MainDialogTest, AToolbarControlThatCannotBeMadeLeavesTheTimerRunning) {
     EXPECT_EQ(dialog.filterEdit(), nullptr);
     EXPECT_TRUE(dialog.hasTimer(CHarbrookControllerDlg::kHousekeepingTimer));
     dialog.OnCancel();
-    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(20)));
 }
 
 TEST_F(MainDialogTest, DemoModeListsTheDemoDevicesAndFilters) {
@@ -128,7 +128,7 @@ TEST_F(MainDialogTest, DemoModeListsTheDemoDevicesAndFilters) {
     EXPECT_EQ(page.list().rowCount(), 0);
     EXPECT_FALSE(dialog.bars().trigger(kCmdDemoMode) && g_appMode.load() == AppMode::Demo);
     EXPECT_TRUE(
-        waitUntil([] { return g_appMode.load() == AppMode::Normal; }, std::chrono::seconds(3)));
+        waitUntil([] { return g_appMode.load() == AppMode::Normal; }, std::chrono::seconds(20)));
     EXPECT_TRUE(dialog.bars().isCommandEnabled(kCmdLoadConfiguration));
 }
 

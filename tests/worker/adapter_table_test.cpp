@@ -170,13 +170,21 @@ int workerFollowsTheInterfaces() {
     if (!services.start()) return 30;
     DanteWorker& worker = services.worker();
     if (worker.adapterTable().size() != 1) return 31;
-    worker.adapterTableChanged = false;
     if (!runProgram(
             {"ip", "link", "add", "vel-veth0", "type", "veth", "peer", "name", "vel-veth1"}))
         return 32;
-    if (!workertest::eventually([&] { return worker.adapterTable().size() == 2; })) return 33;
-    if (!worker.adapterTableChanged || worker.primaryInterface() != L"vel-veth0") return 34;
-    if (!worker.hasPrimaryInterface()) return 35;
+    // As the interfaces dialog does: take the flag, then read the table it announces. The
+    // worker stores the table, then the interfaces, then raises the flag, so each is waited for.
+    AdapterTable announced;
+    if (!workertest::eventually([&] {
+            if (worker.adapterTableChanged.exchange(false)) announced = worker.adapterTable();
+            return announced.size() == 2;
+        }))
+        return 33;
+    if (!workertest::eventually([&] {
+            return worker.primaryInterface() == L"vel-veth0" && worker.hasPrimaryInterface();
+        }))
+        return 34;
     if (!runProgram({"ip", "link", "del", "vel-veth0"})) return 36;
     if (!workertest::eventually([&] { return worker.adapterTable().size() == 1; })) return 37;
     return 0;

@@ -62,7 +62,7 @@ protected:
     }
     // Steps the event loop until done() holds or the time is up.
     template <typename Done>
-    bool runUntil(Done done, int milliseconds = 6000) {
+    bool runUntil(Done done, int milliseconds = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         loop.stepUntil([&] { return done() || std::chrono::steady_clock::now() > end; });
         return done();

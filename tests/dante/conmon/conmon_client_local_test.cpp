@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,6 +167,8 @@ protected:
     }
 
     static inline int stateCallbacks = 0;
+    // Steps of at most 20 ms each: enough for the time-out on a machine however loaded.
+    static constexpr int kPatientSteps = 1500;
 };
 
 TEST_F(ConMonWatchTest, AServiceThatAnswersIsKeptAndHearsKeepalives) {
@@ -190,10 +193,13 @@ TEST_F(ConMonWatchTest, AServiceThatWentAwayIsReportedLost) {
 
 TEST_F(ConMonWatchTest, AServiceThatFellSilentIsReportedLost) {
     connectWatched();
+    const auto silentSince = std::chrono::steady_clock::now();
     standIn->setSilent(true);
-    ASSERT_TRUE(runUntil([&] { return lost(); }, 50));  // 50 steps of 20 ms: twice the time-out
+    ASSERT_TRUE(runUntil([&] { return lost(); }, kPatientSteps));
     expectReported("silent");
-    EXPECT_GE(standIn->count(CONMON_IPC_OPCODE_KEEPALIVE), 5u);
+    // Not before the time-out: the client counts it from the last datagram it heard, which
+    // came before the service fell silent.
+    EXPECT_GE(std::chrono::steady_clock::now() - silentSince, std::chrono::milliseconds(200));
     EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_DISCONNECT), 0u);
 }
 

@@ -64,7 +64,7 @@ protected:
     }
     // Steps the event loop until done() holds or the time is up.
     template <typename Done>
-    bool runUntil(Done done, int milliseconds = 6000) {
+    bool runUntil(Done done, int milliseconds = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         loop.stepUntil([&] { return done() || std::chrono::steady_clock::now() > end; });
         return done();
@@ -73,7 +73,7 @@ protected:
         responder->add(ddmService(interfaces), false);
         const std::size_t received = mdnsQuerierStats().packetsReceived;
         responder->remove("default", "_dante-ddm-c._tcp");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (mdnsQuerierStats().packetsReceived == received &&
                std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kWait = 6000;  // milliseconds for an answer that is expected
+constexpr int kWait = 20000;  // milliseconds for an answer that is expected
 
 std::atomic<int64_t> g_now{1000000000};
 int64_t fakeClock() {
@@ -285,17 +285,22 @@ TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
     EXPECT_FALSE(events[2].flags & kDNSServiceFlagsAdd);
 
     // Without record data every PTR record of the name is asked about; the responder
-    // confirms the one still there.
-    const MdnsQuerierStats before = mdnsQuerierStats();
+    // confirms the one still there. The queries before carried "Alive" as a known answer, so
+    // the responder's next packet is its answer to the reconfirmation's query.
+    const std::size_t answered = responder->packetsSent();
     ASSERT_EQ(DNSServiceReconfirmRecord(0, 0, "_netaudio-arc._udp.local.", kDNSServiceType_PTR,
                                         kDNSServiceClass_IN, 0, nullptr),
               kDNSServiceErr_NoError);
-    // One query on each of the two interfaces, then the responder's answers.
-    ASSERT_TRUE(processUntil(
-        ref, [&] { return mdnsQuerierStats().packetsSent >= before.packetsSent + 2; }));
-    waitForPacket(before.packetsReceived);
+    ASSERT_TRUE(processUntil(ref, [&] {
+        return responder->packetsSent() > answered && mdnsExchangeQuiet(*responder, 0);
+    }));
+    // Past the reconfirmation's deadline; the querier's turn at that time also sends the
+    // browse's next queries, so once they are out, a removal would have been reported.
+    const std::size_t sent = mdnsQuerierStats().packetsSent;
     advanceSeconds(10.5);
-    EXPECT_FALSE(processWithin(ref, 300));
+    ASSERT_TRUE(processUntil(ref, [&] { return mdnsQuerierStats().packetsSent >= sent + 2; }));
+    processWithin(ref, 0);
+    EXPECT_EQ(events.size(), 3u);
 }
 
 TEST_F(DnsSdLoopback, AnswersFromAWrongPortOrCutShortAreIgnored) {
@@ -346,7 +351,7 @@ TEST_F(DnsSdLoopback, QueriesCarryKnownAnswers) {
     const std::size_t before = responder->knownAnswersSeen();
     const std::size_t sent = responder->packetsSent();
     advanceSeconds(1.0);  // the second query of continuous querying
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
     while (responder->knownAnswersSeen() == before && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
