@@ -21,13 +21,13 @@ struct Case {
     const char* err;  // what standard error holds
 };
 
-struct Outcome {
+struct ProgramRun {
     int status = -1;
     QString out;
     QString err;
 };
 
-Outcome runProgram(const QStringList& arguments, const QString& home) {
+ProgramRun runProgram(const QStringList& arguments, const QString& home) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -42,7 +42,7 @@ Outcome runProgram(const QStringList& arguments, const QString& home) {
     // The test's own instance answers activations while the program runs.
     EXPECT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; },
                           std::chrono::seconds(30)));
-    Outcome run;
+    ProgramRun run;
     run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     run.out = QString::fromUtf8(program.readAllStandardOutput());
     run.err = QString::fromUtf8(program.readAllStandardError());
@@ -74,7 +74,7 @@ TEST(CommandLine, FollowsThePlatformsHabitsWithoutStartingTheProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Outcome run = runProgram(c.arguments, home.path());
+        const ProgramRun run = runProgram(c.arguments, home.path());
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.out))) << run.out.toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.err))) << run.err.toStdString();
@@ -89,7 +89,7 @@ TEST(CommandLine, FollowsThePlatformsHabitsWithoutStartingTheProgram) {
     EXPECT_EQ(activations, 0);
 
     // A plain start finds the running instance and raises it: what none of the above did.
-    const Outcome plain = runProgram({}, home.path());
+    const ProgramRun plain = runProgram({}, home.path());
     EXPECT_EQ(plain.status, 0);
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(30)));
 }
