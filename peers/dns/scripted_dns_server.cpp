@@ -58,12 +58,13 @@ void ScriptedDnsServer::serve() {
             query.questions.size() != 1) {
             continue;
         }
-        ++queries_;
         const DnsQuestion& question = query.questions[0];
         {
             std::lock_guard lock(mutex_);
             lastQuestion_ = dnsNameToText(question.name);
         }
+        // Counted once recorded, so whoever sees the count sees the question too.
+        ++queries_;
         const Fault fault = fault_;
         if (fault == Fault::kSilent) continue;
 
