@@ -12,8 +12,7 @@
 #include <QWidget>
 
 inline void saveScreenshot(QWidget& window, const QString& name) {
-    const QString file =
-        QStringLiteral(VELMORA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    const QString file = QStringLiteral(VELMORA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     QDir().mkpath(QFileInfo(file).path());
     EXPECT_TRUE(window.grab().save(file));
 }
