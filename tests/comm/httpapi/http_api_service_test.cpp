@@ -380,7 +380,9 @@ TEST_F(HttpApiTest, AFailingEndpointFailsOverToTheNextAndTheGoodOneIsKept) {
     EXPECT_EQ(candidates[1].port, primary.port());
 
     secondary.setFault(HttpApiDevice::Fault::Silent);
-    HttpApiTransport transport({500, 500});
+    // Long enough that the primary's answer never runs out of time on a slow machine, short
+    // enough that waiting out the silent one costs the test little.
+    HttpApiTransport transport({3000, 3000});
     EXPECT_EQ(discovery.getValue(transport, kHost, kManagementAddressKey), "10.1.1.9");
     EXPECT_EQ(discovery.candidateEndpoints(kHost).front().port, primary.port());
     primary.setFault(HttpApiDevice::Fault::ServerError);
@@ -494,17 +496,22 @@ TEST_F(HttpApiTest, TransportFailuresAreTracedWithTheirReason) {
     const std::uint16_t nobodyListens = [] { return HttpApiDevice().port(); }();
     primary.setValue("big", "\"" + std::string(300 * 1024, 'x') + "\"");
     secondary.setFault(HttpApiDevice::Fault::Silent);
+    // Only the silent device is meant to run out of time: the others get the program's own
+    // time-outs, so a slow machine cannot turn their failure into a time-out.
     const struct {
         std::uint16_t port;
+        HttpApiTransport::Timeouts timeouts;
         std::string line;
     } cases[] = {
-        {primary.port(), "DanteDnssd: HTTP GET failed (the reply passed its size ceiling)\n"},
-        {secondary.port(), "DanteDnssd: HTTP GET failed (timed out)\n"},
-        {nobodyListens, "DanteDnssd: WinHttpConnect failed (Failed to connect to 127.0.0.1 port " +
-                            std::to_string(nobodyListens)},
+        {primary.port(), {}, "DanteDnssd: HTTP GET failed (the reply passed its size ceiling)\n"},
+        {secondary.port(), {500, 500}, "DanteDnssd: HTTP GET failed (timed out)\n"},
+        {nobodyListens,
+         {},
+         "DanteDnssd: WinHttpConnect failed (Failed to connect to 127.0.0.1 port " +
+             std::to_string(nobodyListens)},
     };
-    HttpApiTransport transport({500, 500});
     for (const auto& c : cases) {
+        HttpApiTransport transport(c.timeouts);
         StderrCapture trace;
         EXPECT_FALSE(transport.getJSON("127.0.0.1", "big", c.port));
         EXPECT_NE(trace.text().find(c.line), std::string::npos) << trace.text();
