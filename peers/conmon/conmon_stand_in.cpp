@@ -551,12 +551,19 @@ void ConMonStandIn::sendNow(const sockaddr_in& to, const std::vector<uint8_t>& d
         outgoing.datagram.assign(datagram.begin(), datagram.end());
         return;
     }
+    noteSending();
     ::sendto(socket_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
              sizeof to);
 }
 
+// Noted before the datagram leaves, so no client can have heard it before lastSentAt().
+void ConMonStandIn::noteSending() {
+    lastSent_.store(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 void ConMonStandIn::flushOutbox() {
     constexpr size_t kBatch = 8;
+    if (outboxCount_ > 0) noteSending();
     for (size_t first = 0; first < outboxCount_;) {
         const size_t count = std::min(kBatch, outboxCount_ - first);
         iovec data[kBatch];

@@ -30,6 +30,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -150,6 +151,11 @@ public:
     void removeDevice(const std::string& name);
     // A hung service: it reads and records everything and answers nothing.
     void setSilent(bool silent);
+    // When the service last sent a datagram: no client can have heard from it since.
+    std::chrono::steady_clock::time_point lastSentAt() const {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(lastSent_.load()));
+    }
     // RX_MESSAGE_NAMED (with the sender's name) instead of RX_MESSAGE.
     void setNamedDelivery(bool named);
     // The domain context byte of RX_MESSAGE events (2 outside a managed domain, default).
@@ -234,6 +240,7 @@ private:
 
     Device* findDevice(const std::string& name);
     Client* findClient(const sockaddr_in& from);
+    void noteSending();
 
     mutable std::recursive_mutex mutex_;
     int socket_ = -1;
@@ -251,6 +258,7 @@ private:
     std::optional<sockaddr_in> lastSender_;
     bool named_ = false;
     bool silent_ = false;
+    std::atomic<std::chrono::steady_clock::rep> lastSent_{0};
     uint8_t domainContext_ = 2;
     std::map<std::string, uint16_t> deviceSequences_;
 

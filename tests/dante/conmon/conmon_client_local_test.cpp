@@ -9,8 +9,8 @@
 #include <string>
 
 #include "dante/conmon/conmon_ipc_requests.h"
-#include "tests/dante/conmon/conmon_client_fixture.h"
 #include "peers/loopback_udp.h"
+#include "tests/dante/conmon/conmon_client_fixture.h"
 
 namespace {
 
@@ -193,13 +193,13 @@ TEST_F(ConMonWatchTest, AServiceThatWentAwayIsReportedLost) {
 
 TEST_F(ConMonWatchTest, AServiceThatFellSilentIsReportedLost) {
     connectWatched();
-    const auto silentSince = std::chrono::steady_clock::now();
     standIn->setSilent(true);
     ASSERT_TRUE(runUntil([&] { return lost(); }, kPatientSteps));
     expectReported("silent");
-    // Not before the time-out: the client counts it from the last datagram it heard, which
-    // came before the service fell silent.
-    EXPECT_GE(std::chrono::steady_clock::now() - silentSince, std::chrono::milliseconds(200));
+    // Not before the time-out: the client counts it from the last datagram it heard, which it
+    // cannot have heard before the service sent it.
+    EXPECT_GE(std::chrono::steady_clock::now() - standIn->lastSentAt(),
+              std::chrono::milliseconds(200));
     EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_DISCONNECT), 0u);
 }
 
