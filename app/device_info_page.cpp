@@ -249,6 +249,7 @@ void DeviceInfoPage::refreshDeviceList() {
         services_.browseDevices ? services_.browseDevices() : std::vector<BrowseDeviceInfo>{};
     std::vector<DeviceIdentity> previous = std::move(fullList_);
     fullList_.clear();
+    fullList_.reserve(devices.size());
     debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices.size()));
     for (const BrowseDeviceInfo& device : devices) {
         if (std::optional<DeviceIdentity> identity = listedIdentity(device)) {
@@ -286,6 +287,7 @@ void DeviceInfoPage::reloadForMode() {
 void DeviceInfoPage::applyFilter() {
     const std::wstring filter = upperCase(nameFilter_);
     std::vector<DeviceIdentity> rows;
+    rows.reserve(fullList_.size());
     for (const DeviceIdentity& identity : fullList_) {
         if (passesFilter(identity, kindFilter_, filter)) rows.push_back(identity);
     }
