@@ -221,7 +221,7 @@ TEST_F(DeviceCommandsTest, RefreshShowsTheLoadingWindowUntilTheEventsReply) {
     eventsOn.finish();
     window->onVendorMessage(&device, eventsOn);
     ASSERT_TRUE(processEventsUntil([&] { return window->loadingWindow() == nullptr; }));
-    EXPECT_EQ(window->loadingWindowShown, 0);
+    EXPECT_EQ(window->exchangeState().has(ExchangeItem::LoadingWindowShown), 0);
 }
 
 TEST_F(DeviceCommandsTest, FactoryWindowIsReplacedWhenOpenedAgainAndClosedBeforeTheWindow) {
@@ -242,10 +242,10 @@ TEST_F(DeviceCommandsTest, FactoryWindowIsReplacedWhenOpenedAgainAndClosedBefore
 }
 
 TEST_F(DeviceCommandsTest, NarrowWindowHidesTheStatusText) {
-    window->setWindowSize(window->minimumWidth + 200, -1);
+    window->setWindowSize(window->toolbarMinimumWidth() + 200, -1);
     EXPECT_TRUE(window->statusText()->isVisibleTo(window));
     window->setWindowSize(0, -1);  // never below the minimum width
-    EXPECT_EQ(window->width(), window->minimumWidth);
+    EXPECT_EQ(window->width(), window->toolbarMinimumWidth());
     EXPECT_FALSE(window->statusText()->isVisibleTo(window));
 }
 
@@ -296,7 +296,7 @@ TEST_F(DeviceCommandsStackTest, VersionBoxShowsTheDevicesNamesAndVersions) {
     EXPECT_EQ(model.rfind(L"Model: ", 0), 0u);
     EXPECT_EQ(software.rfind(L"Software Version: ", 0), 0u);
     EXPECT_EQ(serial.rfind(L"Serial Number: ", 0), 0u);
-    EXPECT_EQ(window.versionBoxShowing, 0);
+    EXPECT_EQ(window.exchangeState().has(ExchangeItem::VersionBoxShowing), 0);
 }
 
 TEST_F(DeviceCommandsStackTest, CloseRequestEndsAnOpenCapabilityBoxFirst) {
