@@ -146,6 +146,31 @@ TEST_F(DeviceCommandsTest, ManagementPageOpensAtOnceOrAfterTheDeviceInformationR
     EXPECT_EQ(urls.urls, std::vector<std::wstring>{L"http://10.0.0.9"});
 }
 
+TEST_F(DeviceCommandsTest, VersionBoxAndWebPageAwaitedTogetherEachTakeOneReply) {
+    RecordedUrls urls;
+    device.capabilities = 0x100;
+    device.managementAddress = 0x0A000009;
+    bool boxShown = false;
+    ModalWatcher watcher([&](QWidget& modal) {
+        auto* box = dynamic_cast<DeviceVersionDlg*>(&modal);
+        if (box == nullptr) return false;
+        box->endDialog(IDOK);
+        boxShown = true;
+        return true;
+    });
+    window->manageInWebBrowser();
+    window->showVersionInfo();
+    HBMsgPacket reply;
+    reply.beginReply(GetDeviceInfoId, 0);
+    reply.finish();
+    // The first device-information reply is the version box's; the web page waits for the next.
+    window->onVendorMessage(&device, reply);
+    EXPECT_TRUE(urls.urls.empty());
+    ASSERT_TRUE(processEventsUntil([&] { return boxShown; }));
+    window->onVendorMessage(&device, reply);
+    EXPECT_EQ(urls.urls, std::vector<std::wstring>{L"http://10.0.0.9"});
+}
+
 TEST_F(DeviceCommandsTest, FactoryDefaultsAskFirstAndSendOneZeroByteOnOk) {
     int answer = IDCANCEL;
     std::vector<MessageBoxRequest> boxes;
