@@ -76,7 +76,7 @@ DeviceInfoPage::~DeviceInfoPage() {
 // The page becomes the receiving end of the device traffic and the device manager's page.
 void DeviceInfoPage::attach() {
     setMessageHandler(kDeviceClosedMessage, [this](const WindowMessage& message) {
-        onDeviceDialogClosed(message.text, static_cast<int>(message.lParam));
+        onDeviceDialogClosed(message.text, static_cast<CloseState>(message.lParam));
         return 0;
     });
     setMessageHandler(kSelectDeviceRowMessage, [this](const WindowMessage& message) {
@@ -454,7 +454,7 @@ void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
                title, MessageBoxIcon::Exclamation);
 }
 
-void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, int closeState) {
+void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, CloseState closeState) {
     HBDeviceManager* manager = services_.devices;
     if (manager == nullptr) return;
     if (closeState == CloseStateInUse) {

@@ -55,7 +55,7 @@ public:
     // Opens the window of a listed device (the double click).
     void openDevice(const DeviceIdentity& identity);
     // A device window closed (WM_USER+1): hides it, or releases its device.
-    void onDeviceDialogClosed(const std::wstring& name, int closeState);
+    void onDeviceDialogClosed(const std::wstring& name, CloseState closeState);
 
     // --- Venue views ---------------------------------------------------------------------
     VenueViewRegistry& venueViews() const { return registry_; }

@@ -272,7 +272,7 @@ void DialogMicPreStrip::onModeChanged(bool notify) {
         bindPart(part, true);
     }
     if ((flags_ & kStripGainSlider) != 0) setUpSlider();
-    if (notify && owner_ != nullptr) owner_->setRefreshPending(1);
+    if (notify && owner_ != nullptr) owner_->setRefreshPending();
 }
 
 void DialogMicPreStrip::applyLayout(HBBaseDlg* owner, int channel, int layoutFlags) {

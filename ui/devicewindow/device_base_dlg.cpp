@@ -154,7 +154,7 @@ int DeviceBaseDlg::linkState() const {
 // --- Initialisation
 
 bool DeviceBaseDlg::OnInitDialog() {
-    notificationsWanted = 0;
+    notificationsWanted_ = false;
     counter_.start();
     lastCounterMs_ = 0;
     tickLength_ = kTickMs;
@@ -168,20 +168,20 @@ bool DeviceBaseDlg::OnInitDialog() {
     int height = client.height() + bars_.menuBar()->sizeHint().height() +
                  bars_.toolBar()->sizeHint().height();
     if (bars_.statusBar() != nullptr) height += bars_.statusBar()->sizeHint().height();
-    resize(std::max(client.width(), minimumWidth), height);
+    resize(std::max(client.width(), minimumWidth_), height);
     layoutToolbar();
-    if (statusBarPresent) updateStatusBar();
+    if (statusBarPresent_) updateStatusBar();
     if (hasModelOption(OptionAudioMeter)) {
         // The switch is sent through the meter check box; a window that shows no such box
         // still has it, bound to the setting without a window.
-        if (meterCheckBox.settingId() == -1 && device != nullptr) {
-            meterCheckBox.attach(this, device, SettingsListType::System, kMeterSwitchId,
-                                 ControlState::Enabled);
+        if (meterCheckBox_.settingId() == -1 && device != nullptr) {
+            meterCheckBox_.attach(this, device, SettingsListType::System, kMeterSwitchId,
+                                  ControlState::Enabled);
         }
         readMeterState();
     }
     if (device != nullptr && !device->isVirtual) {
-        manufacturerInfoAwaited = 1;
+        exchange_.set(ExchangeItem::ManufacturerInfo);
         if (hasModelOption(OptionHttpApi)) {
             checkProtocolVersion();
         } else if (DanteAPI* api = g_danteApi.load()) {
@@ -251,26 +251,26 @@ bool DeviceBaseDlg::setUpToolBar() {
     }
     if (!hasModelOption(OptionAudioMeter)) {
         bars_.showButton(kToolAudioMeter, false);
-        --visibleToolButtons;
+        --visibleToolButtons_;
     }
     if (hasModelOption(OptionManagementAddress)) {
         bars_.enableCommand(kToolWebManagement, false);
     } else {
         bars_.showButton(kToolWebManagement, false);
-        --visibleToolButtons;
+        --visibleToolButtons_;
     }
     if (hasModelOption(OptionPrimaryAddress)) {
         bars_.enableCommand(kToolSt2110, false);
     } else {
         bars_.showButton(kToolSt2110, false);
-        --visibleToolButtons;
+        --visibleToolButtons_;
     }
     QToolBar* toolBar = bars_.toolBar();
     toolBar->layout()->activate();
     const int spacing = toolBar->layout()->spacing();
     buttonWidth_ = bars_.buttonRect(0).width() + spacing;
     toolbarMargin_ = bars_.buttonRect(0).left();
-    minimumWidth = 2 * (toolbarMargin_ + 3 * buttonWidth_);
+    minimumWidth_ = 2 * (toolbarMargin_ + 3 * buttonWidth_);
     statusTextWidth_ = textWidth(kStatusText);
     statusText_ = new QLabel(toQString(kStatusText));
     statusText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -292,17 +292,17 @@ void DeviceBaseDlg::setUpStatusBar() {
     const int indicators[] = {kPaneLeft, kPanePrimaryAddress, kPaneManagementAddress, kPaneRest};
     bars_.createStatusBar(kStatusBarId, indicators);
     bars_.statusBar()->setFont(font());
-    statusBarPresent = true;
+    statusBarPresent_ = true;
 }
 
 void DeviceBaseDlg::layoutToolbar() {
     if (bars_.toolBar() == nullptr || statusText_ == nullptr) return;
     // Button widths and margins as measured at initialisation; a little slack keeps the link
     // icon out of the toolbar's overflow menu.
-    const int fixed = 2 * toolbarMargin_ + buttonWidth_ * visibleToolButtons + buttonWidth_ / 2;
-    const bool roomy = width() > minimumWidth;
+    const int fixed = 2 * toolbarMargin_ + buttonWidth_ * visibleToolButtons_ + buttonWidth_ / 2;
+    const bool roomy = width() > minimumWidth_;
     const int textWidth = roomy ? statusTextWidth_ : 0;
-    const int spacer = std::max(0, std::max(width(), minimumWidth) - fixed - textWidth);
+    const int spacer = std::max(0, std::max(width(), minimumWidth_) - fixed - textWidth);
     bars_.setSlotWidth(kToolButtonSpacer, spacer);
     bars_.setSlotWidth(kToolButtonStatusText, textWidth);
     statusText_->setVisible(roomy);
@@ -343,22 +343,21 @@ void DeviceBaseDlg::timerStep() {
 
     if (ticks200_ == 0) {
         ticks200_ = ticksFor(200);
-        if (takeRefreshPending() != 0) updateData(false);
-        if (versionBoxPending != 0) {
-            versionBoxPending = 0;
-            versionBoxShowing = 1;
+        if (takeRefreshPending()) updateData(false);
+        if (exchange_.take(ExchangeItem::VersionBoxDue)) {
+            exchange_.set(ExchangeItem::VersionBoxShowing);
             runVersionBox();
-            versionBoxShowing = 0;
+            exchange_.clear(ExchangeItem::VersionBoxShowing);
         }
-        if (closeRequested.load() != 0) {
+        if (closeRequested.load()) {
             if (capabilitiesBox != nullptr) {
                 capabilitiesBox->endDialog(IDCANCEL);
             } else if (loadingWindow_ != nullptr) {
                 closeLoadingWindow();
             } else if (factoryWindow_ != nullptr) {
                 endFactoryWindow();
-            } else if (versionBoxShowing == 0) {
-                closeRequested.store(0);
+            } else if (!exchange_.has(ExchangeItem::VersionBoxShowing)) {
+                closeRequested.store(false);
                 OnCancel();
                 return;
             }
@@ -366,7 +365,7 @@ void DeviceBaseDlg::timerStep() {
     }
     if (ticks500_ == 0) {
         ticks500_ = ticksFor(500);
-        if (halfSecondHook == 1) onHalfSecond();
+        if (halfSecondHook_) onHalfSecond();
     }
     runLoadingWindowStep();
     if (ticks4000_ == 0) {
@@ -381,17 +380,15 @@ void DeviceBaseDlg::timerStep() {
 }
 
 void DeviceBaseDlg::runLoadingWindowStep() {
-    if (loadingWindowRequested != 0) {
-        loadingWindowRequested = 0;
-        if (loadingWindowShown != 0) {
+    if (exchange_.take(ExchangeItem::LoadingWindowDue)) {
+        if (exchange_.has(ExchangeItem::LoadingWindowShown)) {
             ticksLoading_ = ticksFor(2000);
         } else {
             openLoadingWindow();
         }
-    } else if (loadingWindowCloseRequested != 0) {
-        loadingWindowCloseRequested = 0;
+    } else if (exchange_.take(ExchangeItem::LoadingWindowCloseDue)) {
         closeLoadingWindow();
-    } else if (loadingWindowShown != 0 && ticksLoading_ == 0) {
+    } else if (exchange_.has(ExchangeItem::LoadingWindowShown) && ticksLoading_ == 0) {
         closeLoadingWindow();
     }
 }
@@ -407,15 +404,15 @@ void DeviceBaseDlg::openLoadingWindow() {
     centreOn(*window, *this);
     loadingWindow_ = window;
     ticksLoading_ = ticksFor(2000);
-    loadingWindowShown = 1;
+    exchange_.set(ExchangeItem::LoadingWindowShown);
 }
 
 void DeviceBaseDlg::closeLoadingWindow() {
     if (loadingWindow_ == nullptr) return;
     ticksLoading_ = 0;
-    loadingWindowRequested = 0;
-    loadingWindowShown = 0;
-    loadingWindowCloseRequested = 0;
+    exchange_.clear(ExchangeItem::LoadingWindowDue);
+    exchange_.clear(ExchangeItem::LoadingWindowShown);
+    exchange_.clear(ExchangeItem::LoadingWindowCloseDue);
     LoadingConfigDlg* window = loadingWindow_;
     loadingWindow_ = nullptr;
     window->destroyWindow();
@@ -455,8 +452,7 @@ void DeviceBaseDlg::commandDone(int requestKind) {
 }
 
 void DeviceBaseDlg::checkProtocolVersion() {
-    if (manufacturerInfoAwaited == 0 || device == nullptr) return;
-    manufacturerInfoAwaited = 0;
+    if (device == nullptr || !exchange_.take(ExchangeItem::ManufacturerInfo)) return;
     if (device->protocolSupported.load()) {
         for (const int command : {kCmdRefresh, kCmdVersionInfo, kCmdFactoryDefaults}) {
             bars_.enableCommand(command, true);
@@ -483,8 +479,8 @@ void DeviceBaseDlg::onVendorMessage(HarbrookDevice* from, const HBMsgPacket& pac
     if (id == EnableEventsId && packet.isResponse() && from != nullptr) {
         // The device list page waits for this flag while a closing window ends the device's
         // notifications, so it is written here and not left to the window's thread.
-        from->notificationsEnabled.store(packet.responseCode() == 0 ? notificationsWanted.load()
-                                                                    : 0);
+        from->notificationsEnabled.store(
+            packet.responseCode() == 0 && notificationsWanted_.load() ? 1 : 0);
     }
     post([copy = packet](HBBaseDlg& window) { window.onVendorMessage(window.device, copy); });
 }
@@ -503,9 +499,8 @@ void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
     switch (const int id = packet.messageId()) {
         case GetVersionId:
             if (handleErrorReply(packet)) return;
-            if (versionReplyAwaited != 0) {
-                versionReplyAwaited = 0;
-                versionBoxPending = 1;
+            if (exchange_.take(ExchangeItem::VersionBoxReply)) {
+                exchange_.set(ExchangeItem::VersionBoxDue);
             } else {
                 afterVersion();
             }
@@ -522,24 +517,22 @@ void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
             } else {
                 afterEventsEnabled();
             }
-            loadingWindowCloseRequested = 1;
+            exchange_.set(ExchangeItem::LoadingWindowCloseDue);
             return;
         case GetAllDeviceSettingsId:
         case SetAllDeviceSettingsId:
             if (handleErrorReply(packet)) return;
             if (id == SetAllDeviceSettingsId && !packet.isResponse() &&
                 hasModelOption(OptionProgressDialog)) {
-                loadingWindowRequested = 1;
+                exchange_.set(ExchangeItem::LoadingWindowDue);
             }
             afterAllSettings();
             return;
         case GetDeviceInfoId:
             if (handleErrorReply(packet)) return;
-            if (versionReplyAwaited != 0) {
-                versionReplyAwaited = 0;
-                versionBoxPending = 1;
-            } else if (webPageOnInformation != 0) {
-                webPageOnInformation = 0;
+            if (exchange_.take(ExchangeItem::VersionBoxReply)) {
+                exchange_.set(ExchangeItem::VersionBoxDue);
+            } else if (exchange_.take(ExchangeItem::WebPageAddress)) {
                 openDeviceWebPage();
             } else {
                 afterDeviceInformation();
@@ -558,12 +551,12 @@ void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
 }
 
 void DeviceBaseDlg::afterVersion() {
-    if (!onVersionInfo() && notificationsWanted.load() == 0) refreshDevice();
+    if (!onVersionInfo() && !notificationsWanted_.load()) refreshDevice();
 }
 
 void DeviceBaseDlg::afterDeviceInformation() {
     onSettingsRead();
-    if (notificationsWanted.load() == 0) {
+    if (!notificationsWanted_.load()) {
         refreshDevice();
     } else if (device->notificationsEnabled.load() == 0 && linkState() == LinkDisconnected) {
         refreshDevice();
@@ -572,7 +565,7 @@ void DeviceBaseDlg::afterDeviceInformation() {
 }
 
 void DeviceBaseDlg::afterAllSettings() {
-    if (notificationsWanted.load() == 0) {
+    if (!notificationsWanted_.load()) {
         enableNotifications(true);
     } else if (device->notificationsEnabled.load() == 0 && linkState() == LinkDisconnected) {
         enableNotifications(true);
@@ -581,13 +574,13 @@ void DeviceBaseDlg::afterAllSettings() {
 }
 
 void DeviceBaseDlg::afterEventsEnabled() {
-    const int wanted = notificationsWanted.load();
-    device->notificationsEnabled.store(wanted);
-    if (wanted != 0) setLinkState(LinkConnected);
+    const bool wanted = notificationsWanted_.load();
+    device->notificationsEnabled.store(wanted ? 1 : 0);
+    if (wanted) setLinkState(LinkConnected);
 }
 
 void DeviceBaseDlg::enableNotifications(bool on) {
-    notificationsWanted.store(on ? 1 : 0);
+    notificationsWanted_.store(on);
     if (hasModelOption(OptionHttpApi)) {
         setLinkState(LinkConnected);
         return;
@@ -597,7 +590,7 @@ void DeviceBaseDlg::enableNotifications(bool on) {
 }
 
 void DeviceBaseDlg::refreshDevice() {
-    loadingWindowRequested = hasModelOption(OptionProgressDialog) ? 1 : 0;
+    exchange_.set(ExchangeItem::LoadingWindowDue, hasModelOption(OptionProgressDialog));
     sendCommand(GetAllDeviceSettingsId, {}, true);
 }
 
@@ -628,7 +621,7 @@ void DeviceBaseDlg::requestAllDeviceInfo() {
 
 // --- Link state
 
-void DeviceBaseDlg::setLinkState(int state) {
+void DeviceBaseDlg::setLinkState(LinkState state) {
     if (device == nullptr) return;
     setDeviceLinkState(*device, state);
     if (state == LinkConnected) {
@@ -749,13 +742,13 @@ void DeviceBaseDlg::OnCancel() {
         sendMessage(parent, {kDeviceClosedMessage, 0, CloseStateInUse, name});
         return;
     }
-    const int entryState = closeState.exchange(CloseStateClosing);
+    const CloseState entryState = closeState.exchange(CloseStateClosing);
     setLinkState(LinkDisconnected);
     killTimer(timerId_);
     purgeRequests();
     setMeterOn(0);
     if (device != nullptr && entryState == CloseStateConnectionLost) {
-        notificationsWanted.store(0);
+        notificationsWanted_.store(false);
         setLinkState(LinkDisconnected);
         device->notificationsEnabled.store(0);
         if (device->systemList != nullptr && device->systemList->hasSetting(kMeterSwitchId)) {
@@ -793,7 +786,7 @@ void DeviceBaseDlg::scaleWindow(int baseWidth, int baseHeight, int newWidth, int
 }
 
 void DeviceBaseDlg::setWindowSize(int width, int height) {
-    const int w = width == -1 ? this->width() : std::max(width, minimumWidth);
+    const int w = width == -1 ? this->width() : std::max(width, minimumWidth_);
     const int h = height == -1 ? this->height() : height;
     resize(w, h);
     if (width != -1) layoutToolbar();

@@ -28,11 +28,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "comm/hb_msg_packet.h"
 #include "ui/controls/dialog_check_box.h"
 #include "ui/controls/mic_pre_strip.h"
+#include "ui/devicewindow/exchange_state.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/image_list.h"
@@ -123,7 +125,7 @@ public:
     virtual void openSt2110Interface();
     virtual void openProductInfo();
     virtual void openFactoryMode();
-    // Every 500 ms while halfSecondHook is 1.
+    // Every 500 ms while the half-second hook is on.
     virtual void onHalfSecond();
 
     // --- Non-virtual
@@ -131,7 +133,7 @@ public:
     // response callback; nothing unless the device's protocol is verified. True when queued.
     bool sendCommand(int kind, std::vector<std::uint8_t> payload, bool withCallback);
     void checkProtocolVersion();
-    void setLinkState(int state);
+    void setLinkState(LinkState state);
     int linkState() const;
     void refreshAllCategories();
     void closeLoadingWindow();
@@ -170,24 +172,22 @@ public:
     LoadingConfigDlg* loadingWindow() const;
     DeviceFactoryDlg* factoryWindow() const;
 
-    // --- Fields
-    std::uint8_t versionBoxPending = 0;
-    std::uint8_t versionBoxShowing = 0;
-    std::uint8_t versionReplyAwaited = 0;
-    std::uint8_t webPageOnInformation = 0;
-    std::uint8_t loadingWindowRequested = 0;
-    std::uint8_t loadingWindowShown = 0;
-    std::uint8_t loadingWindowCloseRequested = 0;
-    // Read on the receiving thread when an EnableEventsId reply arrives.
-    std::atomic<int> notificationsWanted{0};
-    std::uint8_t manufacturerInfoAwaited = 0;
-    DialogCheckBox meterCheckBox;  // the meter switch (system setting 18), bound by the model
-    DialogCheckBox secondCheckBox;
-    std::vector<DialogMicPreStrip*> strips;  // in channel order; not owned
-    int minimumWidth = 0;
-    int visibleToolButtons = 6;
-    bool statusBarPresent = false;
-    int halfSecondHook = 0;
+    // --- What the model windows set and read
+    // The meter switch (system setting 18), bound by the model, and a second check box some
+    // models bind next to it.
+    DialogCheckBox& meterCheckBox() { return meterCheckBox_; }
+    DialogCheckBox& secondCheckBox() { return secondCheckBox_; }
+    // The strips the window meters, in channel order; not owned.
+    const std::vector<DialogMicPreStrip*>& strips() const { return strips_; }
+    void setStrips(std::vector<DialogMicPreStrip*> strips) { strips_ = std::move(strips); }
+    void addStrip(DialogMicPreStrip* strip) { strips_.push_back(strip); }
+    // Whether onHalfSecond runs every 500 ms.
+    bool halfSecondHook() const { return halfSecondHook_; }
+    void setHalfSecondHook(bool on) { halfSecondHook_ = on; }
+    // The narrowest the window gets: the toolbar's margins and three buttons.
+    int toolbarMinimumWidth() const { return minimumWidth_; }
+    int visibleToolButtons() const { return visibleToolButtons_; }
+    const ExchangeState& exchangeState() const { return exchange_; }
 
     static constexpr int kTickMs = 40;         // the timer's period
     static constexpr int kMeasureTicks = 16;   // ticks per measurement of the tick length
@@ -230,6 +230,17 @@ private:
     void registerCommands();
     bool isDemo() const;
 
+    ExchangeState exchange_;
+    // Whether the window wants the device's events; read on the receiving thread when an
+    // EnableEventsId reply arrives.
+    std::atomic<bool> notificationsWanted_{false};
+    DialogCheckBox meterCheckBox_;
+    DialogCheckBox secondCheckBox_;
+    std::vector<DialogMicPreStrip*> strips_;
+    int minimumWidth_ = 0;
+    int visibleToolButtons_ = 6;
+    bool statusBarPresent_ = false;
+    bool halfSecondHook_ = false;
     CommandBars bars_;
     ImageList images_;
     QLabel* statusText_ = nullptr;

@@ -14,12 +14,12 @@ void DeviceBasePage::setParentDlg(DeviceBaseDlg* window) {
     parent_ = window;
 }
 
-int DeviceBasePage::versionFlags() {
-    return -1;
+PageAnswer DeviceBasePage::versionFlags() {
+    return PageAnswer::NoOpinion;
 }
 
-int DeviceBasePage::settingsReadFlags() {
-    return -1;
+PageAnswer DeviceBasePage::settingsReadFlags() {
+    return PageAnswer::NoOpinion;
 }
 
 void DeviceBasePage::onSettingChanged(SettingsListType, const SettingsKey&) {}

@@ -6,6 +6,7 @@
 // metering: the page's strips show the parent's meter packets and level blocks, and a page
 // with strips toggles the meter through its own meter check box.
 
+#include <cstdint>
 #include <vector>
 
 #include "ui/controls/dialog_check_box.h"
@@ -14,16 +15,23 @@
 
 class DeviceBaseDlg;
 
+// A page's answer when the device's version (versionFlags) or information (settingsReadFlags)
+// arrived; the sheet decides from all pages' answers (DeviceBaseSheetDlg::pagesDecide).
+enum class PageAnswer : std::uint8_t {
+    NoOpinion,     // the page leaves it to the other pages and the window
+    Done,          // the page applied its rules
+    ReadsStarted,  // the page applied its rules and asked for more device information
+    WindowRule,    // the window applies its own rule as well
+};
+
 class DeviceBasePage : public PropertyPage {
 public:
     explicit DeviceBasePage(int templateId, QWidget* parent = nullptr);
 
     // --- Operations the sheet calls, in slot order
     virtual void setParentDlg(DeviceBaseDlg* window);
-    // Bit 1: the page started extra device-information reads; bit 2: the window is to apply
-    // its own rule. -1: no opinion.
-    virtual int versionFlags();
-    virtual int settingsReadFlags();
+    virtual PageAnswer versionFlags();
+    virtual PageAnswer settingsReadFlags();
     virtual void onSettingChanged(SettingsListType category, const SettingsKey& key);
     virtual void updateVUMeterInfo(const std::wstring& deviceName,
                                    const ChannelStatusInfo& levelBlock);

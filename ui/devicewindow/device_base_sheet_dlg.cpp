@@ -59,27 +59,24 @@ QRect DeviceBaseSheetDlg::pageRect() const {
     return sheet_->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, sheet_);
 }
 
-std::vector<int> DeviceBaseSheetDlg::collect(int (DeviceBasePage::*ask)()) {
-    std::vector<int> answers;
+std::vector<PageAnswer> DeviceBaseSheetDlg::collect(PageAnswer (DeviceBasePage::*ask)()) {
+    std::vector<PageAnswer> answers;
     for (DeviceBasePage* page : pages_) {
         answers.push_back((page->*ask)());
     }
     return answers;
 }
 
-bool DeviceBaseSheetDlg::pagesDecide(const std::vector<int>& answers) {
+bool DeviceBaseSheetDlg::pagesDecide(const std::vector<PageAnswer>& answers) {
     const bool answered =
-        std::any_of(answers.begin(), answers.end(), [](int a) { return a != -1; });
-    const bool windowRule =
-        std::any_of(answers.begin(), answers.end(), [](int a) { return a != -1 && (a & 2) != 0; });
-    return answered && !windowRule;
+        std::ranges::any_of(answers, [](PageAnswer a) { return a != PageAnswer::NoOpinion; });
+    return answered && std::ranges::find(answers, PageAnswer::WindowRule) == answers.end();
 }
 
 bool DeviceBaseSheetDlg::onVersionInfo() {
-    const std::vector<int> answers = collect(&DeviceBasePage::versionFlags);
+    const std::vector<PageAnswer> answers = collect(&DeviceBasePage::versionFlags);
     if (!pagesDecide(answers)) return DeviceBaseDlg::onVersionInfo();
-    return std::any_of(answers.begin(), answers.end(),
-                       [](int a) { return a != -1 && (a & 1) != 0; });
+    return std::ranges::find(answers, PageAnswer::ReadsStarted) != answers.end();
 }
 
 void DeviceBaseSheetDlg::onSettingsRead() {

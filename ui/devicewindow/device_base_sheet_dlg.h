@@ -35,13 +35,13 @@ public:
     void toggleAudioMeter() override;
 
     // How the pages' answers decide (versionFlags, settingsReadFlags): true when at least one
-    // page answered and none asked for the window's own rule (bit 2).
-    static bool pagesDecide(const std::vector<int>& answers);
+    // page answered and none asked for the window's own rule.
+    static bool pagesDecide(const std::vector<PageAnswer>& answers);
 
 private:
     // Where the pages lie in the sheet.
     QRect pageRect() const;
-    std::vector<int> collect(int (DeviceBasePage::*ask)());
+    std::vector<PageAnswer> collect(PageAnswer (DeviceBasePage::*ask)());
 
     PropertySheet* sheet_;
     std::vector<DeviceBasePage*> pages_;

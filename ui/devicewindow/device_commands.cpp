@@ -77,10 +77,10 @@ void DeviceBaseDlg::identify() {
 
 void DeviceBaseDlg::showVersionInfo() {
     if (hasModelOption(OptionHttpApi)) {
-        versionBoxPending = 1;
+        exchange_.set(ExchangeItem::VersionBoxDue);
         return;
     }
-    versionReplyAwaited = 1;
+    exchange_.set(ExchangeItem::VersionBoxReply);
     sendCommand(GetDanteVersionsId, {}, true);
     sendCommand(GetManufacturerInfoId, {}, true);
     if (hasModelOption(OptionDeviceInfoCommand)) {
@@ -198,7 +198,7 @@ void DeviceBaseDlg::openDeviceWebPage() {
 
 void DeviceBaseDlg::manageInWebBrowser() {
     if (hasCapability(kCapabilityManagementAddress)) {
-        webPageOnInformation = 1;
+        exchange_.set(ExchangeItem::WebPageAddress);
         requestDeviceInfo(6);
     } else if (hasModelOption(OptionManagementAddress)) {
         openInBrowser(managementAddressText(), L"");
@@ -236,11 +236,11 @@ void DeviceBaseDlg::onSettingsRead() {
         setDeviceState(*device, 1);
     }
     if (hasCapability(kCapabilityAudioFiles)) bars_.enableCommand(kCmdLoadAudioFiles, true);
-    if (statusBarPresent) postMessage(handle(), {kStatusBarMessage, 0, 0, {}});
+    if (statusBarPresent_) postMessage(handle(), {kStatusBarMessage, 0, 0, {}});
 }
 
 void DeviceBaseDlg::updateStatusBar() {
-    if (!statusBarPresent) return;
+    if (!statusBarPresent_) return;
     const auto pane = [this](int indicator, const std::wstring& text) {
         bars_.setPaneText(indicator, text);
         bars_.setPaneWidth(indicator, text.empty() ? 0 : textWidth(text) + 16, false);

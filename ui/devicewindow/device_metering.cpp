@@ -35,19 +35,19 @@ void DeviceBaseDlg::flipMeterSetting() {
 void DeviceBaseDlg::toggleAudioMeter() {
     flipMeterSetting();
     updateMeterStrips();
-    meterCheckBox.commitUserChange();
+    meterCheckBox_.commitUserChange();
 }
 
 void DeviceBaseDlg::updateMeterStrips() {
-    meterCheckBox.refreshFromSetting();
+    meterCheckBox_.refreshFromSetting();
     // The check box's window shows the new value before a commit reads it back.
     updateData(false);
-    enableStripMeters(strips, meterCheckBox.optionIndex != 0);
+    enableStripMeters(strips_, meterCheckBox_.optionIndex != 0);
     updateStripMeterStates();
 }
 
 void DeviceBaseDlg::updateStripMeterStates() {
-    if (device != nullptr) applyLimiterLamps(*device, strips, meterCheckBox.optionIndex != 0);
+    if (device != nullptr) applyLimiterLamps(*device, strips_, meterCheckBox_.optionIndex != 0);
 }
 
 void DeviceBaseDlg::noteMeterMessage(int messageId) {
@@ -82,15 +82,15 @@ void DeviceBaseDlg::meterWatchdog() {
 }
 
 void DeviceBaseDlg::showMeterPacket(const MeterInfo& packet) {
-    showMeterPacketOnStrips(strips, packet);
+    showMeterPacketOnStrips(strips_, packet);
 }
 
 void DeviceBaseDlg::updateVUMeterInfo(const std::wstring&, const ChannelStatusInfo& levelBlock) {
-    showLevelBlocksOnStrips(strips, levelBlock);
+    showLevelBlocksOnStrips(strips_, levelBlock);
 }
 
 void DeviceBaseDlg::animateMeters(int tickMs) {
-    animateStrips(strips, meterState.load(), tickMs);
+    animateStrips(strips_, meterState.load(), tickMs);
 }
 
 // After device information: the meter state by the device's VU-meter capability.

@@ -20,8 +20,8 @@ void HBBaseDlg::OnFileExit() {
     OnCancel();
 }
 
-void HBBaseDlg::setRefreshPending(std::uint8_t value) {
-    state_->events.setRefreshPending(value);
+void HBBaseDlg::setRefreshPending() {
+    state_->events.setRefreshPending();
 }
 
 void HBBaseDlg::onCommandDone(int) {}
@@ -86,14 +86,14 @@ bool HBBaseDlg::postSettingEventsWaiting() const {
 void HBBaseDlg::handleSettingEvents() {
     while (const std::optional<SettingEvent> event = state_->events.pop()) {
         if (*event == kRefreshEverything) {
-            setRefreshPending(1);  // the next 200-ms step reloads every control
+            setRefreshPending();  // the next 200-ms step reloads every control
         } else {
             onSettingChanged(event->category, event->key);
         }
     }
 }
 
-std::uint8_t HBBaseDlg::takeRefreshPending() {
+bool HBBaseDlg::takeRefreshPending() {
     return state_->events.takeRefreshPending();
 }
 
@@ -109,7 +109,7 @@ bool HBBaseDlg::post(WindowHandle window, std::function<void(HBBaseDlg&)> work) 
 
 void HBBaseDlg::requestClose(CloseState state) {
     closeState.store(state);
-    closeRequested.store(1);
+    closeRequested.store(true);
 }
 
 int HBBaseDlg::compareDeviceVersion(std::uint32_t versionCode) const {

@@ -56,8 +56,9 @@ public:
     virtual void enableNotifications(bool on);
     // Runs OnCancel; also the handler of the menu command 32774 ("E&xit").
     virtual void OnFileExit();
-    // Stores the pending-refresh value (the windows pass 1) under the window's lock. Any thread.
-    virtual void setRefreshPending(std::uint8_t value);
+    // Marks every control for a reload at the window's next 200-ms step, under the window's
+    // lock. Any thread.
+    virtual void setRefreshPending();
     virtual void onCommandDone(int requestKind);
     virtual void onVendorMessage(HarbrookDevice* device, const HBMsgPacket& packet);
     // Reserved for Dante metering bodies; nothing calls it.
@@ -100,8 +101,8 @@ public:
     // and passes each to onSettingChanged, until the queue is empty (the WM_USER+10 handler);
     // kRefreshEverything (the backlog overflowed) sets the pending refresh instead.
     void handleSettingEvents();
-    // Reads and clears the pending-refresh value under the window's lock.
-    std::uint8_t takeRefreshPending();
+    // Whether a reload is pending; clears the mark under the window's lock.
+    bool takeRefreshPending();
     // Runs `work` on the user-interface thread in the order posted; dropped when the window
     // is gone. Any thread.
     bool post(std::function<void(HBBaseDlg&)> work) const;
@@ -125,8 +126,8 @@ public:
     HarbrookDevice* device = nullptr;   // null in a venue view until it binds devices
     ResponseCallback responseCallback;  // set by the window factory
     Dialog* capabilitiesBox = nullptr;  // the open capability box, or null
-    std::atomic<std::uint8_t> closeRequested{0};
-    std::atomic<int> closeState{CloseStateUser};
+    std::atomic<bool> closeRequested{false};
+    std::atomic<CloseState> closeState{CloseStateUser};
     std::atomic<int> meterState{MeterStateNone};
     std::atomic<std::uint16_t> meterPacketCount{0};
     WindowRect layoutRect;

@@ -1,5 +1,7 @@
 #include "ui/devicewindow/setting_event_queue.h"
 
+#include <utility>
+
 SettingEventQueue::Key SettingEventQueue::keyOf(const SettingEvent& event) {
     return {static_cast<std::int32_t>(event.category), event.key.engine, event.key.group,
             event.key.channel};
@@ -39,14 +41,12 @@ std::size_t SettingEventQueue::size() const {
     return events_.size();
 }
 
-void SettingEventQueue::setRefreshPending(std::uint8_t value) {
+void SettingEventQueue::setRefreshPending() {
     std::lock_guard lock(mutex_);
-    refreshPending_ = value;
+    refreshPending_ = true;
 }
 
-std::uint8_t SettingEventQueue::takeRefreshPending() {
+bool SettingEventQueue::takeRefreshPending() {
     std::lock_guard lock(mutex_);
-    const std::uint8_t value = refreshPending_;
-    refreshPending_ = 0;
-    return value;
+    return std::exchange(refreshPending_, false);
 }

@@ -48,10 +48,10 @@ public:
     std::optional<SettingEvent> pop();
     std::size_t size() const;
 
-    // Stores the pending-refresh value (the windows pass 1).
-    void setRefreshPending(std::uint8_t value);
-    // Reads the pending-refresh value and clears it.
-    std::uint8_t takeRefreshPending();
+    // Marks every control for a reload at the window's next step.
+    void setRefreshPending();
+    // Whether a reload is pending; clears the mark.
+    bool takeRefreshPending();
 
 private:
     using Key = std::array<std::int32_t, 4>;
@@ -61,5 +61,5 @@ private:
     std::deque<SettingEvent> events_;
     std::set<Key> waiting_;  // the keys of events_
     bool notifyDue_ = false;
-    std::uint8_t refreshPending_ = 0;
+    bool refreshPending_ = false;
 };

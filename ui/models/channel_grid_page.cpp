@@ -41,7 +41,7 @@ void ChannelGridPage::onSettingChanged(SettingsListType category, const Settings
     if (device == nullptr) return;
     const int channel = grid_.refresh(*device, category, key);
     if (channel >= 0) afterChannelRefresh(channel);
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 void ChannelGridPage::onCellCommitted(int, int) {}

@@ -82,11 +82,11 @@ bool ComboGroupWindow::OnInitDialog() {
     if (device == nullptr) return true;
     if (spec_.stripFlags != 0 &&
         attachStrip(strip, this, device, 0, kStripChannel, spec_.stripFlags)) {
-        strips = {&strip};
+        setStrips({&strip});
     }
     if (spec_.secondStripFlags != 0 && attachStrip(secondStrip, this, device, kSecondStripChannel,
                                                    kSecondStripChannel, spec_.secondStripFlags)) {
-        strips.push_back(&secondStrip);
+        addStrip(&secondStrip);
     }
     for (std::size_t k = 0; k < spec_.groups.size(); ++k) {
         bindControlArray(this, device, group(k), spec_.groups[k].type, {});
@@ -134,5 +134,5 @@ void ComboGroupWindow::onCategoryChanged(SettingsListType category, const Settin
     for (std::size_t k = 0; k < spec_.checks.size(); ++k) {
         if (spec_.checks[k].type == category) checks_[k]->refreshFromSetting();
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }

@@ -42,7 +42,7 @@ bool DeviceDlg611::OnInitDialog() {
     Dialog::OnInitDialog();  // the first exchange binds the template's controls
     if (device == nullptr) return true;
     if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
-        strips = {&strip};
+        setStrips({&strip});
     }
     bindControlArray(this, device, std::span(headphone), SettingsListType::Headphone, {});
     bindControlArray(this, device, std::span(buttons), SettingsListType::Buttons, {});
@@ -71,7 +71,7 @@ void DeviceDlg611::onCategoryChanged(SettingsListType category, const SettingsKe
         default:
             break;
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 void DeviceDlg611::applySidetoneRule() {

@@ -85,7 +85,7 @@ bool DeviceDlg613::OnInitDialog() {
         helpToolTip = setUpHelpTips(*this, kHelp);
     }
     if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
-        strips = {&strip};
+        setStrips({&strip});
     }
     routing.attach(this, device, SettingsListType::Headphone, kRoutingSettingId,
                    ControlState::Enabled);
@@ -126,7 +126,7 @@ bool DeviceDlg613::onVersionInfo() {
             system[kBacklightRow].reloadOptions();
         }
     }
-    if (changed) setRefreshPending(1);
+    if (changed) setRefreshPending();
     return reading;
 }
 
@@ -135,7 +135,7 @@ void DeviceDlg613::onSettingsRead() {
     if (isPlain613() || hasCapability(kNewRemoteInputs)) return;
     if (applyFirmwareOptions(*device, kRemoteInputSwap, kOlderOptions)) {
         system[kRemoteInput1Row].reloadOptions();
-        setRefreshPending(1);
+        setRefreshPending();
     }
 }
 
@@ -160,7 +160,7 @@ void DeviceDlg613::onCategoryChanged(SettingsListType category, const SettingsKe
         default:
             break;
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 bool DeviceDlg613::isPlain613() const {

@@ -62,20 +62,20 @@ void DevicePage616Gen::onSettingChanged(SettingsListType category, const Setting
     StripGroupsPage::onSettingChanged(category, key);
 }
 
-int DevicePage616Gen::versionFlags() {
+PageAnswer DevicePage616Gen::versionFlags() {
     DeviceBaseDlg* window = parentDlg();
-    if (window == nullptr || window->device == nullptr) return -1;
-    if (window->compareDeviceVersion(kFirmware11) < 0) return 0;
+    if (window == nullptr || window->device == nullptr) return PageAnswer::NoOpinion;
+    if (window->compareDeviceVersion(kFirmware11) < 0) return PageAnswer::Done;
     window->device->options.fetch_or(OptionDeviceInfoCommand | OptionAskCapabilities);
     window->requestDeviceInfo(DeviceInfoCapabilities);
-    return 1;
+    return PageAnswer::ReadsStarted;
 }
 
-int DevicePage616Gen::settingsReadFlags() {
+PageAnswer DevicePage616Gen::settingsReadFlags() {
     if (DeviceBaseDlg* window = parentDlg()) {
         window->bars().enableCommand(kCmdCapabilities, window->hasCapability(kDeviceSpecific1));
     }
-    return 2;
+    return PageAnswer::WindowRule;
 }
 
 void DevicePage616Gen::showPageCapabilities() {
@@ -147,7 +147,7 @@ void DevicePage616Tally::onSettingChanged(SettingsListType category, const Setti
         }
         applyRefreshInterlock();
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 // --- DeviceDlg616 -------------------------------------------------------------------------

@@ -28,9 +28,9 @@ public:
     void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     // From firmware 1.1: device-information command and item 5 after the version, asked now
     // (1); older: 0.
-    int versionFlags() override;
+    PageAnswer versionFlags() override;
     // The Capabilities command follows "Device Specific 1"; the window's own step runs too (2).
-    int settingsReadFlags() override;
+    PageAnswer settingsReadFlags() override;
     // The capability check box with the device-specific switch.
     void showPageCapabilities() override;
 

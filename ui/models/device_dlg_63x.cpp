@@ -41,7 +41,7 @@ bool DeviceDlg63x::OnInitDialog() {
     Dialog::OnInitDialog();
     if (device == nullptr) return true;
     if (attachStrip(strip, this, device, 0, kMicChannel, kStripLayout)) {
-        strips = {&strip};
+        setStrips({&strip});
     }
     gainRangeShown = true;
     gainRange.attach(this, device, SettingsListType::Headphone, kGainRangeSettingId,
@@ -81,7 +81,7 @@ void DeviceDlg63x::onCategoryChanged(SettingsListType category, const SettingsKe
     } else if (category == SettingsListType::Headphone) {
         gainRange.refreshFromSetting();
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 // The window ends at the right of the headphone box, or of the strip without the gain range.

@@ -59,7 +59,7 @@ bool DeviceDlg63xA::OnInitDialog() {
     constexpr HelpTip kHelp[] = {{k63xAHelpMark, kRoutingModesHelpText}};
     helpToolTip = setUpHelpTips(*this, kHelp);
     if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
-        strips = {&strip};
+        setStrips({&strip});
     }
     bindControlArray(this, device, std::span(headphone), SettingsListType::Headphone, {});
     gainRange.attach(this, device, SettingsListType::Headphone, kGainRangeSettingId,
@@ -96,7 +96,7 @@ void DeviceDlg63xA::onCategoryChanged(SettingsListType category, const SettingsK
         default:
             break;
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 // Without the fifth system setting both lower boxes end below "Relay Ouput 2".

@@ -100,7 +100,7 @@ void DevicePage71xSys::enforceAuxSource() {
     if (list->getInt(kAuxAllowedSetting) == 0 && list->getInt(kSourceSetting) == kAuxSourceValue) {
         micPre[0].setValueAndCommit(0);
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 void DevicePage71xSys::onSettingChanged(SettingsListType category, const SettingsKey& key) {
@@ -108,17 +108,17 @@ void DevicePage71xSys::onSettingChanged(SettingsListType category, const Setting
     if (device == nullptr) return;
     StationGroups{micPre, headphone, system, deviceSpecific}.refresh(*device, category, key);
     if (category == SettingsListType::MicPre) enforceAuxSource();
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
-int DevicePage71xSys::versionFlags() {
+PageAnswer DevicePage71xSys::versionFlags() {
     HarbrookDevice* device = pageDevice();
     DeviceBaseDlg* window = parentDlg();
-    if (device == nullptr) return -1;
-    int answer = 0;
+    if (device == nullptr) return PageAnswer::NoOpinion;
+    PageAnswer answer = PageAnswer::Done;
     if (window->compareDeviceVersion(kFirmware20) >= 0) {
         window->requestDeviceInfo(DeviceInfoCapabilities);
-        answer = 1;
+        answer = PageAnswer::ReadsStarted;
     }
     bool changed = false;
     if (window->compareDeviceVersion(kFirmware29) < 0) {
@@ -139,7 +139,7 @@ int DevicePage71xSys::versionFlags() {
         system[kRemoteInput1Row].setState(ControlState::Hidden);
         system[kRemoteInput2Row].setState(ControlState::Hidden);
     }
-    if (changed) window->setRefreshPending(1);
+    if (changed) window->setRefreshPending();
     return answer;
 }
 
@@ -163,9 +163,9 @@ void DevicePage71xChan::applyButtonModeRule(int channel) {
               cell(channel, kButtonFunction).loadInt() == kButtonFunctionFixed);
 }
 
-int DevicePage71xChan::versionFlags() {
+PageAnswer DevicePage71xChan::versionFlags() {
     DeviceBaseDlg* window = parentDlg();
-    if (window == nullptr || window->device == nullptr) return 0;
+    if (window == nullptr || window->device == nullptr) return PageAnswer::Done;
     HarbrookDevice& device = *window->device;
     const bool below29 = window->compareDeviceVersion(kFirmware29) < 0;
     if (below29) {
@@ -185,11 +185,11 @@ int DevicePage71xChan::versionFlags() {
         for (int c = 0; c < k713Channels; ++c) {
             cell(c, kButtonFunction).reloadOptions();
         }
-        window->setRefreshPending(1);
+        window->setRefreshPending();
     } else if (below29) {
-        window->setRefreshPending(1);
+        window->setRefreshPending();
     }
-    return 0;
+    return PageAnswer::Done;
 }
 
 // --- DeviceDlg71x -------------------------------------------------------------------------

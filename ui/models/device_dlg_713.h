@@ -27,7 +27,7 @@ public:
     void doDataExchange(DataExchange& exchange) override;
     bool OnInitDialog() override;
     void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
-    int versionFlags() override;
+    PageAnswer versionFlags() override;
 
     std::array<DialogComboBox, 6> micPre;
     std::array<DialogComboBox, 2> headphone;
@@ -53,7 +53,7 @@ public:
     static constexpr int kButtonFunctionFixed = 3;
 
     DevicePage71xChan();
-    int versionFlags() override;
+    PageAnswer versionFlags() override;
 
 protected:
     void onCellCommitted(int channel, int column) override;

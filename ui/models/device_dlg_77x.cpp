@@ -60,7 +60,7 @@ bool DeviceDlg77x::OnInitDialog() {
     routeCount = std::max(0, device->getSettingCount(SettingsListType::Headphone, {}) - 1);
     channelCount = std::max(device->getSettingCount(SettingsListType::Buttons, {}), routeCount);
     if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
-        strips = {&strip};
+        setStrips({&strip});
     }
     for (std::size_t k = 0; k < routes.size(); ++k) {
         const bool present = static_cast<int>(k) < routeCount;
@@ -149,7 +149,7 @@ void DeviceDlg77x::onCategoryChanged(SettingsListType category, const SettingsKe
         default:
             break;
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 bool DeviceDlg77x::is778A() const {

@@ -60,11 +60,11 @@ void DeviceDlg812::doDataExchange(DataExchange& exchange) {
 // Metering starts off; the main microphone's strip alone is metered, with its limiter lamp.
 void DeviceDlg812::bindMore() {
     meterState.store(MeterStateOff);
-    bindControlArrayWithMode(this, device, std::span(&meterCheckBox, 1), SettingsListType::System,
+    bindControlArrayWithMode(this, device, std::span(&meterCheckBox(), 1), SettingsListType::System,
                              kTemplateCaption, {}, kMeterSwitchRow);
-    bindControlArrayWithMode(this, device, std::span(&secondCheckBox, 1), SettingsListType::System,
-                             kTemplateCaption, {}, kSecondSwitchRow);
-    strips = {&strip};
+    bindControlArrayWithMode(this, device, std::span(&secondCheckBox(), 1),
+                             SettingsListType::System, kTemplateCaption, {}, kSecondSwitchRow);
+    setStrips({&strip});
     device->displayFlags.fetch_or(kDisplayLimiterLamps);
     updateMeterStrips();
 }

@@ -58,7 +58,7 @@ void DeviceDlg81x::doDataExchange(DataExchange& exchange) {
 }
 
 void DeviceDlg81x::bindMore() {
-    bindControlArrayWithMode(this, device, std::span(&meterCheckBox, 1), SettingsListType::System,
+    bindControlArrayWithMode(this, device, std::span(&meterCheckBox(), 1), SettingsListType::System,
                              kTemplateCaption, {}, kMeterSwitchRow);
     updateMeterStrips();
     applySidetoneRule();
@@ -71,7 +71,7 @@ bool DeviceDlg81x::OnInitDialog() {
     if (device == nullptr) return true;
     setMeterOn(0);
     meterState.store(MeterStateNotCapable);
-    for (DialogMicPreStrip* metered : strips) {
+    for (DialogMicPreStrip* metered : strips()) {
         metered->meter.setState(ControlState::Hidden);
     }
     for (const int id : spec_.stripIds.gainRadios) {
@@ -87,7 +87,7 @@ bool DeviceDlg81x::onVersionInfo() {
     if (version < kTalkbackOptionsFirmware) {
         applyFirmwareOptions(*device, kTalkbackSwap, kOlderOptions);
         group(kButtonGroup)[0].reloadOptions();
-        setRefreshPending(1);
+        setRefreshPending();
     }
     if (version < kCapabilitiesFirmware) return false;
     device->options.fetch_or(OptionDeviceInfoCommand | OptionAskCapabilities);
@@ -97,7 +97,7 @@ bool DeviceDlg81x::onVersionInfo() {
 
 void DeviceDlg81x::onSettingsRead() {
     DeviceBaseDlg::onSettingsRead();
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 void DeviceDlg81x::onCategoryChanged(SettingsListType category, const SettingsKey& key) {

@@ -84,7 +84,7 @@ void DevicePage832Gen::onSettingChanged(SettingsListType category, const Setting
     if (device == nullptr) return;
     if (refreshGpioControls(*device, category, key, modes, buttons, buses, lamps))
         applyRefreshInterlock();
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 // --- DevicePage832Gpo ---------------------------------------------------------------------
@@ -114,7 +114,7 @@ void DevicePage832Gpo::onSettingChanged(SettingsListType category, const Setting
             control.refreshFromSetting();
         }
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 // --- DeviceDlg832 -------------------------------------------------------------------------

@@ -97,7 +97,7 @@ bool DeviceDlg834::onVersionInfo() {
             combos[k].setState(ControlState::Hidden);
         }
     }
-    setRefreshPending(1);
+    setRefreshPending();
     return false;
 }
 
@@ -113,7 +113,7 @@ void DeviceDlg834::onCategoryChanged(SettingsListType category, const SettingsKe
         disableMode2[0].refreshFromSetting();
         applyMode2Rule();
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 // While "Disable Mode 2" is checked mode 2 cannot be active: the active mode falls back to 1

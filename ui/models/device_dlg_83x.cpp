@@ -102,7 +102,7 @@ void DeviceDlg837::onCategoryChanged(SettingsListType category, const SettingsKe
         default:
             break;
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 // The value (not the option index) of "Control Source".
@@ -178,7 +178,7 @@ bool DeviceDlg838::OnInitDialog() {
 
 void DeviceDlg838::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
     if (refreshGpioControls(*device, category, key, modes, buttons, buses, lamps)) applyGpiRule();
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 // GPI n's push button drives it only in button mode 2 (button setting n - 1).

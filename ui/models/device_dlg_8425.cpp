@@ -82,7 +82,7 @@ void DevicePage8425Mic::onSettingChanged(SettingsListType category, const Settin
         }
         sensitivity[m].refreshFromSetting();
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 // --- DevicePage8425Teds -------------------------------------------------------------------
@@ -128,7 +128,7 @@ void DevicePage8425Teds::onSettingChanged(SettingsListType category, const Setti
     if (category == SettingsListType::TedsInfo) {
         refreshControlGroup(std::span(values), *device, category, {-1, -1, microphone_});
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 void DevicePage8425Teds::afterSettingChanged() {

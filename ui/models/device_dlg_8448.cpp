@@ -27,17 +27,17 @@ DevicePage8448Chan::DevicePage8448Chan()
                       std::span(&k8448ChannelCombos[0][0], k8448Channels * k8448Columns),
                       k8448ChannelLabelBase, false) {}
 
-int DevicePage8448Chan::versionFlags() {
+PageAnswer DevicePage8448Chan::versionFlags() {
     DeviceBaseDlg* window = parentDlg();
-    if (window == nullptr || window->device == nullptr) return 2;
+    if (window == nullptr || window->device == nullptr) return PageAnswer::WindowRule;
     if (window->compareDeviceVersion(kFirmware20) < 0) {
         applyFirmwareOptions(*window->device, 1, 1);
         for (int c = 0; c < k8448Channels; ++c) {
             cell(c, kButtonFunction).reloadOptions();
         }
-        window->setRefreshPending(1);
+        window->setRefreshPending();
     }
-    return 2;
+    return PageAnswer::WindowRule;
 }
 
 DeviceDlg8448::DeviceDlg8448(QWidget* parent)

@@ -21,7 +21,7 @@ public:
     DevicePage8448Chan();
     // Below firmware 2.0 the reduced "Button Function" options; always leaves the version step
     // to the window (2).
-    int versionFlags() override;
+    PageAnswer versionFlags() override;
 };
 
 class DeviceDlg8448 : public DeviceBaseSheetDlg {

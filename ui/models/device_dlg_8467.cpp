@@ -54,20 +54,20 @@ void DevicePage8467Gen::onSettingChanged(SettingsListType category, const Settin
     if (window == nullptr || window->device == nullptr) return;
     StationGroups{micPre, headphone, system, deviceSpecific}.refresh(*window->device, category,
                                                                      key);
-    window->setRefreshPending(1);
+    window->setRefreshPending();
 }
 
-int DevicePage8467Gen::versionFlags() {
+PageAnswer DevicePage8467Gen::versionFlags() {
     DeviceBaseDlg* window = parentDlg();
-    if (window == nullptr || window->device == nullptr) return 2;
+    if (window == nullptr || window->device == nullptr) return PageAnswer::WindowRule;
     if (window->compareDeviceVersion(kFirmware13) < 0) {
         applyFirmwareOptions(*window->device, kLedIntensityOptions, 1);
         applyFirmwareOptions(*window->device, kHotMicOptions, 1);
         system[kLedIntensityRow].reloadOptions();
         deviceSpecific[kHotMicRow].reloadOptions();
-        window->setRefreshPending(1);
+        window->setRefreshPending();
     }
-    return 2;
+    return PageAnswer::WindowRule;
 }
 
 // --- DevicePage8467ChanCtrl ---------------------------------------------------------------
@@ -103,7 +103,7 @@ void DevicePage8467ChanCtrl::onSettingChanged(SettingsListType category, const S
     if (owner == nullptr || owner->device == nullptr) return;
     const int channel = grid.refresh(*owner->device, category, key);
     if (channel >= 0) applyButtonModeRule(channel);
-    owner->setRefreshPending(1);
+    owner->setRefreshPending();
 }
 
 void DevicePage8467ChanCtrl::applyButtonModeRule(int channel) {

@@ -27,7 +27,7 @@ public:
     bool OnInitDialog() override;
     void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     // Below firmware 1.3 the older option lists; always leaves the version step to the window.
-    int versionFlags() override;
+    PageAnswer versionFlags() override;
 
     std::array<DialogComboBox, 5> micPre;
     std::array<DialogComboBox, 1> headphone;

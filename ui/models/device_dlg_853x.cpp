@@ -38,5 +38,5 @@ void DeviceDlg853x::onCategoryChanged(SettingsListType category, const SettingsK
     if (category == SettingsListType::Status) {
         refreshControlGroup(std::span(status), *device, category);
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }

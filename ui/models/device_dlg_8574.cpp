@@ -72,7 +72,7 @@ bool DeviceDlg8574::onVersionInfo() {
     if (device != nullptr && device->isModel(L"8574") &&
         device->getFirmwareVersion().version < kGroupFunctionFirmware) {
         layout(LayoutReduced);
-        setRefreshPending(1);
+        setRefreshPending();
     }
     return DeviceBaseDlg::onVersionInfo();
 }
@@ -87,7 +87,7 @@ void DeviceDlg8574::onCategoryChanged(SettingsListType category, const SettingsK
         }
         applyGroupRule();
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 void DeviceDlg8574::showCapabilities() {

@@ -21,7 +21,7 @@ bool DeviceDlg8577A01::OnInitDialog() {
 
 void DeviceDlg8577A01::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
     if (groups.refresh(category, key)) fitToGroups();
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 // The frame and the window end below the last row shown.

@@ -22,7 +22,7 @@ bool DevicePage8577A02Engine::OnInitDialog() {
 }
 
 void DevicePage8577A02Engine::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    if (groups.refresh(category, key)) parentDlg()->setRefreshPending(1);
+    if (groups.refresh(category, key)) parentDlg()->setRefreshPending();
 }
 
 DevicePage8577A02AE1::DevicePage8577A02AE1()

@@ -33,24 +33,24 @@ bool DeviceDlg85xx::OnInitDialog() {
     if (device == nullptr) return true;
     const int channels = std::min(device->getMicPreChannelCount(), k8StripCount);
     attached_ = 0;
-    strips.clear();
+    setStrips({});
     for (int k = 0; k < k8StripCount; ++k) {
         DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
         if (k < channels && attachStrip(strip, this, device, k, k, kStripLayout)) {
-            strips.push_back(&strip);
+            addStrip(&strip);
             ++attached_;
         } else {
             strip.applyLayout(this, k, kStripLayout);
         }
     }
-    meterCheckBox.attachWithCaptionMode(this, device, SettingsListType::System, 0, kMeterSwitchId,
-                                        ControlState::Enabled);
+    meterCheckBox().attachWithCaptionMode(this, device, SettingsListType::System, 0, kMeterSwitchId,
+                                          ControlState::Enabled);
     updateMeterStrips();
     DeviceBaseDlg::OnInitDialog();
     for (int k = attached_; k < k8StripCount; ++k) {
         hideEightStrip(*this, k);
     }
-    for (DialogMicPreStrip* strip : strips) {
+    for (DialogMicPreStrip* strip : strips()) {
         strip->switches[DialogMicPreStrip::Attenuation].check.setState(ControlState::Hidden);
     }
     layoutMeters(false);
@@ -69,12 +69,12 @@ bool DeviceDlg85xx::onVersionInfo() {
 void DeviceDlg85xx::onSettingsRead() {
     DeviceBaseDlg::onSettingsRead();
     if (hasCapability(kCapabilityMute)) {
-        for (DialogMicPreStrip* strip : strips) {
+        for (DialogMicPreStrip* strip : strips()) {
             strip->switches[DialogMicPreStrip::Attenuation].check.setState(ControlState::Enabled);
         }
     }
     if (hasCapability(kCapabilityLevelMeter)) layoutMeters(true);
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 void DeviceDlg85xx::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
@@ -87,7 +87,7 @@ void DeviceDlg85xx::onCategoryChanged(SettingsListType category, const SettingsK
         readMeterState();
         updateMeterStrips();
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 void DeviceDlg85xx::layoutMeters(bool capable) {
@@ -98,7 +98,7 @@ void DeviceDlg85xx::layoutMeters(bool capable) {
     } else {
         meterState.store(meterOn() != 0 ? MeterStateOn : MeterStateOff);
     }
-    for (DialogMicPreStrip* strip : strips) {
+    for (DialogMicPreStrip* strip : strips()) {
         strip->gainSlider.alignTo(strip->gainSlider.controlWindow(),
                                   capable ? kAlignRightHalf : kAlignHCenter);
         strip->meter.setState(capable ? ControlState::Enabled : ControlState::Hidden);

@@ -60,5 +60,5 @@ void DeviceDlg863x::onCategoryChanged(SettingsListType category, const SettingsK
             box.refreshFromSetting();
         }
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }

@@ -62,7 +62,7 @@ void DevicePage878DGen::onSettingChanged(SettingsListType category, const Settin
             control.refreshFromSetting();
         }
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 // --- DevicePage878DGpo --------------------------------------------------------------------
@@ -117,12 +117,12 @@ void DevicePage878DGpo::onSettingChanged(SettingsListType category, const Settin
         }
         applyRefreshInterlock();
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
-int DevicePage878DGpo::versionFlags() {
+PageAnswer DevicePage878DGpo::versionFlags() {
     DeviceBaseDlg* window = parentDlg();
-    if (window == nullptr || window->device == nullptr) return 2;
+    if (window == nullptr || window->device == nullptr) return PageAnswer::WindowRule;
     if (window->compareDeviceVersion(kFirmware12) < 0) {
         applyFirmwareOptions(*window->device, 1, 1);
         // The first source combo bound to each of the two source settings.
@@ -134,9 +134,9 @@ int DevicePage878DGpo::versionFlags() {
                 }
             }
         }
-        window->setRefreshPending(1);
+        window->setRefreshPending();
     }
-    return 2;
+    return PageAnswer::WindowRule;
 }
 
 // --- DeviceDlg878D ------------------------------------------------------------------------

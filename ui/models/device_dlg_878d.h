@@ -36,7 +36,7 @@ public:
     void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     // Below firmware 1.2 the reduced source options; always leaves the version step to the
     // window (2).
-    int versionFlags() override;
+    PageAnswer versionFlags() override;
 
     std::array<DialogComboBox, 2> sources;
     std::array<DialogCheckBox, 2> buttons;

@@ -72,7 +72,7 @@ void StatusLampWindow::setBlinking(std::span<const bool> blinking) {
             lamp.show(lamp.optionIndex);
         }
     }
-    halfSecondHook = any ? 1 : 0;
+    setHalfSecondHook(any);
 }
 
 // --- DeviceDlg871D ------------------------------------------------------------------------
@@ -102,7 +102,7 @@ void DeviceDlg871D::onCategoryChanged(SettingsListType category, const SettingsK
         refreshControlGroup(std::span(lamps), *device, category);
         applyStatusRule();
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 void DeviceDlg871D::applyStatusRule() {
@@ -159,7 +159,7 @@ void PartyLineWindow::onCategoryChanged(SettingsListType category, const Setting
         refreshControlGroup(lamps_, *device, category);
         applyStatusRule();
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 // --- DeviceDlg872DR -----------------------------------------------------------------------

@@ -27,5 +27,5 @@ void DeviceDlg917::onCategoryChanged(SettingsListType category, const SettingsKe
             control.refreshFromSetting();
         }
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }

@@ -63,5 +63,5 @@ void DeviceDlgChanStrip::onCategoryChanged(SettingsListType category, const Sett
     if (category == SettingsListType::MicPre && key.channel >= 0 && key.channel < attached_) {
         strips8[static_cast<std::size_t>(key.channel)].refresh();
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }

@@ -83,5 +83,5 @@ void DeviceDlgQRT::onCategoryChanged(SettingsListType category, const SettingsKe
         default:
             break;
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }

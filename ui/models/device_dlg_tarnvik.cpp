@@ -53,5 +53,5 @@ void DeviceDlgTarnvik::onCategoryChanged(SettingsListType category, const Settin
     } else if (category == SettingsListType::System) {
         refreshControlGroup(std::span(tally), *device, category);
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }

@@ -121,7 +121,7 @@ void DevicePage65xGen::onSourceChosen() {
     strip.sourceCombo.commitUserChange();
     // A new source rebinds the strip's parts to that source's settings.
     strip.refresh();
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
     updateStripMeterStates();
 }
 
@@ -156,18 +156,18 @@ void DevicePage65xGen::onSettingChanged(SettingsListType category, const Setting
         default:
             break;
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
-int DevicePage65xGen::versionFlags() {
+PageAnswer DevicePage65xGen::versionFlags() {
     HarbrookDevice* device = pageDevice();
     DeviceBaseDlg* window = parentDlg();
-    if (device == nullptr) return -1;
-    int answer = 0;
+    if (device == nullptr) return PageAnswer::NoOpinion;
+    PageAnswer answer = PageAnswer::Done;
     const bool below30 = window->compareDeviceVersion(kFirmware30) < 0;
     if (!below30) {
         window->requestDeviceInfo(DeviceInfoCapabilities);
-        answer = 1;
+        answer = PageAnswer::ReadsStarted;
     } else {
         device->displayFlags.fetch_and(~kDisplayLimiterLamps);
         strip.switches[DialogMicPreStrip::Limiter].combo.setState(ControlState::Disabled);
@@ -175,18 +175,18 @@ int DevicePage65xGen::versionFlags() {
         strip.meter.setLimiterState(ControlState::Hidden);
         applyFirmwareOptions(*device, 1, 1);
         system[kLedIntensityRow].reloadOptions();
-        window->setRefreshPending(1);
+        window->setRefreshPending();
     }
     if (window->compareDeviceVersion(kFirmware39) < 0) {
         applyFirmwareOptions(*device, 2, 1);
         system[kDanteAuxOutputRow].reloadOptions();
-        window->setRefreshPending(1);
+        window->setRefreshPending();
     }
     return answer;
 }
 
-int DevicePage65xGen::settingsReadFlags() {
-    return 2;
+PageAnswer DevicePage65xGen::settingsReadFlags() {
+    return PageAnswer::WindowRule;
 }
 
 std::vector<std::wstring> DevicePage65xGen::capabilityLines() const {

@@ -30,8 +30,8 @@ public:
     void doDataExchange(DataExchange& exchange) override;
     bool OnInitDialog() override;
     void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
-    int versionFlags() override;
-    int settingsReadFlags() override;
+    PageAnswer versionFlags() override;
+    PageAnswer settingsReadFlags() override;
     void showPageCapabilities() override;
 
     // The lines of the capability box: the meter state, and the FPGA build when reported.

@@ -66,7 +66,7 @@ void DevicePage738Gen::onSettingChanged(SettingsListType category, const Setting
         default:
             break;
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }
 
 // --- DevicePage738Chan --------------------------------------------------------------------
@@ -113,5 +113,5 @@ void DevicePage738Chan::applyMonitorSourceRule() {
     for (int j = 0; j < kColumns; ++j) {
         if (j != kChannelStatusSignal) setGreyed(cell(kChannels - 1, j), greyed);
     }
-    parentDlg()->setRefreshPending(1);
+    parentDlg()->setRefreshPending();
 }

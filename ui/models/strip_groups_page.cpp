@@ -53,5 +53,5 @@ void StripGroupsPage::onSettingChanged(SettingsListType category, const Settings
             refreshControlGroup(std::span(groups[g]), *window->device, category);
         }
     }
-    window->setRefreshPending(1);
+    window->setRefreshPending();
 }

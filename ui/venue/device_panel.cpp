@@ -46,7 +46,7 @@ void DeviceBaseCtrlGrp::onSettingChanged(SettingsListType type) {
         if (frame_) frame_->onSettingChanged(type);
         updateDeviceState(false);
     }
-    if (view_ != nullptr) view_->setRefreshPending(1);
+    if (view_ != nullptr) view_->setRefreshPending();
 }
 
 void DeviceBaseCtrlGrp::updateDeviceState(bool force) {

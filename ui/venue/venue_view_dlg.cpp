@@ -86,7 +86,7 @@ void VenueViewBaseDlg::statusChanged(HarbrookDevice* device, int) {
         panel.frame()->onSettingChanged(SettingsListType::Local);
         panel.updateDeviceState(false);
     });
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 void VenueViewBaseDlg::settingChanged(HarbrookDevice* device, SettingsListType type,
@@ -157,7 +157,7 @@ void VenueViewBaseDlg::handleVendorMessage(const std::wstring& deviceName, int m
         default:
             return;
     }
-    setRefreshPending(1);
+    setRefreshPending();
 }
 
 void VenueViewBaseDlg::onPanelButton(int command) {
@@ -180,8 +180,8 @@ void VenueViewBaseDlg::OnTimer(TimerId id) {
     animateMeters(tickMs_);
     if (--refreshCountdown_ <= 0) {
         refreshCountdown_ = kRefreshMs / tickMs_;
-        if (takeRefreshPending() != 0) updateData(false);
-        if (closeRequested.exchange(0) != 0) {
+        if (takeRefreshPending()) updateData(false);
+        if (closeRequested.exchange(false)) {
             OnCancel();
             return;
         }
@@ -201,7 +201,7 @@ void VenueViewBaseDlg::startTicking() {
 
 void VenueViewBaseDlg::OnCancel() {
     if (closeState.load() == CloseStateClosing) return;
-    const int previous = closeState.exchange(CloseStateClosing);
+    const CloseState previous = closeState.exchange(CloseStateClosing);
     killTimer(timerId_);
     record_.open = false;
     // The panels go before the owner hears of it: it gives the devices back, and a device

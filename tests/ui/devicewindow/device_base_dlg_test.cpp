@@ -72,7 +72,8 @@ TEST_F(DeviceBaseDlgTest, DeviceBelowTheProtocolMinimumIsSentNothingAndKeepsItsM
     // The 618 needs manufacturer version 1.0; this one reports 0.9.
     SimulatedDevice& simulated = env.stack.addDevice(L"sim-618", L"618", {0, 9, 0});
     DeviceBaseDlg& window = openWindow(simulated);
-    ASSERT_TRUE(processEventsUntil([&] { return window.manufacturerInfoAwaited == 0; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !window.exchangeState().has(ExchangeItem::ManufacturerInfo); }));
     processEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(simulated.received().empty());
     for (const int command : {kCmdRefresh, kCmdVersionInfo, kCmdFactoryDefaults}) {

@@ -146,6 +146,31 @@ TEST_F(DeviceCommandsTest, ManagementPageOpensAtOnceOrAfterTheDeviceInformationR
     EXPECT_EQ(urls.urls, std::vector<std::wstring>{L"http://10.0.0.9"});
 }
 
+TEST_F(DeviceCommandsTest, VersionBoxAndWebPageAwaitedTogetherEachTakeOneReply) {
+    RecordedUrls urls;
+    device.capabilities = 0x100;
+    device.managementAddress = 0x0A000009;
+    bool boxShown = false;
+    ModalWatcher watcher([&](QWidget& modal) {
+        auto* box = dynamic_cast<DeviceVersionDlg*>(&modal);
+        if (box == nullptr) return false;
+        box->endDialog(IDOK);
+        boxShown = true;
+        return true;
+    });
+    window->manageInWebBrowser();
+    window->showVersionInfo();
+    HBMsgPacket reply;
+    reply.beginReply(GetDeviceInfoId, 0);
+    reply.finish();
+    // The first device-information reply is the version box's; the web page waits for the next.
+    window->onVendorMessage(&device, reply);
+    EXPECT_TRUE(urls.urls.empty());
+    ASSERT_TRUE(processEventsUntil([&] { return boxShown; }));
+    window->onVendorMessage(&device, reply);
+    EXPECT_EQ(urls.urls, std::vector<std::wstring>{L"http://10.0.0.9"});
+}
+
 TEST_F(DeviceCommandsTest, FactoryDefaultsAskFirstAndSendOneZeroByteOnOk) {
     int answer = IDCANCEL;
     std::vector<MessageBoxRequest> boxes;
@@ -221,7 +246,7 @@ TEST_F(DeviceCommandsTest, RefreshShowsTheLoadingWindowUntilTheEventsReply) {
     eventsOn.finish();
     window->onVendorMessage(&device, eventsOn);
     ASSERT_TRUE(processEventsUntil([&] { return window->loadingWindow() == nullptr; }));
-    EXPECT_EQ(window->loadingWindowShown, 0);
+    EXPECT_EQ(window->exchangeState().has(ExchangeItem::LoadingWindowShown), 0);
 }
 
 TEST_F(DeviceCommandsTest, FactoryWindowIsReplacedWhenOpenedAgainAndClosedBeforeTheWindow) {
@@ -242,10 +267,10 @@ TEST_F(DeviceCommandsTest, FactoryWindowIsReplacedWhenOpenedAgainAndClosedBefore
 }
 
 TEST_F(DeviceCommandsTest, NarrowWindowHidesTheStatusText) {
-    window->setWindowSize(window->minimumWidth + 200, -1);
+    window->setWindowSize(window->toolbarMinimumWidth() + 200, -1);
     EXPECT_TRUE(window->statusText()->isVisibleTo(window));
     window->setWindowSize(0, -1);  // never below the minimum width
-    EXPECT_EQ(window->width(), window->minimumWidth);
+    EXPECT_EQ(window->width(), window->toolbarMinimumWidth());
     EXPECT_FALSE(window->statusText()->isVisibleTo(window));
 }
 
@@ -296,7 +321,7 @@ TEST_F(DeviceCommandsStackTest, VersionBoxShowsTheDevicesNamesAndVersions) {
     EXPECT_EQ(model.rfind(L"Model: ", 0), 0u);
     EXPECT_EQ(software.rfind(L"Software Version: ", 0), 0u);
     EXPECT_EQ(serial.rfind(L"Serial Number: ", 0), 0u);
-    EXPECT_EQ(window.versionBoxShowing, 0);
+    EXPECT_EQ(window.exchangeState().has(ExchangeItem::VersionBoxShowing), 0);
 }
 
 TEST_F(DeviceCommandsStackTest, CloseRequestEndsAnOpenCapabilityBoxFirst) {

@@ -133,7 +133,7 @@ TEST_F(DeviceMeteringTest, ModelWithoutTheMeterOptionOffersNoMeter) {
     ASSERT_TRUE(processEventsUntil([&] { return linkStateOf(*window.device) == LinkConnected; }));
     processPendingEvents();
     EXPECT_EQ(window.bars().action(kCmdAudioMeter), nullptr);
-    EXPECT_EQ(window.visibleToolButtons, 3);  // refresh, identify, link
+    EXPECT_EQ(window.visibleToolButtons(), 3);  // refresh, identify, link
     EXPECT_EQ(window.meterState.load(), MeterStateNone);
 }
 

@@ -55,15 +55,15 @@ public:
         log_.push_back("active " + name_);
         return DeviceBasePage::OnSetActive();
     }
-    int versionFlags() override { return version; }
-    int settingsReadFlags() override { return settingsRead; }
+    PageAnswer versionFlags() override { return version; }
+    PageAnswer settingsReadFlags() override { return settingsRead; }
     void onSettingChanged(SettingsListType category, const SettingsKey&) override {
         log_.push_back("changed " + name_ + " " + std::to_string(static_cast<int>(category)));
     }
     void afterSettingChanged() override { log_.push_back("after " + name_); }
 
-    int version = -1;
-    int settingsRead = -1;
+    PageAnswer version = PageAnswer::NoOpinion;
+    PageAnswer settingsRead = PageAnswer::NoOpinion;
 
 private:
     std::string name_;
@@ -124,13 +124,15 @@ TEST_F(DeviceVariantsTest, SheetActivatesItsPagesLastToFirstAndFitsTheFirst) {
 }
 
 TEST_F(DeviceVariantsTest, PagesDecideUnlessOneAsksForTheWindowsRule) {
+    using enum PageAnswer;
     struct Case {
-        std::vector<int> answers;
+        std::vector<PageAnswer> answers;
         bool pagesDecide;
     };
     const Case cases[] = {
-        {{-1, -1, -1}, false}, {{1, -1, -1}, true},  {{0, -1, -1}, true},
-        {{1, 2, -1}, false},   {{3, -1, -1}, false},
+        {{NoOpinion, NoOpinion, NoOpinion}, false},  {{ReadsStarted, NoOpinion, NoOpinion}, true},
+        {{Done, NoOpinion, NoOpinion}, true},        {{ReadsStarted, WindowRule, NoOpinion}, false},
+        {{WindowRule, NoOpinion, NoOpinion}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DeviceBaseSheetDlg::pagesDecide(c.answers), c.pagesDecide);
@@ -138,11 +140,11 @@ TEST_F(DeviceVariantsTest, PagesDecideUnlessOneAsksForTheWindowsRule) {
     ASSERT_TRUE(window->create());
     api.requestQueue.clear();
     // A page that started its own reads: the window starts none.
-    window->pages[1]->version = 1;
+    window->pages[1]->version = ReadsStarted;
     EXPECT_TRUE(window->onVersionInfo());
     EXPECT_TRUE(api.requestQueue.clear().empty());
     // Another page asks for the window's rule: the 611 asks for device-information item 5.
-    window->pages[2]->version = 2;
+    window->pages[2]->version = WindowRule;
     EXPECT_TRUE(window->onVersionInfo());
     const std::vector<DeviceRequest> requests = api.requestQueue.clear();
     ASSERT_EQ(requests.size(), 1u);

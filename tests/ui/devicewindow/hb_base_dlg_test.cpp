@@ -66,7 +66,7 @@ TEST_F(HBBaseDlgTest, ConcurrentPushesAreAllDeliveredInEachThreadsOrder) {
         threads.emplace_back([this, t] {
             for (int i = 0; i < kEvents; ++i) {
                 window->pushSettingEvent({SettingsListType::InputChannel, {t, -1, i}});
-                window->setRefreshPending(1);
+                window->setRefreshPending();
                 if (i % 50 == 49) window->postSettingEventsWaiting();
             }
         });

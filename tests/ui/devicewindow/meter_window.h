@@ -39,7 +39,7 @@ class MeterWindow : public DeviceBaseDlg {
 public:
     explicit MeterWindow(QWidget* parent) : DeviceBaseDlg(registerMeterTemplate(), parent) {
         setCommandHandler(kMeterSwitch, [this] {
-            meterCheckBox.commitUserChange();
+            meterCheckBox().commitUserChange();
             updateMeterStrips();
         });
     }
@@ -50,7 +50,7 @@ public:
         ids.gain = kMeterGain;
         ids.meter = kMeterBar;
         strip.exchange(exchange, ids);
-        meterCheckBox.exchange(exchange, kMeterSwitch);
+        meterCheckBox().exchange(exchange, kMeterSwitch);
     }
 
     bool OnInitDialog() override {
@@ -59,9 +59,9 @@ public:
         strip.attach(this, device,
                      dynamic_cast<HBMicPreChanSettings*>(device->micPreLists[0].get()), 0,
                      kStripGainSlider);
-        strips = {&strip};
-        meterCheckBox.attach(this, device, SettingsListType::System, kMeterSwitchId,
-                             ControlState::Enabled);
+        setStrips({&strip});
+        meterCheckBox().attach(this, device, SettingsListType::System, kMeterSwitchId,
+                               ControlState::Enabled);
         DeviceBaseDlg::OnInitDialog();
         updateData(false);
         return true;

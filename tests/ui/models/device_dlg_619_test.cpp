@@ -27,7 +27,7 @@ TEST_F(DeviceDlg619Test, FirstExchangeFillsBothStripsAndTheGroups) {
         processEventsUntil([&] { return combo(window, k619System[0])->currentIndex() == 2; }));
     EXPECT_EQ(combo(window, k619Headphone[1])->currentIndex(), 3);
     EXPECT_EQ(combo(window, k619LineGain)->currentIndex(), 2);
-    EXPECT_EQ(window.strips.size(), 2u);
+    EXPECT_EQ(window.strips().size(), 2u);
     saveScreenshot(window, QStringLiteral("device_619"));
 }
 

@@ -30,7 +30,7 @@ protected:
         device.model().micPreLists[0]->setInt(kMicLimiter, limiter);
         DeviceDlg812& window = openConnected();
         EXPECT_TRUE(processEventsUntil(
-            [&] { return window.meterCheckBox.optionIndex == meterSwitch && settled(window); }));
+            [&] { return window.meterCheckBox().optionIndex == meterSwitch && settled(window); }));
         return window;
     }
 
@@ -49,7 +49,7 @@ TEST_F(DeviceDlg812Test, BothStripsAndTheGroupsShowAndSendTheDevicesValues) {
         processEventsUntil([&] { return combo(window, k812Headphone[0])->currentIndex() == 1; }));
     EXPECT_TRUE(button(window, k812GainRadios[3])->isChecked());
     // Only the main microphone is metered.
-    EXPECT_EQ(window.strips.size(), 1u);
+    EXPECT_EQ(window.strips().size(), 1u);
     saveScreenshot(window, QStringLiteral("device_812"));
 
     // The headset's switch and gain reach channel 1, not the main microphone.

@@ -35,11 +35,11 @@ TEST_F(DeviceDlg871DTest, AnOutputLampBlinksWhileItsStatusIs3) {
     simulated.model().statusList->setInt(23, 1);
     DeviceDlg871D& window = openConnected(simulated);
     ASSERT_TRUE(processEventsUntil([&] { return window.lamps[1].optionIndex == 1; }));
-    EXPECT_EQ(window.halfSecondHook, 0);
+    EXPECT_EQ(window.halfSecondHook(), 0);
     saveScreenshot(window, "device_871d");
 
     setStatus(simulated, 22, 3);
-    ASSERT_TRUE(processEventsUntil([&] { return window.halfSecondHook == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return window.halfSecondHook() == 1; }));
     EXPECT_EQ(window.lamps[0].toggleMode, 1);
     EXPECT_EQ(window.lamps[1].toggleMode, 0);
     // Each half-second step shows the other of the lamp's first two bitmaps.
@@ -50,7 +50,7 @@ TEST_F(DeviceDlg871DTest, AnOutputLampBlinksWhileItsStatusIs3) {
     EXPECT_EQ(window.lamps[0].toggleState, before);
 
     setStatus(simulated, 22, 1);
-    ASSERT_TRUE(processEventsUntil([&] { return window.halfSecondHook == 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return window.halfSecondHook() == 0; }));
     EXPECT_EQ(window.lamps[0].toggleMode, 0);
 }
 
@@ -68,7 +68,7 @@ TEST_F(DeviceDlg872DRTest, CallLightBlinksAndGreysTheAutoNull) {
     setStatus(simulated, 10, 1);
     ASSERT_TRUE(processEventsUntil([&] { return !window.item(k872DRSwitches[1])->isEnabled(); }));
     EXPECT_EQ(window.lamps[1].toggleMode, 1);
-    EXPECT_EQ(window.halfSecondHook, 1);
+    EXPECT_EQ(window.halfSecondHook(), 1);
     EXPECT_EQ(window.device->systemList->getInt(kAutoNullA), 0);  // stored, not sent
     EXPECT_EQ(button(window, k872DRSwitches[1])->text(), QStringLiteral("Off"));
     saveScreenshot(window, "device_872dr");
@@ -101,7 +101,7 @@ TEST_F(DeviceDlg872DCTest, AutoNullFollowsItsPartyLine) {
     // A party line at 3 blinks its lamp.
     setStatus(simulated, 9, 3);
     ASSERT_TRUE(processEventsUntil([&] { return window.lamps[1].toggleMode == 1; }));
-    EXPECT_EQ(window.halfSecondHook, 1);
+    EXPECT_EQ(window.halfSecondHook(), 1);
     EXPECT_FALSE(window.item(k872DCSwitches[3])->isEnabled());
     saveScreenshot(window, "device_872dc");
 }
