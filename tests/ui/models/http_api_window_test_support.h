@@ -1,26 +1,23 @@
 #pragma once
 
-// HTTP-API devices for the window tests, wired as the program wires them: stand-in devices on
-// loopback (peers/httpapi) advertised through the mDNS responder stand-in, the discovery
-// stepped by a thread of its own as the worker steps it, and the DnssdAPI service serving the
-// window stack's request layer. The service's unsolicited change messages reach the stack's
-// device list page as the ConMon devices' messages do.
+// HTTP-API devices for the window tests: the tests' HTTP-API stack (stand-in devices on
+// loopback advertised through the mDNS responder stand-in, the discovery stepped as the worker
+// steps it, a DnssdAPI service) with the service serving the window stack's request layer. The
+// service's unsolicited change messages reach the stack's device list page as the ConMon
+// devices' messages do.
 
 #include <arpa/inet.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_device.h"
-#include "peers/mdns/mdns_loopback.h"
 #include "platform/text_encoding.h"
+#include "tests/comm/httpapi/http_api_stack.h"
 #include "tests/ui/models/model_window_test_support.h"
 
 namespace devicewindowtest {
@@ -28,39 +25,24 @@ namespace devicewindowtest {
 class HttpApiWindowStack {
 public:
     explicit HttpApiWindowStack(DeviceWindowStack& env) : env_(env) {
-        configured_ =
-            responder_->ok() &&
-            mdnsQuerierConfigure(loopbackQuerierSettings(*responder_)) == kDNSServiceErr_NoError;
-        discovery_.startBrowse();
-        connectResponder(*responder_);
-        stepper_ = std::thread([this] {
-            while (!stop_) {
-                discovery_.step();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            discovery_.exit();
-        });
         g_httpMessageCallback.set(env_.page.callback());
-        env_.stack.api.setHttpApiQueue(&service_);
-        service_.startThread();
+        env_.stack.api.setHttpApiQueue(&http_.service);
+        http_.service.startThread();
     }
 
     ~HttpApiWindowStack() {
         env_.closeAll();
         for (const std::wstring& name : registered_)
-            service_.unregisterDevice(name);
+            http_.service.unregisterDevice(name);
         env_.stack.api.setHttpApiQueue(nullptr);
-        service_.stopAndJoin();
+        http_.service.stopAndJoin();
         g_httpMessageCallback.set({});
-        stop_ = true;
-        stepper_.join();
-        mdnsQuerierReset();
     }
 
     HttpApiWindowStack(const HttpApiWindowStack&) = delete;
     HttpApiWindowStack& operator=(const HttpApiWindowStack&) = delete;
 
-    bool started() const { return configured_; }
+    bool started() const { return http_.started(); }
 
     // A stand-in device of the maker's model, advertised as `host` with instance name `name`,
     // its version key `version` and management address `management`; it names its own address
@@ -84,7 +66,7 @@ public:
         advert.txt = {"vendor:Harbrook Audio", "product:HB-M" + model, "serial:4711",
                       "version:" + version + ".0b1"};
         advert.address = htonl(INADDR_LOOPBACK);
-        responder_->add(advert);
+        http_.responder->add(advert);
         return device;
     }
 
@@ -94,7 +76,7 @@ public:
     HarbrookDevice* deviceFor(const std::string& host) {
         DeviceIdentity found;
         const bool listed = processEventsUntil([&] {
-            for (const DeviceIdentity& identity : discovery_.listedDevices()) {
+            for (const DeviceIdentity& identity : http_.discovery.listedDevices()) {
                 if (identity.defaultName == fromUtf8(host) && identity.reachable) {
                     found = identity;
                     return true;
@@ -106,7 +88,7 @@ public:
         env_.devices.push_back(createDeviceModel(found));
         HarbrookDevice& device = *env_.devices.back();
         device.referenceCount = 1;
-        service_.registerDevice(found.deviceName, &device);
+        http_.service.registerDevice(found.deviceName, &device);
         registered_.push_back(found.deviceName);
         return &device;
     }
@@ -122,13 +104,8 @@ private:
 
     DeviceWindowStack& env_;
     std::vector<std::unique_ptr<HttpApiDevice>> devices_;
-    std::unique_ptr<MdnsResponder> responder_ = makeLoopbackResponder();
-    DanteDnssd discovery_;
-    DnssdAPI service_{discovery_, serviceSettings()};
+    HttpApiStack http_{DanteDnssd::Settings{}, serviceSettings()};
     std::vector<std::wstring> registered_;
-    std::thread stepper_;
-    std::atomic<bool> stop_{false};
-    bool configured_ = false;
 };
 
 // The window tests of an HTTP-API model.
