@@ -35,16 +35,7 @@ DevicePage832Gen::DevicePage832Gen()
                 IDC_STATIC, {.firstRow = kButtonRow, .captionMode = kButtonCaptionOnOff});
     table.grid(std::span(buses), SettingsListType::OutputBus, static_cast<int>(buses.size()), 1,
                k832Buses, k832BusLabels);
-    table.unit({[this](DataExchange& exchange) {
-                    buses[0].exchangeLabel(exchange, IDC_STATIC, k832BusGroup);
-                },
-                {},
-                // An output-bus report names the bus number; its list is found by it.
-                [this](SettingsListType category, const SettingsKey& key) {
-                    if (category == SettingsListType::OutputBus) {
-                        refreshGpioControls(*table.device(), category, key, {}, {}, buses, {});
-                    }
-                }});
+    table.unit(busSourcesUnit(table, buses, k832BusGroup));
     table.unit({{},
                 [this](HBBaseDlg*, HarbrookDevice*) {
                     registerLampBitmaps();
