@@ -153,6 +153,16 @@ int DeviceBaseDlg::linkState() const {
 
 // --- Initialisation
 
+bool DeviceBaseDlg::startUp() {
+    Dialog::OnInitDialog();
+    if (device == nullptr) return true;
+    bindControls();
+    DeviceBaseDlg::OnInitDialog();
+    afterStartUp();
+    updateData(false);
+    return true;
+}
+
 bool DeviceBaseDlg::OnInitDialog() {
     notificationsWanted_ = false;
     counter_.start();

@@ -194,6 +194,18 @@ public:
     static constexpr int kMeterSwitchId = 18;  // the meter switch in the system list
 
 protected:
+    // The start-up of a device window, in the one order every window needs; a window's
+    // OnInitDialog returns it and the window adds its steps through the two hooks: the first
+    // exchange binds the template's windows; without a device the window stays empty;
+    // bindControls(); the base's initialisation (bars, the first exchange with the device, the
+    // timer); afterStartUp(); then the settings into the windows.
+    bool startUp();
+    // Binds the window's controls to the device and runs its rules the first time (the strips
+    // to meter go into `strips`).
+    virtual void bindControls() {}
+    // What needs the bars in place: the window's layout by the device's lists.
+    virtual void afterStartUp() {}
+
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The message dispatch, on the user-interface thread.

@@ -22,6 +22,14 @@ PageAnswer DeviceBasePage::settingsReadFlags() {
     return PageAnswer::NoOpinion;
 }
 
+bool DeviceBasePage::startUp() {
+    PropertyPage::OnInitDialog();
+    if (parent_ == nullptr || parent_->device == nullptr) return true;
+    bindControls();
+    updateData(false);
+    return true;
+}
+
 void DeviceBasePage::onSettingChanged(SettingsListType, const SettingsKey&) {}
 
 void DeviceBasePage::updateVUMeterInfo(const std::wstring&, const ChannelStatusInfo& levelBlock) {

@@ -56,6 +56,14 @@ public:
     DialogCheckBox secondCheckBox;
     std::vector<DialogMicPreStrip*> strips;  // not owned
 
+protected:
+    // The start-up of a page, in the one order every page needs; a page's OnInitDialog returns
+    // it: the first exchange binds the template's windows; without the parent's device the
+    // page stays empty; bindControls(); then the settings into the windows.
+    bool startUp();
+    // Binds the page's controls (owned by the parent window) and runs its rules the first time.
+    virtual void bindControls() {}
+
 private:
     DeviceBaseDlg* parent_ = nullptr;
 };

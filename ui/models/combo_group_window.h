@@ -1,12 +1,11 @@
 #pragma once
 
-// ComboGroupWindow: a flat device window made of at most two microphone strips (mic-pre
-// channels 0 and 1), groups of combo boxes bound by row to the rows of a settings list, radio
-// groups bound by setting id and check boxes bound by row. The small windows of the intercom
-// stations and beltpacks are nothing more; a window with rules derives from it and adds them.
+// ComboGroupWindow: a TableWindow whose table is given as data (a ComboWindowSpec): at most two
+// microphone strips (mic-pre channels 0 and 1), groups of combo boxes bound by row to the rows
+// of a settings list, grids, radio groups bound by setting id and check boxes bound by row. The
+// small windows of the intercom stations and beltpacks are nothing more; a window with rules
+// derives from it and adds them to `table`.
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_radio_group.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
 // Combo boxes bound to rows 0 to n-1 of a list, each with its label (IDC_STATIC: the label
 // stays the template's), framed by a group box (IDC_STATIC: none) that hides and greys with the
@@ -64,23 +63,10 @@ struct ComboWindowSpec {
     std::vector<CheckByRowSpec> checks;
 };
 
-// The ids of a strip with a power check box and gain radio buttons.
-template <std::size_t N>
-MicPreStripIds radioStripIds(int power, const int (&gainRadios)[N]) {
-    MicPreStripIds ids;
-    ids.switches[DialogMicPreStrip::Power] = power;
-    std::copy(std::begin(gainRadios), std::end(gainRadios), ids.gainRadios.begin());
-    return ids;
-}
-
-class ComboGroupWindow : public DeviceBaseDlg {
+class ComboGroupWindow : public TableWindow {
 public:
     // `templateId` is registered before the call (the register function's result).
     ComboGroupWindow(int templateId, ComboWindowSpec spec, QWidget* parent);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::span<DialogComboBox> group(std::size_t index);
     std::span<DialogComboBox> grid(std::size_t index);
@@ -91,10 +77,6 @@ public:
     DialogMicPreStrip secondStrip;  // mic-pre channel 1
 
 protected:
-    // Binds what a window has beyond its spec and runs its rules the first time; called after
-    // the spec's controls are bound (both strips metered), before the base's initialisation.
-    virtual void bindMore() {}
-
     const ComboWindowSpec spec_;
 
 private:

@@ -10,23 +10,16 @@
 
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg611 : public DeviceBaseDlg {
+class DeviceDlg611 : public TableWindow {
 public:
     // Made by the window factory; the factory sets the device and the response callback
     // before create().
     explicit DeviceDlg611(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
-
     DialogMicPreStrip strip;
     std::array<DialogComboBox, 4> headphone;  // routing, controls, sidetone mode, level
     std::array<DialogComboBox, 2> buttons;    // main, talkback
     std::array<DialogComboBox, 3> system;     // operating mode, output source, backlight
-
-private:
-    void applySidetoneRule();
 };

@@ -32,6 +32,8 @@ MicPreStripIds sliderStripIds() {
     return ids;
 }
 
+constexpr int k616NoWindow[] = {IDC_STATIC};
+
 HarbrookDevice* deviceOf(const DeviceBasePage& page) {
     return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;
 }
@@ -46,20 +48,8 @@ DevicePage616Gen::DevicePage616Gen()
           sliderStripIds(),
           {{{SettingsListType::Headphone, k616Headphone, k616HeadphoneLabels, k616HeadphoneGroup},
             {SettingsListType::Buttons, k616Buttons, k616ButtonLabels, k616ButtonGroup},
-            {SettingsListType::System, k616System, k616SystemLabels, IDC_STATIC}}}) {}
-
-bool DevicePage616Gen::OnInitDialog() {
-    StripGroupsPage::OnInitDialog();
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return true;
-    bindControlArrayWithMode(parentDlg(), device, std::span(&deviceSpecific, 1),
-                             SettingsListType::DeviceSpecific, 0, {});
-    return true;
-}
-
-void DevicePage616Gen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    if (category == SettingsListType::DeviceSpecific) deviceSpecific.refreshFromSetting();
-    StripGroupsPage::onSettingChanged(category, key);
+            {SettingsListType::System, k616System, k616SystemLabels, IDC_STATIC}}}) {
+    table.group(std::span(&deviceSpecific, 1), SettingsListType::DeviceSpecific, k616NoWindow);
 }
 
 PageAnswer DevicePage616Gen::versionFlags() {
@@ -90,29 +80,25 @@ void DevicePage616Gen::showPageCapabilities() {
 // --- DevicePage616Tally -------------------------------------------------------------------
 
 DevicePage616Tally::DevicePage616Tally()
-    : DeviceBasePage((registerDevice616Dialogs(), kDevice616TallyTemplate)) {
-    commitOnNotify(*this, std::span(configuration), k616TallyConfiguration,
-                   ControlNotify::SelectionChanged, [this] { applyButtonInterlock(); });
-    commitOnNotify(*this, std::span(buttons), k616TallyButtons, ControlNotify::Clicked);
-}
-
-void DevicePage616Tally::doDataExchange(DataExchange& exchange) {
-    exchangeGroup(exchange, configuration, k616TallyConfiguration, k616TallyConfigurationLabels,
-                  k616ConfigurationGroup);
+    : TablePage((registerDevice616Dialogs(), kDevice616TallyTemplate)) {
+    table.group(std::span(configuration), SettingsListType::System, k616TallyConfiguration,
+                k616TallyConfigurationLabels, k616ConfigurationGroup,
+                {.firstRow = kConfigurationRow});
     // The box stays enabled: each button greys on its own.
-    exchangeGroup(exchange, buttons, k616TallyButtons, k616TallyButtonLabels, IDC_STATIC);
-}
-
-bool DevicePage616Tally::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return true;
-    bindControlArray(parentDlg(), device, std::span(configuration), SettingsListType::System, {},
-                     kConfigurationRow);
-    bindControlArrayWithMode(parentDlg(), device, std::span(buttons), SettingsListType::System,
-                             kButtonCaptionOnOff, {}, kButtonRow);
-    updateData(false);
-    return true;
+    table.group(std::span(buttons), SettingsListType::System, k616TallyButtons,
+                k616TallyButtonLabels, IDC_STATIC,
+                {.firstRow = kButtonRow, .captionMode = kButtonCaptionOnOff});
+    // The interlocks follow the user's choice and each report, not the page's start-up, which
+    // leaves the outputs as the device has them.
+    for (std::size_t k = 0; k < configuration.size(); ++k) {
+        setCommandHandler(k616TallyConfiguration[k], ControlNotify::SelectionChanged, [this, k] {
+            configuration[k].commitUserChange();
+            applyButtonInterlock();
+        });
+    }
+    table.unit({{}, {}, [this](SettingsListType category, const SettingsKey&) {
+                    if (category == SettingsListType::System) applyRefreshInterlock();
+                }});
 }
 
 std::array<bool, 2> DevicePage616Tally::manualOutputs() const {
@@ -134,20 +120,6 @@ void DevicePage616Tally::applyRefreshInterlock() {
     HarbrookDevice* device = deviceOf(*this);
     if (device != nullptr) applyOnOffRefresh(*device, buttons, manualOutputs());
     applySourceRule();
-}
-
-void DevicePage616Tally::onSettingChanged(SettingsListType category, const SettingsKey&) {
-    if (deviceOf(*this) == nullptr) return;
-    if (category == SettingsListType::System) {
-        for (DialogComboBox& control : configuration) {
-            control.refreshFromSetting();
-        }
-        for (DialogCheckBox& control : buttons) {
-            control.refreshFromSetting();
-        }
-        applyRefreshInterlock();
-    }
-    parentDlg()->setRefreshPending();
 }
 
 // --- DeviceDlg616 -------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/devicewindow/device_base_sheet_dlg.h"
 #include "ui/models/strip_groups_page.h"
+#include "ui/models/table_page.h"
 
 class DevicePage616Gen : public StripGroupsPage {
 public:
@@ -24,8 +25,6 @@ public:
 
     DevicePage616Gen();
 
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     // From firmware 1.1: device-information command and item 5 after the version, asked now
     // (1); older: 0.
     PageAnswer versionFlags() override;
@@ -37,7 +36,7 @@ public:
     DialogCheckBox deviceSpecific;  // device-specific row 0; no window on the page
 };
 
-class DevicePage616Tally : public DeviceBasePage {
+class DevicePage616Tally : public TablePage {
 public:
     // Positions in `configuration`.
     static constexpr int kOutput1Source = 0;
@@ -46,10 +45,6 @@ public:
     static constexpr int kManual = 0;  // the source and mode value of manual control
 
     DevicePage616Tally();
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogComboBox, 3> configuration;  // system rows 3 to 5
     std::array<DialogCheckBox, 2> buttons;        // system rows 6 and 7

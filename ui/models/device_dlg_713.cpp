@@ -11,7 +11,6 @@
 #include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
 #include "ui/models/sheet_window.h"
-#include "ui/models/station_groups.h"
 
 namespace {
 
@@ -35,18 +34,25 @@ constexpr int kRemoteInput2Row = 4;
 // --- DevicePage71xSys ---------------------------------------------------------------------
 
 DevicePage71xSys::DevicePage71xSys()
-    : DeviceBasePage((registerDevice713Dialogs(), kDevice713GeneralTemplate)) {
+    : TablePage((registerDevice713Dialogs(), kDevice713GeneralTemplate)) {
+    table.group(std::span(micPre), SettingsListType::MicPre, k713MicPre, k713MicPreLabels,
+                k713MicGroup, {.key = kFirstList});
+    table.group(std::span(headphone), SettingsListType::Headphone, k713Headphone,
+                k713HeadphoneLabels, k713HeadsetGroup);
+    table.group(std::span(system), SettingsListType::System, k713System, k713SystemLabels,
+                k713SpeakerGroup);
+    table.group(std::span(deviceSpecific), SettingsListType::DeviceSpecific, k713DeviceSpecific,
+                k713DeviceSpecificLabels);
+    // The aux input interlock follows the user's choices and the device's reports; the start-up
+    // leaves the source as the device has it.
     setCommandHandler(k713MicPre[0], ControlNotify::SelectionChanged, [this] { onSourceChosen(); });
-    commitOnNotify(*this, std::span(micPre).subspan(1, 4), std::span(k713MicPre).subspan(1, 4),
-                   ControlNotify::SelectionChanged);
     setCommandHandler(k713MicPre[kAuxAllowedRow], ControlNotify::SelectionChanged, [this] {
         micPre[kAuxAllowedRow].commitUserChange();
         enforceAuxSource();
     });
-    commitOnNotify(*this, std::span(headphone), k713Headphone, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(system), k713System, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(deviceSpecific), k713DeviceSpecific,
-                   ControlNotify::SelectionChanged);
+    table.unit({{}, {}, [this](SettingsListType category, const SettingsKey&) {
+                    if (category == SettingsListType::MicPre) enforceAuxSource();
+                }});
 }
 
 HarbrookDevice* DevicePage71xSys::pageDevice() const {
@@ -57,24 +63,6 @@ HBSettingsList* DevicePage71xSys::micPreList() const {
     HarbrookDevice* device = pageDevice();
     return device != nullptr ? device->getSettingsList(SettingsListType::MicPre, kFirstList)
                              : nullptr;
-}
-
-void DevicePage71xSys::doDataExchange(DataExchange& exchange) {
-    exchangeGroup(exchange, micPre, k713MicPre, k713MicPreLabels, k713MicGroup);
-    exchangeGroup(exchange, headphone, k713Headphone, k713HeadphoneLabels, k713HeadsetGroup);
-    exchangeGroup(exchange, system, k713System, k713SystemLabels, k713SpeakerGroup);
-    exchangeGroup(exchange, deviceSpecific, k713DeviceSpecific, k713DeviceSpecificLabels,
-                  IDC_STATIC);
-}
-
-bool DevicePage71xSys::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    HarbrookDevice* device = pageDevice();
-    if (device == nullptr) return true;
-    DeviceBaseDlg* window = parentDlg();
-    StationGroups{micPre, headphone, system, deviceSpecific}.bind(window, device);
-    updateData(false);
-    return true;
 }
 
 void DevicePage71xSys::onSourceChosen() {
@@ -100,14 +88,6 @@ void DevicePage71xSys::enforceAuxSource() {
     if (list->getInt(kAuxAllowedSetting) == 0 && list->getInt(kSourceSetting) == kAuxSourceValue) {
         micPre[0].setValueAndCommit(0);
     }
-    parentDlg()->setRefreshPending();
-}
-
-void DevicePage71xSys::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    HarbrookDevice* device = pageDevice();
-    if (device == nullptr) return;
-    StationGroups{micPre, headphone, system, deviceSpecific}.refresh(*device, category, key);
-    if (category == SettingsListType::MicPre) enforceAuxSource();
     parentDlg()->setRefreshPending();
 }
 

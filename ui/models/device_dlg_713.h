@@ -14,8 +14,9 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/devicewindow/device_base_sheet_dlg.h"
 #include "ui/models/channel_grid_page.h"
+#include "ui/models/table_page.h"
 
-class DevicePage71xSys : public DeviceBasePage {
+class DevicePage71xSys : public TablePage {
 public:
     static constexpr int kSourceSetting = 0;       // mic-pre setting of "Source"
     static constexpr int kAuxAllowedSetting = 28;  // mic-pre: the aux input may be the source
@@ -24,9 +25,6 @@ public:
 
     DevicePage71xSys();
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     PageAnswer versionFlags() override;
 
     std::array<DialogComboBox, 6> micPre;

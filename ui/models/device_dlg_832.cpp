@@ -27,39 +27,34 @@ HarbrookDevice* deviceOf(const DeviceBasePage& page) {
 // --- DevicePage832Gen ---------------------------------------------------------------------
 
 DevicePage832Gen::DevicePage832Gen()
-    : DeviceBasePage((registerDevice832Dialogs(), kDevice832GeneralTemplate)) {
-    commitOnNotify(*this, std::span(modes), k832Modes, ControlNotify::SelectionChanged,
-                   [this] { applyOnOffButtonStates(buttons, manualOutputs()); });
-    commitOnNotify(*this, std::span(buttons), k832Buttons, ControlNotify::Clicked);
-    commitOnNotify(*this, std::span(buses), k832Buses, ControlNotify::SelectionChanged);
-}
-
-void DevicePage832Gen::doDataExchange(DataExchange& exchange) {
-    exchangeGroup(exchange, modes, k832Modes, k832ModeLabels, k832ModeGroup);
+    : TablePage((registerDevice832Dialogs(), kDevice832GeneralTemplate)) {
+    table.group(std::span(modes), SettingsListType::Buttons, k832Modes, k832ModeLabels,
+                k832ModeGroup);
     // The box stays enabled: each button greys on its own.
-    exchangeGroup(exchange, buttons, k832Buttons, k832ButtonLabels, IDC_STATIC);
-    exchangeGroup(exchange, buses, k832Buses, k832BusLabels, k832BusGroup);
-    exchangeGroup(exchange, lamps, k832Lamps, k832LampLabels, k832StatusGroup);
-}
-
-bool DevicePage832Gen::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return true;
-    DeviceBaseDlg* window = parentDlg();
-    bindControlArray(window, device, std::span(modes), SettingsListType::Buttons, {});
-    bindControlArrayWithMode(window, device, std::span(buttons), SettingsListType::System,
-                             kButtonCaptionOnOff, {}, kButtonRow);
-    bindControlGrid(window, device, std::span(buses), SettingsListType::OutputBus,
-                    static_cast<int>(buses.size()), 1);
-    registerLampBitmaps();
-    for (DialogPicture& lamp : lamps) {
-        addEachId(lamp, kLampBitmaps);
+    table.group(std::span(buttons), SettingsListType::System, k832Buttons, k832ButtonLabels,
+                IDC_STATIC, {.firstRow = kButtonRow, .captionMode = kButtonCaptionOnOff});
+    table.grid(std::span(buses), SettingsListType::OutputBus, static_cast<int>(buses.size()), 1,
+               k832Buses, k832BusLabels);
+    table.unit(busSourcesUnit(table, buses, k832BusGroup));
+    table.unit({{},
+                [this](HBBaseDlg*, HarbrookDevice*) {
+                    registerLampBitmaps();
+                    for (DialogPicture& lamp : lamps) {
+                        addEachId(lamp, kLampBitmaps);
+                    }
+                },
+                {}});
+    table.group(std::span(lamps), SettingsListType::Status, k832Lamps, k832LampLabels,
+                k832StatusGroup);
+    table.rule(SettingsListType::Buttons, [this] { applyRefreshInterlock(); });
+    // A mode the user picks greys or enables the buttons at once; the start-up and each report
+    // run the full interlock instead.
+    for (std::size_t k = 0; k < modes.size(); ++k) {
+        setCommandHandler(k832Modes[k], ControlNotify::SelectionChanged, [this, k] {
+            modes[k].commitUserChange();
+            applyOnOffButtonStates(buttons, manualOutputs());
+        });
     }
-    bindControlArray(window, device, std::span(lamps), SettingsListType::Status, {});
-    applyRefreshInterlock();
-    updateData(false);
-    return true;
 }
 
 std::array<bool, 2> DevicePage832Gen::manualOutputs() const {
@@ -79,42 +74,12 @@ void DevicePage832Gen::applyRefreshInterlock() {
     applyOnOffRefresh(*device, buttons, manualOutputs());
 }
 
-void DevicePage832Gen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return;
-    if (refreshGpioControls(*device, category, key, modes, buttons, buses, lamps))
-        applyRefreshInterlock();
-    parentDlg()->setRefreshPending();
-}
-
 // --- DevicePage832Gpo ---------------------------------------------------------------------
 
 DevicePage832Gpo::DevicePage832Gpo()
-    : DeviceBasePage((registerDevice832Dialogs(), kDevice832GpoTemplate)) {
-    commitOnNotify(*this, std::span(types), k832Types, ControlNotify::SelectionChanged);
-}
-
-void DevicePage832Gpo::doDataExchange(DataExchange& exchange) {
-    exchangeGroup(exchange, types, k832Types, k832TypeLabels, k832TypeGroup);
-}
-
-bool DevicePage832Gpo::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return true;
-    bindControlArray(parentDlg(), device, std::span(types), SettingsListType::System, {});
-    updateData(false);
-    return true;
-}
-
-void DevicePage832Gpo::onSettingChanged(SettingsListType category, const SettingsKey&) {
-    if (deviceOf(*this) == nullptr) return;
-    if (category == SettingsListType::System) {
-        for (DialogComboBox& control : types) {
-            control.refreshFromSetting();
-        }
-    }
-    parentDlg()->setRefreshPending();
+    : TablePage((registerDevice832Dialogs(), kDevice832GpoTemplate)) {
+    table.group(std::span(types), SettingsListType::System, k832Types, k832TypeLabels,
+                k832TypeGroup);
 }
 
 // --- DeviceDlg832 -------------------------------------------------------------------------

@@ -11,16 +11,13 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_picture.h"
 #include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/models/table_page.h"
 
-class DevicePage832Gen : public DeviceBasePage {
+class DevicePage832Gen : public TablePage {
 public:
     static constexpr int kManualMode = 2;
 
     DevicePage832Gen();
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogComboBox, 2> modes;    // button list
     std::array<DialogCheckBox, 2> buttons;  // system rows 2 and 3
@@ -33,13 +30,9 @@ private:
     void applyRefreshInterlock();
 };
 
-class DevicePage832Gpo : public DeviceBasePage {
+class DevicePage832Gpo : public TablePage {
 public:
     DevicePage832Gpo();
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogComboBox, 2> types;
 };

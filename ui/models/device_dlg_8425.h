@@ -13,17 +13,14 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_text_boxes.h"
 #include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/models/table_page.h"
 
-class DevicePage8425Mic : public DeviceBasePage {
+class DevicePage8425Mic : public TablePage {
 public:
     static constexpr int kSensitivityRow = 2;  // TEDS-mic rows
     static constexpr int kFirstStatusRow = 3;
 
     DevicePage8425Mic();
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
     // Microphone m's "Type" and "Gain" at 2 m and 2 m + 1.
     std::array<DialogComboBox, 2 * k8425Microphones> combos;
@@ -32,22 +29,23 @@ public:
 };
 
 // The TEDS page of microphone `microphone` (0 or 1).
-class DevicePage8425Teds : public DeviceBasePage {
+class DevicePage8425Teds : public TablePage {
 public:
     static constexpr int kTedsReadSetting = 0;  // TEDS-mic setting: 1 while a data sheet is read
 
     explicit DevicePage8425Teds(int microphone);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     bool OnSetActive() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     // Every box's enable rule again.
     void afterSettingChanged() override;
 
     int microphone() const { return microphone_; }
 
     std::array<DialogStatusBox, k8425TedsRows> values;
+
+protected:
+    // The greying of each box the list has while no data sheet is read.
+    void bindMore() override;
 
 private:
     int microphone_;

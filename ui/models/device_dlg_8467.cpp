@@ -9,10 +9,10 @@
 #include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
 #include "ui/models/sheet_window.h"
-#include "ui/models/station_groups.h"
 
 namespace {
 
+constexpr SettingsKey kFirstList{-1, -1, 0};
 constexpr std::uint32_t kFirmware13 = 0x0301;  // version code: byte 0 major, byte 1 minor
 // Firmware option sets of the model: 1 "Hot Mic", 2 the "LED Intensity" texts.
 constexpr int kHotMicOptions = 1;
@@ -23,38 +23,15 @@ constexpr int kLedIntensityOptions = 2;
 // --- DevicePage8467Gen --------------------------------------------------------------------
 
 DevicePage8467Gen::DevicePage8467Gen()
-    : DeviceBasePage((registerDevice8467Dialogs(), kDevice8467GeneralTemplate)) {
-    commitOnNotify(*this, std::span(micPre), k8467MicPre, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(headphone), k8467Headphone, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(system), k8467System, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(deviceSpecific), k8467DeviceSpecific,
-                   ControlNotify::SelectionChanged);
-}
-
-void DevicePage8467Gen::doDataExchange(DataExchange& exchange) {
-    exchangeGroup(exchange, micPre, k8467MicPre, k8467MicPreLabels, k8467TalkGroup);
-    exchangeGroup(exchange, headphone, k8467Headphone, k8467HeadphoneLabels, k8467HeadsetGroup);
-    exchangeGroup(exchange, system, k8467System, k8467SystemLabels, k8467SpeakerGroup);
-    exchangeGroup(exchange, deviceSpecific, k8467DeviceSpecific, k8467DeviceSpecificLabels,
-                  IDC_STATIC);
-}
-
-bool DevicePage8467Gen::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    DeviceBaseDlg* window = parentDlg();
-    HarbrookDevice* device = window != nullptr ? window->device : nullptr;
-    if (device == nullptr) return true;
-    StationGroups{micPre, headphone, system, deviceSpecific}.bind(window, device);
-    updateData(false);
-    return true;
-}
-
-void DevicePage8467Gen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    DeviceBaseDlg* window = parentDlg();
-    if (window == nullptr || window->device == nullptr) return;
-    StationGroups{micPre, headphone, system, deviceSpecific}.refresh(*window->device, category,
-                                                                     key);
-    window->setRefreshPending();
+    : TablePage((registerDevice8467Dialogs(), kDevice8467GeneralTemplate)) {
+    table.group(std::span(micPre), SettingsListType::MicPre, k8467MicPre, k8467MicPreLabels,
+                k8467TalkGroup, {.key = kFirstList});
+    table.group(std::span(headphone), SettingsListType::Headphone, k8467Headphone,
+                k8467HeadphoneLabels, k8467HeadsetGroup);
+    table.group(std::span(system), SettingsListType::System, k8467System, k8467SystemLabels,
+                k8467SpeakerGroup);
+    table.group(std::span(deviceSpecific), SettingsListType::DeviceSpecific, k8467DeviceSpecific,
+                k8467DeviceSpecificLabels);
 }
 
 PageAnswer DevicePage8467Gen::versionFlags() {

@@ -15,17 +15,15 @@
 #include "ui/devicewindow/device_base_scroll_dlg.h"
 #include "ui/devicewindow/device_base_sheet_dlg.h"
 #include "ui/models/channel_grid.h"
+#include "ui/models/table_page.h"
 
-class DevicePage8467Gen : public DeviceBasePage {
+class DevicePage8467Gen : public TablePage {
 public:
     static constexpr int kLedIntensityRow = 2;  // system list
     static constexpr int kHotMicRow = 3;        // device-specific list
 
     DevicePage8467Gen();
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     // Below firmware 1.3 the older option lists; always leaves the version step to the window.
     PageAnswer versionFlags() override;
 

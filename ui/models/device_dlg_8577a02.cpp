@@ -6,23 +6,12 @@
 #include "ui/models/sheet_window.h"
 
 DevicePage8577A02Engine::DevicePage8577A02Engine(int templateId, int engine, const wchar_t* letters)
-    : DeviceBasePage((registerDevice8577A02Dialogs(), templateId)), groups(engine, letters) {}
-
-void DevicePage8577A02Engine::doDataExchange(DataExchange& exchange) {
-    groups.exchange(exchange);
-}
-
-bool DevicePage8577A02Engine::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    DeviceBaseDlg* window = parentDlg();
-    if (window == nullptr || window->device == nullptr) return true;
-    groups.bind(window, window->device);
-    updateData(false);
-    return true;
+    : TablePage((registerDevice8577A02Dialogs(), templateId)), groups(engine, letters) {
+    table.unit(groups.unit());
 }
 
 void DevicePage8577A02Engine::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    if (groups.refresh(category, key)) parentDlg()->setRefreshPending();
+    if (key.engine == groups.engine()) TablePage::onSettingChanged(category, key);
 }
 
 DevicePage8577A02AE1::DevicePage8577A02AE1()

@@ -5,17 +5,16 @@
 // "Audio Engine 2" (template 212, groups J to R), made with the window. A page takes no notice
 // of the other engine's changes.
 
-#include "ui/devicewindow/device_base_page.h"
 #include "ui/devicewindow/device_base_sheet_dlg.h"
 #include "ui/models/engine_groups.h"
+#include "ui/models/table_page.h"
 
 // The group configuration of one engine on a page.
-class DevicePage8577A02Engine : public DeviceBasePage {
+class DevicePage8577A02Engine : public TablePage {
 public:
     DevicePage8577A02Engine(int templateId, int engine, const wchar_t* letters);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
+    // Only a change of the page's own engine.
     void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
     EngineGroups groups;

@@ -27,70 +27,26 @@ HarbrookDevice* deviceOf(const DeviceBasePage& page) {
 // --- DevicePage878DGen --------------------------------------------------------------------
 
 DevicePage878DGen::DevicePage878DGen()
-    : DeviceBasePage((registerDevice878DDialogs(), kDevice878DGeneralTemplate)) {
-    commitOnNotify(*this, std::span(levels), k878DLevels, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(buses), k878DBuses, ControlNotify::SelectionChanged);
-}
-
-void DevicePage878DGen::doDataExchange(DataExchange& exchange) {
-    exchangeGroup(exchange, levels, k878DLevels, k878DLevelLabels, k878DLevelsGroup);
-    exchangeGroup(exchange, buses, k878DBuses, k878DBusLabels, k878DSourceGroup);
-}
-
-bool DevicePage878DGen::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return true;
-    bindControlArray(parentDlg(), device, std::span(levels), SettingsListType::System, {});
-    bindControlGrid(parentDlg(), device, std::span(buses), SettingsListType::OutputBus,
-                    static_cast<int>(buses.size()), 1);
-    updateData(false);
-    return true;
-}
-
-void DevicePage878DGen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return;
-    if (category == SettingsListType::OutputBus) {
-        // The report names the bus number; the list is found by it.
-        const int bus = device->findOutputBus(key.channel);
-        if (bus >= 0 && bus < static_cast<int>(buses.size())) {
-            buses[static_cast<std::size_t>(bus)].refreshFromSetting();
-        }
-    } else if (category == SettingsListType::System) {
-        for (DialogComboBox& control : levels) {
-            control.refreshFromSetting();
-        }
-    }
-    parentDlg()->setRefreshPending();
+    : TablePage((registerDevice878DDialogs(), kDevice878DGeneralTemplate)) {
+    table.group(std::span(levels), SettingsListType::System, k878DLevels, k878DLevelLabels,
+                k878DLevelsGroup);
+    table.grid(std::span(buses), SettingsListType::OutputBus, static_cast<int>(buses.size()), 1,
+               k878DBuses, k878DBusLabels);
+    table.unit(busSourcesUnit(table, buses, k878DSourceGroup));
 }
 
 // --- DevicePage878DGpo --------------------------------------------------------------------
 
 DevicePage878DGpo::DevicePage878DGpo()
-    : DeviceBasePage((registerDevice878DDialogs(), kDevice878DGpoTemplate)) {
-    commitOnNotify(*this, std::span(sources), k878DGpoSources, ControlNotify::SelectionChanged,
-                   [this] { applyButtonInterlock(); });
-    commitOnNotify(*this, std::span(buttons), k878DGpoButtons, ControlNotify::Clicked);
-}
-
-void DevicePage878DGpo::doDataExchange(DataExchange& exchange) {
-    exchangeGroup(exchange, sources, k878DGpoSources, k878DGpoSourceLabels, k878DSourceGroup);
+    : TablePage((registerDevice878DDialogs(), kDevice878DGpoTemplate)) {
+    table.group(std::span(sources), SettingsListType::System, k878DGpoSources, k878DGpoSourceLabels,
+                k878DSourceGroup, {.firstRow = kSourceRow});
     // The box stays enabled: each button greys on its own.
-    exchangeGroup(exchange, buttons, k878DGpoButtons, k878DGpoButtonLabels, IDC_STATIC);
-}
-
-bool DevicePage878DGpo::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return true;
-    bindControlArray(parentDlg(), device, std::span(sources), SettingsListType::System, {},
-                     kSourceRow);
-    bindControlArrayWithMode(parentDlg(), device, std::span(buttons), SettingsListType::System,
-                             kButtonCaptionOnOff, {}, kButtonRow);
-    applyRefreshInterlock();
-    updateData(false);
-    return true;
+    table.group(std::span(buttons), SettingsListType::System, k878DGpoButtons, k878DGpoButtonLabels,
+                IDC_STATIC, {.firstRow = kButtonRow, .captionMode = kButtonCaptionOnOff});
+    table.rule(SettingsListType::NoList, [this] { applyButtonInterlock(); },
+               {k878DGpoSources[0], k878DGpoSources[1]});
+    table.rule(SettingsListType::System, [this] { applyRefreshInterlock(); });
 }
 
 std::array<bool, 2> DevicePage878DGpo::manualOutputs() {
@@ -104,20 +60,6 @@ void DevicePage878DGpo::applyButtonInterlock() {
 void DevicePage878DGpo::applyRefreshInterlock() {
     HarbrookDevice* device = deviceOf(*this);
     if (device != nullptr) applyOnOffRefresh(*device, buttons, manualOutputs());
-}
-
-void DevicePage878DGpo::onSettingChanged(SettingsListType category, const SettingsKey&) {
-    if (deviceOf(*this) == nullptr) return;
-    if (category == SettingsListType::System) {
-        for (DialogComboBox& control : sources) {
-            control.refreshFromSetting();
-        }
-        for (DialogCheckBox& control : buttons) {
-            control.refreshFromSetting();
-        }
-        applyRefreshInterlock();
-    }
-    parentDlg()->setRefreshPending();
 }
 
 PageAnswer DevicePage878DGpo::versionFlags() {

@@ -10,20 +10,17 @@
 #include "ui/controls/dialog_check_box.h"
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/models/table_page.h"
 
-class DevicePage878DGen : public DeviceBasePage {
+class DevicePage878DGen : public TablePage {
 public:
     DevicePage878DGen();
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogComboBox, 2> levels;
     std::array<DialogComboBox, 4> buses;  // output-bus list r, row 0
 };
 
-class DevicePage878DGpo : public DeviceBasePage {
+class DevicePage878DGpo : public TablePage {
 public:
     static constexpr int kManualSource = 0;
     // The system settings of the GPOs' sources.
@@ -31,9 +28,6 @@ public:
 
     DevicePage878DGpo();
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     // Below firmware 1.2 the reduced source options; always leaves the version step to the
     // window (2).
     PageAnswer versionFlags() override;

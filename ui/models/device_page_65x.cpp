@@ -23,6 +23,9 @@ constexpr int kLedIntensityRow = 2;
 // Firmware thresholds (version codes: byte 0 major, byte 1 minor).
 constexpr std::uint32_t kFirmware30 = 0x0003;
 constexpr std::uint32_t kFirmware39 = 0x0903;
+// The main button's rows: only row 0 has a window.
+constexpr int k65xButtonIds[] = {k65xButtonMode, IDC_STATIC, IDC_STATIC, IDC_STATIC};
+constexpr int k65xButtonLabels[] = {k65xButtonModeLabel, IDC_STATIC, IDC_STATIC, IDC_STATIC};
 
 MicPreStripIds stripIds() {
     MicPreStripIds ids;
@@ -46,7 +49,22 @@ MicPreStripIds stripIds() {
 // --- DevicePage65xGen ---------------------------------------------------------------------
 
 DevicePage65xGen::DevicePage65xGen(int templateId)
-    : DeviceBasePage((registerDevice65xDialogs(), templateId)) {
+    : TablePage((registerDevice65xDialogs(), templateId)) {
+    table.strip(strip, stripIds(), kStripLayout, {.metered = false});
+    table.group(std::span(system), SettingsListType::System, k65xSystem, k65xSystemLabels);
+    table.group(std::span(buttons), SettingsListType::Buttons, k65xButtonIds, k65xButtonLabels,
+                k65xMainGroup);
+    table.rule(SettingsListType::Buttons, [this] { activateMain.applyEnableRule(); },
+               {k65xButtonMode});
+    table.unit({{}, {}, [this](SettingsListType category, const SettingsKey&) {
+                    if (category == SettingsListType::MicPre) {
+                        updateStripMeterStates();
+                    } else if (category == SettingsListType::System) {
+                        parentDlg()->readMeterState();
+                        updateMeterStrips();
+                    }
+                }});
+    // The strip's source, and its switches by whichever part has a window.
     setCommandHandler(k65xSource, ControlNotify::SelectionChanged, [this] { onSourceChosen(); });
     setCommandHandler(k65xPhantom, ControlNotify::SelectionChanged,
                       [this] { commitSwitch(DialogMicPreStrip::Power); });
@@ -54,40 +72,15 @@ DevicePage65xGen::DevicePage65xGen(int templateId)
         commitSwitch(DialogMicPreStrip::Limiter);
         updateStripMeterStates();
     });
-    setCommandHandler(k65xGainUp, [this] { strip.gainStepUp(); });
-    setCommandHandler(k65xGainDown, [this] { strip.gainStepDown(); });
-    setScrollHandler(k65xGainSlider,
-                     [this](int code, int position) { strip.onSliderScroll(code, position); });
-    commitOnNotify(*this, std::span(system), k65xSystem, ControlNotify::SelectionChanged);
-    setCommandHandler(k65xButtonMode, ControlNotify::SelectionChanged, [this] {
-        buttons[0].commitUserChange();
-        activateMain.applyEnableRule();
-    });
 }
 
 HarbrookDevice* DevicePage65xGen::pageDevice() const {
     return parentDlg() != nullptr ? parentDlg()->device : nullptr;
 }
 
-void DevicePage65xGen::doDataExchange(DataExchange& exchange) {
-    strip.exchange(exchange, stripIds());
-    for (std::size_t k = 0; k < system.size(); ++k) {
-        system[k].exchange(exchange, k65xSystem[k]);
-        system[k].exchangeLabel(exchange, k65xSystemLabels[k]);
-    }
-    buttons[0].exchange(exchange, k65xButtonMode);
-    buttons[0].exchangeLabel(exchange, k65xButtonModeLabel, k65xMainGroup);
-}
-
-bool DevicePage65xGen::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
+void DevicePage65xGen::bindMore() {
     HarbrookDevice* device = pageDevice();
-    if (device == nullptr) return true;
     DeviceBaseDlg* window = parentDlg();
-    attachStrip(strip, window, device, 0, 0, kStripLayout);
-    bindControlArray(window, device, std::span(system), SettingsListType::System, {});
-    bindControlArray(window, device, std::span(buttons), SettingsListType::Buttons, {});
-
     const auto [momentaryId, momentaryState] = rowBinding(device, kMomentaryList, {}, 0);
     activateMain.attach(window, device, kMomentaryList, momentaryId, momentaryState);
     // The momentary button takes the place of the template's push button, which reports
@@ -113,8 +106,6 @@ bool DevicePage65xGen::OnInitDialog() {
     device->displayFlags.fetch_or(kDisplayLimiterLamps);
     updateMeterStrips();
     activateMain.setState(ControlState::Hidden);
-    updateData(false);
-    return true;
 }
 
 void DevicePage65xGen::onSourceChosen() {
@@ -132,31 +123,6 @@ void DevicePage65xGen::commitSwitch(DialogMicPreStrip::Switch which) {
     } else if (parts.check.controlWindow() != nullptr) {
         parts.check.commitUserChange();
     }
-}
-
-void DevicePage65xGen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    HarbrookDevice* device = pageDevice();
-    if (device == nullptr) return;
-    switch (category) {
-        case SettingsListType::MicPre:
-            strip.refresh();
-            updateStripMeterStates();
-            break;
-        case SettingsListType::Buttons:
-            refreshControlGroup(std::span(buttons), *device, category, key);
-            activateMain.applyEnableRule();
-            break;
-        case SettingsListType::System:
-            for (DialogComboBox& control : system) {
-                control.refreshFromSetting();
-            }
-            parentDlg()->readMeterState();
-            updateMeterStrips();
-            break;
-        default:
-            break;
-    }
-    parentDlg()->setRefreshPending();
 }
 
 PageAnswer DevicePage65xGen::versionFlags() {

@@ -15,10 +15,10 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/mic_pre_strip.h"
 #include "ui/controls/momentary_button.h"
-#include "ui/devicewindow/device_base_page.h"
 #include "ui/models/channel_grid_page.h"
+#include "ui/models/table_page.h"
 
-class DevicePage65xGen : public DeviceBasePage {
+class DevicePage65xGen : public TablePage {
 public:
     static constexpr int kStripLayout = kStripGainSlider | kStripPowerCombo | kStripLimiterCombo;
     // The list type of the momentary button's setting.
@@ -27,9 +27,6 @@ public:
     // Template 166, 168 or 160.
     explicit DevicePage65xGen(int templateId);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
     PageAnswer versionFlags() override;
     PageAnswer settingsReadFlags() override;
     void showPageCapabilities() override;
@@ -41,6 +38,10 @@ public:
     std::array<DialogComboBox, 14> system;
     std::array<DialogComboBox, 4> buttons;  // only row 0 has a window
     DialogMomentaryButton activateMain;
+
+protected:
+    // The momentary button, the meter check boxes and the metered strip.
+    void bindMore() override;
 
 private:
     HarbrookDevice* pageDevice() const;

@@ -12,61 +12,37 @@ namespace {
 
 constexpr SettingsKey kFirstList{-1, -1, 0};
 
-HarbrookDevice* deviceOf(const DeviceBasePage& page) {
-    return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;
-}
+// The mic-pre rows: row 0 is bound without a window.
+constexpr int k738MicPreIds[] = {IDC_STATIC, k738PreampGain};
+constexpr int k738MicPreLabels[] = {IDC_STATIC, k738PreampGainLabel};
 
 }  // namespace
 
 // --- DevicePage738Gen ---------------------------------------------------------------------
 
 DevicePage738Gen::DevicePage738Gen(int templateId)
-    : DeviceBasePage((registerDevice738GeneralDialogs(), templateId)) {
-    commitOnNotify(*this, std::span(micPre).subspan<1>(), std::span(&k738PreampGain, 1),
-                   ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(system), k738System, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(monitor), k738Monitor, ControlNotify::SelectionChanged);
-}
-
-void DevicePage738Gen::doDataExchange(DataExchange& exchange) {
-    micPre[1].exchange(exchange, k738PreampGain);
-    micPre[1].exchangeLabel(exchange, k738PreampGainLabel, k738MicGroup);
-    exchangeGroup(exchange, system, k738System, k738SystemLabels, k738SystemGroup);
-    exchangeGroup(exchange, monitor, k738Monitor, k738MonitorLabels, k738MonitorGroup);
-}
-
-bool DevicePage738Gen::OnInitDialog() {
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return true;
-    bindControlArray(parentDlg(), device, std::span(micPre), SettingsListType::MicPre, kFirstList);
-    bindControlArray(parentDlg(), device, std::span(system), SettingsListType::System, {});
-    bindControlArray(parentDlg(), device, std::span(monitor), SettingsListType::OutputBus,
-                     kFirstList);
-    updateData(false);
-    return true;
-}
-
-void DevicePage738Gen::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    HarbrookDevice* device = deviceOf(*this);
-    if (device == nullptr) return;
-    switch (category) {
-        case SettingsListType::MicPre:
-            refreshControlGroup(std::span(micPre), *device, category, key);
-            break;
-        case SettingsListType::OutputBus: {
-            // The report names the bus number; the list is found by it.
-            const int bus = device->findOutputBus(key.channel);
-            if (bus >= 0) refreshControlGroup(std::span(monitor), *device, category, {-1, -1, bus});
-            break;
-        }
-        case SettingsListType::System:
-            refreshControlGroup(std::span(system), *device, category);
-            break;
-        default:
-            break;
-    }
-    parentDlg()->setRefreshPending();
+    : TablePage((registerDevice738GeneralDialogs(), templateId)) {
+    table.group(std::span(micPre), SettingsListType::MicPre, k738MicPreIds, k738MicPreLabels,
+                IDC_STATIC, {.key = kFirstList});
+    // The frame hides and greys with the row that has a window.
+    table.unit({[this](DataExchange& exchange) {
+                    micPre[1].exchangeLabel(exchange, IDC_STATIC, k738MicGroup);
+                },
+                {},
+                {}});
+    table.group(std::span(system), SettingsListType::System, k738System, k738SystemLabels,
+                k738SystemGroup);
+    table.group(std::span(monitor), SettingsListType::OutputBus, k738Monitor, k738MonitorLabels,
+                k738MonitorGroup, {.key = kFirstList});
+    // An output-bus report names the bus number; its list is found by it.
+    table.unit({{}, {}, [this](SettingsListType category, const SettingsKey& key) {
+                    HarbrookDevice* device = table.device();
+                    if (category != SettingsListType::OutputBus) return;
+                    const int bus = device->findOutputBus(key.channel);
+                    if (bus >= 0) {
+                        refreshControlGroup(std::span(monitor), *device, category, {-1, -1, bus});
+                    }
+                }});
 }
 
 // --- DevicePage738Chan --------------------------------------------------------------------

@@ -11,17 +11,13 @@
 #include <array>
 
 #include "ui/controls/dialog_combo_box.h"
-#include "ui/devicewindow/device_base_page.h"
 #include "ui/models/channel_grid_page.h"
+#include "ui/models/table_page.h"
 
-class DevicePage738Gen : public DeviceBasePage {
+class DevicePage738Gen : public TablePage {
 public:
     // Template 182 (738) or 213 (737A, 738A).
     explicit DevicePage738Gen(int templateId);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogComboBox, 2> micPre;  // rows 0 and 1; only row 1 has a window
     std::array<DialogComboBox, 5> system;

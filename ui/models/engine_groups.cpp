@@ -95,6 +95,12 @@ bool EngineGroups::refresh(SettingsListType category, const SettingsKey& key) {
     return true;
 }
 
+ControlUnit EngineGroups::unit() {
+    return {[this](DataExchange& exchange) { this->exchange(exchange); },
+            [this](HBBaseDlg* owner, HarbrookDevice* device) { bind(owner, device); },
+            [this](SettingsListType category, const SettingsKey& key) { refresh(category, key); }};
+}
+
 void EngineGroups::apply() {
     const int count = groupsInUse();
     for (int g = 0; g < k8577GroupCount; ++g) {

@@ -11,6 +11,7 @@
 
 #include "res/dialogs/device_8577a01_dialog.h"
 #include "ui/controls/dialog_text_boxes.h"
+#include "ui/models/control_table.h"
 
 class DataExchange;
 class HBBaseDlg;
@@ -27,6 +28,8 @@ public:
     // A change of `category` and `key`: the boxes it touches, then the groups' rows and labels.
     // False when the change is not one of this engine (nothing refreshed).
     bool refresh(SettingsListType category, const SettingsKey& key);
+    // Exchange, binding and refresh as one unit of a window's or page's table.
+    ControlUnit unit();
     // The rows of the groups in use and their derived labels.
     void apply();
     // The engine's group count, 0 to 8.

@@ -56,3 +56,16 @@ bool refreshGpioControls(const HarbrookDevice& device, SettingsListType category
             return false;
     }
 }
+
+ControlUnit busSourcesUnit(const ControlTable& table, std::span<DialogComboBox> buses,
+                           int groupBox) {
+    return {[buses, groupBox](DataExchange& exchange) {
+                if (!buses.empty()) buses[0].exchangeLabel(exchange, IDC_STATIC, groupBox);
+            },
+            {},
+            [&table, buses](SettingsListType category, const SettingsKey& key) {
+                if (category == SettingsListType::OutputBus) {
+                    refreshGpioControls(*table.device(), category, key, {}, {}, buses, {});
+                }
+            }};
+}

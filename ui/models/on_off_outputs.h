@@ -10,6 +10,7 @@
 #include "ui/controls/dialog_check_box.h"
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_picture.h"
+#include "ui/models/control_table.h"
 
 // The system settings of the outputs' on/off state, output 1 and 2.
 inline constexpr int kOnOffSettings[] = {25, 26};
@@ -33,3 +34,8 @@ bool refreshGpioControls(const HarbrookDevice& device, SettingsListType category
                          const SettingsKey& key, std::span<DialogComboBox> modes,
                          std::span<DialogCheckBox> buttons, std::span<DialogComboBox> buses,
                          std::span<DialogPicture> lamps);
+
+// What a table's grid of output-bus sources (row i: list i) lacks: the frame, which hides and
+// greys with the first source, and the refresh by a report, which names the bus number.
+ControlUnit busSourcesUnit(const ControlTable& table, std::span<DialogComboBox> buses,
+                           int groupBox);

@@ -13,9 +13,9 @@
 
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_page.h"
+#include "ui/models/table_page.h"
 
-class StripGroupsPage : public DeviceBasePage {
+class StripGroupsPage : public TablePage {
 public:
     static constexpr int kRadioStripLayout = kStripGainRadio | kStripPowerCheck;
     static constexpr int kSliderStripLayout = kStripGainSlider | kStripPowerCheck;
@@ -30,15 +30,6 @@ public:
     StripGroupsPage(int templateId, int stripLayout, const MicPreStripIds& stripIds,
                     std::array<Group, 3> groups);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
-
     DialogMicPreStrip strip;
     std::array<std::vector<DialogComboBox>, 3> groups;
-
-private:
-    int stripLayout_;
-    MicPreStripIds stripIds_;
-    std::array<Group, 3> groupIds_;
 };
