@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <set>
 
-#include "res/dialogs/ddm_dialogs_template.h"
 #include "res/dialogs/venue_view_template.h"
 #include "tests/ui/controls/controls_test_support.h"
 #include "tests/ui/controls/every_template_registration.h"
@@ -43,9 +42,8 @@ std::vector<Placed> place(const DialogTemplate& t, Dialog& dialog) {
 }
 
 // Breaks of the rules that templates have and keep, because mending them would change what
-// users see: the DDM server dialog's address label is narrower than its text, and items of the
-// venue-view pattern (the venue panels are laid out at its rectangles) touch or reach a pixel
-// too far where dialog units round to pixels. `other` is the control that `control` overlaps,
+// users see: items of the venue-view pattern (the venue panels are laid out at its rectangles)
+// touch or reach a pixel too far where dialog units round to pixels. `other` is the control that `control` overlaps,
 // 0 for a cut caption.
 struct KnownBreak {
     int templateId;
@@ -53,7 +51,6 @@ struct KnownBreak {
     int other;
 };
 constexpr KnownBreak kKnownBreaks[] = {
-    {kDdmServerDialog, kDdmServerLabel, 0},
     {kVenueViewDialog, 1892, 1948},  // the state lamp on the device frame's right edge
     {kVenueViewDialog, 1894, 1897},  // "Tx" and its line
     {kVenueViewDialog, 1896, 1909},  // "Rx" and its line
