@@ -23,11 +23,13 @@
 
 // How a group's controls take their rows: control k shows row firstRow + k of the list of
 // `key` (all -1: a single list). Check boxes bind with `captionMode` (0: the template's
-// caption).
+// caption). The last `trailingRows` rows of the list belong to other controls: the group's
+// controls that would show them are hidden.
 struct GroupRows {
     SettingsKey key{};
     int firstRow = 0;
     int captionMode = 0;
+    int trailingRows = 0;
 };
 
 // Which mic-pre list a strip shows, as which channel (its events refresh it), and whether the
@@ -177,18 +179,28 @@ void ControlTable::group(std::span<Control, Extent> controls, SettingsListType t
             }
         },
         [all, type, rows](HBBaseDlg* owner, HarbrookDevice* device) {
+            std::size_t shown = all.size();
+            if (rows.trailingRows != 0) {
+                const int count = device->getSettingCount(type, rows.key);
+                shown = std::min(shown, static_cast<std::size_t>(std::max(
+                                            0, count - rows.trailingRows - rows.firstRow)));
+            }
+            const std::span<Control> bound = all.first(shown);
             if constexpr (std::is_same_v<Control, DialogCheckBox>) {
-                bindControlArrayWithMode(owner, device, all, type, rows.captionMode, rows.key,
+                bindControlArrayWithMode(owner, device, bound, type, rows.captionMode, rows.key,
                                          rows.firstRow);
             } else if constexpr (std::is_same_v<Control, DialogColorButton>) {
-                bindControlArrayWithMode(owner, device, all, type, rows.key, rows.firstRow);
+                bindControlArrayWithMode(owner, device, bound, type, rows.key, rows.firstRow);
             } else {
-                bindControlArray(owner, device, all, type, rows.key, rows.firstRow);
+                bindControlArray(owner, device, bound, type, rows.key, rows.firstRow);
+            }
+            for (Control& control : all.subspan(shown)) {
+                control.attach(owner, device, type, -1, ControlState::Hidden, rows.key);
             }
         },
         [this, all, type, rows](SettingsListType category, const SettingsKey& key) {
             if (category != type || (rows.key != SettingsKey{} && key != rows.key)) return;
-            const int count = rowCount(type, rows.key) - rows.firstRow;
+            const int count = rowCount(type, rows.key) - rows.trailingRows - rows.firstRow;
             for (std::size_t k = 0; static_cast<int>(k) < count && k < all.size(); ++k) {
                 all[k].refreshFromSetting();
             }
