@@ -129,8 +129,6 @@ public:
     // Refreshes what shows the changed list, then re-runs its rules.
     void refresh(SettingsListType category, const SettingsKey& key);
 
-    HarbrookDevice* device() const { return device_; }
-
 private:
     struct Rule {
         SettingsListType category;
@@ -141,6 +139,11 @@ private:
     // The user's notification of `id` commits `control`, then runs the rules it triggers.
     template <class Control>
     void commitOn(Control& control, int id);
+    // A control bound by setting id whose windows `exchangeWindows` exchanges, with its label
+    // and frame.
+    template <class Control>
+    void boundById(Control& control, SettingsListType type, int settingId, int label, int groupBox,
+                   std::function<void(DataExchange&)> exchangeWindows);
     void runTriggeredRules(int id);
     // Rows of the list of `type` and `key` the device has (0 without a device).
     int rowCount(SettingsListType type, const SettingsKey& key) const;
@@ -211,9 +214,16 @@ template <class Control>
 void ControlTable::setting(Control& control, SettingsListType type, int settingId, int id,
                            int label, int groupBox) {
     commitOn(control, id);
+    boundById(control, type, settingId, label, groupBox,
+              [&control, id](DataExchange& exchange) { control.exchange(exchange, id); });
+}
+
+template <class Control>
+void ControlTable::boundById(Control& control, SettingsListType type, int settingId, int label,
+                             int groupBox, std::function<void(DataExchange&)> exchangeWindows) {
     units_.push_back(
-        ControlUnit{[&control, id, label, groupBox](DataExchange& exchange) {
-                        control.exchange(exchange, id);
+        ControlUnit{[&control, exchangeWindows, label, groupBox](DataExchange& exchange) {
+                        exchangeWindows(exchange);
                         control.exchangeLabel(exchange, label, groupBox);
                     },
                     [&control, type, settingId](HBBaseDlg* owner, HarbrookDevice* device) {
