@@ -27,17 +27,8 @@ void ControlTable::radios(DialogRadioGroup& group, SettingsListType type, int se
     for (const int id : ids) {
         commitOn(group, id);
     }
-    units_.push_back(
-        ControlUnit{[&group, ids, label, groupBox](DataExchange& exchange) {
-                        group.exchangeButtons(exchange, ids);
-                        group.exchangeLabel(exchange, label, groupBox);
-                    },
-                    [&group, type, settingId](HBBaseDlg* owner, HarbrookDevice* device) {
-                        group.attach(owner, device, type, settingId, ControlState::Enabled);
-                    },
-                    [&group, type](SettingsListType category, const SettingsKey&) {
-                        if (category == type) group.refreshFromSetting();
-                    }});
+    boundById(group, type, settingId, label, groupBox,
+              [&group, ids](DataExchange& exchange) { group.exchangeButtons(exchange, ids); });
 }
 
 void ControlTable::rule(SettingsListType category, std::function<void()> apply,

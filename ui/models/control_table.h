@@ -23,11 +23,13 @@
 
 // How a group's controls take their rows: control k shows row firstRow + k of the list of
 // `key` (all -1: a single list). Check boxes bind with `captionMode` (0: the template's
-// caption).
+// caption). The last `trailingRows` rows of the list belong to other controls: the group's
+// controls that would show them are hidden.
 struct GroupRows {
     SettingsKey key{};
     int firstRow = 0;
     int captionMode = 0;
+    int trailingRows = 0;
 };
 
 // Which mic-pre list a strip shows, as which channel (its events refresh it), and whether the
@@ -127,8 +129,6 @@ public:
     // Refreshes what shows the changed list, then re-runs its rules.
     void refresh(SettingsListType category, const SettingsKey& key);
 
-    HarbrookDevice* device() const { return device_; }
-
 private:
     struct Rule {
         SettingsListType category;
@@ -139,6 +139,11 @@ private:
     // The user's notification of `id` commits `control`, then runs the rules it triggers.
     template <class Control>
     void commitOn(Control& control, int id);
+    // A control bound by setting id whose windows `exchangeWindows` exchanges, with its label
+    // and frame.
+    template <class Control>
+    void boundById(Control& control, SettingsListType type, int settingId, int label, int groupBox,
+                   std::function<void(DataExchange&)> exchangeWindows);
     void runTriggeredRules(int id);
     // Rows of the list of `type` and `key` the device has (0 without a device).
     int rowCount(SettingsListType type, const SettingsKey& key) const;
@@ -177,18 +182,28 @@ void ControlTable::group(std::span<Control, Extent> controls, SettingsListType t
             }
         },
         [all, type, rows](HBBaseDlg* owner, HarbrookDevice* device) {
+            std::size_t shown = all.size();
+            if (rows.trailingRows != 0) {
+                const int count = device->getSettingCount(type, rows.key);
+                shown = std::min(shown, static_cast<std::size_t>(std::max(
+                                            0, count - rows.trailingRows - rows.firstRow)));
+            }
+            const std::span<Control> bound = all.first(shown);
             if constexpr (std::is_same_v<Control, DialogCheckBox>) {
-                bindControlArrayWithMode(owner, device, all, type, rows.captionMode, rows.key,
+                bindControlArrayWithMode(owner, device, bound, type, rows.captionMode, rows.key,
                                          rows.firstRow);
             } else if constexpr (std::is_same_v<Control, DialogColorButton>) {
-                bindControlArrayWithMode(owner, device, all, type, rows.key, rows.firstRow);
+                bindControlArrayWithMode(owner, device, bound, type, rows.key, rows.firstRow);
             } else {
-                bindControlArray(owner, device, all, type, rows.key, rows.firstRow);
+                bindControlArray(owner, device, bound, type, rows.key, rows.firstRow);
+            }
+            for (Control& control : all.subspan(shown)) {
+                control.attach(owner, device, type, -1, ControlState::Hidden, rows.key);
             }
         },
         [this, all, type, rows](SettingsListType category, const SettingsKey& key) {
             if (category != type || (rows.key != SettingsKey{} && key != rows.key)) return;
-            const int count = rowCount(type, rows.key) - rows.firstRow;
+            const int count = rowCount(type, rows.key) - rows.trailingRows - rows.firstRow;
             for (std::size_t k = 0; static_cast<int>(k) < count && k < all.size(); ++k) {
                 all[k].refreshFromSetting();
             }
@@ -199,9 +214,16 @@ template <class Control>
 void ControlTable::setting(Control& control, SettingsListType type, int settingId, int id,
                            int label, int groupBox) {
     commitOn(control, id);
+    boundById(control, type, settingId, label, groupBox,
+              [&control, id](DataExchange& exchange) { control.exchange(exchange, id); });
+}
+
+template <class Control>
+void ControlTable::boundById(Control& control, SettingsListType type, int settingId, int label,
+                             int groupBox, std::function<void(DataExchange&)> exchangeWindows) {
     units_.push_back(
-        ControlUnit{[&control, id, label, groupBox](DataExchange& exchange) {
-                        control.exchange(exchange, id);
+        ControlUnit{[&control, exchangeWindows, label, groupBox](DataExchange& exchange) {
+                        exchangeWindows(exchange);
                         control.exchangeLabel(exchange, label, groupBox);
                     },
                     [&control, type, settingId](HBBaseDlg* owner, HarbrookDevice* device) {

@@ -5,8 +5,6 @@
 #include "models/device_option.h"
 #include "models/firmware_options.h"
 #include "res/dialogs/device_613_dialog.h"
-#include "ui/controls/control_binding.h"
-#include "ui/framework/data_exchange.h"
 #include "ui/models/announcer_console.h"
 #include "ui/models/flat_window.h"
 
@@ -44,63 +42,29 @@ MicPreStripIds stripIds() {
 
 }  // namespace
 
-DeviceDlg613::DeviceDlg613(QWidget* parent) : DeviceBaseDlg(registerDevice613Dialog(), parent) {
-    routeStripParts(*this, strip, stripIds(), kStripLayout);
-    setCommandHandler(k613Routing, ControlNotify::SelectionChanged, [this] {
-        routing.commitUserChange();
-        applySidetoneRule();
-    });
-    setCommandHandler(k613Sidetone, ControlNotify::SelectionChanged,
-                      [this] { sidetone.commitUserChange(); });
-    for (const int radio : k613GainRange) {
-        setCommandHandler(radio, [this] { gainRange.commitUserChange(); });
-    }
-    for (const int radio : k613MinimumLevel) {
-        setCommandHandler(radio, [this] { minimumLevel.commitUserChange(); });
-    }
-    commitOnNotify(*this, std::span(buttons), k613Buttons, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(system), k613System, ControlNotify::SelectionChanged);
+DeviceDlg613::DeviceDlg613(QWidget* parent) : TableWindow(registerDevice613Dialog(), parent) {
+    constexpr SettingsListType kHeadphone = SettingsListType::Headphone;
+    table.strip(strip, stripIds(), kStripLayout);
+    table.setting(routing, kHeadphone, kRoutingSettingId, k613Routing);
+    table.setting(sidetone, kHeadphone, kSidetoneSettingId, k613Sidetone, k613SidetoneLabel);
+    table.radios(gainRange, kHeadphone, kGainRangeSettingId, k613GainRange, IDC_STATIC,
+                 k613GainRangeGroup);
+    table.radios(minimumLevel, kHeadphone, kMinimumLevelSettingId, k613MinimumLevel, IDC_STATIC,
+                 k613MinimumLevelGroup);
+    table.group(std::span(buttons), SettingsListType::Buttons, k613Buttons, k613ButtonLabels,
+                k613ButtonGroup);
+    table.group(std::span(system), SettingsListType::System, k613System, k613SystemLabels,
+                k613SystemGroup);
+    table.rule(kHeadphone, [this] { applySidetoneRule(); }, {k613Routing});
 }
 
-void DeviceDlg613::doDataExchange(DataExchange& exchange) {
-    strip.exchange(exchange, stripIds());
-    routing.exchange(exchange, k613Routing);
-    sidetone.exchange(exchange, k613Sidetone);
-    sidetone.exchangeLabel(exchange, k613SidetoneLabel);
-    gainRange.exchangeButtons(exchange, k613GainRange);
-    gainRange.exchangeLabel(exchange, IDC_STATIC, k613GainRangeGroup);
-    minimumLevel.exchangeButtons(exchange, k613MinimumLevel);
-    minimumLevel.exchangeLabel(exchange, IDC_STATIC, k613MinimumLevelGroup);
-    exchangeControlGroup(exchange, buttons, k613Buttons, k613ButtonLabels, k613ButtonGroup);
-    exchangeControlGroup(exchange, system, k613System, k613SystemLabels, k613SystemGroup);
-}
-
-bool DeviceDlg613::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
+void DeviceDlg613::bindMore() {
     if (isPlain613()) {
         showItem(k613HelpMark, false);
     } else {
         constexpr HelpTip kHelp[] = {{k613HelpMark, kRoutingModesHelpText}};
         helpToolTip = setUpHelpTips(*this, kHelp);
     }
-    if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
-        setStrips({&strip});
-    }
-    routing.attach(this, device, SettingsListType::Headphone, kRoutingSettingId,
-                   ControlState::Enabled);
-    sidetone.attach(this, device, SettingsListType::Headphone, kSidetoneSettingId,
-                    ControlState::Enabled);
-    gainRange.attach(this, device, SettingsListType::Headphone, kGainRangeSettingId,
-                     ControlState::Enabled);
-    minimumLevel.attach(this, device, SettingsListType::Headphone, kMinimumLevelSettingId,
-                        ControlState::Enabled);
-    bindControlArray(this, device, std::span(buttons), SettingsListType::Buttons, {});
-    bindControlArray(this, device, std::span(system), SettingsListType::System, {});
-    DeviceBaseDlg::OnInitDialog();
-    compactLowerBoxes();
-    updateData(false);
-    return true;
 }
 
 bool DeviceDlg613::onVersionInfo() {
@@ -139,30 +103,6 @@ void DeviceDlg613::onSettingsRead() {
     }
 }
 
-void DeviceDlg613::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    switch (category) {
-        case SettingsListType::MicPre:
-            if (key.channel == 0) strip.refresh();
-            break;
-        case SettingsListType::Headphone:
-            routing.refreshFromSetting();
-            sidetone.refreshFromSetting();
-            gainRange.refreshFromSetting();
-            minimumLevel.refreshFromSetting();
-            applySidetoneRule();
-            break;
-        case SettingsListType::Buttons:
-            refreshControlGroup(std::span(buttons), *device, category);
-            break;
-        case SettingsListType::System:
-            refreshControlGroup(std::span(system), *device, category);
-            break;
-        default:
-            break;
-    }
-    setRefreshPending();
-}
-
 bool DeviceDlg613::isPlain613() const {
     return device->isModel(L"613");
 }
@@ -171,8 +111,7 @@ void DeviceDlg613::applySidetoneRule() {
     if (!isPlain613()) applyRoutingSidetoneRule(routing, sidetone);
 }
 
-// The button and system boxes end below the last row the model has of either list.
-void DeviceDlg613::compactLowerBoxes() {
+void DeviceDlg613::afterStartUp() {
     if (device->buttonList == nullptr) return;
     const int rows = std::max(device->getSettingCount(SettingsListType::System, {}),
                               device->getSettingCount(SettingsListType::Buttons, {}));

@@ -13,19 +13,16 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_radio_group.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
 class ToolTip;
 
-class DeviceDlg613 : public DeviceBaseDlg {
+class DeviceDlg613 : public TableWindow {
 public:
     explicit DeviceDlg613(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     bool onVersionInfo() override;
     void onSettingsRead() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     DialogMicPreStrip strip;
     DialogComboBox routing;
@@ -36,8 +33,12 @@ public:
     DialogRadioGroup minimumLevel;
     ToolTip* helpToolTip = nullptr;  // owned by the window; models other than 613
 
+protected:
+    void bindMore() override;
+    // The button and system boxes end below the last row the model has of either list.
+    void afterStartUp() override;
+
 private:
     bool isPlain613() const;
     void applySidetoneRule();
-    void compactLowerBoxes();
 };

@@ -61,19 +61,8 @@ bool contains(const int (&values)[N], int value) {
 
 DeviceDlg619::DeviceDlg619(QWidget* parent)
     : ComboGroupWindow(registerDevice619Dialog(), spec619(), parent) {
-    setCommandHandler(k619Headphone[kControls], ControlNotify::SelectionChanged, [this] {
-        group(kHeadphoneGroup)[kControls].commitUserChange();
-        applyControlsRule();
-    });
-}
-
-void DeviceDlg619::bindMore() {
-    applyControlsRule();
-}
-
-void DeviceDlg619::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    ComboGroupWindow::onCategoryChanged(category, key);
-    if (category == SettingsListType::Headphone) applyControlsRule();
+    table.rule(SettingsListType::Headphone, [this] { applyControlsRule(); },
+               {k619Headphone[kControls]});
 }
 
 void DeviceDlg619::applyControlsRule() {

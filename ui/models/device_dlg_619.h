@@ -12,11 +12,6 @@ class DeviceDlg619 : public ComboGroupWindow {
 public:
     explicit DeviceDlg619(QWidget* parent = nullptr);
 
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
-
-protected:
-    void bindMore() override;
-
 private:
     void applyControlsRule();
 };

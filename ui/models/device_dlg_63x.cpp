@@ -24,32 +24,18 @@ MicPreStripIds stripIds() {
 
 }  // namespace
 
-DeviceDlg63x::DeviceDlg63x(QWidget* parent) : DeviceBaseDlg(registerDevice63xDialog(), parent) {
-    routeStripParts(*this, strip, stripIds(), kStripLayout);
-    for (const int radio : k63xGainRange) {
-        setCommandHandler(radio, [this] { gainRange.commitUserChange(); });
-    }
+DeviceDlg63x::DeviceDlg63x(QWidget* parent) : TableWindow(registerDevice63xDialog(), parent) {
+    table.strip(strip, stripIds(), kStripLayout, {.channel = kMicChannel});
+    table.radios(gainRange, SettingsListType::Headphone, kGainRangeSettingId, k63xGainRange,
+                 k63xGainRangeLabel, k63xHeadphoneGroup);
 }
 
-void DeviceDlg63x::doDataExchange(DataExchange& exchange) {
-    strip.exchange(exchange, stripIds());
-    gainRange.exchangeButtons(exchange, k63xGainRange);
-    gainRange.exchangeLabel(exchange, k63xGainRangeLabel, k63xHeadphoneGroup);
-}
-
-bool DeviceDlg63x::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    if (attachStrip(strip, this, device, 0, kMicChannel, kStripLayout)) {
-        setStrips({&strip});
-    }
+void DeviceDlg63x::bindMore() {
     gainRangeShown = true;
-    gainRange.attach(this, device, SettingsListType::Headphone, kGainRangeSettingId,
-                     ControlState::Enabled);
-    DeviceBaseDlg::OnInitDialog();
+}
+
+void DeviceDlg63x::afterStartUp() {
     fitWidth();
-    updateData(false);
-    return true;
 }
 
 // Firmware with the gain range reads every setting; older firmware knows only the microphone
@@ -73,15 +59,6 @@ bool DeviceDlg63x::onVersionInfo() {
         fitWidth();
     }
     return false;
-}
-
-void DeviceDlg63x::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    if (category == SettingsListType::MicPre && key.channel == kMicChannel) {
-        strip.refresh();
-    } else if (category == SettingsListType::Headphone) {
-        gainRange.refreshFromSetting();
-    }
-    setRefreshPending();
 }
 
 // The window ends at the right of the headphone box, or of the strip without the gain range.

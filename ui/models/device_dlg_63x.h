@@ -7,22 +7,23 @@
 
 #include "ui/controls/dialog_radio_group.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg63x : public DeviceBaseDlg {
+class DeviceDlg63x : public TableWindow {
 public:
     explicit DeviceDlg63x(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     void refreshDevice() override;
     bool onVersionInfo() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     DialogMicPreStrip strip;
     DialogRadioGroup gainRange;
     // False once the device reported firmware without the gain range; never true again.
     bool gainRangeShown = false;
+
+protected:
+    void bindMore() override;
+    void afterStartUp() override;
 
 private:
     void fitWidth();

@@ -1,7 +1,6 @@
 #include "ui/models/device_dlg_63xa.h"
 
 #include "res/dialogs/device_63xa_dialog.h"
-#include "ui/controls/control_binding.h"
 #include "ui/models/announcer_console.h"
 #include "ui/models/flat_window.h"
 
@@ -24,83 +23,31 @@ MicPreStripIds stripIds() {
 
 }  // namespace
 
-DeviceDlg63xA::DeviceDlg63xA(QWidget* parent) : DeviceBaseDlg(registerDevice63xADialog(), parent) {
-    routeStripParts(*this, strip, stripIds(), kStripLayout);
-    commitOnNotify(*this, std::span(headphone), k63xAHeadphone, ControlNotify::SelectionChanged);
-    setCommandHandler(k63xAHeadphone[kRouting], ControlNotify::SelectionChanged, [this] {
-        headphone[kRouting].commitUserChange();
-        applyRoutingSidetoneRule(headphone[kRouting], headphone[kSidetone]);
-    });
-    commitOnNotify(*this, std::span(buttons), k63xAButtons, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(system), k63xASystem, ControlNotify::SelectionChanged);
-    for (const int radio : k63xAGainRange) {
-        setCommandHandler(radio, [this] { gainRange.commitUserChange(); });
-    }
-    for (const int radio : k63xAMinimumLevel) {
-        setCommandHandler(radio, [this] { minimumLevel.commitUserChange(); });
-    }
+DeviceDlg63xA::DeviceDlg63xA(QWidget* parent) : TableWindow(registerDevice63xADialog(), parent) {
+    constexpr SettingsListType kHeadphone = SettingsListType::Headphone;
+    table.strip(strip, stripIds(), kStripLayout);
+    table.group(std::span(headphone), kHeadphone, k63xAHeadphone, k63xAHeadphoneLabels,
+                k63xAHeadphoneGroup);
+    table.radios(gainRange, kHeadphone, kGainRangeSettingId, k63xAGainRange, IDC_STATIC,
+                 k63xAGainRangeGroup);
+    table.radios(minimumLevel, kHeadphone, kMinimumLevelSettingId, k63xAMinimumLevel, IDC_STATIC,
+                 k63xAMinimumLevelGroup);
+    table.group(std::span(buttons), SettingsListType::Buttons, k63xAButtons, k63xAButtonLabels,
+                k63xAButtonGroup);
+    table.group(std::span(system), SettingsListType::System, k63xASystem, k63xASystemLabels,
+                k63xASystemGroup);
+    table.rule(kHeadphone,
+               [this] { applyRoutingSidetoneRule(headphone[kRouting], headphone[kSidetone]); },
+               {k63xAHeadphone[kRouting]});
 }
 
-void DeviceDlg63xA::doDataExchange(DataExchange& exchange) {
-    strip.exchange(exchange, stripIds());
-    exchangeControlGroup(exchange, headphone, k63xAHeadphone, k63xAHeadphoneLabels,
-                         k63xAHeadphoneGroup);
-    gainRange.exchangeButtons(exchange, k63xAGainRange);
-    gainRange.exchangeLabel(exchange, IDC_STATIC, k63xAGainRangeGroup);
-    minimumLevel.exchangeButtons(exchange, k63xAMinimumLevel);
-    minimumLevel.exchangeLabel(exchange, IDC_STATIC, k63xAMinimumLevelGroup);
-    exchangeControlGroup(exchange, buttons, k63xAButtons, k63xAButtonLabels, k63xAButtonGroup);
-    exchangeControlGroup(exchange, system, k63xASystem, k63xASystemLabels, k63xASystemGroup);
-}
-
-bool DeviceDlg63xA::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
+void DeviceDlg63xA::bindMore() {
     constexpr HelpTip kHelp[] = {{k63xAHelpMark, kRoutingModesHelpText}};
     helpToolTip = setUpHelpTips(*this, kHelp);
-    if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
-        setStrips({&strip});
-    }
-    bindControlArray(this, device, std::span(headphone), SettingsListType::Headphone, {});
-    gainRange.attach(this, device, SettingsListType::Headphone, kGainRangeSettingId,
-                     ControlState::Enabled);
-    minimumLevel.attach(this, device, SettingsListType::Headphone, kMinimumLevelSettingId,
-                        ControlState::Enabled);
-    bindControlArray(this, device, std::span(buttons), SettingsListType::Buttons, {});
-    bindControlArray(this, device, std::span(system), SettingsListType::System, {});
-    DeviceBaseDlg::OnInitDialog();
-    compactLowerBoxes();
-    updateData(false);
-    return true;
-}
-
-void DeviceDlg63xA::onCategoryChanged(SettingsListType category, const SettingsKey&) {
-    switch (category) {
-        case SettingsListType::MicPre:
-            strip.refresh();
-            break;
-        case SettingsListType::Headphone:
-            for (DialogComboBox& control : headphone) {
-                control.refreshFromSetting();
-            }
-            gainRange.refreshFromSetting();
-            minimumLevel.refreshFromSetting();
-            applyRoutingSidetoneRule(headphone[kRouting], headphone[kSidetone]);
-            break;
-        case SettingsListType::Buttons:
-            refreshControlGroup(std::span(buttons), *device, category);
-            break;
-        case SettingsListType::System:
-            refreshControlGroup(std::span(system), *device, category);
-            break;
-        default:
-            break;
-    }
-    setRefreshPending();
 }
 
 // Without the fifth system setting both lower boxes end below "Relay Ouput 2".
-void DeviceDlg63xA::compactLowerBoxes() {
+void DeviceDlg63xA::afterStartUp() {
     if (device->getSettingCount(SettingsListType::System, {}) >= static_cast<int>(system.size())) {
         return;
     }

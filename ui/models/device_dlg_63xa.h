@@ -11,17 +11,13 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_radio_group.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
 class ToolTip;
 
-class DeviceDlg63xA : public DeviceBaseDlg {
+class DeviceDlg63xA : public TableWindow {
 public:
     explicit DeviceDlg63xA(QWidget* parent = nullptr);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     DialogMicPreStrip strip;
     std::array<DialogComboBox, 2> headphone;  // routing, sidetone
@@ -31,6 +27,7 @@ public:
     DialogRadioGroup minimumLevel;
     ToolTip* helpToolTip = nullptr;  // owned by the window
 
-private:
-    void compactLowerBoxes();
+protected:
+    void bindMore() override;
+    void afterStartUp() override;
 };

@@ -6,15 +6,13 @@
 
 #include "models/device_option.h"
 #include "res/dialogs/device_77x_dialog.h"
-#include "ui/controls/control_binding.h"
-#include "ui/models/combo_group_window.h"
 #include "ui/models/flat_window.h"
 
 namespace {
 
 constexpr int kStripLayout = kStripGainRadio | kStripPowerCheck;
 constexpr int kSidetoneLevelId = 21;
-constexpr int kAbsentRouteId = 33;  // a setting the headphone list does not hold
+constexpr int kSidetoneRows = 1;  // the headphone list ends with the sidetone level
 constexpr FirmwareVersion kFullSystemFirmware{2, 0, 0};
 constexpr FirmwareVersion kTwoDigitVersionFirmware{3, 0, 0};
 constexpr int kHardwareItem = 4;
@@ -36,48 +34,23 @@ constexpr HardwareRevision kRevisions[] = {
 
 }  // namespace
 
-DeviceDlg77x::DeviceDlg77x(QWidget* parent) : DeviceBaseDlg(registerDevice77xDialog(), parent) {
-    routeStripParts(*this, strip, radioStripIds(k77xPower, k77xGainRadios), kStripLayout);
-    commitOnNotify(*this, std::span(routes), k77xRoutes, ControlNotify::SelectionChanged);
-    setCommandHandler(k77xSidetone, ControlNotify::SelectionChanged,
-                      [this] { sidetone.commitUserChange(); });
-    commitOnNotify(*this, std::span(buttons), k77xButtons, ControlNotify::SelectionChanged);
-    commitOnNotify(*this, std::span(system), k77xSystem, ControlNotify::SelectionChanged);
+DeviceDlg77x::DeviceDlg77x(QWidget* parent) : TableWindow(registerDevice77xDialog(), parent) {
+    constexpr SettingsListType kHeadphone = SettingsListType::Headphone;
+    table.strip(strip, radioStripIds(k77xPower, k77xGainRadios), kStripLayout);
+    table.group(std::span(routes), kHeadphone, k77xRoutes, k77xRouteLabels, k77xHeadphoneGroup,
+                {.trailingRows = kSidetoneRows});
+    table.setting(sidetone, kHeadphone, kSidetoneLevelId, k77xSidetone, k77xSidetoneLabel);
+    table.group(std::span(buttons), SettingsListType::Buttons, k77xButtons, k77xButtonLabels,
+                k77xButtonGroup);
+    table.group(std::span(system), SettingsListType::System, k77xSystem, k77xSystemLabels,
+                k77xSystemGroup);
 }
 
-void DeviceDlg77x::doDataExchange(DataExchange& exchange) {
-    strip.exchange(exchange, radioStripIds(k77xPower, k77xGainRadios));
-    exchangeControlGroup(exchange, routes, k77xRoutes, k77xRouteLabels, k77xHeadphoneGroup);
-    sidetone.exchange(exchange, k77xSidetone);
-    sidetone.exchangeLabel(exchange, k77xSidetoneLabel);
-    exchangeControlGroup(exchange, buttons, k77xButtons, k77xButtonLabels, k77xButtonGroup);
-    exchangeControlGroup(exchange, system, k77xSystem, k77xSystemLabels, k77xSystemGroup);
-}
-
-bool DeviceDlg77x::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    routeCount = std::max(0, device->getSettingCount(SettingsListType::Headphone, {}) - 1);
+void DeviceDlg77x::bindMore() {
+    routeCount =
+        std::max(0, device->getSettingCount(SettingsListType::Headphone, {}) - kSidetoneRows);
     channelCount = std::max(device->getSettingCount(SettingsListType::Buttons, {}), routeCount);
-    if (attachStrip(strip, this, device, 0, 0, kStripLayout)) {
-        setStrips({&strip});
-    }
-    for (std::size_t k = 0; k < routes.size(); ++k) {
-        const bool present = static_cast<int>(k) < routeCount;
-        const int id =
-            present ? rowBinding(device, SettingsListType::Headphone, {}, static_cast<int>(k)).first
-                    : kAbsentRouteId;
-        routes[k].attach(this, device, SettingsListType::Headphone, id,
-                         present ? ControlState::Enabled : ControlState::Hidden);
-    }
-    sidetone.attach(this, device, SettingsListType::Headphone, kSidetoneLevelId,
-                    routeCount != 0 ? ControlState::Enabled : ControlState::Hidden);
-    bindControlArray(this, device, std::span(buttons), SettingsListType::Buttons, {});
-    bindControlArray(this, device, std::span(system), SettingsListType::System, {});
-    DeviceBaseDlg::OnInitDialog();
-    layOut();
-    updateData(false);
-    return true;
+    if (routeCount == 0) sidetone.setState(ControlState::Hidden);
 }
 
 bool DeviceDlg77x::onVersionInfo() {
@@ -129,29 +102,6 @@ void DeviceDlg77x::onSettingsRead() {
     }
 }
 
-void DeviceDlg77x::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    switch (category) {
-        case SettingsListType::MicPre:
-            if (key.channel == 0) strip.refresh();
-            break;
-        case SettingsListType::Headphone:
-            for (int k = 0; k < routeCount && k < static_cast<int>(routes.size()); ++k) {
-                routes[static_cast<std::size_t>(k)].refreshFromSetting();
-            }
-            if (routeCount != 0) sidetone.refreshFromSetting();
-            break;
-        case SettingsListType::Buttons:
-            refreshControlGroup(std::span(buttons), *device, category);
-            break;
-        case SettingsListType::System:
-            refreshControlGroup(std::span(system), *device, category);
-            break;
-        default:
-            break;
-    }
-    setRefreshPending();
-}
-
 bool DeviceDlg77x::is778A() const {
     return device->isModel(L"778A");
 }
@@ -160,6 +110,10 @@ void DeviceDlg77x::hideSystemRows(std::size_t first) {
     for (std::size_t k = first; k < system.size(); ++k) {
         system[k].setState(ControlState::Hidden);
     }
+}
+
+void DeviceDlg77x::afterStartUp() {
+    layOut();
 }
 
 // A two-channel beltpack shows the left column only and its system box ends below "Mic Kill";

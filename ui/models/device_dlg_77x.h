@@ -10,17 +10,14 @@
 
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg77x : public DeviceBaseDlg {
+class DeviceDlg77x : public TableWindow {
 public:
     explicit DeviceDlg77x(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     bool onVersionInfo() override;
     void onSettingsRead() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     DialogMicPreStrip strip;
     std::array<DialogComboBox, 4> routes;   // channels 1 to 4
@@ -35,6 +32,10 @@ public:
     // inputs hidden); remote inputs hidden (old firmware, or hardware other than B and D+).
     bool systemReduced = false;
     bool remoteInputsHidden = false;
+
+protected:
+    void bindMore() override;
+    void afterStartUp() override;
 
 private:
     bool is778A() const;

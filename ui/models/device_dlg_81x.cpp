@@ -42,10 +42,8 @@ ComboWindowSpec spec81x() {
 
 DeviceDlg81x::DeviceDlg81x(QWidget* parent)
     : ComboGroupWindow(registerDevice81xDialog(), spec81x(), parent) {
-    setCommandHandler(k81xHeadphone[kControls], ControlNotify::SelectionChanged, [this] {
-        group(kHeadphoneGroup)[kControls].commitUserChange();
-        applySidetoneRule();
-    });
+    table.rule(SettingsListType::Headphone, [this] { applySidetoneRule(); },
+               {k81xHeadphone[kControls]});
 }
 
 void DeviceDlg81x::doDataExchange(DataExchange& exchange) {
@@ -61,14 +59,11 @@ void DeviceDlg81x::bindMore() {
     bindControlArrayWithMode(this, device, std::span(&meterCheckBox(), 1), SettingsListType::System,
                              kTemplateCaption, {}, kMeterSwitchRow);
     updateMeterStrips();
-    applySidetoneRule();
 }
 
 // The beltpack cannot meter: the meter stays hidden and the gain buttons with their label
 // move to the middle of the strip's frame.
-bool DeviceDlg81x::OnInitDialog() {
-    ComboGroupWindow::OnInitDialog();
-    if (device == nullptr) return true;
+void DeviceDlg81x::afterStartUp() {
     setMeterOn(0);
     meterState.store(MeterStateNotCapable);
     for (DialogMicPreStrip* metered : strips()) {
@@ -78,8 +73,6 @@ bool DeviceDlg81x::OnInitDialog() {
         strip.gainRadio.alignTo(item(id), kAlignHCenter);
     }
     strip.gainRadio.alignTo(item(k81xGainLabel), kAlignHCenter);
-    updateData(false);
-    return true;
 }
 
 bool DeviceDlg81x::onVersionInfo() {
@@ -98,11 +91,6 @@ bool DeviceDlg81x::onVersionInfo() {
 void DeviceDlg81x::onSettingsRead() {
     DeviceBaseDlg::onSettingsRead();
     setRefreshPending();
-}
-
-void DeviceDlg81x::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    ComboGroupWindow::onCategoryChanged(category, key);
-    if (category == SettingsListType::Headphone) applySidetoneRule();
 }
 
 void DeviceDlg81x::applySidetoneRule() {

@@ -15,13 +15,12 @@ public:
     explicit DeviceDlg81x(QWidget* parent = nullptr);
 
     void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     bool onVersionInfo() override;
     void onSettingsRead() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
 protected:
     void bindMore() override;
+    void afterStartUp() override;
 
 private:
     void applySidetoneRule();

@@ -7,18 +7,17 @@
 #include <array>
 
 #include "ui/controls/dialog_text_boxes.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg853x : public DeviceBaseDlg {
+class DeviceDlg853x : public TableWindow {
 public:
     explicit DeviceDlg853x(QWidget* parent = nullptr);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     // The option index at which a PTP status is shown in bold.
     static constexpr int kPtpBoldIndex = 7;
 
     std::array<DialogStatusBox, 8> status;  // status rows 0 to 7
+
+protected:
+    void bindMore() override;
 };

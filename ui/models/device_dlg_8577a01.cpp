@@ -3,25 +3,16 @@
 #include "ui/models/flat_window.h"
 
 DeviceDlg8577A01::DeviceDlg8577A01(QWidget* parent)
-    : DeviceBaseDlg(registerDevice8577A01Dialog(), parent), groups(0, L"ABCDEFGH") {}
-
-void DeviceDlg8577A01::doDataExchange(DataExchange& exchange) {
-    groups.exchange(exchange);
+    : TableWindow(registerDevice8577A01Dialog(), parent), groups(0, L"ABCDEFGH") {
+    table.unit({[this](DataExchange& exchange) { groups.exchange(exchange); },
+                [this](HBBaseDlg* owner, HarbrookDevice* device) { groups.bind(owner, device); },
+                [this](SettingsListType category, const SettingsKey& key) {
+                    if (groups.refresh(category, key)) fitToGroups();
+                }});
 }
 
-bool DeviceDlg8577A01::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    groups.bind(this, device);
-    DeviceBaseDlg::OnInitDialog();
+void DeviceDlg8577A01::afterStartUp() {
     fitToGroups();
-    updateData(false);
-    return true;
-}
-
-void DeviceDlg8577A01::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    if (groups.refresh(category, key)) fitToGroups();
-    setRefreshPending();
 }
 
 // The frame and the window end below the last row shown.

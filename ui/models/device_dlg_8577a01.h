@@ -5,18 +5,17 @@
 // the last group shown.
 
 #include "res/dialogs/device_8577a01_dialog.h"
-#include "ui/devicewindow/device_base_dlg.h"
 #include "ui/models/engine_groups.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg8577A01 : public DeviceBaseDlg {
+class DeviceDlg8577A01 : public TableWindow {
 public:
     explicit DeviceDlg8577A01(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
-
     EngineGroups groups;
+
+protected:
+    void afterStartUp() override;
 
 private:
     void fitToGroups();

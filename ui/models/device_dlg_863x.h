@@ -9,15 +9,11 @@
 
 #include "ui/controls/dialog_text_boxes.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg863x : public DeviceBaseDlg {
+class DeviceDlg863x : public TableWindow {
 public:
     explicit DeviceDlg863x(QWidget* parent = nullptr);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     DialogMicPreStrip strip;
     std::array<DialogStatusBox, 2> addresses;  // primary, management

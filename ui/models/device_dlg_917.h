@@ -7,15 +7,11 @@
 #include <array>
 
 #include "ui/controls/dialog_combo_box.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg917 : public DeviceBaseDlg {
+class DeviceDlg917 : public TableWindow {
 public:
     explicit DeviceDlg917(QWidget* parent = nullptr);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogComboBox, 3> specific;  // device-specific rows 0 to 2
 };

@@ -9,15 +9,11 @@
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_radio_group.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlgQRT : public DeviceBaseDlg {
+class DeviceDlgQRT : public TableWindow {
 public:
     explicit DeviceDlgQRT(QWidget* parent = nullptr);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     static constexpr int kGainRangeId = 16;  // the headphone setting of the gain range
 

@@ -8,15 +8,11 @@
 
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlgTarnvik : public DeviceBaseDlg {
+class DeviceDlgTarnvik : public TableWindow {
 public:
     explicit DeviceDlgTarnvik(QWidget* parent = nullptr);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     DialogMicPreStrip strip;
     std::array<DialogComboBox, 2> tally;  // output 1 and 2 sources

@@ -4,29 +4,26 @@
 #include "ui/devicewindow/meter_state.h"
 #include "ui/framework/data_exchange.h"
 
-DeviceDlgXBeam::DeviceDlgXBeam(QWidget* parent)
-    : DeviceBaseDlg(registerDeviceXBeamDialog(), parent) {}
-
-void DeviceDlgXBeam::doDataExchange(DataExchange& exchange) {
-    for (int k = 0; k < kXBeamMeterCount; ++k) {
-        meters[static_cast<std::size_t>(k)].exchange(exchange, kXBeamMeters[k]);
-    }
+DeviceDlgXBeam::DeviceDlgXBeam(QWidget* parent) : TableWindow(registerDeviceXBeamDialog(), parent) {
+    table.unit({[this](DataExchange& exchange) {
+                    for (std::size_t k = 0; k < meters.size(); ++k) {
+                        meters[k].exchange(exchange, kXBeamMeters[k]);
+                    }
+                },
+                [this](HBBaseDlg* owner, HarbrookDevice* device) {
+                    for (VUMeterCtrl& meter : meters) {
+                        meter.attachUnbound(owner, device, ControlState::Enabled);
+                    }
+                },
+                {}});
 }
 
-bool DeviceDlgXBeam::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    for (VUMeterCtrl& meter : meters) {
-        meter.attachUnbound(this, device, ControlState::Enabled);
-    }
-    DeviceBaseDlg::OnInitDialog();
-    // The window is its meters and the device has no meter switch to read: metering is on.
+// The window is its meters and the device has no meter switch to read: metering is on.
+void DeviceDlgXBeam::afterStartUp() {
     setMeterOn(1);
     meterState.store(MeterStateOn);
     bars().checkCommand(kCmdAudioMeter, true);
     bars().setButtonImage(kToolAudioMeter, kImageMeterOn);
-    updateData(false);
-    return true;
 }
 
 // Channels past the sixteenth are not shown; bars of channels the packet lacks stay as they are.

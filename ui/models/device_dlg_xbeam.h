@@ -8,16 +8,17 @@
 
 #include "res/dialogs/device_xbeam_dialog.h"
 #include "ui/controls/vu_meter.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlgXBeam : public DeviceBaseDlg {
+class DeviceDlgXBeam : public TableWindow {
 public:
     explicit DeviceDlgXBeam(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     void showMeterPacket(const MeterInfo& packet) override;
     void animateMeters(int tickMs) override;
 
     std::array<VUMeterCtrl, kXBeamMeterCount> meters;
+
+protected:
+    void afterStartUp() override;
 };
