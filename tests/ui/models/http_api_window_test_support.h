@@ -40,7 +40,7 @@ public:
             }
             discovery_.exit();
         });
-        g_httpMessageCallback.set(env_.page.callback());
+        service_.g_httpMessageCallback.set(env_.page.callback());
         env_.stack.api.setHttpApiQueue(&service_);
         service_.startThread();
     }
@@ -51,7 +51,6 @@ public:
             service_.unregisterDevice(name);
         env_.stack.api.setHttpApiQueue(nullptr);
         service_.stopAndJoin();
-        g_httpMessageCallback.set({});
         stop_ = true;
         stepper_.join();
         mdnsQuerierReset();
