@@ -17,9 +17,8 @@ class DnssdAPI;
 class HBDeviceManager;
 class VenueViewRegistry;
 
-// appMode: written by the main dialog only (user-interface thread), read anywhere.
+// The program's mode (appMode).
 enum class AppMode : int { Normal = 0, LeavingDemo = 1, Demo = 3 };
-extern std::atomic<AppMode> g_appMode;
 
 // The running services the main window reads. Any member may be missing (a test without a
 // worker): the window then lists nothing from the network.
@@ -38,4 +37,7 @@ struct AppServices {
     DnssdAPI* httpService = nullptr;
     // The venue views; none: the program's one registry (VenueViewRegistry::instance).
     VenueViewRegistry* venueViews = nullptr;
+    // The program's mode (appMode), written by the main dialog only (user-interface thread) and
+    // read by its parts; none: the main dialog keeps its own, starting in normal mode.
+    std::atomic<AppMode>* appMode = nullptr;
 };

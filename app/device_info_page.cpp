@@ -14,7 +14,6 @@
 #include "comm/device_request.h"
 #include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
-#include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "devices/hb_device_manager.h"
 #include "files/venue_view_file.h"
@@ -99,10 +98,10 @@ void DeviceInfoPage::attach() {
     auto onLost = [router](const std::wstring& name) {
         if (const auto alive = router.lock()) alive->onDeviceLost(name);
     };
-    g_messageCallback.set(onMessage);
-    g_subscriptionLostCallback.set(onLost);
-    g_httpMessageCallback.set(onMessage);
-    g_httpDeviceLostCallback.set(onLost);
+    if (services_.dante != nullptr) {
+        services_.dante->link().g_messageCallback.set(onMessage);
+        services_.dante->link().g_subscriptionLostCallback.set(onLost);
+    }
     responseCallback_ = onMessage;
     if (services_.httpDiscovery != nullptr) {
         const WindowHandle page = handle();
@@ -110,8 +109,16 @@ void DeviceInfoPage::attach() {
             sendMessage(page, {kDeviceListChangedMessage, 0, 0, {}});
         });
     }
-    if (services_.httpService != nullptr) services_.httpService->startThread();
+    if (services_.httpService != nullptr) {
+        services_.httpService->g_httpMessageCallback.set(onMessage);
+        services_.httpService->g_httpDeviceLostCallback.set(onLost);
+        services_.httpService->startThread();
+    }
     setDeviceWindowContext(this, onMessage);
+    DeviceWindowServices windowServices;
+    if (services_.dante != nullptr) windowServices.conMonLink = &services_.dante->link();
+    windowServices.factoryMode = factoryMode_;
+    setDeviceWindowServices(windowServices);
     manager->setWindowFactory(
         [this](const DeviceIdentity& identity, HarbrookDevice* device, int templateId) {
             HBBaseDlg* window = createDeviceDlg(identity, device, templateId);
@@ -153,13 +160,16 @@ void DeviceInfoPage::attach() {
 void DeviceInfoPage::detach() {
     if (::deviceListPage() == handle()) ::setDeviceListPage({});
     if (!router_) return;
-    g_messageCallback.set({});
-    g_subscriptionLostCallback.set({});
-    g_httpMessageCallback.set({});
-    g_httpDeviceLostCallback.set({});
+    // The link's callbacks stay set: they hold the router weakly, so they do nothing once it is
+    // reset below, and the Dante services may have ended before the page detaches.
     if (services_.httpDiscovery != nullptr) services_.httpDiscovery->setDeviceAddedCallback({});
-    if (services_.httpService != nullptr) services_.httpService->stopAndJoin();
+    if (services_.httpService != nullptr) {
+        services_.httpService->g_httpMessageCallback.set({});
+        services_.httpService->g_httpDeviceLostCallback.set({});
+        services_.httpService->stopAndJoin();
+    }
     setDeviceWindowContext(nullptr, {});
+    setDeviceWindowServices({});
     HBDeviceManager* manager = services_.devices;
     manager->setDeviceListPage({});
     manager->setWindowFactory({});
@@ -203,7 +213,7 @@ bool DeviceInfoPage::OnInitDialog() {
     }
     VenueViewFile(registry_).load();  // failures traced; the views stay empty then
     // Factory mode is switched on by "Factory.xml" in the program's folder (failures traced).
-    FactoryFile().load();
+    FactoryFile(&factoryMode_).load();
     attach();
     ready_ = true;
     layoutControls();
@@ -243,7 +253,7 @@ std::wstring DeviceInfoPage::statusText() const {
 }
 
 void DeviceInfoPage::refreshDeviceList() {
-    if (g_appMode.load() != AppMode::Normal) return;
+    if (mainDialog_.appMode() != AppMode::Normal) return;
     if (!services_.browseDevices && services_.httpDiscovery == nullptr) return;
     const std::vector<BrowseDeviceInfo> devices =
         services_.browseDevices ? services_.browseDevices() : std::vector<BrowseDeviceInfo>{};
@@ -273,7 +283,7 @@ void DeviceInfoPage::refreshDeviceList() {
 void DeviceInfoPage::reloadForMode() {
     clearList();
     closeAllWindows();
-    const bool demo = g_appMode.load() == AppMode::Demo;
+    const bool demo = mainDialog_.appMode() == AppMode::Demo;
     if (demo) {
         fullList_.assign(g_demoDevices.begin(), g_demoDevices.end());
         applyFilter();
@@ -567,7 +577,7 @@ void DeviceInfoPage::forEachOpenView(Work work) {
 }
 
 void DeviceInfoPage::createVenueView() {
-    const bool demo = g_appMode.load() == AppMode::Demo;
+    const bool demo = mainDialog_.appMode() == AppMode::Demo;
     if (std::ssize(registry_.list(demo)) >= kMaxVenueViews) {
         messageBox(this, formatPrintf(L"A maximum of %d views is allowed.", {kMaxVenueViews}),
                    L"Number of Views", MessageBoxIcon::Information);
@@ -585,7 +595,7 @@ void DeviceInfoPage::createVenueView() {
 
 void DeviceInfoPage::openVenueView(int commandId) {
     if (commandId < kFirstVenueViewCommand || commandId > kLastVenueViewCommand) return;
-    VenueViewList& views = registry_.list(g_appMode.load() == AppMode::Demo);
+    VenueViewList& views = registry_.list(mainDialog_.appMode() == AppMode::Demo);
     const auto found = std::find_if(views.begin(), views.end(), [commandId](const auto& view) {
         return view.commandId == commandId;
     });

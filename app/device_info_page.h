@@ -12,6 +12,7 @@
 // User-interface thread only.
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,6 +131,7 @@ private:
     HBBaseDlg::ResponseCallback responseCallback_;
     VenueViewRegistry& registry_;
     VenueViewEditors editors_;
+    std::atomic<bool> factoryMode_{false};  // set by "Factory.xml", handed to the device windows
     struct OpenView {
         WindowHandle window;
         VenueViewRecord* record;  // in the registry, which keeps it in place

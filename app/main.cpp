@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Harbrook"));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
-    CHarbrookControllerApp app({}, g_iniFile);
+    IniFile iniFile(kProgramIniFileName);
+    CHarbrookControllerApp app({}, iniFile);
     return app.run();
 }

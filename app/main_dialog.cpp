@@ -38,13 +38,6 @@
 #include "ui/venue/venue_view_menu.h"
 #include "worker/dante_services.h"
 
-std::atomic<AppMode> g_appMode{AppMode::Normal};
-
-namespace {
-// Set by the Domain Manager link on its thread; consumed by timer 1.
-std::atomic<bool> g_ddmStateChanged{false};
-}  // namespace
-
 namespace {
 
 constexpr wchar_t kFilterText[] = L"Filter: ";
@@ -120,6 +113,7 @@ void CHarbrookControllerDlg::setToolBarControlMaker(ControlMaker maker) {
 CHarbrookControllerDlg::CHarbrookControllerDlg(AppServices services, IniFile& ini)
     : Dialog((registerMainDialogTemplates(), kMainDialog)),
       services_(std::move(services)),
+      appMode_(services_.appMode != nullptr ? *services_.appMode : ownMode_),
       ini_(ini) {
     registerAppBitmaps();
     setWindowIcon(QIcon(loadBitmap(kBitmapProgramIcon)));
@@ -138,7 +132,7 @@ bool CHarbrookControllerDlg::OnInitDialog() {
 
     bars_ = std::make_unique<CommandBars>(*this);
     bars_->loadMenu(kMainMenu);
-    const bool demo = g_appMode.load() != AppMode::Normal;
+    const bool demo = appMode_.load() != AppMode::Normal;
     bars_->checkCommand(kCmdDemoMode, demo);
     bars_->checkCommand(kCmdNormalMode, !demo);
     bars_->enableCommand(kCmdLoadConfiguration, !demo);
@@ -155,7 +149,11 @@ bool CHarbrookControllerDlg::OnInitDialog() {
 
     buildToolBar();
     restoreWindowPlacement();
-    g_ddmNotifyCallback.set([] { g_ddmStateChanged = true; });
+    // The callback only sets a flag it shares, so it may outlive the dialog: it stays set.
+    if (services_.dante != nullptr) {
+        services_.dante->worker().domainManager().g_ddmNotifyCallback.set(
+            [changed = ddmStateChanged_] { *changed = true; });
+    }
     watchServiceStatus();
     pollCountdown_ = kKeepAliveTicks;
     setTimer(kHousekeepingTimer, kHousekeepingMs);
@@ -188,7 +186,7 @@ void CHarbrookControllerDlg::detachVenueViewMenu() {
 void CHarbrookControllerDlg::deleteVenueViews() {
     VenueViewRegistry& registry = page_->venueViews();
     const VenueViewEditors& editors = page_->venueViewEditors();
-    if (registry.list(g_appMode.load() == AppMode::Demo).empty() || !editors.removeViews) return;
+    if (registry.list(appMode_.load() == AppMode::Demo).empty() || !editors.removeViews) return;
     editors.removeViews(this);
 }
 
@@ -355,10 +353,10 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
 }
 
 void CHarbrookControllerDlg::setMode(AppMode mode) {
-    const AppMode current = g_appMode.load();
+    const AppMode current = appMode_.load();
     if (mode == AppMode::Demo && current != AppMode::Normal) return;
     if (mode == AppMode::LeavingDemo && current != AppMode::Demo) return;
-    g_appMode = mode;
+    appMode_ = mode;
     page_->reloadForMode();
     const bool demo = mode == AppMode::Demo;
     leavingDemo_ = !demo;
@@ -432,7 +430,7 @@ void CHarbrookControllerDlg::watchServiceStatus() {
 }
 
 std::wstring CHarbrookControllerDlg::serviceStatusText() const {
-    if (g_appMode.load() != AppMode::Normal || services_.dante == nullptr) return {};
+    if (appMode_.load() != AppMode::Normal || services_.dante == nullptr) return {};
     switch (services_.dante->worker().serviceStatus()) {
         case DanteWorker::ServiceStatus::Starting:
             return L"Connecting to the Dante ConMon service on this computer...";
@@ -479,11 +477,11 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         return;
     }
     if (leavingDemo_ && isIdle()) {
-        g_appMode = AppMode::Normal;
+        appMode_ = AppMode::Normal;
         leavingDemo_ = false;
         page_->refreshDeviceList();
     }
-    if (g_ddmStateChanged.exchange(false)) updateDomainCombo();
+    if (ddmStateChanged_->exchange(false)) updateDomainCombo();
     if (domainSwitchPending_ && isIdle()) {
         domainSwitchPending_ = false;
         selectDomain();
@@ -502,7 +500,6 @@ void CHarbrookControllerDlg::OnCancel() {
 }
 
 void CHarbrookControllerDlg::OnDestroy() {
-    g_ddmNotifyCallback.set({});
     detachVenueViewMenu();
     page_->detach();
     saveWindowPlacement();

@@ -64,6 +64,7 @@ public:
     std::wstring serviceStatusText() const;
 
     const AppServices& services() const { return services_; }
+    AppMode appMode() const { return appMode_.load(); }
     DeviceInfoPage& deviceInfoPage() { return *page_; }
     CommandBars& bars() { return *bars_; }
     QLineEdit* filterEdit() const { return filterEdit_; }
@@ -97,6 +98,8 @@ private:
     void deleteVenueViews();
 
     AppServices services_;
+    std::atomic<AppMode> ownMode_{AppMode::Normal};
+    std::atomic<AppMode>& appMode_;  // the services' mode, else ownMode_
     IniFile& ini_;
     std::wstring versionText_;
     bool closeRequested_ = false;
@@ -112,6 +115,9 @@ private:
         std::atomic<bool> back{false};
     };
     std::shared_ptr<ServiceReturn> serviceReturn_ = std::make_shared<ServiceReturn>();
+    // Set by the Domain Manager link on the worker; consumed by timer 1. Shared likewise.
+    std::shared_ptr<std::atomic<bool>> ddmStateChanged_ =
+        std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<CommandBars> bars_;
     ImageList toolBarImages_{QSize(24, 24)};
     QLabel* filterLabel_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/velmora_app.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ int CHarbrookControllerApp::run() {
     }
 
     ini_.load();
+    // The device manager, the HTTP-API discovery and its service are the application's; made
+    // before the Dante services, so they end after them (the worker's hooks reach them).
+    std::optional<HBDeviceManager> ownManager;
+    std::optional<DanteDnssd> ownDiscovery;
+    std::optional<DnssdAPI> ownHttpApi;
     IniFileStore iniStore(ini_);
     DanteServices::Settings serviceSettings = settings_.services;
     serviceSettings.worker.ini = &iniStore;
@@ -43,10 +49,10 @@ int CHarbrookControllerApp::run() {
     DanteBrowse browse(worker);
     worker.setBrowseHooks(browse.hooks());
     BrowseAccess browseAccess(worker, browse);
-    HBDeviceManager& manager = settings_.deviceManager != nullptr ? *settings_.deviceManager
-                                                                  : HBDeviceManager::getInstance();
-    DanteDnssd* discovery = settings_.httpApi ? &DanteDnssd::instance() : nullptr;
-    DnssdAPI* httpApi = settings_.httpApi ? &DnssdAPI::getInstance() : nullptr;
+    HBDeviceManager& manager =
+        settings_.deviceManager != nullptr ? *settings_.deviceManager : ownManager.emplace();
+    DanteDnssd* discovery = settings_.httpApi ? &ownDiscovery.emplace() : nullptr;
+    DnssdAPI* httpApi = settings_.httpApi ? &ownHttpApi.emplace(*discovery) : nullptr;
     if (settings_.httpApi) {
         worker.setHttpDiscoveryHooks({[discovery](dapi_handle*) { discovery->startBrowse(); },
                                       [discovery] { discovery->step(); },

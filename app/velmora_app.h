@@ -25,7 +25,7 @@ public:
         DanteServices::Settings services;
         // The single-instance name (tests use their own).
         QString instanceName;
-        // The device manager; none: the program's one (HBDeviceManager::getInstance).
+        // The device manager; none: the application makes its own.
         HBDeviceManager* deviceManager = nullptr;
         // The HTTP-API device discovery and service (the program's ones).
         bool httpApi = true;

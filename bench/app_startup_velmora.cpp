@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         std::_Exit(dialog.isVisible() ? 0 : 1);
     };
-    CHarbrookControllerApp app(std::move(settings), g_iniFile);
+    IniFile iniFile(kProgramIniFileName);
+    CHarbrookControllerApp app(std::move(settings), iniFile);
     return app.run();
 }

@@ -77,13 +77,13 @@ public:
         api_.setMessageLink(link_.get());
         ok_ = decoded_ != nullptr && link_->Start(root_) == AUD_SUCCESS &&
               link_->subscribeDevice(device_->identity());
-        g_messageCallback.set([this](const std::wstring&, int kind, const HBMsgPacket& packet) {
-            handleDeviceMessage(decoded_.get(), &window_, kind, packet);
-            ++messages_;
-        });
+        link_->g_messageCallback.set(
+            [this](const std::wstring&, int kind, const HBMsgPacket& packet) {
+                handleDeviceMessage(decoded_.get(), &window_, kind, packet);
+                ++messages_;
+            });
     }
     ~Stack() {
-        g_messageCallback.set({});
         link_->close();
         link_.reset();
         device_.reset();

@@ -44,6 +44,7 @@
 
 #include "comm/device_request.h"
 #include "comm/hb_msg_packet.h"
+#include "comm/link_callbacks.h"
 #include "comm/message_link.h"
 #include "dante/conmon/conmon_client.h"
 #include "dante/runtime/dapi_handle.h"
@@ -55,7 +56,8 @@ inline constexpr char kHarbrookVendorId[] = "Harbrook";
 // The clock of the link's deadlines.
 using LinkClock = std::function<std::chrono::steady_clock::time_point()>;
 
-class ConMonAPI : public DeviceMessageLink {
+// The link's callback slots (LinkCallbacks) are its own: whoever holds the link sets them.
+class ConMonAPI : public DeviceMessageLink, public LinkCallbacks {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 

@@ -31,9 +31,8 @@ bool sameDeviceName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && aud_strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-void traceCallbackDump(const HBMsgPacket& packet) {
-    if (const TraceCallback trace = g_traceCallback.get())
-        trace(packet.format(PacketDirection::Received));
+void traceCallbackDump(const CallbackSlot<TraceCallback>& pane, const HBMsgPacket& packet) {
+    if (const TraceCallback trace = pane.get()) trace(packet.format(PacketDirection::Received));
 }
 
 }  // namespace
@@ -129,7 +128,7 @@ void ConMonAPI::receiveVendorPacket(const std::string& sender, const std::uint8_
             }
             if (packet.isResponse()) pane.print("Ex Device: %s\r\n", target.c_str());
             pane.print("Rx Device: %s\r\n", sender.c_str());
-            traceCallbackDump(packet);
+            traceCallbackDump(g_traceCallback, packet);
         }
     }
     if (packet.isResponse()) {

@@ -36,12 +36,13 @@ std::array<std::uint8_t, 8> vendorIdOf(std::string_view text) {
 }
 
 // The trace of a packet being sent.
-void traceSent(const std::string& name, const HBMsgPacket& packet) {
+void traceSent(const CallbackSlot<TraceCallback>& pane, const std::string& name,
+               const HBMsgPacket& packet) {
     if (traceMessageAllowed()) {
         debugPrintf("Tx Device: %s\n", name.c_str());
         packet.print(PacketDirection::Sent);
     }
-    if (const TraceCallback trace = g_traceCallback.get()) {
+    if (const TraceCallback trace = pane.get()) {
         trace(formatToString("Tx Device: %s\r\n", name.c_str()));
         trace(packet.format(PacketDirection::Sent));
     }
@@ -125,7 +126,7 @@ void ConMonAPI::transmit() {
     if (identity.isVirtual) {
         // Nothing is sent to a virtual device, so no reply will come.
         lock.unlock();
-        if (traced) traceSent(name, packet);
+        if (traced) traceSent(g_traceCallback, name, packet);
         lock.lock();
         endWithoutReply(lock);
         return;
@@ -146,7 +147,7 @@ void ConMonAPI::transmit() {
     const bool awaited = outgoing_.transmissionsLeft > 0;
     lock.unlock();
 
-    if (traced) traceSent(name, packet);
+    if (traced) traceSent(g_traceCallback, name, packet);
     const aud_error result = conmon_client_send_control_message(
         client_, noCompletion, &requestId_, name.c_str(), CONMON_MESSAGE_TYPE_VENDOR_SPECIFIC,
         vendorId.data(), packet.data(), static_cast<std::size_t>(packet.length()),

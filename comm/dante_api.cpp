@@ -8,7 +8,6 @@
 #include "settings/trace.h"
 
 std::atomic<DanteAPI*> g_danteApi{nullptr};
-WakeSignal g_wakeSemaphore;
 
 bool DanteAPI::queueRequest(DeviceRequest request) {
     if (request.identity.isVirtual) {

@@ -17,6 +17,8 @@ class DanteAPI {
 public:
     // The worker's queue; consumed by the worker thread.
     RequestQueue requestQueue;
+    // Wakes the worker before its wait is over (a count of at most one: releases coalesce).
+    WakeSignal g_wakeSemaphore;
 
     // The router. A request for a virtual device is dropped; one for an HTTP-API model goes
     // to the HTTP-API queue (dropped when its device object is virtual, or when no HTTP-API
@@ -64,7 +66,6 @@ private:
 };
 
 // The one DanteAPI of the program (made at start-up; none before).
+// Global: queueDeviceRequest, the one way every window, bound control and helper dialog sends
+// to a device, reaches the worker's queue through it from anywhere in the widget tree.
 extern std::atomic<DanteAPI*> g_danteApi;
-
-// Wakes the worker before its wait is over (a count of at most one: releases coalesce).
-extern WakeSignal g_wakeSemaphore;

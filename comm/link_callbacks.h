@@ -1,8 +1,8 @@
 #pragma once
 
-// The callback slots of the ConMon link, each empty until its owner sets it. The link calls
-// them on the Dante worker thread; their owners set and clear them on the user-interface
-// thread.
+// The callback slots of the ConMon link (ConMonAPI carries them), each empty until its owner
+// sets it. The link calls them on the Dante worker thread; their owners set and clear them on
+// the user-interface thread.
 
 #include <string>
 
@@ -10,11 +10,17 @@
 #include "comm/device_request.h"
 #include "comm/parse_trace.h"
 
-// Unsolicited device messages and vendor broadcasts (the device list page's onDeviceMessage).
-extern CallbackSlot<DeviceMessageCallback> g_messageCallback;
-// The same messages, meters left out (the progress dialog, while it is open).
-extern CallbackSlot<DeviceMessageCallback> g_secondaryMessageCallback;
-// A device whose keep-alive subscription was lost (the device list page's onDeviceLost).
-extern CallbackSlot<DeviceNameCallback> g_subscriptionLostCallback;
-// The trace of every vendor message sent and received (the factory dialog's trace pane).
-extern CallbackSlot<TraceCallback> g_traceCallback;
+struct LinkCallbacks {
+    // Unsolicited device messages and vendor broadcasts (the device list page's onDeviceMessage).
+    CallbackSlot<DeviceMessageCallback> g_messageCallback;
+    // The same messages, meters left out (the progress dialog, while it is open).
+    CallbackSlot<DeviceMessageCallback> g_secondaryMessageCallback;
+    // A device whose keep-alive subscription was lost (the device list page's onDeviceLost).
+    CallbackSlot<DeviceNameCallback> g_subscriptionLostCallback;
+    // The trace of every vendor message sent and received (the factory dialog's trace pane).
+    CallbackSlot<TraceCallback> g_traceCallback;
+
+    // The link's texts for the trace pane: print hands a formatted text to g_traceCallback as
+    // it is set now; nothing is formatted while none is set.
+    ParseTrace linkTrace() const { return ParseTrace(g_traceCallback.get()); }
+};

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "comm/conmon_api.h"
-#include "comm/link_callbacks.h"
 #include "dante/runtime/aud_sockaddr.h"
 #include "platform/text_encoding.h"
 #include "settings/number_format.h"

@@ -18,6 +18,9 @@
 // Receives one trace text, ending in "\r\n".
 using TraceCallback = std::function<void(const std::wstring& line)>;
 
+// Global, both: the decoder is reached through handleDeviceMessage from every receiving path
+// (the worker, the HTTP-API thread, the helper dialogs' replies), none of which holds the
+// factory dialog that switches the trace; the switches are the developer's, for the program.
 extern CallbackSlot<TraceCallback> g_parseTraceCallback;
 extern std::atomic<bool> g_traceNextChannelStatus;
 

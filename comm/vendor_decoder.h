@@ -15,6 +15,7 @@
 
 // The window of this thread's current device (g_currentDevice), or null; set by the receive
 // path together with the device, for the form of handleDeviceMessage without them.
+// Global per thread for the same reason as g_currentDevice, whose companion it is.
 extern thread_local DeviceWindowSink* g_currentDeviceDialog;
 
 // Decodes one message of `device` (nothing when it is null). `window` is the device's window

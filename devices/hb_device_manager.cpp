@@ -31,11 +31,6 @@ HBDeviceManager::~HBDeviceManager() {
     stopAndJoin();
 }
 
-HBDeviceManager& HBDeviceManager::getInstance() {
-    static HBDeviceManager manager;
-    return manager;
-}
-
 // ---- Seams ---------------------------------------------------------------------------------
 
 void HBDeviceManager::setWindowFactory(WindowFactory factory) {

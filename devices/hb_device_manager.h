@@ -109,9 +109,6 @@ public:
     explicit HBDeviceManager(Settings settings);
     ~HBDeviceManager() override;
 
-    // The program's one manager, made on first use.
-    static HBDeviceManager& getInstance();
-
     // --- Seams, set at start-up ----------------------------------------------------------
     void setWindowFactory(WindowFactory factory);
     void setDeviceListPage(WindowHandle page);

@@ -8,8 +8,6 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 
-IniFile g_iniFile(L"Velmora.ini");
-
 namespace {
 
 // Longest name, key or value the reader keeps, in bytes.

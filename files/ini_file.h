@@ -75,5 +75,5 @@ private:
     std::map<std::wstring, Section, std::less<>> sections_;
 };
 
-// The program's one store, for "Velmora.ini".
-extern IniFile g_iniFile;
+// The name of the program's store; the application makes the one store (main).
+inline constexpr wchar_t kProgramIniFileName[] = L"Velmora.ini";

@@ -7,8 +7,6 @@
 #include "settings/text_compare.h"
 #include "settings/trace.h"
 
-std::atomic<bool> g_factoryMode{false};
-
 XmlBaseFile::XmlBaseFile(std::wstring fileName, std::filesystem::path folder)
     : fileName_(std::move(fileName)), folder_(std::move(folder)), path_(folder_ / fileName_) {}
 
@@ -64,10 +62,11 @@ void XmlBaseFile::freeDocument() {
     document_.reset();
 }
 
-FactoryFile::FactoryFile() : FactoryFile(programFilesFolder() / "Harbrook" / "Velmora") {}
+FactoryFile::FactoryFile(std::atomic<bool>* factoryMode)
+    : FactoryFile(programFilesFolder() / "Harbrook" / "Velmora", factoryMode) {}
 
-FactoryFile::FactoryFile(std::filesystem::path folder)
-    : XmlBaseFile(L"Factory.xml", std::move(folder)) {}
+FactoryFile::FactoryFile(std::filesystem::path folder, std::atomic<bool>* factoryMode)
+    : XmlBaseFile(L"Factory.xml", std::move(folder)), factoryMode_(factoryMode) {}
 
 bool FactoryFile::load() {
     if (!open("factory")) {
@@ -76,8 +75,8 @@ bool FactoryFile::load() {
     }
     const tinyxml2::XMLElement* mode = root()->FirstChildElement("factory_mode");
     const tinyxml2::XMLNode* first = mode != nullptr ? mode->FirstChild() : nullptr;
-    if (first != nullptr && first->ToText() != nullptr)
-        g_factoryMode = equalsIgnoreCase(wideXmlText(first->Value()), L"true");
+    if (factoryMode_ != nullptr && first != nullptr && first->ToText() != nullptr)
+        *factoryMode_ = equalsIgnoreCase(wideXmlText(first->Value()), L"true");
     freeDocument();
     return true;
 }

@@ -61,23 +61,25 @@ private:
     std::string openFailure_;
 };
 
-// Set by a successful FactoryFile::load whose "factory_mode" text is "true" (letter case
-// ignored); read by the device windows, which then offer their factory dialog.
-extern std::atomic<bool> g_factoryMode;
-
 // "Factory.xml" in the installed program's folder (programFilesFolder()/Harbrook/Velmora).
 // The program only reads it; whoever installs the program places it there.
 class FactoryFile : public XmlBaseFile {
 public:
-    FactoryFile();
+    // `factoryMode` (may be none): the program's factory-mode switch, which load sets; the device
+    // windows offer their factory dialog while it is on.
+    explicit FactoryFile(std::atomic<bool>* factoryMode = nullptr);
     // The file in another folder (tests).
-    explicit FactoryFile(std::filesystem::path folder);
+    explicit FactoryFile(std::filesystem::path folder, std::atomic<bool>* factoryMode = nullptr);
 
-    // Reads the file and sets g_factoryMode from it. False, with the failure traced and the
-    // flag unchanged, when the file is missing, unreadable or has no "factory" root.
+    // Reads the file and sets the factory-mode switch from it: on when the "factory_mode" text
+    // is "true" (letter case ignored). False, with the failure traced and the switch unchanged,
+    // when the file is missing, unreadable or has no "factory" root.
     bool load() override;
     // Writes a file with the empty "factory" root; false (traced) when it could not be written.
     bool save() override;
     // The folder belongs to the installation: nothing is made; false.
     bool ensureFolder() override;
+
+private:
+    std::atomic<bool>* factoryMode_;
 };

@@ -57,8 +57,8 @@ struct Link {
         const auto record = [](const std::wstring& name, int kind, const HBMsgPacket& packet) {
             sink = sink + name.size() + static_cast<std::size_t>(kind) + packet.bytes().size();
         };
-        g_messageCallback.set(record);
-        g_secondaryMessageCallback.set(record);
+        link->g_messageCallback.set(record);
+        link->g_secondaryMessageCallback.set(record);
         link->setResponseCallback(record);
     }
 

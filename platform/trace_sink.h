@@ -22,6 +22,8 @@
 
 namespace trace_detail {
 // -1 not yet decided (the environment is read at the first use), 0 off, 1 on.
+// Global: the trace switch is the process's, read by every trace call of every thread and by
+// the crash handlers, none of which has an object to ask.
 extern std::atomic<int> g_state;
 bool initialise();
 }  // namespace trace_detail

@@ -15,6 +15,8 @@
 
 class HarbrookDevice;
 
+// Global per thread: the documented entry points below take no device, so the decoding thread's
+// target must be reachable without one; thread_local keeps each thread's its own.
 extern thread_local HarbrookDevice* g_currentDevice;
 
 void onFirmwareVersion(std::uint8_t major, std::uint8_t minor, std::uint16_t build);

@@ -37,7 +37,7 @@ void DanteWorker::stop() {
     if (!thread_.joinable()) return;
     stopRequested_ = true;
     running_ = false;
-    g_wakeSemaphore.release();
+    api_.g_wakeSemaphore.release();
     thread_.join();
 }
 
@@ -73,8 +73,8 @@ void DanteWorker::startUp() {
         aud_event_loop* loop = aud_env_get_event_loop(dapi_get_env(root_));
         // The wake signal also wakes the library's select(), so the turn has one wait.
         wakeWatched_ =
-            g_wakeSemaphore.descriptor() >= 0 &&
-            aud_event_loop_set_socket_callback(loop, g_wakeSemaphore.descriptor(),
+            api_.g_wakeSemaphore.descriptor() >= 0 &&
+            aud_event_loop_set_socket_callback(loop, api_.g_wakeSemaphore.descriptor(),
                                                AUD_SOCKET_SET_READ, onWakeDescriptor, this,
                                                AUD_SOCKET_CALLBACK_ADD_OR_REPLACE) == AUD_SUCCESS;
         if (settings_.watchInterfaces) {
@@ -93,7 +93,7 @@ void DanteWorker::startUp() {
         if (http_.start) http_.start(root_);
         link_.setNetworksChangedCallback([this] { refreshAdapterInfo(); });
         // A lost service is handled on the worker's next turn, at once.
-        link_.setServiceLostCallback([] { g_wakeSemaphore.release(); });
+        link_.setServiceLostCallback([&wake = api_.g_wakeSemaphore] { wake.release(); });
         startConMon();
     }
     debugPrintf("Running main loop\n");
@@ -118,7 +118,7 @@ void DanteWorker::closeDown() {
     interfaceWatch_.reset();
     if (wakeWatched_) {
         aud_event_loop_set_socket_callback(aud_env_get_event_loop(dapi_get_env(root_)),
-                                           g_wakeSemaphore.descriptor(), AUD_SOCKET_SET_READ,
+                                           api_.g_wakeSemaphore.descriptor(), AUD_SOCKET_SET_READ,
                                            nullptr, nullptr, AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
         wakeWatched_ = false;
     }
@@ -138,19 +138,20 @@ void DanteWorker::closeDown() {
 
 // ---- The turn ------------------------------------------------------------------------------
 
-void DanteWorker::onWakeDescriptor(int cause, aud_socket, unsigned, void*) {
-    if (cause == AUD_CAUSE_FIRED) g_wakeSemaphore.drainDescriptor();
+void DanteWorker::onWakeDescriptor(int cause, aud_socket, unsigned, void* context) {
+    if (cause == AUD_CAUSE_FIRED)
+        static_cast<DanteWorker*>(context)->api_.g_wakeSemaphore.drainDescriptor();
 }
 
 void DanteWorker::libraryStep() {
     if (runtime_ == nullptr || !wakeWatched_) {
-        g_wakeSemaphore.waitFor(settings_.turnWait);
+        api_.g_wakeSemaphore.waitFor(settings_.turnWait);
         if (runtime_ != nullptr) DapiStep(runtime_, std::chrono::milliseconds(0));
         return;
     }
     DapiStep(runtime_, settings_.turnWait);
     // The release that woke the step is taken.
-    g_wakeSemaphore.take();
+    api_.g_wakeSemaphore.take();
 }
 
 void DanteWorker::acknowledgePause() {
@@ -161,7 +162,7 @@ void DanteWorker::acknowledgePause() {
         }
         stateChanged_.notify_all();
     }
-    g_wakeSemaphore.waitFor(settings_.turnWait);
+    api_.g_wakeSemaphore.waitFor(settings_.turnWait);
 }
 
 void DanteWorker::turn() {
@@ -194,7 +195,7 @@ bool DanteWorker::pause(std::chrono::milliseconds timeout) {
     pauseRequested_ = true;
     if (workerId_.load() == std::this_thread::get_id()) return true;
     if (!thread_.joinable()) return true;
-    g_wakeSemaphore.release();
+    api_.g_wakeSemaphore.release();
     std::unique_lock lock(stateMutex_);
     return stateChanged_.wait_for(lock, timeout, [this] { return pauseAcknowledged_ || exited_; });
 }
@@ -205,7 +206,7 @@ void DanteWorker::resume() {
         pauseRequested_ = false;
         pauseAcknowledged_ = false;
     }
-    g_wakeSemaphore.release();
+    api_.g_wakeSemaphore.release();
 }
 
 aud_error DanteWorker::stepLibrary() {

@@ -8,10 +8,10 @@
 // flight, the reply deadline and the quiet window, and a change of the Dante interfaces.
 //
 // Each turn waits at most 30 ms, and its one wait is the library's select(), which also watches
-// the wake signal (g_wakeSemaphore): a queued request and a device's reply are both handled the
-// moment they come. The library is stepped also while the ConMon link is down (the
-// configuration manager and the interface watch live on it); requests go out only while it is
-// up.
+// the wake signal (the request side's g_wakeSemaphore): a queued request and a device's reply
+// are both handled the moment they come. The library is stepped also while the ConMon link is
+// down (the configuration manager and the interface watch live on it); requests go out only
+// while it is up.
 //
 // The program outlives the local ConMon service: absent at start, or lost later (the link
 // reports the service lost or no connection), the worker says

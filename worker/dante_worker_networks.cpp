@@ -88,14 +88,14 @@ void DanteWorker::refreshBrowseNetworks() {
 void DanteWorker::onBrowseNodeChanged() {
     debugPrintf("Browse Node Changed\n");
     nodeChanged_ = true;
-    g_wakeSemaphore.release();
+    api_.g_wakeSemaphore.release();
 }
 
 void DanteWorker::onBrowseNetworkChanged() {
     debugPrintf("Browse Network Changed\n");
     refreshAdapterInfo();
     networkChanged_ = true;
-    g_wakeSemaphore.release();
+    api_.g_wakeSemaphore.release();
 }
 
 // ---- Interfaces ----------------------------------------------------------------------------
@@ -112,7 +112,7 @@ void DanteWorker::setInterfaces(const std::wstring& primary, const std::wstring&
     }
     if (apply) {
         interfacesChanged_ = true;
-        g_wakeSemaphore.release();
+        api_.g_wakeSemaphore.release();
     }
 }
 

@@ -8,8 +8,6 @@
 #include "settings/text_compare.h"
 #include "settings/trace.h"
 
-CallbackSlot<std::function<void()>> g_ddmNotifyCallback;
-
 namespace {
 
 constexpr wchar_t kSection[] = L"ddm";

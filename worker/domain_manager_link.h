@@ -4,7 +4,7 @@
 // mode and server the user chose (INI section "ddm"), the credentials of the last login, the
 // server found by discovery, the last error, and login, logout and domain selection through the
 // Domain Manager client. It records every change for the Domain Manager dialogs (ddmChanged)
-// and tells the main dialog through g_ddmNotifyCallback.
+// and tells the main dialog through its g_ddmNotifyCallback.
 //
 // Threads: the change records arrive on the worker; login, logout and domain selection are
 // called by the dialogs on the user-interface thread while the worker is paused. The flags the
@@ -20,9 +20,6 @@
 #include "comm/callback_slot.h"
 #include "settings/ini_store.h"
 #include "worker/domain_manager_client.h"
-
-// Called after every change record and after a logout (the main dialog).
-extern CallbackSlot<std::function<void()>> g_ddmNotifyCallback;
 
 class DomainManagerLink {
 public:
@@ -67,6 +64,9 @@ public:
     std::wstring userName() const;
     std::string serverAddress() const;
     std::uint16_t serverPort() const { return serverPort_; }
+
+    // Called after every change record and after a logout (set by the main dialog).
+    CallbackSlot<std::function<void()>> g_ddmNotifyCallback;
 
     // Polled and cleared by the dialogs.
     std::atomic<bool> ddmChanged{false};

@@ -39,11 +39,6 @@ DanteDnssd::~DanteDnssd() {
     exit();
 }
 
-DanteDnssd& DanteDnssd::instance() {
-    static DanteDnssd discovery;
-    return discovery;
-}
-
 void DanteDnssd::setDeviceAddedCallback(std::function<void()> callback) {
     settings_.onDeviceAdded = std::move(callback);
 }

@@ -69,8 +69,6 @@ public:
     DanteDnssd(const DanteDnssd&) = delete;
     DanteDnssd& operator=(const DanteDnssd&) = delete;
 
-    // The program's one discovery, made on first use.
-    static DanteDnssd& instance();
     // Sets the callback of a change of the listed devices (before startBrowse).
     void setDeviceAddedCallback(std::function<void()> callback);
 

@@ -12,9 +12,6 @@
 #include "settings/device_info_settings.h"
 #include "settings/trace.h"
 
-CallbackSlot<DeviceMessageCallback> g_httpMessageCallback;
-CallbackSlot<DeviceNameCallback> g_httpDeviceLostCallback;
-
 namespace {
 
 constexpr SettingsListType kFirstPolledType = SettingsListType::MicPre;
@@ -71,11 +68,6 @@ DnssdAPI::DnssdAPI(DanteDnssd& discovery, Settings settings)
 DnssdAPI::~DnssdAPI() {
     stopAndJoin();
     failQueued();
-}
-
-DnssdAPI& DnssdAPI::getInstance() {
-    static DnssdAPI service(DanteDnssd::instance());
-    return service;
 }
 
 void DnssdAPI::startThread() {

@@ -48,11 +48,6 @@
 #include "comm/message_link.h"
 #include "comm/request_queue.h"
 
-// Unsolicited change messages of HTTP-API devices, and their losses (set by the device list
-// page).
-extern CallbackSlot<DeviceMessageCallback> g_httpMessageCallback;
-extern CallbackSlot<DeviceNameCallback> g_httpDeviceLostCallback;
-
 inline constexpr char kVersionKey[] = "_oem_custom_tree.st2110.version";
 inline constexpr char kIdentifyKey[] = "identity.identify";
 
@@ -69,8 +64,10 @@ public:
     DnssdAPI(DanteDnssd& discovery, Settings settings);
     ~DnssdAPI() override;
 
-    // The program's one service (on the program's one discovery), made on first use.
-    static DnssdAPI& getInstance();
+    // Unsolicited change messages of the registered devices, and their losses (set by the
+    // device list page; called on the service's thread).
+    CallbackSlot<DeviceMessageCallback> g_httpMessageCallback;
+    CallbackSlot<DeviceNameCallback> g_httpDeviceLostCallback;
 
     void startThread() override;
 

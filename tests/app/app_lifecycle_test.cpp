@@ -33,10 +33,7 @@ void everyTick(CHarbrookControllerDlg& dialog, std::function<bool(CHarbrookContr
 
 class AppLifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_appMode = AppMode::Normal;
-        keepQuerierOnLoopback();
-    }
+    void SetUp() override { keepQuerierOnLoopback(); }
     void TearDown() override { mdnsQuerierReset(); }
 
     CHarbrookControllerApp::Settings settings(std::uint16_t conmonPort) {

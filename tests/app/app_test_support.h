@@ -117,7 +117,6 @@ inline AppServices appServices(DanteServices* dante, HBDeviceManager* devices = 
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_appMode = AppMode::Normal;
         previousHook = setMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text);
             boxTitles.push_back(request.title);
@@ -128,7 +127,6 @@ protected:
         if (dialog != nullptr) dialog->destroyWindow();
         QApplication::processEvents();
         setMessageBoxHook(previousHook);
-        g_appMode = AppMode::Normal;
     }
 
     // `beforeCreate` sets up the window before its controls are made.

@@ -30,7 +30,6 @@ struct Shown {
 class DeviceListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_appMode = AppMode::Normal;
         dialog_ = new CHarbrookControllerDlg(
             appServices(nullptr, nullptr, [this] { return devices; }), ini);
         ASSERT_TRUE(dialog_->create());

@@ -16,6 +16,7 @@
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
 #include "res/dialogs/main_dialog_template.h"
+#include "ui/devicewindow/device_base_dlg.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/message_box.h"
 
@@ -96,6 +97,16 @@ TEST_F(DeviceWindowsTest, ASimulatedDeviceOpensItsWindowThroughTheStandInService
     dialog->OnCancel();
     EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+// The factory window's trace and the progress dialog's unsolicited messages go through the
+// link's callback slots: the windows must get the link the page is attached to.
+TEST_F(DeviceWindowsTest, DeviceWindowsAreHandedTheLinkOfTheServices) {
+    SimulatedNetwork network(L"stage-611");
+    DanteServices services(testServices(network.service.port()));
+    ASSERT_TRUE(services.start());
+    open(appServices(&services, &manager));
+    EXPECT_EQ(deviceWindowServices().conMonLink, &services.link());
 }
 
 TEST_F(DeviceWindowsTest, AWindowClosesWhenItsDeviceIsLost) {

@@ -24,14 +24,18 @@ namespace {
 
 class MainDialogTest : public ::testing::Test {
 protected:
+    // The program's mode the dialogs write (static: the tests wait for it without a capture).
+    static inline std::atomic<AppMode> g_appMode{AppMode::Normal};
+
     void SetUp() override { g_appMode = AppMode::Normal; }
     void TearDown() override {
         CHarbrookControllerDlg::setToolBarControlMaker({});
         g_appMode = AppMode::Normal;
     }
 
-    // A modeless main dialog, shown.
+    // A modeless main dialog, shown; its mode is the fixture's.
     CHarbrookControllerDlg& open(AppServices services = {}) {
+        services.appMode = &g_appMode;
         dialog_ = new CHarbrookControllerDlg(std::move(services), ini);
         EXPECT_TRUE(dialog_->create());
         dialog_->show();

@@ -184,7 +184,7 @@ TEST_F(ConMonLinkTest, WithTheTraceOffNothingIsWrittenButThePaneStillGetsItsLine
     SimulatedDevice& desk = addDevice(L"desk-614");
     startWith({&desk});
     std::vector<std::wstring> pane;
-    g_traceCallback.set([&](const std::wstring& text) { pane.push_back(text); });
+    link->g_traceCallback.set([&](const std::wstring& text) { pane.push_back(text); });
     StderrCapture capture;
     setTraceEnabled(false);
 
@@ -202,7 +202,7 @@ TEST_F(ConMonLinkTest, ALateReplyFromAnotherDeviceIsNeverDecodedIntoTheAwaitedOn
     awaited.model().getSettingsList(System, {})->setInt(kHotMic, 1);
     slow.model().getSettingsList(System, {})->setInt(kHotMic, 5);
     std::vector<std::wstring> trace;
-    g_traceCallback.set([&](const std::wstring& text) { trace.push_back(text); });
+    link->g_traceCallback.set([&](const std::wstring& text) { trace.push_back(text); });
     const auto traced = [&](const std::wstring& text) {
         for (const std::wstring& line : trace) {
             if (line == text) return true;
@@ -334,8 +334,8 @@ TEST_F(ConMonLinkTest, AfterASettingChangeOnlyMetersAndStatusChangesPassUntilThe
     startWith({&desk});
     std::vector<Received> messages;
     std::vector<Received> secondary;
-    g_messageCallback.set(recordInto(messages));
-    g_secondaryMessageCallback.set(recordInto(secondary));
+    link->g_messageCallback.set(recordInto(messages));
+    link->g_secondaryMessageCallback.set(recordInto(secondary));
     DevicePtr device = programDevice(desk);
     queueSystemChange(*device, kHotMic, 1);
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
@@ -452,7 +452,7 @@ TEST_F(ConMonLinkTest, ABroadcastIsNamedByItsSenderOrByTheNameItCarries) {
     SimulatedDevice& stranger = addDevice(L"stranger-614");
     startWith({&known});
     std::vector<Received> messages;
-    g_messageCallback.set(recordInto(messages));
+    link->g_messageCallback.set(recordInto(messages));
 
     stranger.sendBroadcast(/*withName=*/false);  // nobody to name it after: dropped
     stranger.sendBroadcast(/*withName=*/true);
@@ -543,7 +543,7 @@ TEST_F(ConMonLinkTest, ALostSubscriptionIsReportedAlsoDuringAnotherDevicesHandsh
     EXPECT_TRUE(link->isDeviceSubscribed(first.identity()));
     EXPECT_FALSE(link->isDeviceSubscribed(second.identity()));
     std::vector<std::wstring> lost;
-    g_subscriptionLostCallback.set([&](const std::wstring& name) { lost.push_back(name); });
+    link->g_subscriptionLostCallback.set([&](const std::wstring& name) { lost.push_back(name); });
 
     // The loss of the first device arrives while the second device's handshake waits.
     service.removeDevice("first-614");

@@ -70,11 +70,14 @@ protected:
 
     void TearDown() override {
         g_danteApi = nullptr;
-        g_messageCallback.set({});
-        g_secondaryMessageCallback.set({});
-        g_subscriptionLostCallback.set({});
-        g_traceCallback.set({});
-        if (link) link->close();
+        if (link) {
+            // The tests' callbacks capture their locals: none may run while the link closes.
+            link->g_messageCallback.set({});
+            link->g_secondaryMessageCallback.set({});
+            link->g_subscriptionLostCallback.set({});
+            link->g_traceCallback.set({});
+            link->close();
+        }
         link.reset();
         devices.clear();
         dapi_delete(root);

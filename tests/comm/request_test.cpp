@@ -125,7 +125,6 @@ protected:
     void SetUp() override {
         api.setMessageLink(&link);
         g_danteApi = &api;
-        g_wakeSemaphore.waitFor(0ms);  // start without a pending wake
     }
     void TearDown() override { g_danteApi = nullptr; }
 
@@ -136,6 +135,7 @@ protected:
     }
 
     DanteAPI api;
+    WakeSignal& g_wakeSemaphore = api.g_wakeSemaphore;
     FakeLink link;
     FakeHttpQueue http;
 };

@@ -442,18 +442,17 @@ protected:
         http = std::make_unique<HttpApiStack>(std::move(discovery), service);
         ASSERT_TRUE(http->started());
         manager.setHttpApiService(&http->service);
-        g_httpMessageCallback.set([this](const std::wstring& name, int, const HBMsgPacket& packet) {
-            reports.add(name, {packet.bytes().begin(), packet.bytes().end()});
-        });
-        g_httpDeviceLostCallback.set([this](const std::wstring&) { ++lost; });
+        http->service.g_httpMessageCallback.set(
+            [this](const std::wstring& name, int, const HBMsgPacket& packet) {
+                reports.add(name, {packet.bytes().begin(), packet.bytes().end()});
+            });
+        http->service.g_httpDeviceLostCallback.set([this](const std::wstring&) { ++lost; });
     }
 
     void TearDown() override {
         DeviceManagerTest::TearDown();
         *live_ = false;
         http.reset();
-        g_httpMessageCallback.set({});
-        g_httpDeviceLostCallback.set({});
     }
 
     static void fillGains(HttpApiDevice& device, int first) {

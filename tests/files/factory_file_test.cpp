@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "files/xml_base_file.h"
 #include "tests/files/files_test_support.h"
 
@@ -27,12 +29,11 @@ TEST(FactoryFile, ModeFollowsTheFile) {
         SCOPED_TRACE(c.xml ? c.xml : "no file");
         filestest::TempFolder folder;
         if (c.xml != nullptr) filestest::writeFile(folder / "Factory.xml", c.xml);
-        g_factoryMode = false;
-        FactoryFile file(folder.path());
+        std::atomic<bool> g_factoryMode{false};
+        FactoryFile file(folder.path(), &g_factoryMode);
         EXPECT_EQ(file.load(), c.loads);
         EXPECT_EQ(g_factoryMode.load(), c.mode);
     }
-    g_factoryMode = false;
 }
 
 TEST(FactoryFile, LivesInTheInstalledProgramsFolder) {

@@ -183,7 +183,7 @@ TEST_F(DomainManagerLinkTest, RefusedServerEndsTheLogin) {
 TEST_F(DomainManagerLinkTest, ErrorRecordStaysUntilTheNextLogin) {
     init(L"auto");
     int notified = 0;
-    g_ddmNotifyCallback.set([&] { ++notified; });
+    link.g_ddmNotifyCallback.set([&] { ++notified; });
     client.changes({true, AUD_ERR_ACCES, false});
     client.changes({false, AUD_SUCCESS, false});
     EXPECT_TRUE(link.errorFlag);
@@ -192,7 +192,7 @@ TEST_F(DomainManagerLinkTest, ErrorRecordStaysUntilTheNextLogin) {
     EXPECT_EQ(notified, 2);
     link.connectDomainManager(L"admin", L"secret");
     EXPECT_FALSE(link.errorFlag);
-    g_ddmNotifyCallback.set({});
+    link.g_ddmNotifyCallback.set({});
 }
 
 TEST_F(DomainManagerLinkTest, DisconnectedStateTakesTheDiscoveredServer) {

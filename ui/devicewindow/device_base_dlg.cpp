@@ -11,7 +11,6 @@
 #include "comm/dante_api.h"
 #include "comm/device_requests.h"
 #include "comm/vendor_message_ids.h"
-#include "files/xml_base_file.h"
 #include "models/device_option.h"
 #include "res/dialogs/device_window_bars.h"
 #include "res/images/toolbar_bitmaps.h"
@@ -228,7 +227,7 @@ void DeviceBaseDlg::setUpMenu() {
         bars_.insertAfter(kCmdLoadConfiguration, kCmdLoadAudioFiles, L"Load Audio Files");
         bars_.enableCommand(kCmdLoadAudioFiles, false);
     }
-    if (g_factoryMode.load()) {
+    if (g_services.factoryMode) {
         bars_.insertAfter(kCmdFactoryDefaults, kCmdFactoryMode, L"Factory Mode");
     }
     if (hasModelOption(OptionAudioMeter)) {

@@ -61,7 +61,9 @@ inline constexpr unsigned kStatusBarMessage = WM_USER + 13;    // refresh the st
 struct DeviceWindowServices {
     bool demoMode = false;               // the program runs its demo devices
     ConfigLoadLink* loadLink = nullptr;  // sends a loaded configuration to a device
-    ConMonAPI* conMonLink = nullptr;     // the factory window's event-trace switch
+    ConMonAPI* conMonLink = nullptr;     // the factory window's trace switches, the progress
+                                         // dialog's unsolicited messages
+    bool factoryMode = false;            // "Factory.xml" switched factory mode on
 };
 void setDeviceWindowServices(const DeviceWindowServices& services);
 const DeviceWindowServices& deviceWindowServices();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "comm/conmon_api.h"
 #include "comm/dante_api.h"
 #include "comm/vendor_message_ids.h"
 #include "files/app_folders.h"
@@ -182,6 +183,7 @@ void DeviceBaseDlg::loadAudioFiles() {
     ProgressDlg progress(this);
     progress.device = device;
     progress.mode = 1;
+    progress.callbacks = deviceWindowServices().conMonLink;
     progress.caption = kTitleLoadAudioFiles;
     progress.status = kTextLoadingAudioFiles;
     progress.doModal();

@@ -19,8 +19,6 @@
 #include "ui/helperdialogs/decode_reply.h"
 #include "ui/helperdialogs/device_info_text.h"
 
-std::atomic<DeviceFactoryDlg*> g_factoryDlg{nullptr};
-
 namespace {
 
 constexpr wchar_t kTextSerialOutOfRange[] = L"The serial number must be a number from 0 to 65535.";
@@ -54,8 +52,6 @@ struct DeviceFactoryDlg::Shared {
 
 DeviceFactoryDlg::DeviceFactoryDlg(QWidget* parent)
     : Dialog(registerFactoryTemplate(), parent), shared_(std::make_shared<Shared>()) {
-    DeviceFactoryDlg* none = nullptr;
-    g_factoryDlg.compare_exchange_strong(none, this);
     setCommandHandler(kFactoryDeviceInfo, [this] { onDeviceInfo(); });
     setCommandHandler(kFactoryClear, [this] { onClear(); });
     setCommandHandler(kFactorySetSerial, [this] { onSetSerialNumber(); });
@@ -67,11 +63,11 @@ DeviceFactoryDlg::DeviceFactoryDlg(QWidget* parent)
 }
 
 DeviceFactoryDlg::~DeviceFactoryDlg() {
-    DeviceFactoryDlg* self = this;
-    g_factoryDlg.compare_exchange_strong(self, nullptr);
-    g_traceCallback.set({});
     g_parseTraceCallback.set({});
-    if (link != nullptr) link->traceEnableEvents = false;
+    if (link != nullptr) {
+        link->g_traceCallback.set({});
+        link->traceEnableEvents = false;
+    }
     std::lock_guard lock(shared_->mutex);
     shared_->device = nullptr;
 }
@@ -200,7 +196,7 @@ void DeviceFactoryDlg::onGetSerialNumber() {
 void DeviceFactoryDlg::onDebugToggle() {
     updateData(true);
     setItemText(kFactoryDebug, debugOn_ ? L"Debug On" : L"Debug Off");
-    g_traceCallback.set(debugOn_ ? traceCallback() : TraceCallback());
+    if (link != nullptr) link->g_traceCallback.set(debugOn_ ? traceCallback() : TraceCallback());
 }
 
 void DeviceFactoryDlg::onParseToggle() {

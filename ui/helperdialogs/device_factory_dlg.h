@@ -8,7 +8,6 @@
 // Replies and trace texts arrive on other threads: they append to the pane text and set the
 // state under the dialog's lock; timer 8 (250 ms) shows them.
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,7 +33,9 @@ public:
 
     // Set by the device window before create().
     HarbrookDevice* device = nullptr;
-    ConMonAPI* link = nullptr;  // the link whose EnableEventsId trace "Events" switches
+    // The link whose message trace "Debug" shows and whose EnableEventsId trace "Events"
+    // switches; none: both switches do nothing.
+    ConMonAPI* link = nullptr;
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -71,6 +72,3 @@ private:
     int eventsOn_ = 0;
     bool serialPending_ = true;
 };
-
-// The one factory dialog while it exists.
-extern std::atomic<DeviceFactoryDlg*> g_factoryDlg;

@@ -6,18 +6,11 @@
 #include "ui/framework/window_messages.h"
 #include "ui/helperdialogs/running_progress.h"
 
-std::atomic<LoadingConfigDlg*> g_loadingConfigDlg{nullptr};
-
 LoadingConfigDlg::LoadingConfigDlg(ConfigLoadLink& link, QWidget* parent)
-    : Dialog(registerLoadingConfigTemplate(), parent), loader_(link, *this) {
-    LoadingConfigDlg* none = nullptr;
-    g_loadingConfigDlg.compare_exchange_strong(none, this);
-}
+    : Dialog(registerLoadingConfigTemplate(), parent), loader_(link, *this) {}
 
 LoadingConfigDlg::~LoadingConfigDlg() {
     loader_.cancel();
-    LoadingConfigDlg* self = this;
-    g_loadingConfigDlg.compare_exchange_strong(self, nullptr);
 }
 
 bool LoadingConfigDlg::OnInitDialog() {

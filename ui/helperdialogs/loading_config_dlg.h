@@ -53,6 +53,3 @@ private:
     bool stepping_ = false;
     bool stepAgain_ = false;
 };
-
-// The one loading window while it exists.
-extern std::atomic<LoadingConfigDlg*> g_loadingConfigDlg;

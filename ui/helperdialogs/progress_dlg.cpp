@@ -1,5 +1,6 @@
 #include "ui/helperdialogs/progress_dlg.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "comm/device_requests.h"
@@ -15,8 +16,6 @@
 #include "ui/framework/message_texts.h"
 #include "ui/helperdialogs/decode_reply.h"
 #include "ui/helperdialogs/running_progress.h"
-
-std::atomic<ProgressDlg*> g_progressDlg{nullptr};
 
 namespace {
 
@@ -57,20 +56,15 @@ struct ProgressDlg::Shared {
 };
 
 ProgressDlg::ProgressDlg(QWidget* parent)
-    : Dialog(registerProgressTemplate(), parent), shared_(std::make_shared<Shared>()) {
-    ProgressDlg* none = nullptr;
-    g_progressDlg.compare_exchange_strong(none, this);
-}
+    : Dialog(registerProgressTemplate(), parent), shared_(std::make_shared<Shared>()) {}
 
 ProgressDlg::~ProgressDlg() {
-    g_secondaryMessageCallback.set({});
+    if (callbacks != nullptr) callbacks->g_secondaryMessageCallback.set({});
     {
         std::lock_guard lock(shared_->mutex);
         shared_->device = nullptr;
     }
     device = nullptr;
-    ProgressDlg* self = this;
-    g_progressDlg.compare_exchange_strong(self, nullptr);
 }
 
 int ProgressDlg::state() const {
@@ -86,11 +80,11 @@ bool ProgressDlg::OnInitDialog() {
         shared_->device = device;
     }
     if (mode == 1) {
-        g_secondaryMessageCallback.set(
-            [weak = std::weak_ptr<Shared>(shared_)](const std::wstring& name, int kind,
-                                                    const HBMsgPacket& packet) {
-                if (const auto shared = weak.lock()) shared->onReply(name, kind, packet);
-            });
+        onReply_ = [weak = std::weak_ptr<Shared>(shared_)](const std::wstring& name, int kind,
+                                                           const HBMsgPacket& packet) {
+            if (const auto shared = weak.lock()) shared->onReply(name, kind, packet);
+        };
+        if (callbacks != nullptr) callbacks->g_secondaryMessageCallback.set(onReply_);
         shared_->state = CommandToSend;
     } else {
         shared_->state = Idle;
@@ -114,7 +108,7 @@ void ProgressDlg::OnTimer(TimerId id) {
             if (device != nullptr) {
                 shared_->state = CommandSent;
                 queueDeviceRequest(SendTaskMsgCmdId, device, &taskCommandTable[1], {}, -1,
-                                   g_secondaryMessageCallback.get());
+                                   onReply_);
             }
             break;
         case CommandRefused:

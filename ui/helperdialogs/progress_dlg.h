@@ -6,17 +6,20 @@
 // device's notification with the result; in any other mode it only shows itself. A countdown
 // (ticks of timer 8, 200 ms) closes it in any mode.
 //
-// While it is open it hears every unsolicited device message (g_secondaryMessageCallback).
+// While it is open it hears every unsolicited device message (the link's
+// g_secondaryMessageCallback).
 // The replies arrive on the receiving thread; they only set the dialog's state, which timer 8
 // reads.
 
-#include <atomic>
 #include <memory>
 #include <string>
 
+#include "comm/device_request.h"
 #include "settings/harbrook_device.h"
 #include "ui/framework/dialog.h"
 #include "ui/helperdialogs/helper_texts.h"
+
+struct LinkCallbacks;
 
 class ProgressDlg : public Dialog {
 public:
@@ -37,6 +40,8 @@ public:
     std::wstring caption = kCaptionProgress;
     int closeCountdown = -1;  // ticks until the dialog closes itself; -1 never
     int mode = 0;             // 1: send the task command
+    // The link whose unsolicited messages mode 1 hears; none: only the command's reply.
+    LinkCallbacks* callbacks = nullptr;
 
     bool OnInitDialog() override;
     void OnTimer(TimerId id) override;
@@ -49,7 +54,5 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
+    DeviceMessageCallback onReply_;  // the task command's reply and the result notification
 };
-
-// The one progress dialog while it exists.
-extern std::atomic<ProgressDlg*> g_progressDlg;

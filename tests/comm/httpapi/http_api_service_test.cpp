@@ -104,11 +104,7 @@ protected:
         secondary.setValue(kInterfacesKey, interfaces());
     }
 
-    void TearDown() override {
-        service.stopAndJoin();
-        g_httpMessageCallback.set({});
-        g_httpDeviceLostCallback.set({});
-    }
+    void TearDown() override { service.stopAndJoin(); }
 
     static std::string gainKey(int channel) {
         return "_oem_custom_tree.mic_inputs.gain[" + std::to_string(channel) + "]";
@@ -167,7 +163,7 @@ protected:
         advertise();
         ASSERT_TRUE(waitFor([&] { return discovered(); }));
         registeredDevice();
-        g_httpMessageCallback.set(changes.callback());
+        service.g_httpMessageCallback.set(changes.callback());
         service.startThread();
         ASSERT_TRUE(waitFor([&] { return changes.size() >= 8; }));
     }
@@ -324,7 +320,7 @@ TEST_F(HttpApiTest, AChangedValueIsReportedOnceAsAnUnsolicitedMessage) {
 
 TEST_F(HttpApiTest, AWithdrawnAdvertIsReportedLostOnceUntilItComesBack) {
     LostDevices lost;
-    g_httpDeviceLostCallback.set(lost.callback());
+    service.g_httpDeviceLostCallback.set(lost.callback());
     Inbox changes;
     startPolled(changes);
 
@@ -444,7 +440,7 @@ TEST_F(HttpApiTest, RepliesInTheArrayFormAreRead) {
 
     registeredDevice();
     Inbox changes;
-    g_httpMessageCallback.set(changes.callback());
+    service.g_httpMessageCallback.set(changes.callback());
     service.startThread();
     const Inbox::Message version = serve(request(GetVersionId));
     ASSERT_GE(version.bytes.size(), 6u);

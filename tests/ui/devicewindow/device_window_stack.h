@@ -103,10 +103,8 @@ public:
         });
         create();
         setDeviceListPage(handle());
-        g_messageCallback.set(callback());
     }
     ~TestDevicePage() override {
-        g_messageCallback.set({});
         setDeviceListPage({});
         route_->clear();
     }
@@ -145,13 +143,16 @@ class DeviceWindowStack {
 public:
     // The link's waits: short by default (a device that does not answer is given up quickly).
     explicit DeviceWindowStack(ConMonAPI::Settings linkSettings = WorkerStack::quickSettings())
-        : stack(linkSettings) {}
+        : stack(linkSettings) {
+        stack.link->g_messageCallback.set(page.callback());
+    }
     ~DeviceWindowStack() {
         closeAll();
         for (const DevicePtr& device : devices) {
             stack.api.purgeDeviceRequests(device->deviceName);
         }
         page.route().clear();
+        stack.link->g_messageCallback.set({});
     }
     DeviceWindowStack(const DeviceWindowStack&) = delete;
     DeviceWindowStack& operator=(const DeviceWindowStack&) = delete;

@@ -6,8 +6,8 @@
 #include <QAbstractButton>
 #include <vector>
 
+#include "comm/conmon_api.h"
 #include "comm/dante_api.h"
-#include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
 #include "settings/current_device.h"
@@ -29,6 +29,7 @@ protected:
         device->serialNumber = 1234;
         dialog = new DeviceFactoryDlg;
         dialog->device = device.get();
+        dialog->link = &link;
         ASSERT_TRUE(dialog->create());
         dialog->show();
     }
@@ -58,6 +59,8 @@ protected:
     static constexpr int kSerial = 2118;
 
     DanteAPI api;
+    ConMonAPI link;  // not started: the dialog only sets its callback slots
+    CallbackSlot<TraceCallback>& g_traceCallback = link.g_traceCallback;
     DevicePtr device;
     DeviceFactoryDlg* dialog = nullptr;
     RecordedBoxes boxes;

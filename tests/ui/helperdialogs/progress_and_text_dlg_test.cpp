@@ -47,6 +47,7 @@ protected:
         ProgressDlg dialog;
         dialog.device = device.get();
         dialog.mode = 1;
+        dialog.callbacks = &links;
         dialog.status = L"Loading audio files from the USB drive";
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -71,6 +72,9 @@ protected:
     }
 
     DanteAPI api;
+    LinkCallbacks links;  // the link's slots the dialog hears unsolicited messages through
+    CallbackSlot<DeviceMessageCallback>& g_secondaryMessageCallback =
+        links.g_secondaryMessageCallback;
     DevicePtr device;
     RecordedBoxes boxes;
 };

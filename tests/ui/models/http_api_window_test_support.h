@@ -25,7 +25,7 @@ namespace devicewindowtest {
 class HttpApiWindowStack {
 public:
     explicit HttpApiWindowStack(DeviceWindowStack& env) : env_(env) {
-        g_httpMessageCallback.set(env_.page.callback());
+        http_.service.g_httpMessageCallback.set(env_.page.callback());
         env_.stack.api.setHttpApiQueue(&http_.service);
         http_.service.startThread();
     }
@@ -36,7 +36,6 @@ public:
             http_.service.unregisterDevice(name);
         env_.stack.api.setHttpApiQueue(nullptr);
         http_.service.stopAndJoin();
-        g_httpMessageCallback.set({});
     }
 
     HttpApiWindowStack(const HttpApiWindowStack&) = delete;
