@@ -285,7 +285,7 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
         page_->applyFilter();
     };
     switch (id) {
-        case kCmdExit:
+        case kCmdAppExit:
             OnCancel();
             return true;
         case kCmdAbout:
