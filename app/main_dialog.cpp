@@ -283,7 +283,7 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
         page_->applyFilter();
     };
     switch (id) {
-        case kCmdExit:
+        case kCmdAppExit:
             OnCancel();
             return true;
         case kCmdAbout:

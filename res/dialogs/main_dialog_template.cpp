@@ -34,7 +34,7 @@ constexpr MenuEntry kMainMenuEntries[] = {
     {M::Popup, 0, L"&File"},
         {M::Item, kCmdLoadConfiguration, L"Load Configuration"},
         {M::Separator, 0, L""},
-        {M::Item, kCmdExit, L"E&xit"},
+        {M::Item, kCmdAppExit, L"E&xit"},
     {M::End, 0, L""},
     {M::Popup, 0, L"&Devices"},
         {M::Item, kCmdRefreshDeviceList, L"Refresh Device List"},

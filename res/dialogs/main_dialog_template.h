@@ -33,7 +33,7 @@ inline constexpr int kUserLabel = 1275;
 // Commands.
 inline constexpr int kCmdAboutSystem = 16;
 inline constexpr int kCmdLoginButton = 149;
-inline constexpr int kCmdExit = 32771;
+inline constexpr int kCmdAppExit = 32771;  // the main window's File > Exit: ends the program
 inline constexpr int kCmdAbout = 32772;
 inline constexpr int kCmdIdentify = 32773;
 inline constexpr int kCmdDanteInterfaces = 32782;
