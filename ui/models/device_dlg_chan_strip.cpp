@@ -12,31 +12,7 @@ DeviceDlgChanStrip::DeviceDlgChanStrip(QWidget* parent)
     for (int k = 0; k < k8StripCount; ++k) {
         routeEightStrip(*this, strips8[static_cast<std::size_t>(k)], k, false);
     }
-    // The strips of the device's channels bind in order; the others keep only their layout.
-    table.unit({[this](DataExchange& exchange) {
-                    for (int k = 0; k < k8StripCount; ++k) {
-                        exchangeEightStrip(exchange, strips8[static_cast<std::size_t>(k)], k,
-                                           false);
-                    }
-                },
-                [this](HBBaseDlg* owner, HarbrookDevice* device) {
-                    const int channels = std::min(device->getMicPreChannelCount(), k8StripCount);
-                    attached_ = 0;
-                    for (int k = 0; k < k8StripCount; ++k) {
-                        DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
-                        if (k < channels && attachStrip(strip, owner, device, k, k, kStripLayout)) {
-                            ++attached_;
-                        } else {
-                            strip.applyLayout(owner, k, kStripLayout);
-                        }
-                    }
-                },
-                [this](SettingsListType category, const SettingsKey& key) {
-                    if (category == SettingsListType::MicPre && key.channel >= 0 &&
-                        key.channel < attached_) {
-                        strips8[static_cast<std::size_t>(key.channel)].refresh();
-                    }
-                }});
+    table.unit(eightStripUnit(strips8, kStripLayout, false, attached_));
 }
 
 // The window ends at the last strip shown.
