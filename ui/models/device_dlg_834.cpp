@@ -16,6 +16,15 @@ constexpr int kLineOutIds[] = {11, 22};
 constexpr std::size_t kCallSourceCombos[] = {0, 10};
 constexpr std::size_t kLineOutCombos[] = {6, 16};
 constexpr std::size_t kAudioMinimumCombos[] = {9, 19};
+// Only the audio minimum on times exchange their labels.
+constexpr auto kComboLabels = [] {
+    std::array<int, std::size(k834Combos)> labels{};
+    labels.fill(IDC_STATIC);
+    for (std::size_t m = 0; m < 2; ++m) {
+        labels[kAudioMinimumCombos[m]] = k834AudioMinimumLabels[m];
+    }
+    return labels;
+}();
 
 constexpr FirmwareVersion kCallSourceFirmware{1, 2, 0};  // below: two call sources
 constexpr FirmwareVersion kCurrentOptionsFirmware{1, 3, 0};
@@ -27,46 +36,39 @@ constexpr std::int32_t kOldLineOutputs[] = {0, 3, 1, 2};
 
 }  // namespace
 
-DeviceDlg834::DeviceDlg834(QWidget* parent) : DeviceBaseDlg(registerDevice834Dialog(), parent) {
-    commitOnNotify(*this, std::span(combos), k834Combos, ControlNotify::SelectionChanged);
-    for (const int radio : k834ActiveMode) {
-        setCommandHandler(radio, [this] { activeMode.commitUserChange(); });
-    }
+DeviceDlg834::DeviceDlg834(QWidget* parent) : TableWindow(registerDevice834Dialog(), parent) {
+    table.group(std::span(combos), SettingsListType::DeviceSpecific, k834Combos, kComboLabels,
+                IDC_STATIC, GroupRows{{}, kFirstComboRow});
+    table.radios(activeMode, SettingsListType::DeviceSpecific, kActiveModeId, k834ActiveMode);
+    // The colours and the check box bind by setting id without a tool tip.
     commitOnNotify(*this, std::span(colors), k834Colors, ControlNotify::Clicked);
     setCommandHandler(k834DisableMode2, [this] {
         disableMode2[0].commitUserChange();
         applyMode2Rule();
     });
-}
-
-void DeviceDlg834::doDataExchange(DataExchange& exchange) {
-    for (std::size_t k = 0; k < combos.size(); ++k) {
-        combos[k].exchange(exchange, k834Combos[k]);
-    }
-    for (std::size_t m = 0; m < 2; ++m) {
-        combos[kAudioMinimumCombos[m]].exchangeLabel(exchange, k834AudioMinimumLabels[m]);
-        colors[m].exchange(exchange, k834Colors[m]);
-    }
-    activeMode.exchangeButtons(exchange, k834ActiveMode);
-    disableMode2[0].exchange(exchange, k834DisableMode2);
-}
-
-bool DeviceDlg834::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    bindControlArray(this, device, std::span(combos), SettingsListType::DeviceSpecific, {},
-                     kFirstComboRow);
-    activeMode.attach(this, device, SettingsListType::DeviceSpecific, kActiveModeId,
-                      ControlState::Enabled);
-    for (std::size_t m = 0; m < 2; ++m) {
-        colors[m].attachColor(this, device, SettingsListType::DeviceSpecific, kColorIds[m],
-                              ControlState::Enabled);
-    }
-    disableMode2[0].attachWithCaptionMode(this, device, SettingsListType::DeviceSpecific, 0,
-                                          kDisableMode2Id, ControlState::Enabled);
-    DeviceBaseDlg::OnInitDialog();
-    updateData(false);
-    return true;
+    table.unit({[this](DataExchange& exchange) {
+                    for (std::size_t m = 0; m < 2; ++m) {
+                        colors[m].exchange(exchange, k834Colors[m]);
+                    }
+                    disableMode2[0].exchange(exchange, k834DisableMode2);
+                },
+                [this](HBBaseDlg* owner, HarbrookDevice* device) {
+                    for (std::size_t m = 0; m < 2; ++m) {
+                        colors[m].attachColor(owner, device, SettingsListType::DeviceSpecific,
+                                              kColorIds[m], ControlState::Enabled);
+                    }
+                    disableMode2[0].attachWithCaptionMode(owner, device,
+                                                          SettingsListType::DeviceSpecific, 0,
+                                                          kDisableMode2Id, ControlState::Enabled);
+                },
+                [this](SettingsListType category, const SettingsKey&) {
+                    if (category != SettingsListType::DeviceSpecific) return;
+                    for (DialogColorButton& control : colors) {
+                        control.refreshFromSetting();
+                    }
+                    disableMode2[0].refreshFromSetting();
+                }});
+    table.rule(SettingsListType::DeviceSpecific, [this] { applyMode2Rule(); });
 }
 
 // Older firmware: fewer call sources (and, below 1.2, other line outputs); below 2.3 no audio
@@ -99,21 +101,6 @@ bool DeviceDlg834::onVersionInfo() {
     }
     setRefreshPending();
     return false;
-}
-
-void DeviceDlg834::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
-    if (category == SettingsListType::DeviceSpecific) {
-        for (DialogComboBox& control : combos) {
-            control.refreshFromSetting();
-        }
-        activeMode.refreshFromSetting();
-        for (DialogColorButton& control : colors) {
-            control.refreshFromSetting();
-        }
-        disableMode2[0].refreshFromSetting();
-        applyMode2Rule();
-    }
-    setRefreshPending();
 }
 
 // While "Disable Mode 2" is checked mode 2 cannot be active: the active mode falls back to 1

@@ -11,16 +11,13 @@
 #include "ui/controls/dialog_color_button.h"
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_radio_group.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg834 : public DeviceBaseDlg {
+class DeviceDlg834 : public TableWindow {
 public:
     explicit DeviceDlg834(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     bool onVersionInfo() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     std::array<DialogComboBox, 20> combos;  // device-specific rows 4 to 23
     DialogRadioGroup activeMode;            // setting 0

@@ -4,7 +4,6 @@
 #include "res/images/lamp_bitmaps.h"
 #include "ui/controls/control_binding.h"
 #include "ui/models/flat_window.h"
-#include "ui/models/on_off_outputs.h"
 
 namespace {
 
@@ -43,66 +42,51 @@ constexpr int kLogicControlSource = 5;  // a control source that fixes the confi
 
 }  // namespace
 
-DeviceDlg837::DeviceDlg837(QWidget* parent) : DeviceBaseDlg(registerDevice837Dialog(), parent) {
+DeviceDlg837::DeviceDlg837(QWidget* parent) : TableWindow(registerDevice837Dialog(), parent) {
     registerLampBitmaps();
-    commitOnNotify(*this, std::span(config), k837Combos, ControlNotify::SelectionChanged);
+    table.group(std::span(config), SettingsListType::DeviceSpecific, k837Combos, k837ComboLabels,
+                k837ConfigGroup);
+    // The colours bind by setting id without a tool tip.
+    commitOnNotify(*this, std::span(colors), k837Colors, ControlNotify::Clicked);
+    table.unit({[this](DataExchange& exchange) {
+                    exchangeControlGroup(exchange, colors, k837Colors, k837ColorLabels, IDC_STATIC);
+                },
+                [this](HBBaseDlg* owner, HarbrookDevice* device) {
+                    colors[0].attachColor(owner, device, SettingsListType::DeviceSpecific,
+                                          kOnColorId, ControlState::Enabled);
+                    colors[1].attachColor(owner, device, SettingsListType::DeviceSpecific,
+                                          kOffColorId, ControlState::Enabled);
+                },
+                [this](SettingsListType category, const SettingsKey&) {
+                    if (category != SettingsListType::DeviceSpecific) return;
+                    for (DialogColorButton& control : colors) {
+                        control.refreshFromSetting();
+                    }
+                }});
+    table.group(std::span(button), SettingsListType::System, k837Button, k837ButtonLabel,
+                IDC_STATIC, GroupRows{{}, 0, kCaptionOnOff});
+    // The lamp shows its state in one window and the other state in a second one.
+    table.unit({[this](DataExchange& exchange) {
+                    lamp.exchange(exchange, k837LampOn);
+                    lamp.exchangeSecond(exchange, k837LampOff);
+                    lamp.exchangeLabel(exchange, k837LampOnLabel, k837StatusGroup);
+                },
+                [this](HBBaseDlg* owner, HarbrookDevice* device) {
+                    lamp.addBitmap(kBitmapGreyLamp);
+                    lamp.addBitmap(kBitmapGreenLamp);
+                    bindControlArray(owner, device, std::span(&lamp, 1), SettingsListType::Status,
+                                     {});
+                },
+                [this](SettingsListType category, const SettingsKey&) {
+                    if (category == SettingsListType::Status) lamp.refreshFromSetting();
+                }});
+    table.rule(SettingsListType::System, [this] { applyIndicatorRule(); });
+    table.rule(SettingsListType::DeviceSpecific, [this] { applyIndicatorRule(); });
+    // The user's choice of control source only follows in the button's enabled state.
     setCommandHandler(k837Combos[0], ControlNotify::SelectionChanged, [this] {
         config[0].commitUserChange();
         onControlSourceChosen();
     });
-    commitOnNotify(*this, std::span(colors), k837Colors, ControlNotify::Clicked);
-    commitOnNotify(*this, std::span(button), k837Button, ControlNotify::Clicked);
-}
-
-void DeviceDlg837::doDataExchange(DataExchange& exchange) {
-    exchangeControlGroup(exchange, config, k837Combos, k837ComboLabels, k837ConfigGroup);
-    exchangeControlGroup(exchange, colors, k837Colors, k837ColorLabels, IDC_STATIC);
-    exchangeControlGroup(exchange, button, k837Button, k837ButtonLabel, IDC_STATIC);
-    lamp.exchange(exchange, k837LampOn);
-    lamp.exchangeSecond(exchange, k837LampOff);
-    lamp.exchangeLabel(exchange, k837LampOnLabel, k837StatusGroup);
-}
-
-bool DeviceDlg837::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    bindControlArray(this, device, std::span(config), SettingsListType::DeviceSpecific, {});
-    colors[0].attachColor(this, device, SettingsListType::DeviceSpecific, kOnColorId,
-                          ControlState::Enabled);
-    colors[1].attachColor(this, device, SettingsListType::DeviceSpecific, kOffColorId,
-                          ControlState::Enabled);
-    lamp.addBitmap(kBitmapGreyLamp);
-    lamp.addBitmap(kBitmapGreenLamp);
-    bindControlArray(this, device, std::span(&lamp, 1), SettingsListType::Status, {});
-    bindControlArrayWithMode(this, device, std::span(button), SettingsListType::System,
-                             kCaptionOnOff, {});
-    DeviceBaseDlg::OnInitDialog();
-    updateData(false);
-    return true;
-}
-
-void DeviceDlg837::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
-    switch (category) {
-        case SettingsListType::System:
-            button[0].refreshFromSetting();
-            applyIndicatorRule();
-            break;
-        case SettingsListType::DeviceSpecific:
-            for (DialogComboBox& control : config) {
-                control.refreshFromSetting();
-            }
-            for (DialogColorButton& control : colors) {
-                control.refreshFromSetting();
-            }
-            applyIndicatorRule();
-            break;
-        case SettingsListType::Status:
-            lamp.refreshFromSetting();
-            break;
-        default:
-            break;
-    }
-    setRefreshPending();
 }
 
 // The value (not the option index) of "Control Source".
@@ -141,44 +125,43 @@ constexpr int kFirstGpiButtonId = 25;  // system settings 25 and 26: the GPIs' p
 
 }  // namespace
 
-DeviceDlg838::DeviceDlg838(QWidget* parent) : DeviceBaseDlg(registerDevice838Dialog(), parent) {
+DeviceDlg838::DeviceDlg838(QWidget* parent) : TableWindow(registerDevice838Dialog(), parent) {
     registerLampBitmaps();
+    table.group(std::span(modes), SettingsListType::Buttons, k838Modes, k838ModeLabels,
+                k838ModeGroup);
+    table.group(std::span(buttons), SettingsListType::System, k838Buttons, k838ButtonLabels,
+                k838ButtonGroup, GroupRows{{}, 0, kCaptionOnOff});
+    // Bus n shows the list of channel n; a report names the bus number, which finds the bus.
+    commitOnNotify(*this, std::span(buses), k838Buses, ControlNotify::SelectionChanged);
+    table.unit({[this](DataExchange& exchange) {
+                    exchangeControlGroup(exchange, buses, k838Buses, k838BusLabels, IDC_STATIC);
+                },
+                [this](HBBaseDlg* owner, HarbrookDevice* device) {
+                    bindControlGrid(owner, device, std::span(buses), SettingsListType::OutputBus,
+                                    static_cast<int>(buses.size()), 1);
+                },
+                [this](SettingsListType category, const SettingsKey& key) {
+                    if (category != SettingsListType::OutputBus) return;
+                    if (const int bus = device->findOutputBus(key.channel);
+                        bus >= 0 && bus < static_cast<int>(buses.size())) {
+                        buses[static_cast<std::size_t>(bus)].refreshFromSetting();
+                    }
+                }});
+    table.unit({{},
+                [this](HBBaseDlg*, HarbrookDevice*) {
+                    for (DialogPicture& lamp : lamps) {
+                        lamp.addBitmap(kBitmapGreyLamp);
+                        lamp.addBitmap(kBitmapGreenLamp);
+                        lamp.addBitmap(kBitmapYellowLamp);
+                    }
+                },
+                {}});
+    table.group(std::span(lamps), SettingsListType::Status, k838Lamps, k838LampLabels,
+                k838StatusGroup);
+    table.rule(SettingsListType::Buttons, [this] { applyGpiRule(); });
+    // The user's choice of a mode only follows in the buttons' enabled state.
     commitOnNotify(*this, std::span(modes), k838Modes, ControlNotify::SelectionChanged,
                    [this] { onModeChosen(); });
-    commitOnNotify(*this, std::span(buttons), k838Buttons, ControlNotify::Clicked);
-    commitOnNotify(*this, std::span(buses), k838Buses, ControlNotify::SelectionChanged);
-}
-
-void DeviceDlg838::doDataExchange(DataExchange& exchange) {
-    exchangeControlGroup(exchange, modes, k838Modes, k838ModeLabels, k838ModeGroup);
-    exchangeControlGroup(exchange, buttons, k838Buttons, k838ButtonLabels, k838ButtonGroup);
-    exchangeControlGroup(exchange, buses, k838Buses, k838BusLabels, IDC_STATIC);
-    exchangeControlGroup(exchange, lamps, k838Lamps, k838LampLabels, k838StatusGroup);
-}
-
-bool DeviceDlg838::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    bindControlArray(this, device, std::span(modes), SettingsListType::Buttons, {});
-    bindControlArrayWithMode(this, device, std::span(buttons), SettingsListType::System,
-                             kCaptionOnOff, {});
-    bindControlGrid(this, device, std::span(buses), SettingsListType::OutputBus,
-                    static_cast<int>(buses.size()), 1);
-    for (DialogPicture& lamp : lamps) {
-        lamp.addBitmap(kBitmapGreyLamp);
-        lamp.addBitmap(kBitmapGreenLamp);
-        lamp.addBitmap(kBitmapYellowLamp);
-    }
-    bindControlArray(this, device, std::span(lamps), SettingsListType::Status, {});
-    applyGpiRule();
-    DeviceBaseDlg::OnInitDialog();
-    updateData(false);
-    return true;
-}
-
-void DeviceDlg838::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    if (refreshGpioControls(*device, category, key, modes, buttons, buses, lamps)) applyGpiRule();
-    setRefreshPending();
 }
 
 // GPI n's push button drives it only in button mode 2 (button setting n - 1).

@@ -11,15 +11,11 @@
 #include "ui/controls/dialog_color_button.h"
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_picture.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg837 : public DeviceBaseDlg {
+class DeviceDlg837 : public TableWindow {
 public:
     explicit DeviceDlg837(QWidget* parent = nullptr);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     // Control source, minimum on time, on intensity, on action, off intensity (rows 0 to 4).
     std::array<DialogComboBox, 5> config;
@@ -34,13 +30,9 @@ private:
     void applyConfigRule();
 };
 
-class DeviceDlg838 : public DeviceBaseDlg {
+class DeviceDlg838 : public TableWindow {
 public:
     explicit DeviceDlg838(QWidget* parent = nullptr);
-
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     // The button mode at which a GPI's push button drives it.
     static constexpr int kManualMode = 2;

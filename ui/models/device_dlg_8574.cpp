@@ -15,6 +15,8 @@ constexpr std::size_t kGroupA = 2;
 constexpr int kGroupCount = 4;
 constexpr int kChannelsPerGroupId = 0;
 constexpr FirmwareVersion kGroupFunctionFirmware{2, 0, 0};
+// The two switches have no window of their own.
+constexpr int kSwitchIds[] = {IDC_STATIC, IDC_STATIC};
 
 constexpr wchar_t kChannelGroupsText[] =
     L"Changing group configuration will reset the Dante Channel Labels and may cause audio "
@@ -40,31 +42,20 @@ int enabledGroups(int channelsPerGroup) {
 
 }  // namespace
 
-DeviceDlg8574::DeviceDlg8574(QWidget* parent) : DeviceBaseDlg(registerDevice8574Dialog(), parent) {
+DeviceDlg8574::DeviceDlg8574(QWidget* parent) : TableWindow(registerDevice8574Dialog(), parent) {
+    table.group(std::span(system), SettingsListType::DeviceSpecific, k8574Combos, k8574Labels,
+                k8574SystemGroup);
+    table.group(std::span(switches), SettingsListType::DeviceSpecific, kSwitchIds, {}, IDC_STATIC,
+                GroupRows{{}, static_cast<int>(std::size(k8574Combos))});
+    table.rule(SettingsListType::DeviceSpecific, [this] { applyGroupRule(); });
+    // The channels per group commit only after the user's yes.
     setCommandHandler(k8574Combos[kChannelsPerGroup], ControlNotify::SelectionChanged,
                       [this] { confirmChannelGroups(); });
-    commitOnNotify(*this, std::span(system).subspan(kAutoMix),
-                   std::span(k8574Combos).subspan(kAutoMix), ControlNotify::SelectionChanged);
 }
 
-void DeviceDlg8574::doDataExchange(DataExchange& exchange) {
-    for (std::size_t k = 0; k < system.size(); ++k) {
-        system[k].exchange(exchange, k8574Combos[k]);
-        system[k].exchangeLabel(exchange, k8574Labels[k], k == 0 ? k8574SystemGroup : IDC_STATIC);
-    }
-}
-
-bool DeviceDlg8574::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    bindControlArray(this, device, std::span(system), SettingsListType::DeviceSpecific, {});
-    bindControlArrayWithMode(this, device, std::span(switches), SettingsListType::DeviceSpecific, 0,
-                             {}, static_cast<int>(system.size()));
-    DeviceBaseDlg::OnInitDialog();
+void DeviceDlg8574::afterStartUp() {
     layout(LayoutFull);
     applyGroupRule();
-    updateData(false);
-    return true;
 }
 
 // The 8574 (not the 8574A) has group functions from firmware 2.0 on.
@@ -75,19 +66,6 @@ bool DeviceDlg8574::onVersionInfo() {
         setRefreshPending();
     }
     return DeviceBaseDlg::onVersionInfo();
-}
-
-void DeviceDlg8574::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
-    if (category == SettingsListType::DeviceSpecific) {
-        for (DialogComboBox& control : system) {
-            control.refreshFromSetting();
-        }
-        for (DialogCheckBox& control : switches) {
-            control.refreshFromSetting();
-        }
-        applyGroupRule();
-    }
-    setRefreshPending();
 }
 
 void DeviceDlg8574::showCapabilities() {

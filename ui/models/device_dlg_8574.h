@@ -11,16 +11,13 @@
 
 #include "ui/controls/dialog_check_box.h"
 #include "ui/controls/dialog_combo_box.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg8574 : public DeviceBaseDlg {
+class DeviceDlg8574 : public TableWindow {
 public:
     explicit DeviceDlg8574(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     bool onVersionInfo() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
     void showCapabilities() override;
 
     enum Layout { LayoutNone = 0, LayoutReduced = 1, LayoutFull = 2 };
@@ -32,6 +29,7 @@ public:
     int groupLayout() const { return groupLayout_; }
 
 private:
+    void afterStartUp() override;
     void confirmChannelGroups();
     void applyGroupRule();
     void layout(int mode);

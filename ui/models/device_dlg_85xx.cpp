@@ -13,40 +13,38 @@ constexpr FirmwareVersion kDeviceInfoFirmware{2, 0, 0};  // from here the 8553 r
 
 }  // namespace
 
-DeviceDlg85xx::DeviceDlg85xx(QWidget* parent) : DeviceBaseDlg(registerDevice85xxDialog(), parent) {
+DeviceDlg85xx::DeviceDlg85xx(QWidget* parent) : TableWindow(registerDevice85xxDialog(), parent) {
     for (int k = 0; k < k8StripCount; ++k) {
         routeEightStrip(*this, strips8[static_cast<std::size_t>(k)], k, true);
     }
+    table.unit(eightStripUnit(strips8, kStripLayout, true, attached_, &strips, k85xxMeter));
+    table.unit({[this](DataExchange& exchange) {
+                    for (std::size_t k = 0; k < strips8.size(); ++k) {
+                        strips8[k].meter.exchangeParts(
+                            exchange, IDC_STATIC, IDC_STATIC,
+                            {k85xxScaleTop[k], k85xxScaleMiddle[k], k85xxScaleBottom[k]});
+                    }
+                },
+                {},
+                [this](SettingsListType category, const SettingsKey&) {
+                    // Only once the device is known to meter: the switch's refresh would show
+                    // the hidden meters of a device that cannot.
+                    if (category == SettingsListType::System && hasModelOption(OptionAudioMeter) &&
+                        metersShown_) {
+                        readMeterState();
+                        updateMeterStrips();
+                    }
+                }});
 }
 
-void DeviceDlg85xx::doDataExchange(DataExchange& exchange) {
-    for (int k = 0; k < k8StripCount; ++k) {
-        DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
-        exchangeEightStrip(exchange, strip, k, true, k85xxMeter[k]);
-        strip.meter.exchangeParts(exchange, IDC_STATIC, IDC_STATIC,
-                                  {k85xxScaleTop[k], k85xxScaleMiddle[k], k85xxScaleBottom[k]});
-    }
-}
-
-bool DeviceDlg85xx::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    const int channels = std::min(device->getMicPreChannelCount(), k8StripCount);
-    attached_ = 0;
-    setStrips({});
-    for (int k = 0; k < k8StripCount; ++k) {
-        DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
-        if (k < channels && attachStrip(strip, this, device, k, k, kStripLayout)) {
-            addStrip(&strip);
-            ++attached_;
-        } else {
-            strip.applyLayout(this, k, kStripLayout);
-        }
-    }
+void DeviceDlg85xx::bindMore() {
     meterCheckBox().attachWithCaptionMode(this, device, SettingsListType::System, 0, kMeterSwitchId,
                                           ControlState::Enabled);
     updateMeterStrips();
-    DeviceBaseDlg::OnInitDialog();
+}
+
+// Strips past the channel count hide; mute and meters wait for the capabilities.
+void DeviceDlg85xx::afterStartUp() {
     for (int k = attached_; k < k8StripCount; ++k) {
         hideEightStrip(*this, k);
     }
@@ -54,8 +52,6 @@ bool DeviceDlg85xx::OnInitDialog() {
         strip->switches[DialogMicPreStrip::Attenuation].check.setState(ControlState::Hidden);
     }
     layoutMeters(false);
-    updateData(false);
-    return true;
 }
 
 // The 8613A asks as every device does; an 8553 reports its capabilities from firmware 2.0 on.
@@ -74,19 +70,6 @@ void DeviceDlg85xx::onSettingsRead() {
         }
     }
     if (hasCapability(kCapabilityLevelMeter)) layoutMeters(true);
-    setRefreshPending();
-}
-
-void DeviceDlg85xx::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    if (category == SettingsListType::MicPre && key.channel >= 0 && key.channel < attached_) {
-        strips8[static_cast<std::size_t>(key.channel)].refresh();
-    } else if (category == SettingsListType::System && hasModelOption(OptionAudioMeter) &&
-               metersShown_) {
-        // Only once the device is known to meter: the switch's refresh would show the hidden
-        // meters of a device that cannot.
-        readMeterState();
-        updateMeterStrips();
-    }
     setRefreshPending();
 }
 

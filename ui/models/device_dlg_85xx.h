@@ -10,17 +10,14 @@
 
 #include "res/dialogs/device_85xx_dialog.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlg85xx : public DeviceBaseDlg {
+class DeviceDlg85xx : public TableWindow {
 public:
     explicit DeviceDlg85xx(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     bool onVersionInfo() override;
     void onSettingsRead() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     static constexpr int kStripLayout =
         kStripGainSlider | kStripPowerCheck | kStripFilterCheck | kStripAttenuationCheck;
@@ -32,6 +29,8 @@ public:
     int attachedStrips() const { return attached_; }
 
 private:
+    void bindMore() override;
+    void afterStartUp() override;
     // Shows or hides the meters (and their scale) and places each slider beside its meter or in
     // the middle of its frame; the window's meter state follows.
     void layoutMeters(bool capable);

@@ -2,8 +2,6 @@
 
 #include "res/dialogs/device_87x_dialogs.h"
 #include "res/images/lamp_bitmaps.h"
-#include "ui/controls/control_binding.h"
-#include "ui/models/flat_window.h"
 
 namespace {
 
@@ -14,14 +12,13 @@ constexpr int kAutoNullA = 45;       // system setting of channel A's (or 1's) a
 constexpr int kAutoNullB = 46;       // of channel B's
 constexpr int kCaptionOnOff = 1;     // the switches read "On" or "Off" after their value
 
+// A lamp's bitmaps by value: a power or party-line lamp grey, green, green (its blinking
+// shows the first two in turn); a call light grey, orange.
+constexpr int kPowerBitmaps[] = {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapGreenLamp};
+constexpr int kCallLightBitmaps[] = {kBitmapGreyLamp, kBitmapOrangeLamp};
+
 int status(const HarbrookDevice& device, int id) {
     return device.statusList != nullptr ? device.statusList->getInt(id) : 0;
-}
-
-void addBitmaps(DialogPicture& lamp, std::initializer_list<int> bitmaps) {
-    for (const int bitmap : bitmaps) {
-        lamp.addBitmap(bitmap);
-    }
 }
 
 // Enables or greys a channel's auto-null switch when its enable state changed. Greying stores
@@ -45,7 +42,7 @@ void applyAutoNull(HarbrookDevice& device, DialogCheckBox& autoNull, bool enable
 // --- StatusLampWindow ---------------------------------------------------------------------
 
 StatusLampWindow::StatusLampWindow(int templateId, QWidget* parent, std::span<DialogPicture> lamps)
-    : DeviceBaseDlg(templateId, parent), lamps_(lamps) {
+    : TableWindow(templateId, parent), lamps_(lamps) {
     registerLampBitmaps();
 }
 
@@ -75,34 +72,28 @@ void StatusLampWindow::setBlinking(std::span<const bool> blinking) {
     setHalfSecondHook(any);
 }
 
+void StatusLampWindow::stateLamps(std::span<const int> ids, std::span<const int> labels,
+                                  int groupBox,
+                                  std::function<std::span<const int>(std::size_t)> bitmaps) {
+    table.unit({{},
+                [this, bitmaps = std::move(bitmaps)](HBBaseDlg*, HarbrookDevice*) {
+                    for (std::size_t k = 0; k < lamps_.size(); ++k) {
+                        for (const int bitmap : bitmaps(k)) {
+                            lamps_[k].addBitmap(bitmap);
+                        }
+                    }
+                },
+                {}});
+    table.group(lamps_, SettingsListType::Status, ids, labels, groupBox);
+}
+
 // --- DeviceDlg871D ------------------------------------------------------------------------
 
 DeviceDlg871D::DeviceDlg871D(QWidget* parent)
-    : StatusLampWindow(registerDevice871DDialog(), parent, lamps) {}
-
-void DeviceDlg871D::doDataExchange(DataExchange& exchange) {
-    exchangeControlGroup(exchange, lamps, k871DLamps, k871DLampLabels, k871DPowerGroup);
-}
-
-bool DeviceDlg871D::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    for (DialogPicture& lamp : lamps) {
-        addBitmaps(lamp, {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapGreenLamp});
-    }
-    bindControlArray(this, device, std::span(lamps), SettingsListType::Status, {});
-    DeviceBaseDlg::OnInitDialog();
-    applyStatusRule();
-    updateData(false);
-    return true;
-}
-
-void DeviceDlg871D::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
-    if (category == SettingsListType::Status) {
-        refreshControlGroup(std::span(lamps), *device, category);
-        applyStatusRule();
-    }
-    setRefreshPending();
+    : StatusLampWindow(registerDevice871DDialog(), parent, lamps) {
+    stateLamps(k871DLamps, k871DLampLabels, k871DPowerGroup,
+               [](std::size_t) { return std::span(kPowerBitmaps); });
+    table.rule(SettingsListType::Status, [this] { applyStatusRule(); });
 }
 
 void DeviceDlg871D::applyStatusRule() {
@@ -115,65 +106,26 @@ void DeviceDlg871D::applyStatusRule() {
 
 PartyLineWindow::PartyLineWindow(int templateId, QWidget* parent,
                                  std::span<DialogCheckBox> switches,
-                                 std::span<DialogComboBox> choices, std::span<DialogPicture> lamps)
-    : StatusLampWindow(templateId, parent, lamps),
-      switches_(switches),
-      choices_(choices),
-      lamps_(lamps) {}
-
-void PartyLineWindow::commitOnUserChange(std::span<const int> switchIds,
-                                         std::span<const int> choiceIds) {
-    commitOnNotify(*this, switches_, switchIds, ControlNotify::Clicked);
-    commitOnNotify(*this, choices_, choiceIds, ControlNotify::SelectionChanged);
-}
-
-bool PartyLineWindow::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    bindControlArrayWithMode(this, device, switches_, SettingsListType::System, kCaptionOnOff, {});
-    bindControlArray(this, device, choices_, SettingsListType::System, {},
-                     static_cast<int>(switches_.size()));
-    for (std::size_t k = 0; k < lamps_.size(); ++k) {
-        if (isCallLight(k)) {
-            addBitmaps(lamps_[k], {kBitmapGreyLamp, kBitmapOrangeLamp});
-        } else {
-            addBitmaps(lamps_[k], {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapGreenLamp});
-        }
-    }
-    bindControlArray(this, device, lamps_, SettingsListType::Status, {});
-    DeviceBaseDlg::OnInitDialog();
-    applyStatusRule();
-    updateData(false);
-    return true;
-}
-
-void PartyLineWindow::onCategoryChanged(SettingsListType category, const SettingsKey& /*key*/) {
-    if (category == SettingsListType::System) {
-        for (DialogCheckBox& control : switches_) {
-            control.refreshFromSetting();
-        }
-        for (DialogComboBox& control : choices_) {
-            control.refreshFromSetting();
-        }
-    } else if (category == SettingsListType::Status) {
-        refreshControlGroup(lamps_, *device, category);
-        applyStatusRule();
-    }
-    setRefreshPending();
+                                 std::span<DialogComboBox> choices, std::span<DialogPicture> lamps,
+                                 const PartyLineIds& ids)
+    : StatusLampWindow(templateId, parent, lamps) {
+    table.group(switches, SettingsListType::System, ids.switches, ids.switchLabels, k872SystemGroup,
+                GroupRows{{}, 0, kCaptionOnOff});
+    table.group(choices, SettingsListType::System, k872Choices, k872ChoiceLabels, IDC_STATIC,
+                GroupRows{{}, static_cast<int>(switches.size())});
+    stateLamps(ids.lamps, ids.lampLabels, ids.lampGroup, [this](std::size_t k) {
+        return isCallLight(k) ? std::span<const int>(kCallLightBitmaps)
+                              : std::span<const int>(kPowerBitmaps);
+    });
+    table.rule(SettingsListType::Status, [this] { applyStatusRule(); });
 }
 
 // --- DeviceDlg872DR -----------------------------------------------------------------------
 
 DeviceDlg872DR::DeviceDlg872DR(QWidget* parent)
-    : PartyLineWindow(registerDevice872DRDialog(), parent, switches, choices, lamps) {
-    commitOnUserChange(k872DRSwitches, k872Choices);
-}
-
-void DeviceDlg872DR::doDataExchange(DataExchange& exchange) {
-    exchangeControlGroup(exchange, switches, k872DRSwitches, k872DRSwitchLabels, k872SystemGroup);
-    exchangeControlGroup(exchange, choices, k872Choices, k872ChoiceLabels, IDC_STATIC);
-    exchangeControlGroup(exchange, lamps, k872DRLamps, k872DRLampLabels, k872DRLampGroup);
-}
+    : PartyLineWindow(
+          registerDevice872DRDialog(), parent, switches, choices, lamps,
+          {k872DRSwitches, k872DRSwitchLabels, k872DRLamps, k872DRLampLabels, k872DRLampGroup}) {}
 
 void DeviceDlg872DR::applyStatusRule() {
     const bool callLight = status(*device, 10) == kCallLightStatus;
@@ -187,15 +139,9 @@ void DeviceDlg872DR::applyStatusRule() {
 // --- DeviceDlg872DC -----------------------------------------------------------------------
 
 DeviceDlg872DC::DeviceDlg872DC(QWidget* parent)
-    : PartyLineWindow(registerDevice872DCDialog(), parent, switches, choices, lamps) {
-    commitOnUserChange(k872DCSwitches, k872Choices);
-}
-
-void DeviceDlg872DC::doDataExchange(DataExchange& exchange) {
-    exchangeControlGroup(exchange, switches, k872DCSwitches, k872DCSwitchLabels, k872SystemGroup);
-    exchangeControlGroup(exchange, choices, k872Choices, k872ChoiceLabels, IDC_STATIC);
-    exchangeControlGroup(exchange, lamps, k872DCLamps, k872DCLampLabels, k872DCLampGroupA);
-}
+    : PartyLineWindow(
+          registerDevice872DCDialog(), parent, switches, choices, lamps,
+          {k872DCSwitches, k872DCSwitchLabels, k872DCLamps, k872DCLampLabels, k872DCLampGroupA}) {}
 
 void DeviceDlg872DC::applyStatusRule() {
     const bool callLightA = status(*device, 10) == kCallLightStatus;

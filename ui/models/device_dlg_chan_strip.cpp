@@ -8,40 +8,21 @@
 #include "ui/models/flat_window.h"
 
 DeviceDlgChanStrip::DeviceDlgChanStrip(QWidget* parent)
-    : DeviceBaseDlg(registerDeviceViewDialog(), parent) {
+    : TableWindow(registerDeviceViewDialog(), parent) {
     for (int k = 0; k < k8StripCount; ++k) {
         routeEightStrip(*this, strips8[static_cast<std::size_t>(k)], k, false);
     }
+    table.unit(eightStripUnit(strips8, kStripLayout, false, attached_));
 }
 
-void DeviceDlgChanStrip::doDataExchange(DataExchange& exchange) {
-    for (int k = 0; k < k8StripCount; ++k) {
-        exchangeEightStrip(exchange, strips8[static_cast<std::size_t>(k)], k, false);
-    }
-}
-
-bool DeviceDlgChanStrip::OnInitDialog() {
-    Dialog::OnInitDialog();
-    if (device == nullptr) return true;
-    const int channels = std::min(device->getMicPreChannelCount(), k8StripCount);
-    attached_ = 0;
-    for (int k = 0; k < k8StripCount; ++k) {
-        DialogMicPreStrip& strip = strips8[static_cast<std::size_t>(k)];
-        if (k < channels && attachStrip(strip, this, device, k, k, kStripLayout)) {
-            ++attached_;
-        } else {
-            strip.applyLayout(this, k, kStripLayout);
-        }
-    }
-    DeviceBaseDlg::OnInitDialog();
+// The window ends at the last strip shown.
+void DeviceDlgChanStrip::afterStartUp() {
     for (int k = attached_; k < k8StripCount; ++k) {
         hideEightStrip(*this, k);
     }
     if (attached_ > 0 && attached_ < k8StripCount) {
         setWindowSize(widthToRightOf(item(k8StripGroup), item(k8StripGroup + attached_ - 1)), -1);
     }
-    updateData(false);
-    return true;
 }
 
 // A legacy device answers only the per-channel messages: ask each channel for its state, then
@@ -57,11 +38,4 @@ void DeviceDlgChanStrip::refreshDevice() {
         }
     }
     enableNotifications(true);
-}
-
-void DeviceDlgChanStrip::onCategoryChanged(SettingsListType category, const SettingsKey& key) {
-    if (category == SettingsListType::MicPre && key.channel >= 0 && key.channel < attached_) {
-        strips8[static_cast<std::size_t>(key.channel)].refresh();
-    }
-    setRefreshPending();
 }

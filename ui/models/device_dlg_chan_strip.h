@@ -10,16 +10,13 @@
 
 #include "res/dialogs/device_view_dialog.h"
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/models/table_window.h"
 
-class DeviceDlgChanStrip : public DeviceBaseDlg {
+class DeviceDlgChanStrip : public TableWindow {
 public:
     explicit DeviceDlgChanStrip(QWidget* parent = nullptr);
 
-    void doDataExchange(DataExchange& exchange) override;
-    bool OnInitDialog() override;
     void refreshDevice() override;
-    void onCategoryChanged(SettingsListType category, const SettingsKey& key) override;
 
     static constexpr int kStripLayout = kStripGainSlider | kStripPowerCheck | kStripFilterCheck;
 
@@ -29,5 +26,7 @@ public:
     int attachedStrips() const { return attached_; }
 
 private:
+    void afterStartUp() override;
+
     int attached_ = 0;
 };

@@ -1,6 +1,9 @@
 #include "ui/models/eight_strip_window.h"
 
 #include <QWidget>
+#include <algorithm>
+
+#include "ui/models/flat_window.h"
 
 namespace {
 
@@ -51,4 +54,37 @@ void routeEightStrip(DialogCore& window, DialogMicPreStrip& strip, int k, bool w
     window.setScrollHandler(k8StripSlider + k, [part](int code, int position) {
         part->onSliderScroll(code, position);
     });
+}
+
+ControlUnit eightStripUnit(std::span<DialogMicPreStrip, k8StripCount> strips, int layout,
+                           bool withAttenuation, int& attached,
+                           std::vector<DialogMicPreStrip*>* metered,
+                           std::span<const int> meterIds) {
+    return {[strips, withAttenuation, meterIds](DataExchange& exchange) {
+                for (int k = 0; k < k8StripCount; ++k) {
+                    const auto at = static_cast<std::size_t>(k);
+                    exchangeEightStrip(exchange, strips[at], k, withAttenuation,
+                                       at < meterIds.size() ? meterIds[at] : IDC_STATIC);
+                }
+            },
+            [strips, layout, &attached, metered](HBBaseDlg* owner, HarbrookDevice* device) {
+                const int channels = std::min(device->getMicPreChannelCount(), k8StripCount);
+                attached = 0;
+                if (metered != nullptr) metered->clear();
+                for (int k = 0; k < k8StripCount; ++k) {
+                    DialogMicPreStrip& strip = strips[static_cast<std::size_t>(k)];
+                    if (k < channels && attachStrip(strip, owner, device, k, k, layout)) {
+                        if (metered != nullptr) metered->push_back(&strip);
+                        ++attached;
+                    } else {
+                        strip.applyLayout(owner, k, layout);
+                    }
+                }
+            },
+            [strips, &attached](SettingsListType category, const SettingsKey& key) {
+                if (category == SettingsListType::MicPre && key.channel >= 0 &&
+                    key.channel < attached) {
+                    strips[static_cast<std::size_t>(key.channel)].refresh();
+                }
+            }};
 }
