@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 
 int main() {
     const auto start = std::chrono::steady_clock::now();

@@ -21,8 +21,8 @@
 
 #include "bench/ratio_report.h"
 #include "bench/ui_step_cpu.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
-#include "tests/ui/devicewindow/meter_window.h"
+#include "tests/ui/devicebase/device_window_stack.h"
+#include "tests/ui/devicebase/meter_window.h"
 
 namespace {
 

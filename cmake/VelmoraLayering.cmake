@@ -5,10 +5,15 @@
 #   (directly or through the public links of what it links);
 # - a header named *_internal.h may be included only from its own folder, from the tests of
 #   that folder (tests/<folder>/) and from the benchmarks and fuzz targets.
-# A library owns the headers of its folder; in a folder with several libraries a header
-# belongs to the library that compiles the .cpp of the same name, else to the folder's first
-# library. Headers that no library owns (test helpers) are followed into with the includer's
-# target.
+# A library owns the headers of its folder and of the folders below it that hold its sources;
+# where a folder outside the source folders (bench/) holds several libraries, a header belongs
+# to the library that compiles the .cpp of the same name, else to the first. Headers that no
+# library owns (test helpers) are followed into with the includer's target.
+#
+# The same test holds the folders to the build: each library of the source folders
+# (VELMORA_SOURCE_FOLDERS in the root CMakeLists.txt) has a folder of its own, a library links
+# only libraries of folders named before its own (so no two folders depend on each other), and
+# the README's layout table has one row per source folder, in the same order.
 #
 # velmora_add_layering_check() writes the targets, their sources and link closures into the
 # build tree and adds the CTest test `layering_check`, which runs this file in script mode
@@ -68,7 +73,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
                                "set(T_${target}_SOURCES \"${files}\")\n"
                                "set(T_${target}_LINKS \"${closure}\")\n")
         endforeach()
-        string(APPEND text "set(TARGETS \"${checked}\")\n")
+        string(APPEND text "set(TARGETS \"${checked}\")\n"
+                           "set(FOLDERS \"${VELMORA_SOURCE_FOLDERS}\")\n")
         file(WRITE "${map}" "${text}")
         add_test(NAME layering_check
                  COMMAND ${CMAKE_COMMAND} -DMAP=${map} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
@@ -80,19 +86,96 @@ endif()
 cmake_minimum_required(VERSION 3.25)
 include("${MAP}")
 
+# The folders whose headers a library owns: its own and those below it that hold its sources.
+function(owned_folders target out)
+    set(dirs "${T_${target}_DIR}")
+    foreach(source IN LISTS T_${target}_SOURCES)
+        get_filename_component(dir "${source}" DIRECTORY)
+        cmake_path(IS_PREFIX T_${target}_DIR "${dir}" below)
+        if(below)
+            list(APPEND dirs "${dir}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES dirs)
+    set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
 # Header ownership: rel path -> library.
 foreach(target IN LISTS TARGETS)
     if(NOT T_${target}_TYPE STREQUAL "STATIC_LIBRARY")
         continue()
     endif()
-    file(GLOB headers RELATIVE "${ROOT}" "${T_${target}_DIR}/*.h")
+    owned_folders(${target} dirs)
+    list(TRANSFORM dirs APPEND "/*.h")
+    file(GLOB headers RELATIVE "${ROOT}" ${dirs})
     foreach(header IN LISTS headers)
         string(REGEX REPLACE "\\.h$" ".cpp" twin "${ROOT}/${header}")
         if(twin IN_LIST T_${target}_SOURCES OR NOT DEFINED "OWNER_${header}")
             set("OWNER_${header}" ${target})
         endif()
     endforeach()
+    set(T_${target}_OWNED_GLOBS ${dirs})
 endforeach()
+
+# The source folder of each library (the longest one its folder lies in), and the position of
+# that folder in the order of VELMORA_SOURCE_FOLDERS.
+set(index 0)
+foreach(folder IN LISTS FOLDERS)
+    set(FOLDER_INDEX_${folder} ${index})
+    math(EXPR index "${index} + 1")
+endforeach()
+set(LIBRARIES "")
+foreach(target IN LISTS TARGETS)
+    if(NOT T_${target}_TYPE STREQUAL "STATIC_LIBRARY")
+        continue()
+    endif()
+    file(RELATIVE_PATH dir "${ROOT}" "${T_${target}_DIR}")
+    set(best "")
+    foreach(folder IN LISTS FOLDERS)
+        string(LENGTH "${folder}" length)
+        string(LENGTH "${best}" best_length)
+        if((dir STREQUAL folder OR dir MATCHES "^${folder}/") AND length GREATER best_length)
+            set(best "${folder}")
+        endif()
+    endforeach()
+    if(best)
+        set(FOLDER_OF_${target} "${best}")
+        list(APPEND LIBRARIES ${target})
+        if(DEFINED LIBRARY_IN_${dir})
+            set_property(GLOBAL APPEND PROPERTY FAULTS
+                         "${dir}/ holds two libraries, ${LIBRARY_IN_${dir}} and ${target}")
+        endif()
+        set(LIBRARY_IN_${dir} ${target})
+    endif()
+endforeach()
+
+# A library links only libraries of its own source folder or of folders named before it.
+foreach(target IN LISTS LIBRARIES)
+    set(folder "${FOLDER_OF_${target}}")
+    foreach(link IN LISTS T_${target}_LINKS)
+        set(link_folder "${FOLDER_OF_${link}}")
+        if(link_folder AND FOLDER_INDEX_${link_folder} GREATER FOLDER_INDEX_${folder})
+            set_property(GLOBAL APPEND PROPERTY FAULTS
+                         "${target} (${folder}/) links ${link} of ${link_folder}/, which VELMORA_SOURCE_FOLDERS names later")
+        endif()
+    endforeach()
+endforeach()
+
+# The README's layout table: one row per source folder, in the order of VELMORA_SOURCE_FOLDERS.
+file(STRINGS "${ROOT}/README.md" rows REGEX "^\\| `[^`]+/` \\|")
+set(listed "")
+foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^\\| `([^`]+)/` \\|.*" "\\1" folder "${row}")
+    if(folder IN_LIST FOLDERS)
+        list(APPEND listed "${folder}")
+    endif()
+endforeach()
+if(NOT listed STREQUAL FOLDERS)
+    list(JOIN FOLDERS ", " expected)
+    list(JOIN listed ", " found)
+    set_property(GLOBAL APPEND PROPERTY FAULTS
+                 "README.md: the layout table's rows name the source folders ${found}; VELMORA_SOURCE_FOLDERS names ${expected}")
+endif()
 
 # Checks one file's include lines for a target; follows into headers that no library owns.
 function(check_file target file)
@@ -133,11 +216,10 @@ endfunction()
 foreach(target IN LISTS TARGETS)
     set(files ${T_${target}_SOURCES})
     if(T_${target}_TYPE STREQUAL "STATIC_LIBRARY")
-        file(GLOB headers "${T_${target}_DIR}/*.h")
+        file(GLOB headers RELATIVE "${ROOT}" ${T_${target}_OWNED_GLOBS})
         foreach(header IN LISTS headers)
-            file(RELATIVE_PATH rel "${ROOT}" "${header}")
-            if(OWNER_${rel} STREQUAL target)
-                list(APPEND files "${header}")
+            if(OWNER_${header} STREQUAL target)
+                list(APPEND files "${ROOT}/${header}")
             endif()
         endforeach()
     endif()
@@ -154,5 +236,5 @@ list(LENGTH faults count)
 if(count GREATER 0)
     list(JOIN faults "\n" text)
     message(NOTICE "${text}")
-    message(FATAL_ERROR "layering: ${count} include(s) break the layering")
+    message(FATAL_ERROR "layering: ${count} fault(s) in the include lines or the folders")
 endif()

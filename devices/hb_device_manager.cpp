@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
 #include "comm/dante_api.h"
 #include "comm/device_request.h"
 #include "comm/httpapi/dnssd_api.h"

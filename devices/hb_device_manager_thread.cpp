@@ -6,7 +6,7 @@
 // the user-interface thread has handled them.
 #include <utility>
 
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
 #include "devices/hb_device_manager.h"
 #include "settings/ansi_text.h"
 #include "settings/trace.h"

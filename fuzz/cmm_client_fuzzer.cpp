@@ -14,8 +14,8 @@
 #include "dante/cmm/cmm_client.h"
 #include "dante/cmm/cmm_client_internal.h"
 #include "dante/cmm/dgcp2_message.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_platform.h"
-#include "dante/runtime/dapi_handle.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "comm/conmon_api.h"
-#include "comm/dapi_step.h"
-#include "comm/link_callbacks.h"
+#include "comm/conmon/conmon_api.h"
+#include "comm/conmon/dapi_step.h"
+#include "comm/conmon/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "dante/runtime/aud_platform.h"
 #include "peers/conmon/conmon_stand_in.h"

@@ -13,7 +13,7 @@
 #include "dante/conmon/conmon_client.h"
 #include "dante/conmon/conmon_client_domain.h"
 #include "dante/conmon/conmon_client_internal.h"
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 
 namespace {
 

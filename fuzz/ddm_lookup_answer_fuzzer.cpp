@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dante/domain/db_domain_lookup_service.h"
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 
 namespace {
 

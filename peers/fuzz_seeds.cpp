@@ -25,7 +25,7 @@
 #include "dante/conmon/conmon_ipc_rx.h"
 #include "dante/conmon/conmon_message.h"
 #include "dante/domain/db_domain_lookup_service.h"
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/ddp_builder.h"
 #include "dante/runtime/ddp_byte_order.h"
 #include "peers/cmm/cmm_stand_in.h"

@@ -32,9 +32,9 @@ if [ "$kind" = tsan ]; then
     # stand-in service on a thread, the Domain Manager channel with its I/O thread against the
     # stand-in manager's threads, the window sink, the device windows against simulated
     # devices and the window messages.
-    programs=(tests/comm/comm_tests tests/comm/comm_link_tests
+    programs=(tests/comm/comm_tests tests/comm/conmon/comm_link_tests
               tests/dante/conmon/dante_conmon_client_tests tests/dante/domain/dante_domain_tests
-              tests/ui/devicewindow/ui_devicewindow_tests tests/ui/devicewindow/ui_devicebase_tests
+              tests/ui/devicewindow/ui_devicewindow_tests tests/ui/devicebase/ui_devicebase_tests
               tests/ui/framework/ui_framework_tests)
     cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
     cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"

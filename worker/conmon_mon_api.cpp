@@ -1,7 +1,7 @@
 #include "worker/conmon_mon_api.h"
 
-#include "comm/dapi_step.h"
-#include "comm/link_trace.h"
+#include "comm/conmon/dapi_step.h"
+#include "comm/conmon/link_trace.h"
 #include "dante/runtime/aud_utf16.h"
 #include "platform/text_encoding.h"
 #include "settings/ansi_text.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dante/cmm/cmm_client.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_error.h"
-#include "dante/runtime/dapi_handle.h"
 
 class ConMonMonAPI {
 public:

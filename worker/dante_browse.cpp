@@ -1,6 +1,6 @@
 #include "worker/dante_browse.h"
 
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 
 DanteBrowse::DanteBrowse(DanteWorker& worker, std::uint32_t types)
     : worker_(worker), types_(types) {}

@@ -6,7 +6,7 @@
 // stops the worker (every request still queued or in flight is ended, its callback called
 // once) and clears g_danteApi again. Only one lives at a time.
 
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
 #include "comm/dante_api.h"
 #include "worker/dante_worker.h"
 

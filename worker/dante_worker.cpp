@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "comm/dapi_step.h"
-#include "comm/link_trace.h"
+#include "comm/conmon/dapi_step.h"
+#include "comm/conmon/link_trace.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_event_loop.h"
 #include "settings/trace.h"

@@ -35,9 +35,9 @@
 #include <vector>
 
 #include "comm/callback_slot.h"
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
 #include "comm/dante_api.h"
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 #include "settings/ini_store.h"
 #include "worker/adapter_table.h"
 #include "worker/conmon_mon_api.h"

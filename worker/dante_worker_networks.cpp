@@ -1,6 +1,6 @@
 // DanteWorker: the browse's networks, the interface change, and the adapter table with the
 // selected interface names.
-#include "comm/link_trace.h"
+#include "comm/conmon/link_trace.h"
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "worker/dante_worker.h"

@@ -1,6 +1,6 @@
 // DanteWorker: the ConMon link on the worker: starting it, noticing that the ConMon service
 // went away, and bringing the link back when the service returns.
-#include "comm/link_trace.h"
+#include "comm/conmon/link_trace.h"
 #include "settings/trace.h"
 #include "worker/dante_worker.h"
 

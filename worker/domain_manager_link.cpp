@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comm/link_trace.h"
+#include "comm/conmon/link_trace.h"
 #include "platform/text_encoding.h"
 #include "settings/ansi_text.h"
 #include "settings/text_compare.h"

@@ -1,6 +1,6 @@
 // The configuration-manager client made on the root handle of the Dante runtime.
 #include "dante/cmm/cmm_client.h"
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/dapi_registry.h"
 
 cmm_client* cmm_client_new(dapi_handle* handle) {

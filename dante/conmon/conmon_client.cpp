@@ -5,8 +5,8 @@
 #include "dante/conmon/conmon_channels.h"
 #include "dante/conmon/conmon_client_domain.h"
 #include "dante/conmon/conmon_client_internal.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_string.h"
-#include "dante/runtime/dapi_handle.h"
 
 namespace {
 

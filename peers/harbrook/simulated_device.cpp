@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
 #include "models/model_factory.h"
 #include "settings/ansi_text.h"
 #include "settings/current_device.h"

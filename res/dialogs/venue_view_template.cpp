@@ -1,6 +1,6 @@
 #include "res/dialogs/venue_view_template.h"
 
-#include "ui/devicewindow/hb_base_dlg.h"
+#include "res/dialogs/device_window_bars.h"
 #include "ui/framework/bar_templates.h"
 #include "ui/framework/template_registry.h"
 
@@ -105,7 +105,7 @@ using M = MenuEntryKind;
 // clang-format off
 constexpr MenuEntry kVenueViewMenuEntries[] = {
     {M::Popup, 0, L"&File"},
-    {M::Item, kCommandFileExit, L"E&xit"},
+    {M::Item, kCmdExit, L"E&xit"},
     {M::End, 0, nullptr},
     {M::Popup, 0, L"&Venue"},
     {M::Item, kCommandVenueAddDevice, L"Add Device"},

@@ -16,7 +16,7 @@
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
 #include "res/dialogs/main_dialog_template.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/message_box.h"
 

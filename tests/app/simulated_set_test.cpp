@@ -14,7 +14,7 @@
 #include "app_test_support.h"
 #include "res/dialogs/device_window_bars.h"
 #include "settings/ansi_text.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "comm/dapi_step.h"
+#include "comm/conmon/dapi_step.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_platform.h"
-#include "dante/runtime/dapi_handle.h"
 #include "peers/mdns/network_namespace.h"
 #include "tests/worker/worker_test_support.h"
 #include "worker/dante_services.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_platform.h"
-#include "dante/runtime/dapi_handle.h"
 #include "tests/worker/worker_test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <map>
 
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_platform.h"
-#include "dante/runtime/dapi_handle.h"
 #include "peers/ddm/ddm_stand_in.h"
 #include "peers/dns/scripted_dns_server.h"
 #include "peers/tls/test_pki.h"

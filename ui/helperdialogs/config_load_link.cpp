@@ -1,6 +1,6 @@
 #include "ui/helperdialogs/config_load_link.h"
 
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
 #include "comm/dante_api.h"
 
 ConMonLoadLink::ConMonLoadLink(ConMonAPI& link, DanteAPI& api,

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
+#include "comm/conmon/link_callbacks.h"
 #include "comm/device_requests.h"
-#include "comm/link_callbacks.h"
 #include "comm/parse_trace.h"
 #include "comm/vendor_message_ids.h"
 #include "res/dialogs/factory_template.h"

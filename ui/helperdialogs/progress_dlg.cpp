@@ -3,9 +3,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "comm/conmon/link_callbacks.h"
 #include "comm/device_requests.h"
 #include "comm/hb_msg_packet.h"
-#include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "platform/text_encoding.h"
 #include "res/dialogs/progress_template.h"

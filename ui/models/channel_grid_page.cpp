@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 
 ChannelGridPage::ChannelGridPage(int templateId, int channels, int columns,
                                  std::span<const int> comboIds, int labelBase, bool countFromModel)

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "ui/devicewindow/device_base_page.h"
+#include "ui/devicebase/device_base_page.h"
 #include "ui/models/channel_grid.h"
 #include "ui/models/control_groups.h"
 

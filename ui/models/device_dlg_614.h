@@ -4,7 +4,7 @@
 // (template 190: the microphone strip and the headphone, button and system groups) and
 // "Interpret" (template 192: two channel columns of six combo boxes), made with the window.
 
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/channel_grid_page.h"
 #include "ui/models/strip_groups_page.h"
 

@@ -7,7 +7,7 @@
 #include "settings/device_info_settings.h"
 #include "ui/controls/control_binding.h"
 #include "ui/controls/device_boxes.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
 #include "ui/models/on_off_outputs.h"

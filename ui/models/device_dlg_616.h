@@ -15,7 +15,7 @@
 
 #include "ui/controls/dialog_check_box.h"
 #include "ui/controls/dialog_combo_box.h"
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/strip_groups_page.h"
 #include "ui/models/table_page.h"
 

@@ -5,7 +5,7 @@
 // model's input-channel count (2, 4 or 6). The sheet owns the pages and frees them with the
 // window.
 
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/device_page_65x.h"
 
 class DeviceDlg65x : public DeviceBaseSheetDlg {

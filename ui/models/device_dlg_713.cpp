@@ -5,7 +5,7 @@
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "settings/device_info_settings.h"
 #include "ui/controls/control_binding.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/message_box.h"
 #include "ui/models/control_groups.h"

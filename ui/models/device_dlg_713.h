@@ -12,7 +12,7 @@
 #include <array>
 
 #include "ui/controls/dialog_combo_box.h"
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/channel_grid_page.h"
 #include "ui/models/table_page.h"
 

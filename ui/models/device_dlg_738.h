@@ -7,7 +7,7 @@
 //   channels) otherwise; the General page on template 213.
 // The sheet owns the pages (they are its child windows) and frees them with the window.
 
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/device_page_738.h"
 
 class DeviceDlg738 : public DeviceBaseSheetDlg {

@@ -2,8 +2,8 @@
 
 #include "res/dialogs/device_812_dialog.h"
 #include "ui/controls/control_binding.h"
+#include "ui/devicebase/strip_meters.h"
 #include "ui/devicewindow/meter_state.h"
-#include "ui/devicewindow/strip_meters.h"
 
 namespace {
 

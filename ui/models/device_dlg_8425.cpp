@@ -2,7 +2,7 @@
 
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "ui/controls/control_binding.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/models/flat_window.h"
 #include "ui/models/sheet_window.h"
 

@@ -12,7 +12,7 @@
 #include "res/dialogs/device_8425_dialogs.h"
 #include "ui/controls/dialog_combo_box.h"
 #include "ui/controls/dialog_text_boxes.h"
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/table_page.h"
 
 class DevicePage8425Mic : public TablePage {

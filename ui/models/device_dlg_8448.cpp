@@ -3,7 +3,7 @@
 #include "models/firmware_options.h"
 #include "res/dialogs/device_8448_dialogs.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/models/combo_group_window.h"
 #include "ui/models/sheet_window.h"
 

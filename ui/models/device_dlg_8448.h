@@ -5,7 +5,7 @@
 // "Channel Specific" (template 186: four channel columns of four combo boxes), made with the
 // window. Firmware below 2.0 offers two "Button Function" options.
 
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/channel_grid_page.h"
 #include "ui/models/strip_groups_page.h"
 

@@ -11,9 +11,9 @@
 #include <array>
 
 #include "ui/controls/dialog_combo_box.h"
-#include "ui/devicewindow/device_base_page.h"
-#include "ui/devicewindow/device_base_scroll_dlg.h"
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_page.h"
+#include "ui/devicebase/device_base_scroll_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/channel_grid.h"
 #include "ui/models/table_page.h"
 

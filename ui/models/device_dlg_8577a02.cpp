@@ -2,7 +2,7 @@
 
 #include "res/dialogs/device_8577a01_dialog.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/models/sheet_window.h"
 
 DevicePage8577A02Engine::DevicePage8577A02Engine(int templateId, int engine, const wchar_t* letters)

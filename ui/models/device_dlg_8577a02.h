@@ -5,7 +5,7 @@
 // "Audio Engine 2" (template 212, groups J to R), made with the window. A page takes no notice
 // of the other engine's changes.
 
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/engine_groups.h"
 #include "ui/models/table_page.h"
 

@@ -4,7 +4,7 @@
 #include "res/dialogs/device_878d_dialogs.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "ui/controls/control_binding.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"

@@ -7,8 +7,8 @@
 #include "settings/device_info_settings.h"
 #include "ui/controls/control_binding.h"
 #include "ui/controls/device_boxes.h"
-#include "ui/devicewindow/device_base_dlg.h"
-#include "ui/devicewindow/strip_meters.h"
+#include "ui/devicebase/device_base_dlg.h"
+#include "ui/devicebase/strip_meters.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/models/flat_window.h"
 

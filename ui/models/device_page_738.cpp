@@ -3,7 +3,7 @@
 #include "res/dialogs/device_738_channel_dialog.h"
 #include "res/dialogs/device_738_general_dialog.h"
 #include "ui/controls/control_binding.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"

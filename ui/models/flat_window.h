@@ -11,7 +11,7 @@
 #include <span>
 
 #include "ui/controls/mic_pre_strip.h"
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/dialog_ids.h"
 #include "ui/framework/tool_tip.h"

@@ -1,6 +1,6 @@
 #include "ui/models/table_page.h"
 
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 
 void TablePage::onSettingChanged(SettingsListType category, const SettingsKey& key) {
     DeviceBaseDlg* window = parentDlg();

@@ -5,7 +5,7 @@
 // are owned by the parent window (their changes are sent through it), and the page's start-up
 // binds them. Its metered strips go into the page's `strips`.
 
-#include "ui/devicewindow/device_base_page.h"
+#include "ui/devicebase/device_base_page.h"
 #include "ui/models/control_table.h"
 
 class TablePage : public DeviceBasePage {

@@ -6,7 +6,7 @@
 // bindings of bindMore (after the table's, before the base's initialisation), the layout of
 // afterStartUp and its own overrides (firmware, extra device reads).
 
-#include "ui/devicewindow/device_base_dlg.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/models/control_table.h"
 
 class TableWindow : public DeviceBaseDlg {

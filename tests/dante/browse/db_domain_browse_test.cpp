@@ -13,8 +13,8 @@
 
 #include "dante/browse/db_browse.h"
 #include "dante/domain/dante_domain_handler.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_platform.h"
-#include "dante/runtime/dapi_handle.h"
 #include "peers/ddm/ddm_stand_in.h"
 #include "peers/mdns/mdns_loopback.h"
 #include "peers/tls/test_pki.h"

@@ -12,10 +12,10 @@
 #include "dante/cmm/cmm_client_internal.h"
 #include "dante/cmm/cmm_records.h"
 #include "dante/cmm/dgcp2_client.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/dapi_component.h"
-#include "dante/runtime/dapi_handle.h"
-#include "tests/dante/cmm/loop_driver.h"
 #include "peers/cmm/cmm_stand_in.h"
+#include "tests/dante/cmm/loop_driver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "dante/conmon/conmon_client_domain_internal.h"
 #include "dante/conmon/conmon_client_internal.h"
 #include "dante/domain/dante_domain_handler.h"
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/ddp_byte_order.h"
 #include "dante/runtime/ddp_records.h"
 #include "peers/ddm/ddm_stand_in.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dante/runtime/dapi_handle.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/ddp_byte_order.h"
 #include "dante/runtime/ddp_reader.h"
 

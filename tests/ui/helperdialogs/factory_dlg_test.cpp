@@ -6,7 +6,7 @@
 #include <QAbstractButton>
 #include <vector>
 
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
 #include "comm/dante_api.h"
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"

@@ -7,13 +7,13 @@
 #include <QTimer>
 #include <vector>
 
+#include "comm/conmon/link_callbacks.h"
 #include "comm/crc8.h"
 #include "comm/dante_api.h"
-#include "comm/link_callbacks.h"
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
-#include "settings/current_device.h"
 #include "peers/harbrook/simulated_replies.h"
+#include "settings/current_device.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "ui/framework/message_texts.h"
 #include "ui/helperdialogs/get_text_base_dlg.h"

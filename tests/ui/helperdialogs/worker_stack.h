@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "comm/conmon_api.h"
+#include "comm/conmon/conmon_api.h"
+#include "comm/conmon/dapi_step.h"
 #include "comm/dante_api.h"
-#include "comm/dapi_step.h"
+#include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_platform.h"
-#include "dante/runtime/dapi_handle.h"
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
 

@@ -12,7 +12,7 @@
 #include <QDir>
 
 #include "res/dialogs/device_611_dialog.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/devicebase/device_window_stack.h"
 #include "tests/ui/framework/screenshot.h"
 
 namespace devicewindowtest {

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 
 #include "res/dialogs/device_853x_dialog.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/devicebase/device_window_stack.h"
 #include "tests/ui/models/model_window_test_support.h"
 
 namespace devicewindowtest {

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "models/catalog.h"
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/devicebase/device_window_stack.h"
 #include "tests/ui/framework/screenshot.h"
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/device_window_factory.h"
 
 namespace devicewindowtest {

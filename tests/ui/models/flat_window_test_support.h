@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/devicebase/device_window_stack.h"
 #include "tests/ui/framework/screenshot.h"
 
 namespace devicewindowtest {

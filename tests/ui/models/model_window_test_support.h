@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QString>
 
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/devicebase/device_window_stack.h"
 #include "tests/ui/framework/screenshot.h"
 
 namespace devicewindowtest {

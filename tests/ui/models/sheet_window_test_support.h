@@ -11,9 +11,9 @@
 #include <QString>
 #include <initializer_list>
 
-#include "tests/ui/devicewindow/device_window_stack.h"
+#include "tests/ui/devicebase/device_window_stack.h"
 #include "tests/ui/framework/screenshot.h"
-#include "ui/devicewindow/device_base_sheet_dlg.h"
+#include "ui/devicebase/device_base_sheet_dlg.h"
 
 namespace devicewindowtest {
 

@@ -1,0 +1,329 @@
+#pragma once
+
+// ConMonAPI: the program's control client of the local ConMon service, and the transport of
+// every vendor message to a ConMon device (DeviceMessageLink).
+//
+// It connects a ConMon client ("vendor_contoller"), registers for control messages and for the
+// monitoring messages of the status and vendor-broadcast channels, subscribes devices to their
+// keep-alive and status channels, sends the one vendor message in flight, awaits its reply with
+// a time-out and retransmission, checks every received packet and hands it on.
+//
+// Threads. The Dante library is single-threaded: Start, the sending, the time-out and quiet
+// window checks and every library callback run on the thread that drives the library (the
+// Dante worker, with DapiStep). The subscription operations may be called on any thread: on
+// another thread they hand their library calls to the worker through a wake socket of the
+// worker's event loop (the library's own way for another thread to reach it) and wait for the
+// results, so the library is only ever used on the worker. setResponseCallback, sendPacket and
+// sendAudinateQuery are the dispatcher's (worker); endRetransmissions and abandonMessageInFlight
+// may come from any thread. The transaction state is guarded by one lock, and no callback is
+// ever called while it is held.
+//
+// The transaction of the message in flight: idle -> sent (in flight, deadline) -> one of
+//   - the reply of the awaited message id (and channel) from the device it was sent to: the
+//     response callback gets it, also when its code is not 0 (a device error ends the
+//     transaction at once, with its code);
+//   - the deadline with transmissions left: sent again;
+//   - the deadline without: the callback gets a locally made reply 0x5A, id | 0x80, 7
+//     "Response Timeout", CRC;
+//   - abandoned, or a send that failed for good: the callback gets that time-out reply at once.
+// A message that is not awaited (sent once with no reply expected, an Audinate query to a device
+// without a keep-alive subscription, a virtual device) ends at once with the time-out reply, so
+// every request's callback is called exactly once.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "comm/conmon/link_callbacks.h"
+#include "comm/device_request.h"
+#include "comm/hb_msg_packet.h"
+#include "comm/message_link.h"
+#include "dante/conmon/conmon_client.h"
+#include "dante/root/dapi_handle.h"
+#include "settings/device_identity.h"
+
+// The maker's vendor id: the ConMon vendor id of every vendor message and broadcast.
+inline constexpr char kHarbrookVendorId[] = "Harbrook";
+
+// The clock of the link's deadlines.
+using LinkClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// The link's callback slots (LinkCallbacks) are its own: whoever holds the link sets them.
+class ConMonAPI : public DeviceMessageLink, public LinkCallbacks {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    // The link's durations and its service. The program keeps the defaults; tests shorten the
+    // waits of a failing Start or drive the deadlines with a clock of their own.
+    struct Settings {
+        std::uint16_t serverPort = 0;                         // 0: the service's port, 8900
+        std::chrono::milliseconds connectTimeout{2000};       // Start: the connect response
+        std::chrono::milliseconds registrationTimeout{3000};  // Start: both registrations
+        std::chrono::milliseconds replyTimeout{7000};         // per transmission
+        std::chrono::milliseconds quietPeriod{2000};          // after a setting change
+        std::chrono::milliseconds subscribeTimeout{4000};     // per subscription result
+        std::chrono::milliseconds serviceKeepAlive{3000};     // KEEPALIVE to the service
+        std::chrono::milliseconds serviceTimeout{10000};      // silence: the service is lost
+        int sendQueueFullRetries = 3;  // resends of a message the library's full queue refused
+        LinkClock clock;               // none: the steady clock
+    };
+
+    // Subscription handshake states.
+    enum Handshake : int {
+        HandshakeIdle = 0,
+        HandshakeWaiting = 1,
+        HandshakeSucceeded = 2,
+        HandshakeFailed = 3
+    };
+
+    ConMonAPI();
+    explicit ConMonAPI(Settings settings);
+    ~ConMonAPI() override;
+    ConMonAPI(const ConMonAPI&) = delete;
+    ConMonAPI& operator=(const ConMonAPI&) = delete;
+
+    // --- Life, on the worker --------------------------------------------------------------
+    // Connects the client to the ConMon service and registers (the calling thread becomes the
+    // thread that drives the library): 0, or the error that failed it (the client is then
+    // closed again).
+    aud_error Start(dapi_handle* root);
+    // Frees the configuration, disconnects and deletes the client; the message in flight is
+    // abandoned and waiting subscription calls fail. Runs before the root handle is deleted
+    // (the destructor closes too).
+    void close();
+    bool isStarted() const { return client_ != nullptr; }
+    // Whether the ConMon service was lost since Start: a send or read refused, or nothing
+    // from the service for serviceTimeout (the client sends it a KEEPALIVE every
+    // serviceKeepAlive). The client is then disconnected and the message in flight was
+    // abandoned (its callback got the time-out reply); requests end as time-outs until the
+    // worker reconnects: close() then Start() again. Cleared by Start.
+    bool isServiceLost() const { return serviceLost_; }
+    // Called on the worker when the service is lost (after the flag is set). Set before Start.
+    void setServiceLostCallback(std::function<void()> callback);
+    conmon_client* client() const { return client_; }
+
+    // --- The worker's turn ----------------------------------------------------------------
+    bool isMessageInFlight() const { return inFlight_; }
+    // Whether the last transaction has ended.
+    bool isDone() const { return done_; }
+    // While a message is in flight and its deadline has passed: sends it again when
+    // transmissions remain, else ends it with the time-out reply.
+    void checkReplyTimeout();
+    // Ends the quiet window once its deadline has passed.
+    void checkQuietWindow();
+    bool isQuietWindowActive() const { return quietActive_; }
+
+    // --- DeviceMessageLink (the dispatcher, on the worker) ----------------------------------
+    void setResponseCallback(DeviceMessageCallback callback) override;
+    HBMsgPacket& outgoingPacket() override { return outgoing_.packet; }
+    void sendPacket(const DeviceIdentity& target, const HBMsgPacket& packet, int transmissions,
+                    bool opensQuietWindow) override;
+    void sendAudinateQuery(const DeviceIdentity& target, int kind, std::uint16_t messageType,
+                           std::uint16_t replyType) override;
+    void endRetransmissions(std::wstring_view deviceName) override;
+    void abandonMessageInFlight() override;
+
+    // --- Subscriptions (any thread; a virtual identity counts as subscribed) ---------------
+    // How subscribing a channel of a device ended.
+    enum class SubscribeOutcome {
+        Subscribed,  // the service reported the subscription active
+        NotStarted,  // the request could not be made (no connection, refused)
+        TableFull,   // the client's subscription table has no free entry; nothing was sent
+        NoResult     // the service reported a failure, or nothing within subscribeTimeout
+    };
+    // The client keeps one subscription entry per device and channel: 96 entries, so at most
+    // 48 devices with their keep-alive and status channels.
+    static constexpr int kSubscriptionTableSize = CONMON_RX_TABLE_SIZE;
+    static constexpr int kMaxSubscribedDevices = CONMON_RX_TABLE_SIZE / 2;
+    // The message of a full table, naming the limit ("... 96 entries: 48 devices ...").
+    static std::wstring subscriptionTableFullMessage(std::wstring_view deviceName);
+
+    // Subscribes one channel of the device (CONMON_CHANNEL_TYPE_KEEPALIVE or _STATUS) and
+    // waits for the service's result. A full table fails at once with a trace line naming
+    // the limit. One handshake at a time: concurrent callers wait their turn.
+    SubscribeOutcome subscribeDeviceChannel(const DeviceIdentity& identity,
+                                            std::uint16_t channelType);
+    // Subscribes the device's keep-alive channel and, when that succeeded, its status channel;
+    // true when both succeeded. When the status channel finds the table full, the keep-alive
+    // entry is given back at once. The outcome of the last channel tried goes to `outcome`.
+    bool subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome* outcome = nullptr);
+    // Ends both subscriptions.
+    void unsubscribeDevice(const DeviceIdentity& identity);
+    // Whether a keep-alive subscription entry for the device exists.
+    bool isDeviceSubscribed(const DeviceIdentity& identity);
+
+    // Called on the worker when the service reports changed networks (the adapter table is
+    // rebuilt there). Set before Start.
+    void setNetworksChangedCallback(std::function<void()> callback);
+
+    // When clear, EnableEventsId messages and their replies are not traced.
+    std::atomic<bool> traceEnableEvents{false};
+
+    // Trace helpers: the name of a channel type ("unknown" for any other value), and the
+    // interface list as "[\n<index>: ...]" (at most 1024 characters; "[]" for none).
+    static const char* channelTypeName(std::uint16_t type);
+    static std::string formatNetworks(const conmon_network_info* networks);
+
+private:
+    // The outgoing message: its target, its packet and the transmissions it has left. The
+    // packet is built, sent and sent again on the worker only, so it is read there without
+    // the lock and never copied.
+    struct OutgoingMessage {
+        DeviceIdentity identity;
+        HBMsgPacket packet;
+        int transmissionsLeft = 0;
+        int sendQueueFull = 0;  // sends refused with NOBUFS
+    };
+    // What the message in flight awaits.
+    struct Awaited {
+        std::string targetName;  // ANSI; empty: no target
+        std::array<std::uint8_t, 8> vendorId{};
+        int expectedId = -1;       // message id, or the Audinate reply type
+        int expectedChannel = -1;  // GetChannelInfoId: the channel asked for; else -1
+        int requestKind = -1;      // message id, or the Audinate request kind
+        bool audinate = false;
+        TimePoint deadline{};
+    };
+    // A library call handed to the worker by another thread.
+    struct PendingCall {
+        std::function<aud_error()> run;
+        aud_error result = AUD_SUCCESS;
+        std::atomic<bool> done{false};
+    };
+    // A transaction that has ended and the callback that must hear of it.
+    struct Ended {
+        DeviceMessageCallback callback;
+        std::wstring deviceName;
+        int kind = -1;
+        void notify(const HBMsgPacket& packet) const;
+        void notifyTimeout() const;
+    };
+
+    TimePoint now() const;
+    bool onWorkerThread() const;
+    void resetState();
+    void releaseClient();
+
+    // Transaction (conmon_api_transmit.cpp). The *Locked functions need txMutex_.
+    void transmit();
+    void openQuietWindow();
+    Ended endTransactionLocked();
+    // Ends the transaction and unlocks; its callback gets the time-out reply, as no reply will
+    // come. A send error (not SUCCESS) is traced first.
+    void endWithoutReply(std::unique_lock<std::mutex>& lock, aud_error sendError = AUD_SUCCESS);
+    Ended takeCallbackLocked(const DeviceIdentity& identity, int kind);
+    bool isAwaitedReplyLocked(const std::string& sender, int id, int channel, bool channelKnown,
+                              bool deviceError) const;
+
+    // Receiving (conmon_api_receive.cpp).
+    void receiveStatusMessage(const char* sender, std::uint16_t direction,
+                              const std::uint8_t* message, const std::uint8_t* body);
+    void receiveAudinateReply(const std::string& sender, std::uint16_t direction,
+                              const std::uint8_t* body, std::size_t size);
+    void receiveVendorPacket(const std::string& sender, const std::uint8_t* body, std::size_t size);
+    void receiveUnsolicited(const std::string& sender, const HBMsgPacket& packet);
+    void receiveReply(const std::string& sender, const HBMsgPacket& packet);
+    void receiveBroadcast(const char* sender, const std::uint8_t* message,
+                          const std::uint8_t* body);
+
+    // Registrations (conmon_api.cpp).
+    void registerControl();
+    void registerStatusMonitoring();
+    aud_error stepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+    // Subscriptions and the worker's wake socket (conmon_api_subscribe.cpp).
+    aud_error openWakeSocket();
+    void closeWakeSocket();
+    aud_error runOnWorker(const std::function<aud_error()>& call);
+    void runPendingCalls();
+    aud_error waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag);
+    aud_error subscribeChannel(std::uint16_t channelType, const std::string& name);
+    void unsubscribeChannel(std::uint16_t channelType, const std::string& name);
+    void onSubscriptionsChanged(unsigned count, const conmon_rx_entry* const* entries);
+
+    static ConMonAPI* self(const conmon_client* client);
+
+    // Library callbacks.
+    static void handle_connection_state_changed(conmon_client* client);
+    static void handle_networks_changed(conmon_client* client);
+    static void handle_dante_device_name_changed(conmon_client* client);
+    static void handle_subscriptions_changed(conmon_client* client, unsigned count,
+                                             const conmon_rx_entry* const* entries);
+    static void handle_client_event(const conmon_client_event* event);
+    static void handle_connect_response(conmon_client* client, conmon_client_request_id id,
+                                        aud_error result);
+    static void conmon_cb_reg_control(conmon_client* client, conmon_client_request_id id,
+                                      aud_error result);
+    static void conmon_cb_reg_monitoring(conmon_client* client, conmon_client_request_id id,
+                                         aud_error result);
+    static void conmon_cb_reg_client_subscribe(conmon_client* client, conmon_client_request_id id,
+                                               aud_error result);
+    static void conmon_cb_reg_client_unsubscribe(conmon_client* client, conmon_client_request_id id,
+                                                 aud_error result);
+    static void vendor_client_handle_control_message(conmon_client* client,
+                                                     const std::uint8_t* message,
+                                                     const std::uint8_t* body);
+    static void handle_status_message(conmon_client* client, std::uint16_t channelType,
+                                      std::uint16_t direction, const std::uint8_t* message,
+                                      const std::uint8_t* body);
+    static void handle_vendor_broadcast_message(conmon_client* client, std::uint16_t channelType,
+                                                std::uint16_t direction,
+                                                const std::uint8_t* message,
+                                                const std::uint8_t* body);
+    static void on_wake_socket(int cause, aud_socket socket, unsigned setIndex, void* context);
+
+    const Settings settings_;
+
+    // The library, used on the worker only.
+    dapi_handle* root_ = nullptr;
+    dapi_runtime* runtime_ = nullptr;
+    conmon_client_config* config_ = nullptr;
+    std::atomic<conmon_client*> client_{nullptr};
+    conmon_client_request_id requestId_ = nullptr;
+    std::atomic<std::thread::id> workerThread_{};
+    std::function<void()> networksChanged_;
+    std::function<void()> serviceLostCallback_;
+    std::atomic<bool> serviceLost_{false};
+
+    // Start and registrations.
+    std::atomic<bool> connectDone_{false};
+    std::atomic<bool> controlRegistered_{false};
+    std::atomic<bool> statusRegistered_{false};
+    std::atomic<bool> controlRequested_{false};
+    std::atomic<bool> statusRequested_{false};
+
+    // The transaction.
+    mutable std::mutex txMutex_;
+    OutgoingMessage outgoing_;
+    Awaited awaited_;
+    DeviceMessageCallback responseCallback_;
+    std::atomic<bool> inFlight_{false};
+    std::atomic<bool> done_{true};
+    std::uint64_t generation_ = 0;  // counts ended transactions
+
+    // The quiet window after a setting change.
+    std::atomic<bool> quietActive_{false};
+    std::atomic<TimePoint::rep> quietDeadline_{0};
+
+    // Subscriptions.
+    std::mutex subscribeMutex_;  // one handshake at a time
+    mutable std::mutex handshakeMutex_;
+    std::string handshakeDevice_;  // ANSI name of the device of the handshake
+    std::atomic<int> handshake_{HandshakeIdle};
+    std::atomic<bool> keepAliveResult_{false};
+    std::atomic<bool> statusResult_{false};
+
+    // Library calls of other threads, run on the worker when its wake socket is readable.
+    std::mutex callsMutex_;
+    std::deque<std::shared_ptr<PendingCall>> calls_;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+};

@@ -1,0 +1,322 @@
+// ConMonAPI: subscribing devices to their keep-alive and status channels, the subscription
+// status the library reports, and the worker's wake socket through which other threads have
+// their library calls run on the worker.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "comm/conmon/conmon_api.h"
+#include "comm/conmon/dapi_step.h"
+#include "comm/conmon/link_callbacks.h"
+#include "comm/conmon/link_trace.h"
+#include "dante/runtime/aud_event_loop.h"
+#include "dante/runtime/aud_system_error.h"
+#include "platform/text_encoding.h"
+#include "settings/ansi_text.h"
+#include "settings/number_format.h"
+#include "settings/text_compare.h"
+#include "settings/trace.h"
+
+namespace {
+
+// How often a thread other than the worker looks at what it waits for.
+constexpr std::chrono::milliseconds kPollInterval{1};
+
+// Connection bits of a subscription entry.
+constexpr std::uint8_t kPrimaryConnection = 0x1;
+constexpr std::uint8_t kSecondaryConnection = 0x2;
+
+bool isActiveStatus(std::uint16_t status) {
+    return status >= CONMON_RX_STATUS_UNICAST && status <= CONMON_RX_STATUS_DOMAIN;
+}
+
+bool isFailedStatus(std::uint16_t status) {
+    return status == CONMON_RX_STATUS_NONE || status == CONMON_RX_STATUS_NO_CONNECTION;
+}
+
+}  // namespace
+
+// ---- Library calls of other threads --------------------------------------------------------
+
+aud_error ConMonAPI::openWakeSocket() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
+        return aud_error_from_errno(errno);
+    const aud_error result = aud_event_loop_set_socket_callback(
+        aud_env_get_event_loop(dapi_get_env(root_)), ends[0], AUD_SOCKET_SET_READ, on_wake_socket,
+        this, AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
+    if (result != AUD_SUCCESS) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return result;
+    }
+    std::lock_guard lock(callsMutex_);
+    wakeRead_ = ends[0];
+    wakeWrite_ = ends[1];
+    return AUD_SUCCESS;
+}
+
+void ConMonAPI::closeWakeSocket() {
+    std::deque<std::shared_ptr<PendingCall>> dropped;
+    {
+        std::lock_guard lock(callsMutex_);
+        if (wakeRead_ < 0) return;
+        aud_event_loop_set_socket_callback(aud_env_get_event_loop(dapi_get_env(root_)), wakeRead_,
+                                           AUD_SOCKET_SET_READ, nullptr, nullptr,
+                                           AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
+        ::close(wakeRead_);
+        ::close(wakeWrite_);
+        wakeRead_ = -1;
+        wakeWrite_ = -1;
+        dropped.swap(calls_);
+    }
+    // Calls that will never run fail, so their callers stop waiting.
+    for (const std::shared_ptr<PendingCall>& call : dropped) {
+        call->result = AUD_ERR_NOTCONN;
+        call->done.store(true, std::memory_order_release);
+    }
+}
+
+void ConMonAPI::on_wake_socket(int cause, aud_socket, unsigned, void* context) {
+    if (cause != AUD_CAUSE_FIRED) return;
+    static_cast<ConMonAPI*>(context)->runPendingCalls();
+}
+
+void ConMonAPI::runPendingCalls() {
+    std::deque<std::shared_ptr<PendingCall>> taken;
+    {
+        std::lock_guard lock(callsMutex_);
+        char drain[64];
+        while (wakeRead_ >= 0 && ::recv(wakeRead_, drain, sizeof drain, 0) > 0) {
+        }
+        taken.swap(calls_);
+    }
+    for (const std::shared_ptr<PendingCall>& call : taken) {
+        call->result = call->run();
+        call->done.store(true, std::memory_order_release);
+    }
+}
+
+aud_error ConMonAPI::runOnWorker(const std::function<aud_error()>& call) {
+    if (client_ == nullptr) return AUD_ERR_NOTCONN;
+    if (onWorkerThread()) return call();
+    auto pending = std::make_shared<PendingCall>();
+    pending->run = call;
+    {
+        std::lock_guard lock(callsMutex_);
+        if (wakeWrite_ < 0) return AUD_ERR_NOTCONN;
+        calls_.push_back(pending);
+        const char wake = 0;
+        ::send(wakeWrite_, &wake, 1, MSG_NOSIGNAL);
+    }
+    const TimePoint deadline = now() + settings_.subscribeTimeout;
+    while (!pending->done.load(std::memory_order_acquire)) {
+        if (now() >= deadline) {
+            std::lock_guard lock(callsMutex_);
+            const auto queued = std::find(calls_.begin(), calls_.end(), pending);
+            if (queued != calls_.end()) {
+                // The worker never came to it: it does not run at all.
+                calls_.erase(queued);
+                return AUD_ERR_TIMEDOUT;
+            }
+            // Else the worker is running it right now.
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return pending->result;
+}
+
+aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag) {
+    const TimePoint deadline = now() + timeout;
+    aud_error result = AUD_SUCCESS;
+    while (!flag) {
+        const TimePoint current = now();
+        if (current >= deadline) {
+            result = AUD_ERR_TIMEDOUT;
+            break;
+        }
+        if (onWorkerThread() && runtime_ != nullptr) {
+            // The worker itself waits: its own library steps bring the result.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - current);
+            if (DapiStep(runtime_, std::min(kDapiStepMaxWait, left)) != AUD_SUCCESS)
+                std::this_thread::sleep_for(kPollInterval);
+        } else {
+            std::this_thread::sleep_for(kPollInterval);
+        }
+    }
+    flag = false;
+    return result;
+}
+
+// ---- Subscriptions -------------------------------------------------------------------------
+
+aud_error ConMonAPI::subscribeChannel(std::uint16_t channelType, const std::string& name) {
+    return runOnWorker([this, channelType, &name] {
+        conmon_client_request_id id = nullptr;
+        return conmon_client_subscribe(client_, conmon_cb_reg_client_subscribe, &id, channelType,
+                                       name.c_str());
+    });
+}
+
+std::wstring ConMonAPI::subscriptionTableFullMessage(std::wstring_view deviceName) {
+    return formatToString(
+               "The ConMon subscription table is full (%d entries: %d devices with "
+               "their keep-alive and status channels); ",
+               kSubscriptionTableSize, kMaxSubscribedDevices) +
+           std::wstring(deviceName) + L" was not subscribed. Close a device window first.";
+}
+
+ConMonAPI::SubscribeOutcome ConMonAPI::subscribeDeviceChannel(const DeviceIdentity& identity,
+                                                              std::uint16_t channelType) {
+    if (identity.isVirtual) return SubscribeOutcome::Subscribed;
+    std::lock_guard serial(subscribeMutex_);
+    const std::string name = toAnsi(identity.deviceName);
+    std::atomic<bool>& result =
+        channelType == CONMON_CHANNEL_TYPE_KEEPALIVE ? keepAliveResult_ : statusResult_;
+    result = false;
+    {
+        std::lock_guard lock(handshakeMutex_);
+        handshakeDevice_ = name;
+    }
+    handshake_ = HandshakeWaiting;
+    SubscribeOutcome outcome = SubscribeOutcome::NoResult;
+    const aud_error started = subscribeChannel(channelType, name);
+    if (started == AUD_ERR_NOBUFS) {
+        // The library sent nothing: waiting for a result would only delay the failure.
+        debugPrintf(
+            "!! ConMon subscription table full (%d entries: %d devices): '%s' not "
+            "subscribed to %s\n",
+            kSubscriptionTableSize, kMaxSubscribedDevices, name.c_str(),
+            channelTypeName(channelType));
+        outcome = SubscribeOutcome::TableFull;
+    } else if (started != AUD_SUCCESS) {
+        debugPrintf(channelType == CONMON_CHANNEL_TYPE_KEEPALIVE
+                        ? "!! failed to subscribe to conmon keep alive.\n"
+                        : "!! failed to subscribe to conmon status messages.\n");
+        outcome = SubscribeOutcome::NotStarted;
+    } else {
+        waitForFlag(settings_.subscribeTimeout, result);
+        if (handshake_ == HandshakeSucceeded) outcome = SubscribeOutcome::Subscribed;
+    }
+    handshake_ = HandshakeIdle;
+    std::lock_guard lock(handshakeMutex_);
+    handshakeDevice_.clear();
+    return outcome;
+}
+
+bool ConMonAPI::subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome* outcome) {
+    SubscribeOutcome last = subscribeDeviceChannel(identity, CONMON_CHANNEL_TYPE_KEEPALIVE);
+    if (last == SubscribeOutcome::Subscribed) {
+        last = subscribeDeviceChannel(identity, CONMON_CHANNEL_TYPE_STATUS);
+        // The device's keep-alive entry would hold one of the last free entries for nothing.
+        if (last == SubscribeOutcome::TableFull)
+            unsubscribeChannel(CONMON_CHANNEL_TYPE_KEEPALIVE, toAnsi(identity.deviceName));
+    }
+    if (outcome != nullptr) *outcome = last;
+    return last == SubscribeOutcome::Subscribed;
+}
+
+void ConMonAPI::unsubscribeChannel(std::uint16_t channelType, const std::string& name) {
+    const aud_error result = runOnWorker([this, channelType, &name] {
+        conmon_client_request_id id = nullptr;
+        return conmon_client_unsubscribe(client_, conmon_cb_reg_client_unsubscribe, &id,
+                                         channelType, name.c_str());
+    });
+    if (result != AUD_SUCCESS)
+        debugPrintf("!! failed to unsubscribe to conmon monitoring messages\n");
+}
+
+void ConMonAPI::unsubscribeDevice(const DeviceIdentity& identity) {
+    if (identity.isVirtual) return;
+    const std::string name = toAnsi(identity.deviceName);
+    for (const std::uint16_t type : {CONMON_CHANNEL_TYPE_KEEPALIVE, CONMON_CHANNEL_TYPE_STATUS})
+        unsubscribeChannel(type, name);
+}
+
+bool ConMonAPI::isDeviceSubscribed(const DeviceIdentity& identity) {
+    if (identity.isVirtual) return true;
+    const std::string name = toAnsi(identity.deviceName);
+    return runOnWorker([this, &name] {
+               return conmon_client_find_rx_entry(client_, CONMON_CHANNEL_TYPE_KEEPALIVE,
+                                                  name.c_str()) != nullptr
+                          ? AUD_SUCCESS
+                          : AUD_ERR_NOTFOUND;
+           }) == AUD_SUCCESS;
+}
+
+void ConMonAPI::conmon_cb_reg_client_subscribe(conmon_client*, conmon_client_request_id,
+                                               aud_error result) {
+    debugPrintf("conmon_cb_reg_client_subscribe: ");
+    debugPrintf(result == AUD_SUCCESS ? "Conmon status subscribe successful\n"
+                                      : "!! failed to subscribe to conmon status channel\n");
+}
+
+void ConMonAPI::conmon_cb_reg_client_unsubscribe(conmon_client*, conmon_client_request_id,
+                                                 aud_error result) {
+    debugPrintf("conmon_cb_reg_client_unsubscribe: ");
+    debugPrintf(result == AUD_SUCCESS ? "Conmon status unsubscribe successful\n"
+                                      : "!! failed to subscribe to conmon status channel\n");
+}
+
+// ---- Subscription status -------------------------------------------------------------------
+
+void ConMonAPI::handle_subscriptions_changed(conmon_client* client, unsigned count,
+                                             const conmon_rx_entry* const* entries) {
+    self(client)->onSubscriptionsChanged(count, entries);
+}
+
+void ConMonAPI::onSubscriptionsChanged(unsigned count, const conmon_rx_entry* const* entries) {
+    aud_timeval time{};
+    aud_time_now(&time);
+    debugPrintf("  %u.%u: Subscriptions changed:\n", static_cast<unsigned>(time.tv_sec),
+                static_cast<unsigned>(time.tv_usec));
+    std::string handshakeDevice;
+    {
+        std::lock_guard lock(handshakeMutex_);
+        handshakeDevice = handshakeDevice_;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        const conmon_rx_entry* entry = entries[i];
+        const std::uint16_t type = conmon_rx_entry_get_channel_type(entry);
+        const std::string name = conmon_rx_entry_get_device_name(entry) != nullptr
+                                     ? conmon_rx_entry_get_device_name(entry)
+                                     : "";
+        const std::uint16_t status = conmon_rx_entry_get_status(entry);
+        const std::uint8_t available = conmon_rx_entry_get_connections_available(entry);
+        const std::uint8_t active = conmon_rx_entry_get_connections_active(entry);
+        std::string line = formatPrintf("%s@%s: status=%s connections=",
+                                        {channelTypeName(type), name, rxStatusName(status)});
+        for (const std::uint8_t connection : {kPrimaryConnection, kSecondaryConnection}) {
+            if ((available & connection) != 0) line += (active & connection) != 0 ? "+" : "-";
+        }
+        debugPrintf("%s\n", line.c_str());
+
+        // Only an entry of the device whose handshake is waiting answers the handshake.
+        const bool handshake = handshake_ == HandshakeWaiting && !handshakeDevice.empty() &&
+                               equalsIgnoreCase(fromUtf8(name), fromUtf8(handshakeDevice));
+        std::atomic<bool>* result = nullptr;
+        if (type == CONMON_CHANNEL_TYPE_KEEPALIVE) {
+            if (!handshake) {
+                if (status == CONMON_RX_STATUS_NO_CONNECTION) {
+                    if (const DeviceNameCallback lost = g_subscriptionLostCallback.get())
+                        lost(fromUtf8(name));
+                }
+                continue;
+            }
+            result = &keepAliveResult_;
+        } else if (type == CONMON_CHANNEL_TYPE_STATUS && handshake) {
+            result = &statusResult_;
+        } else {
+            continue;
+        }
+        if (isFailedStatus(status)) {
+            handshake_ = HandshakeFailed;
+            *result = true;
+        } else if (isActiveStatus(status)) {
+            handshake_ = HandshakeSucceeded;
+            *result = true;
+        }
+    }
+}

@@ -1,0 +1,55 @@
+#include "comm/conmon/dapi_step.h"
+
+#include <algorithm>
+
+#include "comm/conmon/link_trace.h"
+#include "settings/trace.h"
+
+aud_timeval toTimeval(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    return {static_cast<std::int32_t>(count / 1000),
+            static_cast<std::int32_t>(count % 1000 * 1000)};
+}
+
+aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
+    // Only the counts are cleared: the sets hold 3 x 1024 sockets, and zeroing them all on
+    // every turn cost more than the rest of the step.
+    dapi_runtime_sockets sockets;
+    for (aud_socket_set& set : sockets.sets)
+        set.count = 0;
+    aud_timeval timeout{};
+    aud_error result = dapi_runtime_prepare(runtime, &sockets, &timeout);
+    if (result != AUD_SUCCESS) return result;
+    const aud_timeval cap = toTimeval(maxWait);
+    if (aud_timeval_compare(timeout, cap) > 0) timeout = cap;
+
+    if (sockets.count == 0) {
+        result = aud_sleep(&timeout);
+        if (result != AUD_SUCCESS) {
+            debugPrintf("DapiStep Sleep Error\n");
+            return result;
+        }
+    } else {
+        result = dapi_runtime_select(&sockets, &timeout);
+        if (result != AUD_SUCCESS) {
+            debugPrintf("Error processing sockets: %s (%d)\n", errorName(result), result);
+            return result;
+        }
+    }
+    return dapi_runtime_process(runtime, &sockets);
+}
+
+aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done,
+                        std::chrono::milliseconds timeout,
+                        const std::function<std::chrono::steady_clock::time_point()>& clock) {
+    const auto now = [&clock] { return clock ? clock() : std::chrono::steady_clock::now(); };
+    const auto deadline = now() + timeout;
+    while (!done()) {
+        const auto current = now();
+        if (current >= deadline) return AUD_ERR_TIMEDOUT;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - current);
+        const aud_error result = DapiStep(runtime, std::min(kDapiStepMaxWait, left));
+        if (result != AUD_SUCCESS) return result;
+    }
+    return AUD_SUCCESS;
+}

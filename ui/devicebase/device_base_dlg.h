@@ -1,0 +1,281 @@
+#pragma once
+
+// DeviceBaseDlg: the base of every per-model device window: a modeless window, one per
+// controlled device, made by the window factory from the model's template. It supplies what
+// is the same for every model: the Device menu, the toolbar with the "Status " text and the
+// link icon, the optional status bar, the 40-ms timer and the steps it drives, the first
+// exchange with a new device (manufacturer information, protocol check, version, device
+// information, all settings, event notifications), the dispatch of the device's vendor
+// messages, the link state, the loading window, the close protocol, the menu and toolbar
+// commands (device_commands.cpp) and the metering (device_metering.cpp). A per-model window
+// adds its controls, binds them in its initialisation and refreshes them in
+// onCategoryChanged.
+//
+// Threads. Widgets and the window's flags belong to the user-interface thread. The receive
+// path calls onVendorMessage and onCommandDone on the thread that received the message; there
+// they only copy the message and post it to the window's handle, and the whole dispatch runs
+// on the user-interface thread, in the order the messages arrived (posts from one thread keep
+// their order). So the receiving thread never waits for the user-interface thread, never
+// touches a window that may be gone, and the window never blocks on the receiving thread
+// while that thread waits for it. A request the window queues owns copies of everything it
+// carries (DeviceRequest); its reply callback is the window's response callback, which names
+// the receiver by device name, never by window.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "comm/hb_msg_packet.h"
+#include "ui/controls/dialog_check_box.h"
+#include "ui/controls/mic_pre_strip.h"
+#include "ui/devicebase/exchange_state.h"
+#include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/framework/command_bars.h"
+#include "ui/framework/image_list.h"
+
+class QLabel;
+class LoadingConfigDlg;
+class DeviceFactoryDlg;
+class ConfigLoadLink;
+class ConMonAPI;
+
+// The link state (local setting 0 of the device).
+enum LinkState : int { LinkDisconnected = 0, LinkConnected = 1, LinkConnecting = 2 };
+
+// Messages a device window handles (besides WM_USER+10, setting events).
+inline constexpr unsigned kDeviceClosedMessage = WM_USER + 1;  // to the parent: name, CloseState
+inline constexpr unsigned kMeterPacketMessage = WM_USER + 2;   // meter packets wait
+inline constexpr unsigned kDeviceStatusMessage = WM_USER + 5;  // to the device list page
+inline constexpr unsigned kMeterLevelsMessage = WM_USER + 8;   // a level block waits
+inline constexpr unsigned kStatusBarMessage = WM_USER + 13;    // refresh the status bar
+
+// What the device windows need of the program around them; set once at start-up by the
+// application (user-interface thread). Every field may stay empty: then the command that needs
+// it does without (no demo greying, no configuration send, no "Events" trace switch).
+struct DeviceWindowServices {
+    bool demoMode = false;               // the program runs its demo devices
+    ConfigLoadLink* loadLink = nullptr;  // sends a loaded configuration to a device
+    ConMonAPI* conMonLink = nullptr;     // the factory window's trace switches, the progress
+                                         // dialog's unsolicited messages
+    bool factoryMode = false;            // "Factory.xml" switched factory mode on
+};
+void setDeviceWindowServices(const DeviceWindowServices& services);
+const DeviceWindowServices& deviceWindowServices();
+
+// The ticks of a periodic step of `ms` at the measured tick length (at least one tick).
+int stepTicks(int ms, int tickLengthMs);
+
+class DeviceBaseDlg : public HBBaseDlg {
+public:
+    DeviceBaseDlg(int templateId, QWidget* parent);
+    ~DeviceBaseDlg() override;
+
+    // --- Dialog
+    bool OnInitDialog() override;
+    // The close protocol.
+    void OnCancel() override;
+    // Enter does not end a device window (it would only hide it, its page never told).
+    void OnOK() override;
+    void OnTimer(TimerId id) override;
+    // The data exchange, then updateControls(save).
+    bool updateData(bool save) override;
+
+    // --- HBBaseDlg
+    void enableNotifications(bool on) override;
+    // Any thread: off the user-interface thread the call is posted to the window.
+    void onCommandDone(int requestKind) override;
+    void onVendorMessage(HarbrookDevice* device, const HBMsgPacket& packet) override;
+    void refreshDevice() override;
+    bool onVersionInfo() override;
+    void onSettingsRead() override;
+    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
+    void updateVUMeterInfo(const std::wstring& deviceName,
+                           const ChannelStatusInfo& levelBlock) override;
+    void showMeterPacket(const MeterInfo& packet) override;
+    void animateMeters(int tickMs) override;
+    // Scales the window's size by newWidth / baseWidth and newHeight / baseHeight (whole
+    // percent), without moving it, then lays out the toolbar.
+    void scaleWindow(int baseWidth, int baseHeight, int newWidth, int newHeight) override;
+    // -1 keeps a dimension; never narrower than the minimum width.
+    void setWindowSize(int width, int height) override;
+
+    // --- Operations of the device window, in slot order
+    virtual void requestDeviceInfo2(int itemA, int itemB);
+    virtual void requestDeviceInfo(int item);
+    virtual void requestAllDeviceInfo();
+    // A per-model window refreshes its controls of the category here.
+    virtual void onCategoryChanged(SettingsListType category, const SettingsKey& key);
+    virtual void updateControls(bool save);
+    virtual void openInBrowser(std::wstring_view address, std::wstring_view path);
+    virtual void identify();
+    virtual void showVersionInfo();
+    virtual void showCapabilities();
+    virtual void loadFactoryDefaults();
+    virtual void saveConfiguration();
+    virtual void loadConfiguration();
+    virtual void loadAudioFiles();
+    virtual void toggleAudioMeter();
+    virtual void openDeviceWebPage();
+    virtual void openSettings();
+    virtual void manageInWebBrowser();
+    virtual void openSt2110Interface();
+    virtual void openProductInfo();
+    virtual void openFactoryMode();
+    // Every 500 ms while the half-second hook is on.
+    virtual void onHalfSecond();
+
+    // --- Non-virtual
+    // Queues a request of `kind` for the device with a copy of `payload` and, when asked, the
+    // response callback; nothing unless the device's protocol is verified. True when queued.
+    bool sendCommand(int kind, std::vector<std::uint8_t> payload, bool withCallback);
+    void checkProtocolVersion();
+    void setLinkState(LinkState state);
+    int linkState() const;
+    void refreshAllCategories();
+    void closeLoadingWindow();
+    void updateLinkIcon(bool force);
+    void layoutToolbar();
+    void updateStatusBar();
+    // Metering (device_metering.cpp).
+    void readMeterState();
+    void flipMeterSetting();
+    void updateMeterStrips();
+    void updateStripMeterStates();
+
+    // Layout measures for the per-model windows (pixels): the window width that leaves right
+    // of b the margin a has from the window's left edge; the window height that leaves below b
+    // the margin a has below the toolbar; a frame height from a's top that ends as far below c
+    // as b lies below a's top.
+    int toolbarLeft() const;
+    int widthToRightOf(const QWidget* a, const QWidget* b) const;
+    int heightToBottomOf(const QWidget* a, const QWidget* b) const;
+    static int heightBetween(const QWidget* a, const QWidget* b, const QWidget* c);
+
+    // The primary control address ("a.b.c.d" or "a.b.c.d:port"); empty when not set.
+    std::wstring primaryControlAddress() const;
+    // The management address text; empty when not set.
+    std::wstring managementAddressText() const;
+    // The model's DeviceOption bits (0 without a device).
+    std::uint32_t modelOptions() const;
+    bool hasModelOption(std::uint32_t option) const { return (modelOptions() & option) != 0; }
+    bool hasCapability(std::uint32_t bit) const;
+
+    CommandBars& bars() { return bars_; }
+    const CommandBars& bars() const { return bars_; }
+    QLabel* statusText() const { return statusText_; }
+    TimerId timerId() const { return timerId_; }
+    int tickLength() const { return tickLength_; }
+    LoadingConfigDlg* loadingWindow() const;
+    DeviceFactoryDlg* factoryWindow() const;
+
+    // --- What the model windows set and read
+    // The meter switch (system setting 18), bound by the model, and a second check box some
+    // models bind next to it.
+    DialogCheckBox& meterCheckBox() { return meterCheckBox_; }
+    DialogCheckBox& secondCheckBox() { return secondCheckBox_; }
+    // The strips the window meters, in channel order; not owned.
+    const std::vector<DialogMicPreStrip*>& strips() const { return strips_; }
+    void setStrips(std::vector<DialogMicPreStrip*> strips) { strips_ = std::move(strips); }
+    void addStrip(DialogMicPreStrip* strip) { strips_.push_back(strip); }
+    // Whether onHalfSecond runs every 500 ms.
+    bool halfSecondHook() const { return halfSecondHook_; }
+    void setHalfSecondHook(bool on) { halfSecondHook_ = on; }
+    // The narrowest the window gets: the toolbar's margins and three buttons.
+    int toolbarMinimumWidth() const { return minimumWidth_; }
+    int visibleToolButtons() const { return visibleToolButtons_; }
+    const ExchangeState& exchangeState() const { return exchange_; }
+
+    static constexpr int kTickMs = 40;         // the timer's period
+    static constexpr int kMeasureTicks = 16;   // ticks per measurement of the tick length
+    static constexpr int kMeterSwitchId = 18;  // the meter switch in the system list
+
+protected:
+    // The start-up of a device window, in the one order every window needs; a window's
+    // OnInitDialog returns it and the window adds its steps through the two hooks: the first
+    // exchange binds the template's windows; without a device the window stays empty;
+    // bindControls(); the base's initialisation (bars, the first exchange with the device, the
+    // timer); afterStartUp(); then the settings into the windows.
+    bool startUp();
+    // Binds the window's controls to the device and runs its rules the first time (the strips
+    // to meter go into `strips`).
+    virtual void bindControls() {}
+    // What needs the bars in place: the window's layout by the device's lists.
+    virtual void afterStartUp() {}
+
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The message dispatch, on the user-interface thread.
+    void dispatchVendorMessage(const HBMsgPacket& packet);
+    void commandDone(int requestKind);
+    // One 40-ms tick.
+    void timerStep();
+    void runLoadingWindowStep();
+    void runVersionBox();
+    void onStatusBarClicked();
+    // Metering (device_metering.cpp): a meter message (26 or 34) arrived; any thread.
+    void noteMeterMessage(int messageId);
+    void onMeterPacket();  // WM_USER+2
+    void onMeterLevels();  // WM_USER+8
+    void meterWatchdog();  // the 4000-ms step
+    // After device information: the meter state by the device's VU-meter capability.
+    void applyMeterCapability();
+
+private:
+    void setUpMenu();
+    bool setUpToolBar();
+    void setUpStatusBar();
+    // Error replies of ids 0, 1, 2, 10, 11 and 21: true when the message was an error reply
+    // (then handled).
+    bool handleErrorReply(const HBMsgPacket& packet);
+    void purgeRequests();
+    void afterVersion();
+    void afterDeviceInformation();
+    void afterAllSettings();
+    void afterEventsEnabled();
+    void openLoadingWindow();
+    void endFactoryWindow();
+    int ticksFor(int ms) const;
+    void registerCommands();
+    bool isDemo() const;
+
+    ExchangeState exchange_;
+    // Whether the window wants the device's events; read on the receiving thread when an
+    // EnableEventsId reply arrives.
+    std::atomic<bool> notificationsWanted_{false};
+    DialogCheckBox meterCheckBox_;
+    DialogCheckBox secondCheckBox_;
+    std::vector<DialogMicPreStrip*> strips_;
+    int minimumWidth_ = 0;
+    int visibleToolButtons_ = 6;
+    bool statusBarPresent_ = false;
+    bool halfSecondHook_ = false;
+    CommandBars bars_;
+    ImageList images_;
+    QLabel* statusText_ = nullptr;
+    // The user may close these windows himself: the pointers follow.
+    QPointer<LoadingConfigDlg> loadingWindow_;
+    QPointer<DeviceFactoryDlg> factoryWindow_;
+    // One WM_USER+2 and one WM_USER+8 wait at a time, however fast meters arrive.
+    std::atomic<bool> meterPacketPosted_{false};
+    std::atomic<bool> meterLevelsPosted_{false};
+    const TimerId timerId_;
+    // Ticks left to the 200-, 500-, 2000- (loading window) and 4000-ms steps.
+    int ticks200_ = 5;
+    int ticks500_ = 12;
+    int ticksLoading_ = 0;
+    int ticks4000_ = 0;
+    QElapsedTimer counter_;
+    qint64 lastCounterMs_ = 0;
+    int tickLength_ = kTickMs;
+    int measuringCountdown_ = kMeasureTicks;
+    int measuredMs_ = 0;
+    int buttonWidth_ = 0;
+    int toolbarMargin_ = 0;
+    int statusTextWidth_ = 0;
+};
