@@ -129,6 +129,9 @@ public:
     // Refreshes what shows the changed list, then re-runs its rules.
     void refresh(SettingsListType category, const SettingsKey& key);
 
+    // The device the controls were bound to (nullptr before binding).
+    HarbrookDevice* device() const { return device_; }
+
 private:
     struct Rule {
         SettingsListType category;

@@ -17,7 +17,7 @@ DeviceDlg85xx::DeviceDlg85xx(QWidget* parent) : TableWindow(registerDevice85xxDi
     for (int k = 0; k < k8StripCount; ++k) {
         routeEightStrip(*this, strips8[static_cast<std::size_t>(k)], k, true);
     }
-    table.unit(eightStripUnit(strips8, kStripLayout, true, attached_, &strips, k85xxMeter));
+    table.unit(eightStripUnit(strips8, kStripLayout, true, attached_, this, k85xxMeter));
     table.unit({[this](DataExchange& exchange) {
                     for (std::size_t k = 0; k < strips8.size(); ++k) {
                         strips8[k].meter.exchangeParts(

@@ -57,8 +57,7 @@ void routeEightStrip(DialogCore& window, DialogMicPreStrip& strip, int k, bool w
 }
 
 ControlUnit eightStripUnit(std::span<DialogMicPreStrip, k8StripCount> strips, int layout,
-                           bool withAttenuation, int& attached,
-                           std::vector<DialogMicPreStrip*>* metered,
+                           bool withAttenuation, int& attached, DeviceBaseDlg* metering,
                            std::span<const int> meterIds) {
     return {[strips, withAttenuation, meterIds](DataExchange& exchange) {
                 for (int k = 0; k < k8StripCount; ++k) {
@@ -67,14 +66,13 @@ ControlUnit eightStripUnit(std::span<DialogMicPreStrip, k8StripCount> strips, in
                                        at < meterIds.size() ? meterIds[at] : IDC_STATIC);
                 }
             },
-            [strips, layout, &attached, metered](HBBaseDlg* owner, HarbrookDevice* device) {
+            [strips, layout, &attached, metering](HBBaseDlg* owner, HarbrookDevice* device) {
                 const int channels = std::min(device->getMicPreChannelCount(), k8StripCount);
                 attached = 0;
-                if (metered != nullptr) metered->clear();
                 for (int k = 0; k < k8StripCount; ++k) {
                     DialogMicPreStrip& strip = strips[static_cast<std::size_t>(k)];
                     if (k < channels && attachStrip(strip, owner, device, k, k, layout)) {
-                        if (metered != nullptr) metered->push_back(&strip);
+                        if (metering != nullptr) metering->addStrip(&strip);
                         ++attached;
                     } else {
                         strip.applyLayout(owner, k, layout);

@@ -8,6 +8,7 @@
 
 #include "res/dialogs/device_view_dialog.h"
 #include "ui/controls/mic_pre_strip.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/framework/dialog_core.h"
 #include "ui/models/control_table.h"
 
@@ -26,9 +27,8 @@ void routeEightStrip(DialogCore& window, DialogMicPreStrip& strip, int k, bool w
 
 // The eight strips as one unit of a window's table: strip k's exchange (with meter
 // `meterIds[k]` where given); strip k binds to mic-pre channel k while k is below the device's
-// channel count, counted in `attached` and, with `metered` given, appended to it; the others
-// keep only their layout; a mic-pre change refreshes the strip of its channel.
+// channel count, counted in `attached` and, with `metering` given, metered by that window; the
+// others keep only their layout; a mic-pre change refreshes the strip of its channel.
 ControlUnit eightStripUnit(std::span<DialogMicPreStrip, k8StripCount> strips, int layout,
-                           bool withAttenuation, int& attached,
-                           std::vector<DialogMicPreStrip*>* metered = nullptr,
+                           bool withAttenuation, int& attached, DeviceBaseDlg* metering = nullptr,
                            std::span<const int> meterIds = {});

@@ -6,8 +6,11 @@ void TableWindow::onCategoryChanged(SettingsListType category, const SettingsKey
 }
 
 void TableWindow::bindControls() {
+    // The table's strips follow those its units meter (eight-strip windows).
+    setStrips({});
     std::vector<DialogMicPreStrip*> metered;
     table.bind(this, device, metered);
-    setStrips(std::move(metered));
+    for (DialogMicPreStrip* strip : metered)
+        addStrip(strip);
     bindMore();
 }
