@@ -231,6 +231,8 @@ TEST_F(DomainDialogsTest, UseThisServerKeepsTheChoiceInTheIniFile) {
     ASSERT_TRUE(server->create());
     QTest::mouseClick(server->item(kDdmManualRadio), Qt::LeftButton);
     server->setItemText(kDdmServerEdit, L"ddm.example");
+    server->show();
+    saveScreenshot(*server, "ddm_server_dialog");
     QTest::mouseClick(server->item(kDdmUseThisServer), Qt::LeftButton);
     EXPECT_EQ(ini.getValue(L"ddm", L"connection"), L"manual");
     EXPECT_EQ(ini.getValue(L"ddm", L"servername"), L"ddm.example");
