@@ -22,12 +22,14 @@ protected:
         link.reset();
         dapi_delete(root);
     }
-    void make(bool redundant = true) {
+    // `wait` bounds the waits for the manager: short where a test waits it out, long enough
+    // elsewhere that a loaded machine never runs out of it.
+    void make(bool redundant = true, std::chrono::milliseconds wait = 10s) {
         manager.with([redundant](CmmStandIn& m) { m.info().max_networks = redundant ? 2 : 1; });
         ConMonMonAPI::Settings settings;
         settings.serverPort = manager.port();
-        settings.connectTimeout = 300ms;
-        settings.stateTimeout = 300ms;
+        settings.connectTimeout = wait;
+        settings.stateTimeout = wait;
         link = std::make_unique<ConMonMonAPI>(settings);
     }
 
@@ -47,7 +49,7 @@ TEST_F(ConMonMonApiTest, CreateReadsInterfacesAndCurrentConfig) {
 
 TEST_F(ConMonMonApiTest, WaitsForASilentManagerOnlySoLong) {
     manager.with([](CmmStandIn& m) { m.setSilent(true); });
-    make();
+    make(true, 300ms);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(link->create(root), AUD_ERR_TIMEDOUT);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);

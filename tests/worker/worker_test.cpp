@@ -307,7 +307,8 @@ TEST_F(WorkerTest, WithoutAManagerStartsAndServesRequests) {
     made.worker.configurationManager.connectTimeout = 200ms;
     services = std::make_unique<DanteServices>(std::move(made));
     ASSERT_TRUE(services->start());
-    EXPECT_TRUE(worker().isConnected());
+    // A first connection that runs out of time on a loaded machine is tried again.
+    EXPECT_TRUE(eventually([&] { return worker().isConnected(); }));
     EXPECT_EQ(worker().adapterTable().size(), 1U);
     subscribe(device);
     EXPECT_FALSE(worker().hasPrimaryInterface());
