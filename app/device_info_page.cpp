@@ -528,7 +528,7 @@ void DeviceInfoPage::onContextMenu(QPoint screenPos) {
     if (!menu) return;
     const int row = list().selectedRow();
     QAction* chosen = menu->exec(screenPos);
-    if (chosen != nullptr && chosen->data().toInt() == kCmdIdentify) identifyRow(row);
+    if (chosen != nullptr && chosen->data().toInt() == kCmdAppIdentify) identifyRow(row);
 }
 
 void DeviceInfoPage::reconfirmDevices(const std::wstring& name) {

@@ -135,7 +135,7 @@ bool CHarbrookControllerDlg::OnInitDialog() {
     const bool demo = appMode_.load() != AppMode::Normal;
     bars_->checkCommand(kCmdDemoMode, demo);
     bars_->checkCommand(kCmdNormalMode, !demo);
-    bars_->enableCommand(kCmdLoadConfiguration, !demo);
+    bars_->enableCommand(kCmdAppLoadConfiguration, !demo);
     checkKindFilter(KindFilter::All);
 
     sheet_ = new PropertySheet(*this, clientWidget());
@@ -299,7 +299,7 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
         case kCmdGlobalMicKill:
             page_->globalMicKill();
             return true;
-        case kCmdLoadConfiguration:
+        case kCmdAppLoadConfiguration:
             if (services_.dante != nullptr) {
                 // A device loaded while its window is open: the window reads it again.
                 HBDeviceManager* manager = services_.devices;
@@ -362,7 +362,7 @@ void CHarbrookControllerDlg::setMode(AppMode mode) {
     leavingDemo_ = !demo;
     bars_->checkCommand(kCmdDemoMode, demo);
     bars_->checkCommand(kCmdNormalMode, !demo);
-    bars_->enableCommand(kCmdLoadConfiguration, !demo);
+    bars_->enableCommand(kCmdAppLoadConfiguration, !demo);
     updateStatusLine();
 }
 

@@ -32,7 +32,7 @@ constexpr ControlTemplate kAboutControls[] = {
 
 constexpr MenuEntry kMainMenuEntries[] = {
     {M::Popup, 0, L"&File"},
-        {M::Item, kCmdLoadConfiguration, L"Load Configuration"},
+        {M::Item, kCmdAppLoadConfiguration, L"Load Configuration"},
         {M::Separator, 0, L""},
         {M::Item, kCmdAppExit, L"E&xit"},
     {M::End, 0, L""},
@@ -63,7 +63,7 @@ constexpr MenuEntry kMainMenuEntries[] = {
 
 constexpr MenuEntry kDeviceListMenuEntries[] = {
     {M::Popup, 0, L"&Identify"},
-        {M::Item, kCmdIdentify, L"&Identify"},
+        {M::Item, kCmdAppIdentify, L"&Identify"},
     {M::End, 0, L""},
 };
 

@@ -30,12 +30,13 @@ inline constexpr int kDomainLabel = 1272;
 inline constexpr int kDomainCombo = 1890;
 inline constexpr int kUserLabel = 1275;
 
-// Commands.
+// Commands. Those named like a device window's command (res/dialogs/device_window_bars.h), with
+// another id, are kCmdApp...: one program, so one name per value.
 inline constexpr int kCmdAboutSystem = 16;
 inline constexpr int kCmdLoginButton = 149;
-inline constexpr int kCmdAppExit = 32771;  // the main window's File > Exit: ends the program
+inline constexpr int kCmdAppExit = 32771;
 inline constexpr int kCmdAbout = 32772;
-inline constexpr int kCmdIdentify = 32773;
+inline constexpr int kCmdAppIdentify = 32773;
 inline constexpr int kCmdDanteInterfaces = 32782;
 inline constexpr int kCmdDemoMode = 32783;
 inline constexpr int kCmdOnlineHelp = 32785;
@@ -43,7 +44,7 @@ inline constexpr int kCmdGlobalMicKill = 32787;
 inline constexpr int kCmdNormalMode = 32788;
 inline constexpr int kCmdRefreshDeviceList = 32789;
 inline constexpr int kCmdDdmUserLogin = 32790;
-inline constexpr int kCmdLoadConfiguration = 32800;
+inline constexpr int kCmdAppLoadConfiguration = 32800;
 inline constexpr int kCmdCreateView = 32812;
 inline constexpr int kCmdDeleteView = 32818;
 inline constexpr int kCmdShowDanteDevices = 32830;

@@ -103,7 +103,7 @@ TEST_F(MainDialogTest, DemoModeListsTheDemoDevicesAndFilters) {
     ASSERT_TRUE(dialog.bars().trigger(kCmdDemoMode));
     EXPECT_EQ(g_appMode.load(), AppMode::Demo);
     EXPECT_TRUE(dialog.bars().isCommandChecked(kCmdDemoMode));
-    EXPECT_FALSE(dialog.bars().isCommandEnabled(kCmdLoadConfiguration));
+    EXPECT_FALSE(dialog.bars().isCommandEnabled(kCmdAppLoadConfiguration));
     EXPECT_EQ(page.fullList().size(), 62u);
     EXPECT_EQ(page.list().rowCount(), 62);
     EXPECT_EQ(page.list().text(0, 1), L"VA-R614-UDIR");
@@ -133,7 +133,7 @@ TEST_F(MainDialogTest, DemoModeListsTheDemoDevicesAndFilters) {
     EXPECT_FALSE(dialog.bars().trigger(kCmdDemoMode) && g_appMode.load() == AppMode::Demo);
     EXPECT_TRUE(
         waitUntil([] { return g_appMode.load() == AppMode::Normal; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(dialog.bars().isCommandEnabled(kCmdLoadConfiguration));
+    EXPECT_TRUE(dialog.bars().isCommandEnabled(kCmdAppLoadConfiguration));
 }
 
 TEST_F(MainDialogTest, BrowseRowsAreListedAndAClickInTheIdColumnIdentifies) {
