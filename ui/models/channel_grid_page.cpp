@@ -6,42 +6,26 @@
 
 ChannelGridPage::ChannelGridPage(int templateId, int channels, int columns,
                                  std::span<const int> comboIds, int labelBase, bool countFromModel)
-    : DeviceBasePage(templateId),
+    : TablePage(templateId),
       grid_(channels, columns, comboIds, labelBase),
       countFromModel_(countFromModel),
       channelCount_(channels) {
     grid_.commitOnSelection(*this, [this](int c, int j) { onCellCommitted(c, j); });
+    table.unit(grid_.unit([this](int c) { afterChannelRefresh(c); }));
 }
 
 HarbrookDevice* ChannelGridPage::pageDevice() const {
     return parentDlg() != nullptr ? parentDlg()->device : nullptr;
 }
 
-void ChannelGridPage::doDataExchange(DataExchange& exchange) {
-    grid_.exchange(exchange, channelCount_);
-}
-
 bool ChannelGridPage::OnInitDialog() {
+    // The count is known before the first exchange binds the template's controls.
     HarbrookDevice* device = pageDevice();
     if (device != nullptr && countFromModel_) {
         channelCount_ = std::clamp(device->getInputChannelCount(), 0, channels());
+        grid_.showChannels(channelCount_);
     }
-    PropertyPage::OnInitDialog();  // the first exchange binds the template's controls
-    if (device == nullptr) return true;
-    grid_.bind(parentDlg(), *device, channelCount_);
-    for (int c = 0; c < channels(); ++c) {
-        afterChannelRefresh(c);
-    }
-    updateData(false);
-    return true;
-}
-
-void ChannelGridPage::onSettingChanged(SettingsListType category, const SettingsKey& key) {
-    HarbrookDevice* device = pageDevice();
-    if (device == nullptr) return;
-    const int channel = grid_.refresh(*device, category, key);
-    if (channel >= 0) afterChannelRefresh(channel);
-    parentDlg()->setRefreshPending();
+    return TablePage::OnInitDialog();
 }
 
 void ChannelGridPage::onCellCommitted(int, int) {}

@@ -1,16 +1,16 @@
 #pragma once
 
 // ChannelGridPage: a property page that shows the input-channel lists (type 1) as a grid
-// (ChannelGrid), one column of combo boxes per channel. Pages add their rules in
-// onCellCommitted and afterChannelRefresh.
+// (ChannelGrid), one column of combo boxes per channel, stated as a unit of the page's table.
+// Pages add their rules in onCellCommitted and afterChannelRefresh.
 
 #include <span>
 
-#include "ui/devicebase/device_base_page.h"
 #include "ui/models/channel_grid.h"
 #include "ui/models/control_groups.h"
+#include "ui/models/table_page.h"
 
-class ChannelGridPage : public DeviceBasePage {
+class ChannelGridPage : public TablePage {
 public:
     // The setting a hidden cell is bound to.
     static constexpr int kPlaceholderSetting = ChannelGrid::kPlaceholderSetting;
@@ -21,9 +21,7 @@ public:
     ChannelGridPage(int templateId, int channels, int columns, std::span<const int> comboIds,
                     int labelBase, bool countFromModel);
 
-    void doDataExchange(DataExchange& exchange) override;
     bool OnInitDialog() override;
-    void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
     DialogComboBox& cell(int channel, int column) { return grid_.cell(channel, column); }
     int channels() const { return grid_.channels(); }

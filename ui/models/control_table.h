@@ -69,6 +69,22 @@ inline std::optional<ControlNotify> commitNotification(const VUMeterCtrl*) {
     return std::nullopt;
 }
 
+// How a control bound by setting id attaches, by its kind: check boxes with the template's
+// caption, colour buttons without a key, the other kinds through attach (which adds the tool
+// tip).
+inline void attachById(DialogControl& control, HBBaseDlg* owner, HarbrookDevice* device,
+                       SettingsListType type, int settingId) {
+    control.attach(owner, device, type, settingId, ControlState::Enabled);
+}
+inline void attachById(DialogCheckBox& control, HBBaseDlg* owner, HarbrookDevice* device,
+                       SettingsListType type, int settingId) {
+    control.attachWithCaptionMode(owner, device, type, 0, settingId, ControlState::Enabled);
+}
+inline void attachById(DialogColorButton& control, HBBaseDlg* owner, HarbrookDevice* device,
+                       SettingsListType type, int settingId) {
+    control.attachColor(owner, device, type, settingId, ControlState::Enabled);
+}
+
 // Something a window shows beyond the table's kinds, stated by its three steps (any may be
 // empty): the exchange, the binding once the device is known, the refresh of a category.
 struct ControlUnit {
@@ -98,7 +114,8 @@ public:
     void group(std::span<Control, Extent> controls, SettingsListType type, std::span<const int> ids,
                std::span<const int> labels = {}, int groupBox = IDC_STATIC, GroupRows rows = {});
 
-    // One control bound by setting id, with its label and frame.
+    // One control bound by setting id (as its kind attaches, attachById), with its label and
+    // frame.
     template <class Control>
     void setting(Control& control, SettingsListType type, int settingId, int id,
                  int label = IDC_STATIC, int groupBox = IDC_STATIC);
@@ -230,7 +247,7 @@ void ControlTable::boundById(Control& control, SettingsListType type, int settin
                         control.exchangeLabel(exchange, label, groupBox);
                     },
                     [&control, type, settingId](HBBaseDlg* owner, HarbrookDevice* device) {
-                        control.attach(owner, device, type, settingId, ControlState::Enabled);
+                        attachById(control, owner, device, type, settingId);
                     },
                     [&control, type](SettingsListType category, const SettingsKey&) {
                         if (category == type) control.refreshFromSetting();

@@ -2,7 +2,6 @@
 
 #include "res/dialogs/device_834_dialog.h"
 #include "ui/controls/control_binding.h"
-#include "ui/models/flat_window.h"
 
 namespace {
 
@@ -40,35 +39,12 @@ DeviceDlg834::DeviceDlg834(QWidget* parent) : TableWindow(registerDevice834Dialo
     table.group(std::span(combos), SettingsListType::DeviceSpecific, k834Combos, kComboLabels,
                 IDC_STATIC, GroupRows{{}, kFirstComboRow});
     table.radios(activeMode, SettingsListType::DeviceSpecific, kActiveModeId, k834ActiveMode);
-    // The colours and the check box bind by setting id without a tool tip.
-    commitOnNotify(*this, std::span(colors), k834Colors, ControlNotify::Clicked);
-    setCommandHandler(k834DisableMode2, [this] {
-        disableMode2[0].commitUserChange();
-        applyMode2Rule();
-    });
-    table.unit({[this](DataExchange& exchange) {
-                    for (std::size_t m = 0; m < 2; ++m) {
-                        colors[m].exchange(exchange, k834Colors[m]);
-                    }
-                    disableMode2[0].exchange(exchange, k834DisableMode2);
-                },
-                [this](HBBaseDlg* owner, HarbrookDevice* device) {
-                    for (std::size_t m = 0; m < 2; ++m) {
-                        colors[m].attachColor(owner, device, SettingsListType::DeviceSpecific,
-                                              kColorIds[m], ControlState::Enabled);
-                    }
-                    disableMode2[0].attachWithCaptionMode(owner, device,
-                                                          SettingsListType::DeviceSpecific, 0,
-                                                          kDisableMode2Id, ControlState::Enabled);
-                },
-                [this](SettingsListType category, const SettingsKey&) {
-                    if (category != SettingsListType::DeviceSpecific) return;
-                    for (DialogColorButton& control : colors) {
-                        control.refreshFromSetting();
-                    }
-                    disableMode2[0].refreshFromSetting();
-                }});
-    table.rule(SettingsListType::DeviceSpecific, [this] { applyMode2Rule(); });
+    for (std::size_t m = 0; m < 2; ++m) {
+        table.setting(colors[m], SettingsListType::DeviceSpecific, kColorIds[m], k834Colors[m]);
+    }
+    table.setting(disableMode2[0], SettingsListType::DeviceSpecific, kDisableMode2Id,
+                  k834DisableMode2);
+    table.rule(SettingsListType::DeviceSpecific, [this] { applyMode2Rule(); }, {k834DisableMode2});
 }
 
 // Older firmware: fewer call sources (and, below 1.2, other line outputs); below 2.3 no audio

@@ -46,23 +46,10 @@ DeviceDlg837::DeviceDlg837(QWidget* parent) : TableWindow(registerDevice837Dialo
     registerLampBitmaps();
     table.group(std::span(config), SettingsListType::DeviceSpecific, k837Combos, k837ComboLabels,
                 k837ConfigGroup);
-    // The colours bind by setting id without a tool tip.
-    commitOnNotify(*this, std::span(colors), k837Colors, ControlNotify::Clicked);
-    table.unit({[this](DataExchange& exchange) {
-                    exchangeControlGroup(exchange, colors, k837Colors, k837ColorLabels, IDC_STATIC);
-                },
-                [this](HBBaseDlg* owner, HarbrookDevice* device) {
-                    colors[0].attachColor(owner, device, SettingsListType::DeviceSpecific,
-                                          kOnColorId, ControlState::Enabled);
-                    colors[1].attachColor(owner, device, SettingsListType::DeviceSpecific,
-                                          kOffColorId, ControlState::Enabled);
-                },
-                [this](SettingsListType category, const SettingsKey&) {
-                    if (category != SettingsListType::DeviceSpecific) return;
-                    for (DialogColorButton& control : colors) {
-                        control.refreshFromSetting();
-                    }
-                }});
+    table.setting(colors[0], SettingsListType::DeviceSpecific, kOnColorId, k837Colors[0],
+                  k837ColorLabels[0]);
+    table.setting(colors[1], SettingsListType::DeviceSpecific, kOffColorId, k837Colors[1],
+                  k837ColorLabels[1]);
     table.group(std::span(button), SettingsListType::System, k837Button, k837ButtonLabel,
                 IDC_STATIC, GroupRows{{}, 0, kCaptionOnOff});
     // The lamp shows its state in one window and the other state in a second one.

@@ -57,20 +57,15 @@ DevicePage8467ChanCtrl::DevicePage8467ChanCtrl(QWidget* parent)
     grid.commitOnSelection(*this, [this](int channel, int column) {
         if (column == kButtonFunction) applyButtonModeRule(channel);
     });
-}
-
-void DevicePage8467ChanCtrl::doDataExchange(DataExchange& exchange) {
-    grid.exchange(exchange, k8467Channels);
+    table_.unit(grid.unit([this](int channel) { applyButtonModeRule(channel); }));
 }
 
 bool DevicePage8467ChanCtrl::OnInitDialog() {
     DeviceBaseScrollDlg::OnInitDialog();  // the first exchange binds the template's controls
     HBBaseDlg* owner = ownerDlg();
     if (owner == nullptr || owner->device == nullptr) return true;
-    grid.bind(owner, *owner->device, k8467Channels);
-    for (int c = 0; c < k8467Channels; ++c) {
-        applyButtonModeRule(c);
-    }
+    std::vector<DialogMicPreStrip*> noStrips;
+    table_.bind(owner, owner->device, noStrips);
     updateData(false);
     return true;
 }
@@ -78,8 +73,7 @@ bool DevicePage8467ChanCtrl::OnInitDialog() {
 void DevicePage8467ChanCtrl::onSettingChanged(SettingsListType category, const SettingsKey& key) {
     HBBaseDlg* owner = ownerDlg();
     if (owner == nullptr || owner->device == nullptr) return;
-    const int channel = grid.refresh(*owner->device, category, key);
-    if (channel >= 0) applyButtonModeRule(channel);
+    table_.refresh(category, key);
     owner->setRefreshPending();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/devicebase/device_base_scroll_dlg.h"
 #include "ui/devicebase/device_base_sheet_dlg.h"
 #include "ui/models/channel_grid.h"
+#include "ui/models/control_table.h"
 #include "ui/models/table_page.h"
 
 class DevicePage8467Gen : public TablePage {
@@ -43,7 +44,7 @@ public:
 
     explicit DevicePage8467ChanCtrl(QWidget* parent);
 
-    void doDataExchange(DataExchange& exchange) override;
+    void doDataExchange(DataExchange& exchange) override { table_.exchange(exchange); }
     bool OnInitDialog() override;
     void onSettingChanged(SettingsListType category, const SettingsKey& key) override;
 
@@ -51,6 +52,8 @@ public:
 
 private:
     void applyButtonModeRule(int channel);
+
+    ControlTable table_{*this};
 };
 
 // The page: the grid placed on its frame.

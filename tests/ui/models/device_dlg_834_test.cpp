@@ -1,7 +1,7 @@
 // DeviceDlg834 against simulated 834 units: the firmware rules as a table (the call sources'
 // and line outputs' option values, the audio minimum on times hidden below 2.3); "Disable Mode
 // 2" while mode 2 is active sends the switch, shows mode 1 at once without sending it and greys
-// "Mode 2"; a combo choice reaches the device.
+// "Mode 2"; a combo choice reaches the device; the colour buttons show the unit's colours.
 
 #include "ui/models/device_dlg_834.h"
 
@@ -21,6 +21,7 @@ constexpr int kDisableMode2 = 12;  // "mode_enable": value 1 (unchecked) and 0 (
 constexpr int kCallSource1 = 2;
 constexpr int kLineOut2 = 22;
 constexpr int kVisualAction1 = 7;
+constexpr int kColors[] = {4, 15};  // colours of mode 1 and mode 2, 0x00BBGGRR
 
 std::vector<int> optionValues(const HBSettingsList& list, int id) {
     std::vector<int> values;
@@ -92,6 +93,21 @@ TEST_F(DeviceDlg834Test, DisablingMode2MakesMode1Active) {
     action->setCurrentIndex(index);
     window.OnCommand(k834Combos[3], ControlNotify::SelectionChanged);
     ASSERT_TRUE(processEventsUntil([&] { return model.getOptionIndex(kVisualAction1) == index; }));
+}
+
+TEST_F(DeviceDlg834Test, ColourButtonsShowTheUnitsColours) {
+    SimulatedDevice& simulated = env.stack.addDevice(L"sim-834-colours", L"834", {2, 3, 0});
+    HBSettingsList& model = *simulated.model().deviceSpecificList;
+    const int shown[] = {0x0000FF, 0xFF8000};
+    for (std::size_t m = 0; m < 2; ++m) {
+        model.setInt(kColors[m], shown[m]);
+    }
+    DeviceDlg834& window = openConnected(simulated);
+    for (std::size_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return window.colors[m].shownColor() == static_cast<std::uint32_t>(shown[m]); }));
+    }
 }
 
 }  // namespace
