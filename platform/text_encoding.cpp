@@ -17,9 +17,18 @@ bool isContinuation(unsigned char b) {
 }  // namespace
 
 std::string toUtf8(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
+    // Most texts are ASCII: their bytes are written straight into a buffer of the final size,
+    // and only a text with another character goes on character by character from there.
+    std::string out(text.size(), '\0');
+    std::size_t ascii = 0;
+    for (; ascii < text.size(); ++ascii) {
+        const auto c = static_cast<std::uint32_t>(text[ascii]);
+        if (c >= 0x80) break;
+        out[ascii] = static_cast<char>(c);
+    }
+    if (ascii == text.size()) return out;
+    out.resize(ascii);
+    for (wchar_t w : text.substr(ascii)) {
         // A negative wchar_t becomes a value above 0x10FFFF: no scalar value.
         const auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(w));
         if (c < 0x80) {  // most texts are ASCII: one byte each
