@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "files/device_config_file.h"
@@ -122,9 +123,7 @@ void DeviceConfigFile::applySettingsList(SettingsListType type) {
             const auto channel = intAttribute(element, "channel");
             // Group and channel are -1 (none) or counted from 1; any other number would
             // name no list (and INT_MIN - 1 does not exist).
-            const auto keyPart = [](const std::optional<int>& part) {
-                return part && *part >= -1;
-            };
+            const auto keyPart = [](const std::optional<int>& part) { return part && *part >= -1; };
             if (!engine || !keyPart(group) || !keyPart(channel) || *engine < 1 ||
                 *engine > device_->getAudioEngineCount()) {
                 step = Step::PassOver;
@@ -159,19 +158,25 @@ void DeviceConfigFile::applySettingsList(SettingsListType type) {
         HBSettingsList* list = device_->getSettingsList(type, key);
         if (list == nullptr) return;
         if (list->getCount() < 1) continue;
+        const XmlChildrenByName children(element);
         for (int position = 0; position < list->getCount(); ++position) {
             const int id = list->getIdAt(position);
             const std::wstring name = list->getSettingKey(id);
             if (name.empty()) continue;
-            XMLElement* setting = firstChildNamed(element, name);
+            const std::span<XMLElement* const> named = children.named(name);
+            XMLElement* setting = named.empty() ? nullptr : named.front();
             if (setting != nullptr && list->getAttributeCount(id) != 0) {
                 // Settings of one name are told apart by their first attribute.
                 const std::wstring attribute = list->getAttributeName(id, 0);
                 const int wanted = list->getAttributeValue(id, 0);
-                for (; setting != nullptr; setting = nextSiblingNamed(setting, name)) {
-                    const std::optional<int> value = intAttribute(setting, attribute);
+                setting = nullptr;
+                for (XMLElement* candidate : named) {
+                    const std::optional<int> value = intAttribute(candidate, attribute);
                     if (!value) continue;
-                    if (*value == wanted) break;
+                    if (*value == wanted) {
+                        setting = candidate;
+                        break;
+                    }
                     debugPrintf("%s: %d\n", toAnsi(attribute).c_str(), *value);
                 }
             }

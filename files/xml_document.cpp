@@ -1,5 +1,8 @@
 #include "files/xml_document.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "files/atomic_file.h"
 #include "platform/text_encoding.h"
 #include "settings/ansi_text.h"
@@ -82,4 +85,28 @@ tinyxml2::XMLElement* firstChildNamed(tinyxml2::XMLNode* node, std::wstring_view
 
 tinyxml2::XMLElement* nextSiblingNamed(tinyxml2::XMLElement* element, std::wstring_view name) {
     return element == nullptr ? nullptr : element->NextSiblingElement(toAnsi(name).c_str());
+}
+
+XmlChildrenByName::XmlChildrenByName(tinyxml2::XMLElement* parent) {
+    std::vector<std::pair<std::string_view, tinyxml2::XMLElement*>> byName;
+    for (tinyxml2::XMLElement* child = parent == nullptr ? nullptr : parent->FirstChildElement();
+         child != nullptr; child = child->NextSiblingElement()) {
+        byName.emplace_back(child->Name(), child);
+    }
+    // Stable, so that the children of one name stay in document order.
+    std::ranges::stable_sort(byName, {},
+                             &std::pair<std::string_view, tinyxml2::XMLElement*>::first);
+    names_.reserve(byName.size());
+    children_.reserve(byName.size());
+    for (const auto& [name, child] : byName) {
+        names_.push_back(name);
+        children_.push_back(child);
+    }
+}
+
+std::span<tinyxml2::XMLElement* const> XmlChildrenByName::named(std::wstring_view name) const {
+    const std::string narrow = toAnsi(name);
+    const auto [first, last] = std::ranges::equal_range(names_, std::string_view(narrow));
+    return std::span(children_).subspan(static_cast<std::size_t>(first - names_.begin()),
+                                        static_cast<std::size_t>(last - first));
 }

@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tinyxml2.h"
 
@@ -51,3 +53,19 @@ std::wstring wideXmlText(const char* text);
 tinyxml2::XMLElement* firstChildNamed(tinyxml2::XMLNode* node, std::wstring_view name);
 // The next sibling element with the same name.
 tinyxml2::XMLElement* nextSiblingNamed(tinyxml2::XMLElement* element, std::wstring_view name);
+
+// The child elements of one element by name, for a reader that looks up many names among many
+// children (a settings list's element): each lookup is a binary search, where walking the
+// children for every name would make reading a list quadratic in its length. The element's
+// document must outlive the index and stay unchanged.
+class XmlChildrenByName {
+public:
+    explicit XmlChildrenByName(tinyxml2::XMLElement* parent);
+
+    // The children with the name, in document order; empty when there is none.
+    std::span<tinyxml2::XMLElement* const> named(std::wstring_view name) const;
+
+private:
+    std::vector<std::string_view> names_;          // sorted; a name's children in order
+    std::vector<tinyxml2::XMLElement*> children_;  // children_[i] is named names_[i]
+};

@@ -90,6 +90,14 @@ const HandWrittenCase kCases[] = {
          {T::System, {}, 26, 1},
      },
      {}},
+    {"TheFirstOfSameNamedSettingsCounts",
+     L"838",
+     R"(<?xml version="1.0" encoding="utf-8"?>
+<device name="M838-1" model="838" version="1.0">
+  <system><tally_override2>On</tally_override2><tally_override2>Off</tally_override2></system>
+</device>)",
+     {{T::System, {}, 26, 1}},
+     {}},
     {"AudioEnginesGroupsAndChannels",
      L"8577A-02",
      R"(<?xml version="1.0" encoding="utf-8"?>
