@@ -25,20 +25,10 @@ constexpr std::string_view kVirtualManufacturer = "Brightel";
 constexpr std::uint32_t kMediaAdvert = 1;
 constexpr std::uint32_t kConMonAdvert = 4;
 
-bool equalsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) {
-        return std::towupper(static_cast<wint_t>(x)) == std::towupper(static_cast<wint_t>(y));
-    });
-}
-
 // The model number of the first catalogue row whose model id equals the text.
 std::wstring modelNumberOfModelId(std::wstring text) {
-    for (const DeviceCatalogEntry& row : g_deviceCatalog) {
-        if (!row.modelId.empty() && equalsIgnoringCase(row.modelId, text)) {
-            return std::wstring(row.modelNumber);
-        }
-    }
-    return text;
+    const int row = findCatalogIndexByModelId(text);
+    return row == kNoCatalogIndex ? text : std::wstring(g_deviceCatalog[row].modelNumber);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "models/catalog.h"
 
 #include <cstddef>
+#include <unordered_map>
 
 #include "settings/text_compare.h"
 
@@ -88,13 +89,51 @@ static_assert(catalogOptionsWithinMask(), "a catalogue row carries a non-catalog
 
 }  // namespace
 
-int findCatalogIndex(std::wstring_view modelNumber) {
-    for (std::size_t i = 0; i < g_deviceCatalog.size(); ++i) {
-        if (equalsIgnoreCase(g_deviceCatalog[i].modelNumber, modelNumber)) {
-            return static_cast<int>(i);
-        }
+namespace {
+
+struct FoldedHash {
+    std::size_t operator()(std::wstring_view text) const {
+        std::size_t hash = 14695981039346656037ULL;  // FNV-1a
+        for (const wchar_t c : text)
+            hash = (hash ^ static_cast<std::size_t>(foldAsciiCase(c))) * 1099511628211ULL;
+        return hash;
     }
-    return kNoCatalogIndex;
+};
+
+struct FoldedEqual {
+    bool operator()(std::wstring_view a, std::wstring_view b) const {
+        return equalsIgnoreCase(a, b);
+    }
+};
+
+// The rows by one of their texts, letter case ignored: of rows with the same text the first,
+// rows without the text left out. Looked up for every listed device, so not row by row.
+using RowsByText = std::unordered_map<std::wstring_view, int, FoldedHash, FoldedEqual>;
+
+RowsByText rowsBy(std::wstring_view DeviceCatalogEntry::*column) {
+    RowsByText rows;
+    for (std::size_t i = 0; i < g_deviceCatalog.size(); ++i) {
+        const std::wstring_view text = g_deviceCatalog[i].*column;
+        if (!text.empty()) rows.try_emplace(text, static_cast<int>(i));
+    }
+    return rows;
+}
+
+int rowOf(const RowsByText& rows, std::wstring_view text) {
+    const auto found = rows.find(text);
+    return found == rows.end() ? kNoCatalogIndex : found->second;
+}
+
+}  // namespace
+
+int findCatalogIndex(std::wstring_view modelNumber) {
+    static const RowsByText rows = rowsBy(&DeviceCatalogEntry::modelNumber);
+    return rowOf(rows, modelNumber);
+}
+
+int findCatalogIndexByModelId(std::wstring_view modelId) {
+    static const RowsByText rows = rowsBy(&DeviceCatalogEntry::modelId);
+    return rowOf(rows, modelId);
 }
 
 const DeviceCatalogEntry* findCatalogEntry(std::wstring_view modelNumber) {

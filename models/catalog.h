@@ -29,6 +29,10 @@ extern const std::array<DeviceCatalogEntry, kDeviceCatalogSize> g_deviceCatalog;
 // kNoCatalogIndex when no row does.
 int findCatalogIndex(std::wstring_view modelNumber);
 
+// Index of the first row whose Dante model id equals modelId ignoring letter case;
+// kNoCatalogIndex when no row does (an empty id finds none).
+int findCatalogIndexByModelId(std::wstring_view modelId);
+
 // The first row findCatalogIndex finds, or null when there is none.
 const DeviceCatalogEntry* findCatalogEntry(std::wstring_view modelNumber);
 

@@ -43,6 +43,13 @@ TEST(CatalogTest, EveryModelNumberFindsItsOwnRowButTheSecondQrtRow) {
     EXPECT_EQ(g_deviceCatalog[63].modelId, L"515254");
 }
 
+TEST(CatalogTest, FindCatalogIndexByModelIdIgnoresCaseAndSkipsRowsWithoutAnId) {
+    EXPECT_EQ(findCatalogIndexByModelId(L"4b582d39"), 47);
+    EXPECT_EQ(findCatalogIndexByModelId(L"515254"), 63);
+    EXPECT_EQ(findCatalogIndexByModelId(L"5152541"), kNoCatalogIndex);
+    EXPECT_EQ(findCatalogIndexByModelId(L""), kNoCatalogIndex);
+}
+
 TEST(CatalogTest, FindCatalogEntryGivesTheRowOrNull) {
     EXPECT_EQ(findCatalogEntry(L"qrt-01"), &g_deviceCatalog[62]);
     EXPECT_EQ(findCatalogEntry(L"8422"), &g_deviceCatalog[36]);
