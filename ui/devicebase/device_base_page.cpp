@@ -10,6 +10,10 @@ DeviceBasePage::DeviceBasePage(int templateId, QWidget* parent) : PropertyPage(t
     setBackgroundRole(QPalette::Window);
 }
 
+HarbrookDevice* DeviceBasePage::pageDevice() const {
+    return parent_ != nullptr ? parent_->device : nullptr;
+}
+
 void DeviceBasePage::setParentDlg(DeviceBaseDlg* window) {
     parent_ = window;
 }

@@ -51,6 +51,8 @@ public:
     void updateStripMeterStates();
 
     DeviceBaseDlg* parentDlg() const { return parent_; }
+    // The device of the parent window; null before the page is in a window.
+    HarbrookDevice* pageDevice() const;
 
     DialogCheckBox meterCheckBox;  // bound by the page to the meter switch
     DialogCheckBox secondCheckBox;

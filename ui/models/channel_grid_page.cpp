@@ -14,10 +14,6 @@ ChannelGridPage::ChannelGridPage(int templateId, int channels, int columns,
     table.unit(grid_.unit([this](int c) { afterChannelRefresh(c); }));
 }
 
-HarbrookDevice* ChannelGridPage::pageDevice() const {
-    return parentDlg() != nullptr ? parentDlg()->device : nullptr;
-}
-
 bool ChannelGridPage::OnInitDialog() {
     // The count is known before the first exchange binds the template's controls.
     HarbrookDevice* device = pageDevice();

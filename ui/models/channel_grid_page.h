@@ -31,7 +31,6 @@ public:
     int channelCount() const { return channelCount_; }
 
 protected:
-    HarbrookDevice* pageDevice() const;
     // After the user's choice in a cell was committed.
     virtual void onCellCommitted(int channel, int column);
     // After a channel's column was refreshed from the device (and after binding).

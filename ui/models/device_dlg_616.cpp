@@ -34,10 +34,6 @@ MicPreStripIds sliderStripIds() {
 
 constexpr int k616NoWindow[] = {IDC_STATIC};
 
-HarbrookDevice* deviceOf(const DeviceBasePage& page) {
-    return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;
-}
-
 }  // namespace
 
 // --- DevicePage616Gen ---------------------------------------------------------------------
@@ -117,7 +113,7 @@ void DevicePage616Tally::applyButtonInterlock() {
 }
 
 void DevicePage616Tally::applyRefreshInterlock() {
-    HarbrookDevice* device = deviceOf(*this);
+    HarbrookDevice* device = pageDevice();
     if (device != nullptr) applyOnOffRefresh(*device, buttons, manualOutputs());
     applySourceRule();
 }

@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr int kStripLayout = kStripGainSlider | kStripPowerCheck | kStripFilterCheck;
+constexpr int k63xStripLayout = kStripGainSlider | kStripPowerCheck | kStripFilterCheck;
 constexpr FirmwareVersion kGainRangeFirmware{2, 2, 0};
 constexpr int kMicChannel = 0;
 
-MicPreStripIds stripIds() {
+MicPreStripIds strip63xIds() {
     MicPreStripIds ids;
     ids.switches[DialogMicPreStrip::Power] = k63xPhantom;
     ids.switches[DialogMicPreStrip::Filter] = k63xFilter;
@@ -25,7 +25,7 @@ MicPreStripIds stripIds() {
 }  // namespace
 
 DeviceDlg63x::DeviceDlg63x(QWidget* parent) : TableWindow(registerDevice63xDialog(), parent) {
-    table.strip(strip, stripIds(), kStripLayout, {.channel = kMicChannel});
+    table.strip(strip, strip63xIds(), k63xStripLayout, {.channel = kMicChannel});
     table.radios(gainRange, SettingsListType::Headphone, kGainRangeSettingId, k63xGainRange,
                  k63xGainRangeLabel, k63xHeadphoneGroup);
 }

@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr int kStripLayout = kStripGainSlider | kStripPowerCheck;
+constexpr int k63xAStripLayout = kStripGainSlider | kStripPowerCheck;
 constexpr std::size_t kRouting = 0;
 constexpr std::size_t kSidetone = 1;
 constexpr std::size_t kLastRelayRow = 3;  // "Relay Ouput 2": the lower boxes end below it
 
-MicPreStripIds stripIds() {
+MicPreStripIds strip63xAIds() {
     MicPreStripIds ids;
     ids.switches[DialogMicPreStrip::Power] = k63xAPhantom;
     ids.gain = k63xAGainSlider;
@@ -25,7 +25,7 @@ MicPreStripIds stripIds() {
 
 DeviceDlg63xA::DeviceDlg63xA(QWidget* parent) : TableWindow(registerDevice63xADialog(), parent) {
     constexpr SettingsListType kHeadphone = SettingsListType::Headphone;
-    table.strip(strip, stripIds(), kStripLayout);
+    table.strip(strip, strip63xAIds(), k63xAStripLayout);
     table.group(std::span(headphone), kHeadphone, k63xAHeadphone, k63xAHeadphoneLabels,
                 k63xAHeadphoneGroup);
     table.radios(gainRange, kHeadphone, kGainRangeSettingId, k63xAGainRange, IDC_STATIC,

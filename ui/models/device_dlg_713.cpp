@@ -55,10 +55,6 @@ DevicePage71xSys::DevicePage71xSys()
                 }});
 }
 
-HarbrookDevice* DevicePage71xSys::pageDevice() const {
-    return parentDlg() != nullptr ? parentDlg()->device : nullptr;
-}
-
 HBSettingsList* DevicePage71xSys::micPreList() const {
     HarbrookDevice* device = pageDevice();
     return device != nullptr ? device->getSettingsList(SettingsListType::MicPre, kFirstList)

@@ -35,7 +35,6 @@ public:
     bool auxSourceCheck = true;
 
 private:
-    HarbrookDevice* pageDevice() const;
     HBSettingsList* micPreList() const;
     void onSourceChosen();
     // The aux input is no longer allowed while it is the source: the first source instead.

@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int kStripLayout = kStripGainRadio | kStripPowerCheck;
+constexpr int k77xStripLayout = kStripGainRadio | kStripPowerCheck;
 constexpr int kSidetoneLevelId = 21;
 constexpr int kSidetoneRows = 1;  // the headphone list ends with the sidetone level
 constexpr FirmwareVersion kFullSystemFirmware{2, 0, 0};
 constexpr FirmwareVersion kTwoDigitVersionFirmware{3, 0, 0};
 constexpr int kHardwareItem = 4;
-constexpr int kCapabilitiesItem = 5;
+constexpr int k77xCapabilitiesItem = 5;
 constexpr std::size_t kCallIndicationRow = 1;
 constexpr std::size_t kFirstRemoteInputRow = 2;
 
@@ -36,7 +36,7 @@ constexpr HardwareRevision kRevisions[] = {
 
 DeviceDlg77x::DeviceDlg77x(QWidget* parent) : TableWindow(registerDevice77xDialog(), parent) {
     constexpr SettingsListType kHeadphone = SettingsListType::Headphone;
-    table.strip(strip, radioStripIds(k77xPower, k77xGainRadios), kStripLayout);
+    table.strip(strip, radioStripIds(k77xPower, k77xGainRadios), k77xStripLayout);
     table.group(std::span(routes), kHeadphone, k77xRoutes, k77xRouteLabels, k77xHeadphoneGroup,
                 {.trailingRows = kSidetoneRows});
     table.setting(sidetone, kHeadphone, kSidetoneLevelId, k77xSidetone, k77xSidetoneLabel);
@@ -59,9 +59,9 @@ bool DeviceDlg77x::onVersionInfo() {
     bool reading = false;
     if (version >= kFullSystemFirmware) {
         if (is778A()) {
-            requestDeviceInfo2(kHardwareItem, kCapabilitiesItem);
+            requestDeviceInfo2(kHardwareItem, k77xCapabilitiesItem);
         } else {
-            requestDeviceInfo(kCapabilitiesItem);
+            requestDeviceInfo(k77xCapabilitiesItem);
         }
         reading = true;
     }

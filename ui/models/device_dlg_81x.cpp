@@ -9,20 +9,20 @@
 
 namespace {
 
-constexpr std::size_t kHeadphoneGroup = 0;
+constexpr std::size_t k81xHeadphoneCombos = 0;
 constexpr std::size_t kButtonGroup = 1;
-constexpr std::size_t kControls = 1;  // "Controls (A/B)" in the headphone group
-constexpr std::size_t kSidetoneLevel = 3;
+constexpr std::size_t k81xControls = 1;  // "Controls (A/B)" in the headphone group
+constexpr std::size_t k81xSidetoneLevel = 3;
 
-constexpr int kMeterSwitchRow = 1;  // the meter switch box (no window): system row 1
-constexpr int kTemplateCaption = 0;
+constexpr int k81xMeterSwitchRow = 1;  // the meter switch box (no window): system row 1
+constexpr int k81xTemplateCaption = 0;
 
 // Firmware below 2.0 knows the older talkback actions; from 2.4 it reports its capabilities.
 constexpr FirmwareVersion kTalkbackOptionsFirmware{2, 0, 0};
 constexpr FirmwareVersion kCapabilitiesFirmware{2, 4, 0};
 constexpr int kTalkbackSwap = 1;
-constexpr int kOlderOptions = 1;
-constexpr int kCapabilitiesItem = 5;
+constexpr int k81xOlderOptions = 1;
+constexpr int k81xCapabilitiesItem = 5;
 
 ComboWindowSpec spec81x() {
     ComboWindowSpec spec;
@@ -43,7 +43,7 @@ ComboWindowSpec spec81x() {
 DeviceDlg81x::DeviceDlg81x(QWidget* parent)
     : ComboGroupWindow(registerDevice81xDialog(), spec81x(), parent) {
     table.rule(SettingsListType::Headphone, [this] { applySidetoneRule(); },
-               {k81xHeadphone[kControls]});
+               {k81xHeadphone[k81xControls]});
 }
 
 void DeviceDlg81x::doDataExchange(DataExchange& exchange) {
@@ -57,7 +57,7 @@ void DeviceDlg81x::doDataExchange(DataExchange& exchange) {
 
 void DeviceDlg81x::bindMore() {
     bindControlArrayWithMode(this, device, std::span(&meterCheckBox(), 1), SettingsListType::System,
-                             kTemplateCaption, {}, kMeterSwitchRow);
+                             k81xTemplateCaption, {}, k81xMeterSwitchRow);
     updateMeterStrips();
 }
 
@@ -78,13 +78,13 @@ void DeviceDlg81x::afterStartUp() {
 bool DeviceDlg81x::onVersionInfo() {
     const FirmwareVersion version = device->getFirmwareVersion().version;
     if (version < kTalkbackOptionsFirmware) {
-        applyFirmwareOptions(*device, kTalkbackSwap, kOlderOptions);
+        applyFirmwareOptions(*device, kTalkbackSwap, k81xOlderOptions);
         group(kButtonGroup)[0].reloadOptions();
         setRefreshPending();
     }
     if (version < kCapabilitiesFirmware) return false;
     device->options.fetch_or(OptionDeviceInfoCommand | OptionAskCapabilities);
-    requestDeviceInfo(kCapabilitiesItem);
+    requestDeviceInfo(k81xCapabilitiesItem);
     return true;
 }
 
@@ -94,6 +94,6 @@ void DeviceDlg81x::onSettingsRead() {
 }
 
 void DeviceDlg81x::applySidetoneRule() {
-    std::span<DialogComboBox> headphone = group(kHeadphoneGroup);
-    applyFixedSidetoneRule(headphone[kControls], headphone[kSidetoneLevel]);
+    std::span<DialogComboBox> headphone = group(k81xHeadphoneCombos);
+    applyFixedSidetoneRule(headphone[k81xControls], headphone[k81xSidetoneLevel]);
 }

@@ -13,14 +13,10 @@
 
 namespace {
 
-constexpr int kButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
-constexpr int kButtonRow = 2;           // system rows of the on/off buttons
+constexpr int k832ButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
+constexpr int k832ButtonRow = 2;           // system rows of the on/off buttons
 // The status lamps by value: 0 grey, 1 green, 2 yellow.
 constexpr int kLampBitmaps[] = {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapYellowLamp};
-
-HarbrookDevice* deviceOf(const DeviceBasePage& page) {
-    return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;
-}
 
 }  // namespace
 
@@ -32,7 +28,7 @@ DevicePage832Gen::DevicePage832Gen()
                 k832ModeGroup);
     // The box stays enabled: each button greys on its own.
     table.group(std::span(buttons), SettingsListType::System, k832Buttons, k832ButtonLabels,
-                IDC_STATIC, {.firstRow = kButtonRow, .captionMode = kButtonCaptionOnOff});
+                IDC_STATIC, {.firstRow = k832ButtonRow, .captionMode = k832ButtonCaptionOnOff});
     table.grid(std::span(buses), SettingsListType::OutputBus, static_cast<int>(buses.size()), 1,
                k832Buses, k832BusLabels);
     table.unit(busSourcesUnit(table, buses, k832BusGroup));
@@ -58,7 +54,7 @@ DevicePage832Gen::DevicePage832Gen()
 }
 
 std::array<bool, 2> DevicePage832Gen::manualOutputs() const {
-    const HarbrookDevice* device = deviceOf(*this);
+    const HarbrookDevice* device = pageDevice();
     const HBSettingsList* list =
         device != nullptr ? device->getSettingsList(SettingsListType::Buttons, {}) : nullptr;
     if (list == nullptr) return {false, false};
@@ -66,7 +62,7 @@ std::array<bool, 2> DevicePage832Gen::manualOutputs() const {
 }
 
 void DevicePage832Gen::applyRefreshInterlock() {
-    HarbrookDevice* device = deviceOf(*this);
+    HarbrookDevice* device = pageDevice();
     if (device == nullptr || device->getSettingsList(SettingsListType::Buttons, {}) == nullptr ||
         device->systemList == nullptr) {
         return;

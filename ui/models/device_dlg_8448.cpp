@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint32_t kFirmware20 = 0x0002;  // version code: byte 0 major, byte 1 minor
+constexpr std::uint32_t k8448Firmware20 = 0x0002;  // version code: byte 0 major, byte 1 minor
 
 }  // namespace
 
@@ -30,7 +30,7 @@ DevicePage8448Chan::DevicePage8448Chan()
 PageAnswer DevicePage8448Chan::versionFlags() {
     DeviceBaseDlg* window = parentDlg();
     if (window == nullptr || window->device == nullptr) return PageAnswer::WindowRule;
-    if (window->compareDeviceVersion(kFirmware20) < 0) {
+    if (window->compareDeviceVersion(k8448Firmware20) < 0) {
         applyFirmwareOptions(*window->device, 1, 1);
         for (int c = 0; c < k8448Channels; ++c) {
             cell(c, kButtonFunction).reloadOptions();

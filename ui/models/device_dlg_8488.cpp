@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr int kStripLayout = kStripGainRadio | kStripPowerCheck;
+constexpr int k8488StripLayout = kStripGainRadio | kStripPowerCheck;
 constexpr int kInputChannels = 4;  // grid rows: the input-channel lists of channels 0 to 3
 
 ComboWindowSpec spec8488() {
     ComboWindowSpec spec;
-    spec.stripFlags = kStripLayout;
+    spec.stripFlags = k8488StripLayout;
     spec.stripIds = radioStripIds(k8488Power, k8488GainRadios);
     spec.groups = {
         {SettingsListType::Headphone, k8488Headphone, k8488HeadphoneLabels, k8488HeadphoneGroup},
@@ -24,7 +24,7 @@ ComboWindowSpec spec8488() {
 
 ComboWindowSpec spec8482() {
     ComboWindowSpec spec;
-    spec.stripFlags = kStripLayout;
+    spec.stripFlags = k8488StripLayout;
     spec.stripIds = radioStripIds(k8482Power, k8482GainRadios);
     spec.groups = {
         {SettingsListType::Headphone, k8482Headphone, k8482HeadphoneLabels, k8482HeadphoneGroup},

@@ -13,14 +13,10 @@
 
 namespace {
 
-constexpr int kButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
-constexpr int kSourceRow = 2;           // system rows of the GPO sources and buttons
-constexpr int kButtonRow = 4;
+constexpr int k878DButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
+constexpr int kSourceRow = 2;               // system rows of the GPO sources and buttons
+constexpr int k878DButtonRow = 4;
 constexpr std::uint32_t kFirmware12 = 0x0201;  // version code: byte 0 major, byte 1 minor
-
-HarbrookDevice* deviceOf(const DeviceBasePage& page) {
-    return page.parentDlg() != nullptr ? page.parentDlg()->device : nullptr;
-}
 
 }  // namespace
 
@@ -43,7 +39,7 @@ DevicePage878DGpo::DevicePage878DGpo()
                 k878DSourceGroup, {.firstRow = kSourceRow});
     // The box stays enabled: each button greys on its own.
     table.group(std::span(buttons), SettingsListType::System, k878DGpoButtons, k878DGpoButtonLabels,
-                IDC_STATIC, {.firstRow = kButtonRow, .captionMode = kButtonCaptionOnOff});
+                IDC_STATIC, {.firstRow = k878DButtonRow, .captionMode = k878DButtonCaptionOnOff});
     table.rule(SettingsListType::NoList, [this] { applyButtonInterlock(); },
                {k878DGpoSources[0], k878DGpoSources[1]});
     table.rule(SettingsListType::System, [this] { applyRefreshInterlock(); });
@@ -58,7 +54,7 @@ void DevicePage878DGpo::applyButtonInterlock() {
 }
 
 void DevicePage878DGpo::applyRefreshInterlock() {
-    HarbrookDevice* device = deviceOf(*this);
+    HarbrookDevice* device = pageDevice();
     if (device != nullptr) applyOnOffRefresh(*device, buttons, manualOutputs());
 }
 

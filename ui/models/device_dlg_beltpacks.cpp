@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kStripLayout = kStripGainRadio | kStripPowerCheck;
+constexpr int kBeltpackStripLayout = kStripGainRadio | kStripPowerCheck;
 constexpr FirmwareVersion kCapabilitiesFirmware774A{1, 4, 0};
 constexpr int kCapabilitiesItem = 5;
 
@@ -37,7 +37,7 @@ template <std::size_t N>
 ComboWindowSpec stripWithGroups(int power, const int (&gainRadios)[N],
                                 std::vector<ComboGroupSpec> groups) {
     ComboWindowSpec spec;
-    spec.stripFlags = kStripLayout;
+    spec.stripFlags = kBeltpackStripLayout;
     spec.stripIds = radioStripIds(power, gainRadios);
     spec.groups = std::move(groups);
     return spec;

@@ -4,7 +4,7 @@
 
 namespace {
 
-MicPreStripIds stripIds() {
+MicPreStripIds stripQrtIds() {
     MicPreStripIds ids;
     ids.gain = kQrtGainSlider;
     ids.gainText = kQrtGainText;
@@ -17,7 +17,7 @@ MicPreStripIds stripIds() {
 
 DeviceDlgQRT::DeviceDlgQRT(QWidget* parent) : TableWindow(registerDeviceQrtDialog(), parent) {
     constexpr SettingsListType kHeadphone = SettingsListType::Headphone;
-    table.strip(strip, stripIds(), kStripGainSlider, {.metered = false});
+    table.strip(strip, stripQrtIds(), kStripGainSlider, {.metered = false});
     table.group(std::span(headphone), kHeadphone, std::span(&kQrtSidetoneLevel, 1),
                 std::span(&kQrtSidetoneLevelLabel, 1), kQrtHeadphoneGroup);
     table.radios(gainRange, kHeadphone, kGainRangeId, kQrtGainRange, IDC_STATIC,

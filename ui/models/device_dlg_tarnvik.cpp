@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int kStripLayout = kStripGainSlider | kStripPowerCheck;
+constexpr int kTarnvikStripLayout = kStripGainSlider | kStripPowerCheck;
 
-MicPreStripIds stripIds() {
+MicPreStripIds stripTarnvikIds() {
     MicPreStripIds ids;
     ids.switches[DialogMicPreStrip::Power] = kTarnvikPhantom;
     ids.gain = kTarnvikGainSlider;
@@ -20,7 +20,7 @@ MicPreStripIds stripIds() {
 
 DeviceDlgTarnvik::DeviceDlgTarnvik(QWidget* parent)
     : TableWindow(registerDeviceTarnvikDialog(), parent) {
-    table.strip(strip, stripIds(), kStripLayout, {.metered = false});
+    table.strip(strip, stripTarnvikIds(), kTarnvikStripLayout, {.metered = false});
     table.group(std::span(tally), SettingsListType::System, kTarnvikTally, kTarnvikTallyLabels,
                 kTarnvikTallyGroup);
 }

@@ -19,7 +19,7 @@ constexpr int kSecondSwitchRow = 15;
 constexpr std::uint32_t kFpgaBuildCapability = 0x200;
 // System rows whose option lists older firmware narrows.
 constexpr int kDanteAuxOutputRow = 1;
-constexpr int kLedIntensityRow = 2;
+constexpr int k65xLedIntensityRow = 2;
 // Firmware thresholds (version codes: byte 0 major, byte 1 minor).
 constexpr std::uint32_t kFirmware30 = 0x0003;
 constexpr std::uint32_t kFirmware39 = 0x0903;
@@ -72,10 +72,6 @@ DevicePage65xGen::DevicePage65xGen(int templateId)
         commitSwitch(DialogMicPreStrip::Limiter);
         updateStripMeterStates();
     });
-}
-
-HarbrookDevice* DevicePage65xGen::pageDevice() const {
-    return parentDlg() != nullptr ? parentDlg()->device : nullptr;
 }
 
 void DevicePage65xGen::bindMore() {
@@ -140,7 +136,7 @@ PageAnswer DevicePage65xGen::versionFlags() {
         if (QWidget* label = item(k65xLimiterLabel)) label->setEnabled(false);
         strip.meter.setLimiterState(ControlState::Hidden);
         applyFirmwareOptions(*device, 1, 1);
-        system[kLedIntensityRow].reloadOptions();
+        system[k65xLedIntensityRow].reloadOptions();
         window->setRefreshPending();
     }
     if (window->compareDeviceVersion(kFirmware39) < 0) {

@@ -44,7 +44,6 @@ protected:
     void bindMore() override;
 
 private:
-    HarbrookDevice* pageDevice() const;
     void onSourceChosen();
     // Commits whichever of a switch's two parts has a window.
     void commitSwitch(DialogMicPreStrip::Switch which);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr SettingsKey kFirstList{-1, -1, 0};
+constexpr SettingsKey k738FirstList{-1, -1, 0};
 
 // The mic-pre rows: row 0 is bound without a window.
 constexpr int k738MicPreIds[] = {IDC_STATIC, k738PreampGain};
@@ -23,7 +23,7 @@ constexpr int k738MicPreLabels[] = {IDC_STATIC, k738PreampGainLabel};
 DevicePage738Gen::DevicePage738Gen(int templateId)
     : TablePage((registerDevice738GeneralDialogs(), templateId)) {
     table.group(std::span(micPre), SettingsListType::MicPre, k738MicPreIds, k738MicPreLabels,
-                IDC_STATIC, {.key = kFirstList});
+                IDC_STATIC, {.key = k738FirstList});
     // The frame hides and greys with the row that has a window.
     table.unit({[this](DataExchange& exchange) {
                     micPre[1].exchangeLabel(exchange, IDC_STATIC, k738MicGroup);
@@ -33,7 +33,7 @@ DevicePage738Gen::DevicePage738Gen(int templateId)
     table.group(std::span(system), SettingsListType::System, k738System, k738SystemLabels,
                 k738SystemGroup);
     table.group(std::span(monitor), SettingsListType::OutputBus, k738Monitor, k738MonitorLabels,
-                k738MonitorGroup, {.key = kFirstList});
+                k738MonitorGroup, {.key = k738FirstList});
     // An output-bus report names the bus number; its list is found by it.
     table.unit({{}, {}, [this](SettingsListType category, const SettingsKey& key) {
                     HarbrookDevice* device = table.device();
@@ -83,7 +83,7 @@ void DevicePage738Chan::applyButtonActionRule() {
 void DevicePage738Chan::applyMonitorSourceRule() {
     HarbrookDevice* device = pageDevice();
     if (device == nullptr || !device->isModel(L"738")) return;
-    const HBSettingsList* bus = device->getSettingsList(SettingsListType::OutputBus, kFirstList);
+    const HBSettingsList* bus = device->getSettingsList(SettingsListType::OutputBus, k738FirstList);
     if (bus == nullptr || !bus->hasSetting(0)) return;
     const bool greyed = bus->getInt(0) == kMonitorSourceChannel4;
     for (int j = 0; j < kColumns; ++j) {
