@@ -94,8 +94,8 @@ XmlChildrenByName::XmlChildrenByName(tinyxml2::XMLElement* parent) {
         byName.emplace_back(child->Name(), child);
     }
     // Stable, so that the children of one name stay in document order.
-    std::ranges::stable_sort(byName, {},
-                             &std::pair<std::string_view, tinyxml2::XMLElement*>::first);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     names_.reserve(byName.size());
     children_.reserve(byName.size());
     for (const auto& [name, child] : byName) {
@@ -106,7 +106,8 @@ XmlChildrenByName::XmlChildrenByName(tinyxml2::XMLElement* parent) {
 
 std::span<tinyxml2::XMLElement* const> XmlChildrenByName::named(std::wstring_view name) const {
     const std::string narrow = toAnsi(name);
-    const auto [first, last] = std::ranges::equal_range(names_, std::string_view(narrow));
+    const auto [first, last] =
+        std::equal_range(names_.begin(), names_.end(), std::string_view(narrow));
     return std::span(children_).subspan(static_cast<std::size_t>(first - names_.begin()),
                                         static_cast<std::size_t>(last - first));
 }
