@@ -4,12 +4,13 @@
 #include "ui/framework/widget_text.h"
 
 void DialogCheckBox::applyCaption() {
-    if (captionMode == 1) setWidgetText(controlWindow(), optionIndex != 0 ? L"On" : L"Off");
+    if (captionMode == kCaptionOnOff)
+        setWidgetText(controlWindow(), optionIndex != 0 ? L"On" : L"Off");
 }
 
 void DialogCheckBox::setState(ControlState state) {
     DialogControl::setState(state);
-    if (state == ControlState::Disabled && captionMode == 1 && optionIndex == 1) {
+    if (state == ControlState::Disabled && captionMode == kCaptionOnOff && optionIndex == 1) {
         setValueAndCommit(0);  // commits, which rewrites the caption
         return;
     }

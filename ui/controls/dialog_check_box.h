@@ -6,6 +6,9 @@
 
 #include "ui/controls/dialog_control.h"
 
+// The caption mode of a check box that reads "On" or "Off" after its value.
+inline constexpr int kCaptionOnOff = 1;
+
 class DialogCheckBox : public DialogControl {
 public:
     void setState(ControlState state) override;
@@ -18,7 +21,7 @@ public:
                                int captionMode, int settingId, ControlState initial,
                                SettingsKey key = {});
 
-    int captionMode = 0;
+    int captionMode = 0;  // 0: the template's caption; kCaptionOnOff
 
 private:
     void applyCaption();

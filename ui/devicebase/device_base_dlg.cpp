@@ -14,6 +14,7 @@
 #include "models/device_option.h"
 #include "res/dialogs/device_window_bars.h"
 #include "res/images/toolbar_bitmaps.h"
+#include "settings/device_info_settings.h"
 #include "settings/trace.h"
 #include "ui/devicebase/device_status.h"
 #include "ui/framework/message_box.h"
@@ -609,7 +610,7 @@ bool DeviceBaseDlg::onVersionInfo() {
         return true;
     }
     if (hasModelOption(OptionAskCapabilities)) {
-        requestDeviceInfo(5);
+        requestDeviceInfo(DeviceInfoCapabilities);
         return true;
     }
     return false;

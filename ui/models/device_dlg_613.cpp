@@ -5,6 +5,7 @@
 #include "models/device_option.h"
 #include "models/firmware_options.h"
 #include "res/dialogs/device_613_dialog.h"
+#include "settings/device_info_settings.h"
 #include "ui/models/announcer_console.h"
 #include "ui/models/flat_window.h"
 
@@ -26,7 +27,6 @@ constexpr int kOlderOptions = 1;
 
 // The device-information item with the capabilities; capability 0x1: the device has the
 // newer remote-control input options.
-constexpr int kCapabilitiesItem = 5;
 constexpr std::uint32_t kNewRemoteInputs = 0x1;
 
 constexpr int kRemoteInput1Row = 1;
@@ -82,7 +82,7 @@ bool DeviceDlg613::onVersionInfo() {
             system[kRemoteInput1Row].reloadOptions();
         } else {
             device->options.fetch_or(OptionDeviceInfoCommand | OptionAskCapabilities);
-            requestDeviceInfo(kCapabilitiesItem);
+            requestDeviceInfo(DeviceInfoCapabilities);
             reading = true;
         }
         if (version < kBacklightOptions) {

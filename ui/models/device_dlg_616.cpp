@@ -7,6 +7,7 @@
 #include "settings/device_info_settings.h"
 #include "ui/controls/control_binding.h"
 #include "ui/controls/device_boxes.h"
+#include "ui/controls/dialog_check_box.h"
 #include "ui/devicebase/device_base_dlg.h"
 #include "ui/models/control_groups.h"
 #include "ui/models/flat_window.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-constexpr int kButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
-constexpr int kConfigurationRow = 3;    // system rows of the tally sources and buttons
+constexpr int kConfigurationRow = 3;  // system rows of the tally sources and buttons
 constexpr int kButtonRow = 6;
 constexpr std::uint32_t kFirmware11 = 0x0101;  // version code: byte 0 major, byte 1 minor
 
@@ -83,7 +83,7 @@ DevicePage616Tally::DevicePage616Tally()
     // The box stays enabled: each button greys on its own.
     table.group(std::span(buttons), SettingsListType::System, k616TallyButtons,
                 k616TallyButtonLabels, IDC_STATIC,
-                {.firstRow = kButtonRow, .captionMode = kButtonCaptionOnOff});
+                {.firstRow = kButtonRow, .captionMode = kCaptionOnOff});
     // The interlocks follow the user's choice and each report, not the page's start-up, which
     // leaves the outputs as the device has them.
     for (std::size_t k = 0; k < configuration.size(); ++k) {

@@ -6,6 +6,7 @@
 
 #include "models/device_option.h"
 #include "res/dialogs/device_77x_dialog.h"
+#include "settings/device_info_settings.h"
 #include "ui/models/flat_window.h"
 
 namespace {
@@ -15,8 +16,6 @@ constexpr int kSidetoneLevelId = 21;
 constexpr int kSidetoneRows = 1;  // the headphone list ends with the sidetone level
 constexpr FirmwareVersion kFullSystemFirmware{2, 0, 0};
 constexpr FirmwareVersion kTwoDigitVersionFirmware{3, 0, 0};
-constexpr int kHardwareItem = 4;
-constexpr int k77xCapabilitiesItem = 5;
 constexpr std::size_t kCallIndicationRow = 1;
 constexpr std::size_t kFirstRemoteInputRow = 2;
 
@@ -59,9 +58,9 @@ bool DeviceDlg77x::onVersionInfo() {
     bool reading = false;
     if (version >= kFullSystemFirmware) {
         if (is778A()) {
-            requestDeviceInfo2(kHardwareItem, k77xCapabilitiesItem);
+            requestDeviceInfo2(DeviceInfoHardware, DeviceInfoCapabilities);
         } else {
-            requestDeviceInfo(k77xCapabilitiesItem);
+            requestDeviceInfo(DeviceInfoCapabilities);
         }
         reading = true;
     }

@@ -3,6 +3,7 @@
 #include "models/device_option.h"
 #include "models/firmware_options.h"
 #include "res/dialogs/device_81x_dialog.h"
+#include "settings/device_info_settings.h"
 #include "ui/controls/control_binding.h"
 #include "ui/devicewindow/meter_state.h"
 #include "ui/models/flat_window.h"
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr std::size_t k81xHeadphoneCombos = 0;
-constexpr std::size_t kButtonGroup = 1;
+constexpr std::size_t k81xButtonCombos = 1;
 constexpr std::size_t k81xControls = 1;  // "Controls (A/B)" in the headphone group
 constexpr std::size_t k81xSidetoneLevel = 3;
 
@@ -22,7 +23,6 @@ constexpr FirmwareVersion kTalkbackOptionsFirmware{2, 0, 0};
 constexpr FirmwareVersion kCapabilitiesFirmware{2, 4, 0};
 constexpr int kTalkbackSwap = 1;
 constexpr int k81xOlderOptions = 1;
-constexpr int k81xCapabilitiesItem = 5;
 
 ComboWindowSpec spec81x() {
     ComboWindowSpec spec;
@@ -79,12 +79,12 @@ bool DeviceDlg81x::onVersionInfo() {
     const FirmwareVersion version = device->getFirmwareVersion().version;
     if (version < kTalkbackOptionsFirmware) {
         applyFirmwareOptions(*device, kTalkbackSwap, k81xOlderOptions);
-        group(kButtonGroup)[0].reloadOptions();
+        group(k81xButtonCombos)[0].reloadOptions();
         setRefreshPending();
     }
     if (version < kCapabilitiesFirmware) return false;
     device->options.fetch_or(OptionDeviceInfoCommand | OptionAskCapabilities);
-    requestDeviceInfo(k81xCapabilitiesItem);
+    requestDeviceInfo(DeviceInfoCapabilities);
     return true;
 }
 

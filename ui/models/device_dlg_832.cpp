@@ -4,6 +4,7 @@
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "res/images/lamp_bitmaps.h"
 #include "ui/controls/control_binding.h"
+#include "ui/controls/dialog_check_box.h"
 #include "ui/devicebase/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/models/control_groups.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr int k832ButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
-constexpr int k832ButtonRow = 2;           // system rows of the on/off buttons
+constexpr int k832ButtonRow = 2;  // system rows of the on/off buttons
 // The status lamps by value: 0 grey, 1 green, 2 yellow.
 constexpr int kLampBitmaps[] = {kBitmapGreyLamp, kBitmapGreenLamp, kBitmapYellowLamp};
 
@@ -28,7 +28,7 @@ DevicePage832Gen::DevicePage832Gen()
                 k832ModeGroup);
     // The box stays enabled: each button greys on its own.
     table.group(std::span(buttons), SettingsListType::System, k832Buttons, k832ButtonLabels,
-                IDC_STATIC, {.firstRow = k832ButtonRow, .captionMode = k832ButtonCaptionOnOff});
+                IDC_STATIC, {.firstRow = k832ButtonRow, .captionMode = kCaptionOnOff});
     table.grid(std::span(buses), SettingsListType::OutputBus, static_cast<int>(buses.size()), 1,
                k832Buses, k832BusLabels);
     table.unit(busSourcesUnit(table, buses, k832BusGroup));

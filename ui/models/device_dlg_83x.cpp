@@ -3,11 +3,10 @@
 #include "res/dialogs/device_83x_dialogs.h"
 #include "res/images/lamp_bitmaps.h"
 #include "ui/controls/control_binding.h"
+#include "ui/controls/dialog_check_box.h"
 #include "ui/models/flat_window.h"
 
 namespace {
-
-constexpr int kCaptionOnOff = 1;  // the buttons read "On" or "Off" after their value
 
 // Greys a push button and stores its setting off in the device model (the device's own logic
 // drives the output; nothing is sent), or enables it.

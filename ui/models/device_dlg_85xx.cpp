@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "models/device_option.h"
+#include "settings/device_info_settings.h"
 #include "ui/devicewindow/meter_state.h"
 #include "ui/models/eight_strip_window.h"
 #include "ui/models/flat_window.h"
@@ -58,7 +59,7 @@ void DeviceDlg85xx::afterStartUp() {
 bool DeviceDlg85xx::onVersionInfo() {
     if (device == nullptr || device->isModel(L"8613A")) return DeviceBaseDlg::onVersionInfo();
     if (device->getFirmwareVersion().version < kDeviceInfoFirmware) return false;
-    requestDeviceInfo(5);
+    requestDeviceInfo(DeviceInfoCapabilities);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "res/dialogs/device_878d_dialogs.h"
 #include "res/dialogs/device_sheet_frame_dialog.h"
 #include "ui/controls/control_binding.h"
+#include "ui/controls/dialog_check_box.h"
 #include "ui/devicebase/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/models/control_groups.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr int k878DButtonCaptionOnOff = 1;  // the button reads "On" or "Off"
-constexpr int kSourceRow = 2;               // system rows of the GPO sources and buttons
+constexpr int kSourceRow = 2;  // system rows of the GPO sources and buttons
 constexpr int k878DButtonRow = 4;
 constexpr std::uint32_t kFirmware12 = 0x0201;  // version code: byte 0 major, byte 1 minor
 
@@ -39,7 +39,7 @@ DevicePage878DGpo::DevicePage878DGpo()
                 k878DSourceGroup, {.firstRow = kSourceRow});
     // The box stays enabled: each button greys on its own.
     table.group(std::span(buttons), SettingsListType::System, k878DGpoButtons, k878DGpoButtonLabels,
-                IDC_STATIC, {.firstRow = k878DButtonRow, .captionMode = k878DButtonCaptionOnOff});
+                IDC_STATIC, {.firstRow = k878DButtonRow, .captionMode = kCaptionOnOff});
     table.rule(SettingsListType::NoList, [this] { applyButtonInterlock(); },
                {k878DGpoSources[0], k878DGpoSources[1]});
     table.rule(SettingsListType::System, [this] { applyRefreshInterlock(); });

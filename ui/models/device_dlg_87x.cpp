@@ -2,6 +2,7 @@
 
 #include "res/dialogs/device_87x_dialogs.h"
 #include "res/images/lamp_bitmaps.h"
+#include "ui/controls/dialog_check_box.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ constexpr int kActiveStatus = 1;     // a party line that is active
 constexpr int kCallLightStatus = 1;  // an auto-null status of 1 blinks the call light
 constexpr int kAutoNullA = 45;       // system setting of channel A's (or 1's) auto null
 constexpr int kAutoNullB = 46;       // of channel B's
-constexpr int kCaptionOnOff = 1;     // the switches read "On" or "Off" after their value
 
 // A lamp's bitmaps by value: a power or party-line lamp grey, green, green (its blinking
 // shows the first two in turn); a call light grey, orange.

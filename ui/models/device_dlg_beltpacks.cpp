@@ -6,13 +6,13 @@
 #include "res/dialogs/device_77xa_dialog.h"
 #include "res/dialogs/device_8515_dialog.h"
 #include "res/dialogs/device_8519_dialog.h"
+#include "settings/device_info_settings.h"
 #include "ui/models/announcer_console.h"
 
 namespace {
 
 constexpr int kBeltpackStripLayout = kStripGainRadio | kStripPowerCheck;
 constexpr FirmwareVersion kCapabilitiesFirmware774A{1, 4, 0};
-constexpr int kCapabilitiesItem = 5;
 
 ComboWindowSpec spec757A() {
     ComboWindowSpec spec;
@@ -97,7 +97,7 @@ DeviceDlg774A::DeviceDlg774A(QWidget* parent)
 
 bool DeviceDlg774A::onVersionInfo() {
     if (device->getFirmwareVersion().version < kCapabilitiesFirmware774A) return false;
-    requestDeviceInfo(kCapabilitiesItem);
+    requestDeviceInfo(DeviceInfoCapabilities);
     return true;
 }
 
