@@ -1,24 +1,67 @@
 #include "settings/trace.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <deque>
+#include <optional>
+#include <string>
 
 #include "platform/text_encoding.h"
 #include "platform/trace_sink.h"
 #include "settings/number_format.h"
+
+namespace {
+
+bool isControl(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// The arguments of a trace format. Its texts are the ones from outside (device names, values
+// from devices, files and the network), so their control characters are escaped, line ends
+// included: only the format itself ends a line. A text without one is passed on as it is.
+class TraceArgs final : public PrintfArgs {
+public:
+    explicit TraceArgs(std::va_list args) : source_(args) {}
+
+    int star() override { return source_.star(); }
+
+    std::optional<FormatArg> next(const PrintfDirective& directive) override {
+        std::optional<FormatArg> arg = source_.next(directive);
+        if (!arg || !arg->isText() || arg->isNull()) return arg;
+        if (arg->kind() == FormatArg::Kind::Text) {
+            if (!needsTraceEscape(arg->text(), TraceLineEnds::Escape)) return arg;
+            appendEscapedForTrace(escaped_.emplace_back(), arg->text(), TraceLineEnds::Escape);
+        } else {
+            const std::wstring_view wide = arg->wideText();
+            if (std::none_of(wide.begin(), wide.end(), isControl)) return arg;
+            appendEscapedForTrace(escaped_.emplace_back(), toUtf8(wide), TraceLineEnds::Escape);
+        }
+        return FormatArg(std::string_view(escaped_.back()));
+    }
+
+private:
+    VaListPrintfArgs source_;
+    // A deque: the texts handed out stay where they are while more are added.
+    std::deque<std::string> escaped_;
+};
+
+}  // namespace
 
 void debugPrintf(const char* format, ...) {
     if (!traceEnabled()) return;
     char buffer[kTraceBufferSize];
     std::va_list args;
     va_start(args, format);
-    const std::size_t length = vformatPrintfTo(buffer, sizeof buffer, format, args);
+    TraceArgs source(args);
+    const std::size_t length = formatPrintfTo(buffer, sizeof buffer, format, source);
     va_end(args);
     writeTrace(std::string_view(buffer, length));
 }
 
 void debugPrintLine(std::wstring_view text) {
     if (!traceEnabled()) return;
-    std::string line = toUtf8(text);
+    std::string line;
+    appendEscapedForTrace(line, toUtf8(text), TraceLineEnds::Escape);
     line.push_back('\n');
     writeTrace(line);
 }
