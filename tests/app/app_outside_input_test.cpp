@@ -59,15 +59,18 @@ protected:
 };
 
 // What is at a path, as far as the program could change it: the kind of entry, a link's
-// target and a regular file's bytes.
+// target and a regular file's bytes (their count and hash: the large file is a megabyte).
 std::string entryState(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
-    std::string state = std::to_string(static_cast<int>(status.type()));
+    std::string state = "type " + std::to_string(static_cast<int>(status.type()));
     if (fs::is_symlink(status)) state += " -> " + fs::read_symlink(path, error).string();
     if (fs::is_regular_file(status)) {
         std::ifstream in(path, std::ios::binary);
-        state.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        state += ", " + std::to_string(bytes.size()) + " bytes, hash " +
+                 std::to_string(std::hash<std::string>{}(bytes));
     }
     return state;
 }
