@@ -1,6 +1,5 @@
 #include "settings/trace.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <deque>
 #include <optional>
@@ -11,10 +10,6 @@
 #include "settings/number_format.h"
 
 namespace {
-
-bool isControl(wchar_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
 
 // The arguments of a trace format. Its texts are the ones from outside (device names, values
 // from devices, files and the network), so their control characters are escaped, line ends
@@ -28,14 +23,14 @@ public:
     std::optional<FormatArg> next(const PrintfDirective& directive) override {
         std::optional<FormatArg> arg = source_.next(directive);
         if (!arg || !arg->isText() || arg->isNull()) return arg;
-        if (arg->kind() == FormatArg::Kind::Text) {
-            if (!needsTraceEscape(arg->text(), TraceLineEnds::Escape)) return arg;
-            appendEscapedForTrace(escaped_.emplace_back(), arg->text(), TraceLineEnds::Escape);
-        } else {
-            const std::wstring_view wide = arg->wideText();
-            if (std::none_of(wide.begin(), wide.end(), isControl)) return arg;
-            appendEscapedForTrace(escaped_.emplace_back(), toUtf8(wide), TraceLineEnds::Escape);
+        std::string converted;
+        std::string_view text = arg->text();
+        if (arg->kind() == FormatArg::Kind::WideText) {
+            converted = toUtf8(arg->wideText());
+            text = converted;
         }
+        if (!needsTraceEscape(text, TraceLineEnds::Escape)) return arg;
+        appendEscapedForTrace(escaped_.emplace_back(), text, TraceLineEnds::Escape);
         return FormatArg(std::string_view(escaped_.back()));
     }
 
