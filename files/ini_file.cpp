@@ -12,7 +12,8 @@ namespace {
 
 // Longest name, key or value the reader keeps, in bytes.
 constexpr std::size_t kMaxTokenBytes = 1023;
-// The largest file the reader looks at; the program writes a few hundred bytes.
+// The largest file the reader looks at; the program writes a few hundred bytes. A larger
+// file is not read, and then not written either.
 constexpr std::size_t kMaxIniFileBytes = std::size_t{1024} * 1024;
 
 // Graphic bytes start a key: printable ASCII other than the blank, and the bytes of UTF-8
@@ -110,13 +111,27 @@ void IniFile::load() {
     std::string failure;
     if (readSmallFile(path_, kMaxIniFileBytes, bytes, &failure)) {
         parse(bytes);
-    } else {
-        debugPrintf("%s: %s; the defaults are used\n", path_.c_str(), failure.c_str());
+        return;
     }
+    std::error_code error;
+    const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(path_, error));
+    if (missing) {
+        debugPrintf("%s: %s; the defaults are used\n", path_.c_str(), failure.c_str());
+        return;
+    }
+    // Something is there that could not be read: writing over it would lose it.
+    unreadable_ = failure;
+    debugPrintf("%s: %s; the defaults are used and the file is kept as it is (not saved)\n",
+                path_.c_str(), failure.c_str());
 }
 
 bool IniFile::save() const {
     if (sections_.empty()) return true;
+    if (!unreadable_.empty()) {
+        debugPrintf("%s: not saved: it could not be read (%s)\n", path_.c_str(),
+                    unreadable_.c_str());
+        return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (!std::filesystem::is_directory(folder_, error)) return false;

@@ -40,13 +40,17 @@ public:
     // The value; empty when the section or the key is missing.
     std::wstring getValue(std::wstring_view section, std::wstring_view key) const;
 
-    // Fills the store from the file, when there is one (a missing or unreadable file leaves it
-    // as it is).
+    // Fills the store from the file, when there is one. Only a regular file of at most 1 MiB
+    // (through a symbolic link too) is read. A missing file leaves the store as it is. Anything
+    // else at the path that cannot be read (a larger file, a named pipe, a device, a folder, a
+    // file without read permission, a link to nothing) also leaves the store as it is, and is
+    // then never written over: the trace says why.
     void load();
     // Writes the file when the store holds a section, making the "Harbrook" and "Velmora"
-    // folders when they are missing. False when the folders or the file could not be written;
-    // the file is written through a temporary file, so it is either the old file or the new
-    // one. True without touching the disk when there is no section.
+    // folders when they are missing. False when the folders or the file could not be written,
+    // or when load() found a file it could not read; the file is written through a temporary
+    // file, so it is either the old file or the new one. True without touching the disk when
+    // there is no section.
     bool save() const;
 
     // Fills the store from the bytes of a file:
@@ -73,6 +77,8 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path path_;
     std::map<std::wstring, Section, std::less<>> sections_;
+    // Why the file that load() found could not be read; empty when it was read or missing.
+    std::string unreadable_;
 };
 
 // The name of the program's store; the application makes the one store (main).

@@ -135,6 +135,22 @@ private:
     std::uint64_t suppressed_ = 0;
 };
 
+// How many bytes of a control character start at text[at]; 0 for any other byte. With Keep,
+// a line feed and a carriage return before one are no control characters here.
+std::size_t controlLength(std::string_view text, std::size_t at, TraceLineEnds lineEnds) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == 0xC2 && at + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text[at + 1]);
+        return next >= 0x80 && next <= 0x9F ? 2 : 0;  // a C1 control in UTF-8
+    }
+    if (byte >= 0x20 && byte != 0x7F) return 0;
+    if (lineEnds == TraceLineEnds::Keep &&
+        (byte == '\n' || (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n'))) {
+        return 0;
+    }
+    return 1;
+}
+
 std::atomic<TraceWriter*> g_writer{nullptr};
 std::terminate_handler g_previousTerminate = nullptr;
 
@@ -209,9 +225,40 @@ bool applyTraceOption(std::string_view argument) {
     return true;
 }
 
+bool needsTraceEscape(std::string_view text, TraceLineEnds lineEnds) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (controlLength(text, at, lineEnds) != 0) return true;
+    }
+    return false;
+}
+
+void appendEscapedForTrace(std::string& out, std::string_view text, TraceLineEnds lineEnds) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t control = controlLength(text, at, lineEnds);
+        if (control == 0) {
+            out += text[at++];
+            continue;
+        }
+        for (const std::size_t end = at + control; at < end; ++at) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+}
+
 void writeTrace(std::string_view text) {
     if (text.empty() || !traceEnabled()) return;
-    writer().append(text);
+    if (!needsTraceEscape(text, TraceLineEnds::Keep)) {
+        writer().append(text);
+        return;
+    }
+    std::string escaped;
+    escaped.reserve(text.size() + 16);
+    appendEscapedForTrace(escaped, text, TraceLineEnds::Keep);
+    writer().append(escaped);
 }
 
 void flushTrace() {

@@ -44,9 +44,28 @@ inline constexpr std::string_view kTraceOption = "--trace";
 // on and returns true; otherwise changes nothing and returns false.
 bool applyTraceOption(std::string_view argument);
 
-// Hands `text` as given (callers bring their own line ends) to the trace; nothing while the
-// trace is off. Errors of the output are ignored: tracing never stops the program.
+// Hands `text` (callers bring their own line ends) to the trace; nothing while the trace is
+// off. Its line feeds, and a carriage return right before a line feed, are written as they
+// are; every other control character is escaped (TraceLineEnds::Keep). Errors of the output
+// are ignored: tracing never stops the program.
 void writeTrace(std::string_view text);
+
+// The trace is read on a terminal, and much of what it shows comes from outside (names and
+// texts that devices, the network and files send). A control character there could clear
+// the screen, move the cursor or start a line that looks like one of the program's own, so
+// the trace writes each control character as \xNN per byte: the bytes 0x00 to 0x1F and 0x7F,
+// and the C1 controls U+0080 to U+009F (two bytes each in UTF-8). All other UTF-8 text,
+// invalid bytes included, is kept as it is.
+enum class TraceLineEnds {
+    // The program's own text: line feeds and a carriage return before a line feed stay.
+    Keep,
+    // A text from outside, put into a line: its line ends are escaped too.
+    Escape,
+};
+// Whether `text` holds a character that appendEscapedForTrace would change.
+bool needsTraceEscape(std::string_view text, TraceLineEnds lineEnds);
+// Appends `text` to `out` with its control characters escaped.
+void appendEscapedForTrace(std::string& out, std::string_view text, TraceLineEnds lineEnds);
 
 // Writes out everything collected so far and returns once it is written.
 void flushTrace();

@@ -128,9 +128,13 @@ std::wstring formatPrintf(std::wstring_view format, std::initializer_list<Format
 }
 
 std::size_t vformatPrintfTo(char* buffer, std::size_t size, const char* format, std::va_list args) {
-    if (buffer == nullptr || size == 0) return 0;
     VaListPrintfArgs source(args);
-    return printfToBuffer(buffer, size, format != nullptr ? format : "", source, kProgramOptions)
+    return formatPrintfTo(buffer, size, format, source);
+}
+
+std::size_t formatPrintfTo(char* buffer, std::size_t size, const char* format, PrintfArgs& args) {
+    if (buffer == nullptr || size == 0) return 0;
+    return printfToBuffer(buffer, size, format != nullptr ? format : "", args, kProgramOptions)
         .written;
 }
 

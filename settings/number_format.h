@@ -43,6 +43,8 @@ std::wstring formatPrintf(std::wstring_view format, std::initializer_list<Format
 // bytes are written, cut at a character boundary, and a terminating zero always follows (when
 // size is not 0). Returns the number of bytes written before the zero.
 std::size_t vformatPrintfTo(char* buffer, std::size_t size, const char* format, std::va_list args);
+// The same with the arguments from any source (the trace's, which escapes texts from outside).
+std::size_t formatPrintfTo(char* buffer, std::size_t size, const char* format, PrintfArgs& args);
 
 // The leading decimal integer of a text, as a settings text is read back: leading blanks
 // (space, tab, line ends, form feed, vertical tab), an optional sign, then decimal digits.

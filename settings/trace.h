@@ -18,10 +18,12 @@
 
 inline constexpr std::size_t kTraceBufferSize = 2048;
 
-// Formats the arguments and writes the text as it is; callers bring their own line ends.
+// Formats the arguments and writes the text; callers bring their own line ends. The control
+// characters of its text arguments (%s, %ls), line ends included, are escaped as the trace
+// sink escapes them (platform/trace_sink.h): a text from outside cannot end the line.
 void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes a wide text followed by "\n".
+// Writes a wide text, its control characters escaped as in a text argument, followed by "\n".
 void debugPrintLine(std::wstring_view text);
 
 // Formats the arguments and returns the text as a wide text; writes nothing.

@@ -9,6 +9,7 @@
 
 #include "comm/conmon/dapi_step.h"
 #include "comm/conmon/link_trace.h"
+#include "platform/trace_sink.h"
 #include "settings/trace.h"
 
 namespace {
@@ -257,8 +258,11 @@ void ConMonAPI::handle_connect_response(conmon_client* client, conmon_client_req
     if (state == CONMON_CLIENT_CONNECTED) {
         const char* deviceName = conmon_client_get_dante_device_name(client);
         const char* dnsDomain = conmon_client_get_dns_domain_name(client);
-        debugPrintf("  Networks are %s\n",
-                    formatNetworks(conmon_client_get_networks(client)).c_str());
+        // The program's own text of one line per network: written whole, with its line ends.
+        if (traceEnabled()) {
+            writeTrace("  Networks are " + formatNetworks(conmon_client_get_networks(client)) +
+                       "\n");
+        }
         debugPrintf("  Dante device name is \"%s\"\n", deviceName != nullptr ? deviceName : "");
         debugPrintf("  DNS domain name is \"%s\"\n", dnsDomain != nullptr ? dnsDomain : "");
     }

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "dante/runtime/aud_format.h"
 #include "dante/runtime/aud_string.h"
@@ -192,13 +194,21 @@ void aud_log_debugger_sink(aud_log* log, const char* /*timestamp*/, uint32_t lev
         !passes(level, log->sink_levels[AUD_LOG_SINK_DEBUGGER]) || !traceEnabled()) {
         return;
     }
+    // The line may carry names and values from the network: everything but its own line end
+    // is escaped, so it can neither drive the terminal nor start a line that looks like another.
+    std::string_view body(text);
+    const bool ended = body.ends_with('\n');
+    if (ended) body.remove_suffix(1);
+    std::string shown;
+    appendEscapedForTrace(shown, body, TraceLineEnds::Escape);
+    if (ended) shown += '\n';
     char line[kDebuggerLineMax + 1];
     int length = 0;
     if (log->name[0] != '\0') {
-        length =
-            aud_format(line, sizeof line, "%s:%s:%s", log->name, aud_log_level_name(level), text);
+        length = aud_format(line, sizeof line, "%s:%s:%s", log->name, aud_log_level_name(level),
+                            shown.c_str());
     } else {
-        length = aud_format(line, sizeof line, "%s:%s", aud_log_level_name(level), text);
+        length = aud_format(line, sizeof line, "%s:%s", aud_log_level_name(level), shown.c_str());
     }
     if (length > 0) writeTrace(std::string_view(line, std::min<size_t>(length, sizeof line - 1)));
 }

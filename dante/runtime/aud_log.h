@@ -94,7 +94,8 @@ void aud_log_write(aud_log* log, uint32_t level, const aud_timeval* time, const 
 // Writes "<name>:<level name>:<text>" (or "<level name>:<text>" without a name), cut to
 // 2047 characters, to the debugger output when the level passes the debugger sink's level.
 // Here the debugger output is the program's trace (platform/trace_sink.h): nothing is
-// formatted or written while the trace is off.
+// formatted or written while the trace is off. The text is one line: its control characters
+// are escaped (TraceLineEnds::Escape), all but the line feed that ends it.
 void aud_log_debugger_sink(aud_log* log, const char* timestamp, uint32_t level, const char* text);
 
 // "None", "Critical", "Error", "Warning", "Notice", "Info", "Debug", "Verbose"; "Undef"

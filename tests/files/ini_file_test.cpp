@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/files/files_test_support.h"
@@ -153,6 +154,46 @@ TEST_F(IniFileTest, WhatIsNotReadIsTracedWithItsReason) {
     EXPECT_TRUE(store.sections().empty());
     EXPECT_NE(trace.text().find(iniPath().string() + ": larger than 1048576 bytes"),
               std::string::npos);
+}
+
+// Something at the path that could not be read is never written over, whatever the store
+// holds by then; a missing file is created.
+TEST_F(IniFileTest, AFileThatCouldNotBeReadIsNotSavedOver) {
+    const std::filesystem::path folder = iniPath().parent_path();
+    std::error_code ignored;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, true},
+        {"over 1 MiB",
+         [&] { filestest::writeFile(iniPath(), std::string((std::size_t{1} << 20) + 1, ';')); },
+         false},
+        {"a link to nothing",
+         [&] { std::filesystem::create_symlink(folder / "gone.ini", iniPath()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.make();
+        const auto before = std::filesystem::symlink_status(iniPath()).type();
+        const std::uintmax_t size = std::filesystem::file_size(iniPath(), ignored);
+        IniFile store(L"Velmora.ini");
+        store.load();
+        store.addSection(L"ddm");
+        store.setValue(L"ddm", L"servername", L"ddm.example");
+        EXPECT_EQ(store.save(), c.saved);
+        if (c.saved) {
+            EXPECT_NE(filestest::readFile(iniPath()).find("servername = ddm.example"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(std::filesystem::symlink_status(iniPath()).type(), before);
+            EXPECT_EQ(std::filesystem::file_size(iniPath(), ignored), size);
+        }
+    }
 }
 
 TEST_F(IniFileTest, KeysOutsideAnExistingSectionAreDropped) {

@@ -21,6 +21,31 @@ TEST(TraceSink, WritesTheTextAsGiven) {
     EXPECT_EQ(capture.text(), "first line\nno line end");
 }
 
+// The program's own texts keep their line ends; every other control character reaches the
+// terminal escaped, and UTF-8 text (a character from U+00A0 on) stays as it is.
+TEST(TraceSink, ControlCharactersAreEscapedAndLineEndsKept) {
+    struct Case {
+        std::string_view given;
+        std::string_view written;
+    };
+    // clang-format off
+    static const Case kCases[] = {
+        {"Rx Device: \x1b[2JStage\n",          "Rx Device: \\x1b[2JStage\n"},
+        {"over\rwrite\n",                       "over\\x0dwrite\n"},
+        {"own line\r\n",                        "own line\r\n"},
+        {"\nHeader\nHBMsgPacket: 0x5a\n\n",     "\nHeader\nHBMsgPacket: 0x5a\n\n"},
+        {"del\x7f tab\t bell\a end\r",          "del\\x7f tab\\x09 bell\\x07 end\\x0d"},
+        {"csi \xc2\x9b" "2J",                  "csi \\xc2\\x9b" "2J"},
+        {"B\xc3\xbchne \xe2\x82\xac \xc2\xa0 \xff\n", "B\xc3\xbchne \xe2\x82\xac \xc2\xa0 \xff\n"},
+    };
+    // clang-format on
+    for (const Case& c : kCases) {
+        StderrCapture capture;
+        writeTrace(c.given);
+        EXPECT_EQ(capture.text(), c.written) << c.written;
+    }
+}
+
 TEST(TraceSink, LinesOfConcurrentThreadsNeverInterleave) {
     constexpr int kThreads = 8;
     constexpr int kLines = 200;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text_encoding.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
@@ -22,6 +23,21 @@ TEST(Trace, DebugPrintLineAddsALineEnd) {
     debugPrintLine(L"");
     debugPrintLine(L"caf\u00e9");
     EXPECT_EQ(capture.text(), "\ncaf\xC3\xA9\n");
+}
+
+// A name from the network cannot drive the terminal or forge a line: the control characters
+// of a text argument are escaped, line ends included, while the format's own line ends stay.
+TEST(Trace, TextsFromOutsideCannotEndTheLine) {
+    const std::string name = "\x1b[2JStage\rDesk\x7f\n!! Harbrook Rx Message Error: forged\n";
+    const std::string shown =
+        "\\x1b[2JStage\\x0dDesk\\x7f\\x0a!! Harbrook Rx Message Error: forged\\x0a";
+    StderrCapture capture;
+    debugPrintf("\nRx Device: %s\r\n", name.c_str());
+    debugPrintf("Name: %ls\n", fromUtf8(name).c_str());
+    debugPrintf("%s|%s\n", "a\tb", "B\xc3\xbchne");
+    debugPrintLine(fromUtf8(name));
+    EXPECT_EQ(capture.text(), "\nRx Device: " + shown + "\r\nName: " + shown +
+                                  "\na\\x09b|B\xc3\xbchne\n" + shown + "\n");
 }
 
 TEST(Trace, FormatToStringReturnsAWideText) {

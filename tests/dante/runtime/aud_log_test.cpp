@@ -127,6 +127,15 @@ TEST_F(AudLogTest, DebuggerSinkNamesTheLogger) {
     EXPECT_STREQ(aud_log_level_name(AUD_LOG_VERBOSE), "Verbose");
 }
 
+// A name from the network inside a line reaches the trace escaped; the line keeps its end.
+TEST_F(AudLogTest, DebuggerSinkEscapesTheLine) {
+    log->threshold = AUD_LOG_ERROR;
+    log->sink_levels[AUD_LOG_SINK_DEBUGGER] = AUD_LOG_ERROR;
+    StderrCapture capture;
+    aud_log_printf(log, AUD_LOG_ERROR, "op: '%s'\n", "\x1b[2JStage\r\n!! Harbrook Rx forged");
+    EXPECT_EQ(capture.text(), "Error:op: '\\x1b[2JStage\\x0d\\x0a!! Harbrook Rx forged'\n");
+}
+
 TEST_F(AudLogTest, NetworkSinkSplitsLongLines) {
     const aud_sockaddr destination = open_receiver();
     log->threshold = AUD_LOG_VERBOSE;
