@@ -142,7 +142,8 @@ TEST(ShellTest, FileDialogRequestsGoThroughTheHook) {
     request.save = true;
     request.defaultExtension = L"xml";
     request.filter = L"Extensible Markup Language (*.xml)";
-    request.proposedPath = L"/home/op/Harbrook/Stage-Desk";
+    request.folder = L"/home/op/Harbrook";
+    request.fileName = L"Stage-Desk";
     EXPECT_EQ(chooseFile(request), std::optional<std::wstring>(L"/tmp/Stage-Desk.xml"));
     setFileDialogHook(previous);
     EXPECT_TRUE(seen.save);
