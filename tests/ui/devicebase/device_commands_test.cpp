@@ -18,6 +18,7 @@
 #include "tests/files/files_test_support.h"
 #include "tests/ui/devicebase/device_window_stack.h"
 #include "tests/ui/framework/file_dialog_probe.h"
+#include "tests/ui/framework/scoped_environment.h"
 #include "tests/ui/framework/screenshot.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "ui/controls/device_boxes.h"
@@ -389,7 +390,7 @@ TEST_F(DeviceCommandsStackTest, ConfigurationOfAnotherModelOrNewerFirmwareIsRefu
 TEST_F(DeviceCommandsStackTest, SaveAndLoadOpenTheConfigurationFolder) {
     DeviceBaseDlg& window = openConnected(L"sim-611", L"611");
     filestest::TempFolder home;
-    const TestHome testHome(home.path());
+    const ScopedEnvironment testHome("HOME", home.path().string());
     const OpenedFileDialog saving =
         fileDialogOpenedBy([&] { window.saveConfiguration(); }, "save_configuration_file_dialog");
     EXPECT_EQ(saving.folder, home / "Harbrook");

@@ -4,7 +4,6 @@
 // lists and the text of its file-name box, writes a screenshot of it and cancels it.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -37,19 +36,3 @@ inline OpenedFileDialog fileDialogOpenedBy(const std::function<void()>& command,
     EXPECT_TRUE(watcher.done) << "a file dialog opened";
     return seen;
 }
-
-// HOME points at a folder of the test's own while it exists.
-class TestHome {
-public:
-    explicit TestHome(std::filesystem::path folder) : folder_(std::move(folder)) {
-        if (const char* home = getenv("HOME")) previous_ = home;
-        setenv("HOME", folder_.c_str(), 1);
-    }
-    ~TestHome() { setenv("HOME", previous_.c_str(), 1); }
-    TestHome(const TestHome&) = delete;
-    TestHome& operator=(const TestHome&) = delete;
-
-private:
-    std::filesystem::path folder_;
-    std::string previous_;
-};

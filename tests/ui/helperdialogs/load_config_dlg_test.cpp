@@ -13,6 +13,7 @@
 #include "comm/vendor_message_ids.h"
 #include "tests/files/files_test_support.h"
 #include "tests/ui/framework/file_dialog_probe.h"
+#include "tests/ui/framework/scoped_environment.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
 #include "ui/framework/message_texts.h"
@@ -141,7 +142,7 @@ TEST(LoadConfiguration, TheCommandAsksForAFile) {
 // anything was saved, the home folder.
 TEST(LoadConfiguration, TheFileDialogOpensInTheConfigurationFolder) {
     filestest::TempFolder home;
-    const TestHome testHome(home.path());
+    const ScopedEnvironment testHome("HOME", home.path().string());
     NoLink link;
     const auto opened = [&](const char* screenshot) {
         return fileDialogOpenedBy([&] { runLoadConfiguration(nullptr, {}, link); }, screenshot);
