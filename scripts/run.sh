@@ -50,10 +50,11 @@ as_user() {
 "$PWD/scripts/install-deps.sh"
 # A configured tree is only built: the build reconfigures it by itself when a CMake file changed.
 [ -f build/release/build.ninja ] ||
-    as_user cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    as_user cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 targets=(velmora)
 [ "$simulated" = 1 ] && targets+=(velmora_demo_network)
-as_user cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
+# The build reports on standard error, so that what the program prints (--version) stands alone.
+as_user cmake --build build/release -j "$(nproc)" --target "${targets[@]}" >&2
 
 if [ "$simulated" = 0 ]; then
     exec build/release/app/velmora "$@"
