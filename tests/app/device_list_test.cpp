@@ -159,9 +159,10 @@ std::set<QRgb> cellColours(QTreeWidget& list, int row, int column) {
     return colours;
 }
 
-// Up, Down, Home and End select rows that show their texts on the selection's colour.
+// Up, Down, Home and End select rows that show their texts on the selection's colour (the last
+// row is of an HTTP-API model, whose texts have a colour of their own).
 TEST_F(DeviceListTest, RowsSelectedByKeyboardShowTheirTexts) {
-    devices = {device("alpha"), device("bravo", "611"), device("charlie")};
+    devices = {device("alpha"), device("bravo", "611"), device("charlie", "8637")};
     page().refreshDeviceList();
     QTreeWidget& widget = *page().list().widget();
     widget.setFocus();
@@ -187,6 +188,8 @@ TEST_F(DeviceListTest, RowsSelectedByKeyboardShowTheirTexts) {
     }
     QTest::keyClick(&widget, Qt::Key_Down);
     saveScreenshot(*dialog_, "device_list_keyboard_selected");
+    QTest::keyClick(&widget, Qt::Key_End);
+    saveScreenshot(*dialog_, "device_list_keyboard_selected_http_api");
 }
 
 }  // namespace
