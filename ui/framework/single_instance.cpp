@@ -27,7 +27,7 @@ QString socketNamePart(const QString& display) {
 }  // namespace
 
 QString displayName() {
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (!wayland.isEmpty()) return wayland;
     QString x = qEnvironmentVariable("DISPLAY");
     if (!x.isEmpty()) {
