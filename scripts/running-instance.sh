@@ -22,7 +22,7 @@ running_velmora() {
     for dir in "$proc"/[0-9]*; do
         read -r comm 2>/dev/null <"$dir/comm" || continue
         [ "$comm" = velmora ] && [ -r "$dir/environ" ] || continue
-        [ "$(stat -c %u "$dir")" = "$uid" ] || continue
+        [ "$(stat -c %u "$dir" 2>/dev/null)" = "$uid" ] || continue
         wayland="" x=""
         while IFS= read -r -d '' entry; do
             case $entry in
