@@ -21,7 +21,9 @@ QString socketNamePart(const QString& display) {
     part.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
     if (part.size() <= kMaxDisplayPartLength) return part;
     return QString::fromLatin1(
-        QCryptographicHash::hash(display.toUtf8(), QCryptographicHash::Sha256).toHex().left(kMaxDisplayPartLength));
+        QCryptographicHash::hash(display.toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(kMaxDisplayPartLength));
 }
 
 }  // namespace
