@@ -47,6 +47,9 @@ constexpr wchar_t kUnmanaged[] = L"<unmanaged>";
 constexpr int kFilterWidth = 150;
 constexpr int kDomainWidth = 150;
 constexpr wchar_t kOnlineHelpUrl[] = L"https://www.harbrook.example/velmora/help";
+constexpr wchar_t kTextNoBrowser[] =
+    L"No web browser could be started for the online help. Open its address in a browser:\n\n";
+constexpr wchar_t kTitleOnlineHelp[] = L"Online Help";
 
 // Toolbar slots (separators of toolbar 138).
 constexpr int kSlotSpace = 1;
@@ -339,7 +342,10 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
             }
             return true;
         case kCmdOnlineHelp:
-            openUrl(kOnlineHelpUrl);
+            if (!openUrl(kOnlineHelpUrl)) {
+                messageBox(this, std::wstring(kTextNoBrowser) + kOnlineHelpUrl, kTitleOnlineHelp,
+                           MessageBoxIcon::Exclamation);
+            }
             return true;
         case kCmdCreateView:
             page_->createVenueView();

@@ -32,6 +32,9 @@ int CHarbrookControllerApp::run() {
                                 : settings_.instanceName);
     if (!instance.claim()) {
         secondInstance_ = true;
+        std::fprintf(stderr,
+                     "velmora: already running on display %s; brought its window to the front\n",
+                     displayName().toLocal8Bit().constData());
         return 0;
     }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// CHarbrookControllerApp: the life of the process. One instance per user runs at a time (a
-// second one activates the first and ends); the INI file is read; the Dante services (the
-// ConMon link, the request side and the worker thread) start; the main dialog runs modally,
-// its loop being the program's message loop; after the close protocol has ended it, the
-// worker is stopped in order and the services are freed.
+// CHarbrookControllerApp: the life of the process. One instance per user and display runs at a
+// time (a second one activates the first, says so on standard error and ends); the INI file is
+// read; the Dante services (the ConMon link, the request side and the worker thread) start; the
+// main dialog runs modally, its loop being the program's message loop; after the close
+// protocol has ended it, the worker is stopped in order and the services are freed.
 //
 // The caller makes the QApplication first.
 

@@ -9,7 +9,11 @@
 # avahi-daemon on a network of two namespaces the script makes (root needed): the program runs
 # in "velmora-demo" (10.77.0.1), the devices' adverts come from "velmora-demo-net" (10.77.0.2,
 # the devices named at 10.77.0.10 and up),
-# so the program finds them by its normal mDNS discovery. Everything is removed on exit.
+# so the program finds them by its normal mDNS discovery. Everything is removed on exit. It
+# refuses to start while a Velmora of the same user runs on the same display: that one cannot
+# see the simulated network, and a new start would only raise it.
+#
+# Options other than --simulated go to the program (--help, --version ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +25,17 @@ fi
 if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
     echo "run.sh --simulated makes network namespaces: run it as root (sudo)" >&2
     exit 1
+fi
+if [ "$simulated" = 1 ]; then
+    program_user=${SUDO_USER:-root}
+    if [ "$program_user" = root ]; then
+        echo "run.sh --simulated: the program runs as root (no SUDO_USER to run it as; start the script with sudo from your own account to run it as yourself)" >&2
+    fi
+    . scripts/running-instance.sh
+    if pid=$(running_velmora "$(id -u "$program_user")" "$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")"); then
+        echo "run.sh --simulated: Velmora already runs for $program_user on this display (process $pid) outside the simulated network, so it cannot see the simulated devices, and a start here would only bring it to the front: close it, then run the script again" >&2
+        exit 1
+    fi
 fi
 
 # Under sudo the checkout's files (the build tree among them) belong to the user who called it.
@@ -35,10 +50,11 @@ as_user() {
 "$PWD/scripts/install-deps.sh"
 # A configured tree is only built: the build reconfigures it by itself when a CMake file changed.
 [ -f build/release/build.ninja ] ||
-    as_user cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    as_user cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 targets=(velmora)
 [ "$simulated" = 1 ] && targets+=(velmora_demo_network)
-as_user cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
+# The build reports on standard error, so that what the program prints (--version) stands alone.
+as_user cmake --build build/release -j "$(nproc)" --target "${targets[@]}" >&2
 
 if [ "$simulated" = 0 ]; then
     exec build/release/app/velmora "$@"

@@ -16,6 +16,7 @@
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
 #include "res/dialogs/main_dialog_template.h"
+#include "tests/ui/framework/scoped_environment.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/list_view.h"
 #include "ui/framework/single_instance.h"
@@ -121,6 +122,40 @@ TEST_F(AppLifecycleTest, ASecondInstanceActivatesTheFirstAndEnds) {
     EXPECT_TRUE(second.wasSecondInstance());
     EXPECT_FALSE(dialogMade);
     EXPECT_EQ(g_danteApi.load(), nullptr);  // nothing was started
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(20)));
+}
+
+// One instance per user and display: a start on the running instance's display raises it and
+// ends; a start on another display (another session of the same user) runs.
+TEST_F(AppLifecycleTest, OneInstancePerDisplay) {
+    const ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    std::optional<SingleInstance> first;
+    {
+        const ScopedEnvironment display("DISPLAY", ":91");
+        first.emplace(instanceName);
+    }
+    ASSERT_TRUE(first->claim());
+    int activations = 0;
+    first->setActivationHandler([&] { ++activations; });
+    struct Case {
+        const char* display;
+        bool secondInstance;
+    };
+    const Case cases[] = {{":91.0", true}, {":92", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        const ScopedEnvironment display("DISPLAY", c.display);
+        bool dialogMade = false;
+        CHarbrookControllerApp::Settings made = settings(unusedPort());
+        made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+            dialogMade = true;
+            dialog.OnCancel();
+        };
+        CHarbrookControllerApp app(std::move(made), ini);
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(app.wasSecondInstance(), c.secondInstance);
+        EXPECT_EQ(dialogMade, !c.secondInstance);
+    }
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(20)));
 }
 

@@ -88,9 +88,14 @@ TEST(CommandLine, FollowsThePlatformsHabitsWithoutStartingTheProgram) {
     }
     EXPECT_EQ(activations, 0);
 
-    // A plain start finds the running instance and raises it: what none of the above did.
+    // A plain start finds the running instance and raises it: what none of the above did. It
+    // says so in one line.
     const ProgramRun plain = runProgram({}, home.path());
     EXPECT_EQ(plain.status, 0);
+    const QStringList said = plain.err.split(QLatin1Char('\n')).filter(QStringLiteral("velmora:"));
+    ASSERT_EQ(said.size(), 1) << plain.err.toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("velmora: already running on display ")))
+        << plain.err.toStdString();
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(30)));
 }
 

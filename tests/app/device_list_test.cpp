@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTest>
 #include <QTreeWidget>
+#include <set>
 #include <vector>
 
 #include "app/device_info_page.h"
@@ -142,6 +145,51 @@ TEST_F(DeviceListTest, AColumnWidensForALongerTextAndNarrowsWhenItGoes) {
     page().refreshDeviceList();
     EXPECT_EQ(page().list().rowCount(), 0);
     EXPECT_LE(page().list().columnWidth(1), narrow) << "back to the header's width";
+}
+
+// The colours painted inside a cell of the list (its grid lines left out).
+std::set<QRgb> cellColours(QTreeWidget& list, int row, int column) {
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect cell = list.visualRect(list.model()->index(row, column)).adjusted(2, 2, -3, -3);
+    std::set<QRgb> colours;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours;
+}
+
+// Up, Down, Home and End select rows that show their texts on the selection's colour (the last
+// row is of an HTTP-API model, whose texts have a colour of their own).
+TEST_F(DeviceListTest, RowsSelectedByKeyboardShowTheirTexts) {
+    devices = {device("alpha"), device("bravo", "611"), device("charlie", "8637")};
+    page().refreshDeviceList();
+    QTreeWidget& widget = *page().list().widget();
+    widget.setFocus();
+    const QRgb highlight = widget.palette().color(QPalette::Highlight).rgb();
+    saveScreenshot(*dialog_, "device_list_keyboard_none_selected");
+    struct Move {
+        Qt::Key key;
+        int row;
+    };
+    const Move moves[] = {
+        {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}};
+    for (const Move& move : moves) {
+        QTest::keyClick(&widget, move.key);
+        ASSERT_EQ(page().list().selectedRow(), move.row);
+        EXPECT_EQ(page().list().text(move.row, 1),
+                  fromUtf8(devices[static_cast<std::size_t>(move.row)].name));
+        for (int column : {1, 2}) {
+            const std::set<QRgb> colours = cellColours(widget, move.row, column);
+            EXPECT_GT(colours.size(), 2u)
+                << "row " << move.row << ", column " << column << ": a text is drawn";
+            EXPECT_TRUE(colours.contains(highlight)) << "the selection shows";
+        }
+    }
+    QTest::keyClick(&widget, Qt::Key_Down);
+    saveScreenshot(*dialog_, "device_list_keyboard_selected");
+    QTest::keyClick(&widget, Qt::Key_End);
+    saveScreenshot(*dialog_, "device_list_keyboard_selected_http_api");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "files/ini_file.h"
 #include "models/catalog.h"
 #include "res/dialogs/main_dialog_template.h"
+#include "ui/framework/shell.h"
 
 namespace {
 
@@ -95,6 +96,36 @@ TEST_F(MainDialogTest, AToolbarControlThatCannotBeMadeLeavesTheTimerRunning) {
     EXPECT_TRUE(dialog.hasTimer(CHarbrookControllerDlg::kHousekeepingTimer));
     dialog.OnCancel();
     EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(20)));
+}
+
+// Online Help opens its page in the browser; where no browser starts, a box gives the address.
+TEST_F(MainDialogTest, OnlineHelpWithoutABrowserShowsTheAddress) {
+    CHarbrookControllerDlg& dialog = open();
+    std::vector<MessageBoxRequest> boxes;
+    const MessageBoxHook previousBox = setMessageBoxHook([&](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return IDOK;
+    });
+    for (const bool browserStarts : {true, false}) {
+        std::vector<std::wstring> opened;
+        const OpenUrlHook previousUrl = setOpenUrlHook([&](const std::wstring& url) {
+            opened.push_back(url);
+            return browserStarts;
+        });
+        boxes.clear();
+        EXPECT_TRUE(dialog.bars().trigger(kCmdOnlineHelp));
+        setOpenUrlHook(previousUrl);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(opened[0].starts_with(L"https://"));
+        if (browserStarts) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(opened[0]), std::wstring::npos) << "the address";
+            EXPECT_EQ(boxes[0].title, L"Online Help");
+        }
+    }
+    setMessageBoxHook(previousBox);
 }
 
 TEST_F(MainDialogTest, DemoModeListsTheDemoDevicesAndFilters) {

@@ -136,7 +136,7 @@ void DeviceBaseDlg::saveConfiguration() {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::optional<std::wstring> chosen = chooseFile(
-        {this, true, L"xml", kConfigurationFilter, (folder / device->deviceName).wstring()});
+        {this, true, L"xml", kConfigurationFilter, folder.wstring(), device->deviceName});
     if (!chosen) return;
     debugPrintLine(*chosen);
     DeviceConfigFile file(*chosen, device);
@@ -151,7 +151,7 @@ void DeviceBaseDlg::loadConfiguration() {
     const std::filesystem::path folder = configurationFolder();
     debugPrintLine((folder / device->deviceName).wstring());
     const std::optional<std::wstring> chosen =
-        chooseFile({this, false, L"xml", kConfigurationFilter, folder.wstring()});
+        chooseFile({this, false, L"xml", kConfigurationFilter, folder.wstring(), {}});
     if (!chosen) return;
     debugPrintLine(*chosen);
     DeviceConfigFile file({}, device);

@@ -51,8 +51,13 @@ void prepareListView(QTreeWidget* list, const std::function<void(ControlNotify)>
     list->setAllColumnsShowFocus(true);
     list->setColumnCount(0);
     list->header()->setStretchLastSection(false);
+    // Grid lines as item borders. Once the items are styled, the selection needs colours of its
+    // own: without them a selected row is painted without its highlight, in the highlighted
+    // text's colour, so its texts vanish.
     list->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected { background: palette(highlight); color: "
+        "palette(highlighted-text); }"));
     QObject::connect(list, &QTreeWidget::itemClicked, list,
                      [list, report](QTreeWidgetItem* item, int column) {
                          rememberClick(list, item, column);

@@ -2,7 +2,9 @@
 
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 #include <mutex>
 
@@ -10,13 +12,22 @@
 
 namespace {
 
+// The folder itself, or its nearest parent that exists (a folder not made yet).
+QString existingFolder(const std::wstring& folder) {
+    QString existing = QDir::cleanPath(toQString(folder));
+    while (!QFileInfo(existing).isDir() && existing != QFileInfo(existing).path())
+        existing = QFileInfo(existing).path();
+    return existing;
+}
+
 std::optional<std::wstring> runFileDialog(const FileDialogRequest& request) {
     QFileDialog dialog(request.parent);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(toQString(request.defaultExtension));
     dialog.setNameFilter(toQString(request.filter));
-    if (!request.proposedPath.empty()) dialog.selectFile(toQString(request.proposedPath));
+    if (!request.folder.empty()) dialog.setDirectory(existingFolder(request.folder));
+    if (!request.fileName.empty()) dialog.selectFile(toQString(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return fromQString(dialog.selectedFiles().front());
 }

@@ -18,7 +18,8 @@ struct FileDialogRequest {
     bool save = false;              // a save dialog (asks before overwriting), else open
     std::wstring defaultExtension;  // appended when the user types a name without one ("xml")
     std::wstring filter;            // name filter, "Extensible Markup Language (*.xml)"
-    std::wstring proposedPath;      // folder, or folder and file name to propose
+    std::wstring folder;            // the folder listed first (its nearest existing parent)
+    std::wstring fileName;          // the name proposed in the name box; empty: none
 };
 
 // The path chosen; none when the user cancelled.

@@ -136,15 +136,17 @@ void openConfigurationForLoading(QWidget* parent, const std::filesystem::path& p
 
 void runLoadConfiguration(QWidget* parent, const std::vector<DeviceIdentity>& shownList,
                           ConfigLoadLink& link) {
-    DeviceConfigFile().defaultFolder();  // traced
-    const std::filesystem::path path = chooseConfigurationFile(parent);
+    const std::filesystem::path path =
+        chooseConfigurationFile(parent, DeviceConfigFile().defaultFolder());
     if (path.empty()) return;
     openConfigurationForLoading(parent, path, shownList, link);
 }
 
-std::filesystem::path chooseConfigurationFile(QWidget* parent) {
+std::filesystem::path chooseConfigurationFile(QWidget* parent,
+                                              const std::filesystem::path& folder) {
     FileDialogRequest request;
     request.parent = parent;
+    request.folder = folder.wstring();
     request.defaultExtension = L"xml";
     request.filter = L"Extensible Markup Language (*.xml)";
     const std::optional<std::wstring> chosen = chooseFile(request);

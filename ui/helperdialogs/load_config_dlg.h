@@ -54,5 +54,6 @@ void openConfigurationForLoading(QWidget* parent, const std::filesystem::path& p
                                  ConfigLoadLink& link);
 
 // The framework's open-file dialog for Load Configuration ("Extensible Markup Language
-// (*.xml)", extension "xml"); an empty path when the user cancels.
-std::filesystem::path chooseConfigurationFile(QWidget* parent);
+// (*.xml)", extension "xml"), listing `folder` with an empty name box; an empty path when the
+// user cancels.
+std::filesystem::path chooseConfigurationFile(QWidget* parent, const std::filesystem::path& folder);

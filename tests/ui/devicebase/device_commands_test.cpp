@@ -15,7 +15,10 @@
 #include "files/device_config_file.h"
 #include "models/device_option.h"
 #include "res/dialogs/device_window_bars.h"
+#include "tests/files/files_test_support.h"
 #include "tests/ui/devicebase/device_window_stack.h"
+#include "tests/ui/framework/file_dialog_probe.h"
+#include "tests/ui/framework/scoped_environment.h"
 #include "tests/ui/framework/screenshot.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "ui/controls/device_boxes.h"
@@ -380,6 +383,22 @@ TEST_F(DeviceCommandsStackTest, ConfigurationOfAnotherModelOrNewerFirmwareIsRefu
         EXPECT_EQ(window.device->systemList->getInt(0), before);
     }
     std::filesystem::remove_all(folder);
+}
+
+// Save and Load open the file dialog in the configuration folder; Save proposes the device's
+// name, Load leaves the name box empty.
+TEST_F(DeviceCommandsStackTest, SaveAndLoadOpenTheConfigurationFolder) {
+    DeviceBaseDlg& window = openConnected(L"sim-611", L"611");
+    filestest::TempFolder home;
+    const ScopedEnvironment testHome("HOME", home.path().string());
+    const OpenedFileDialog saving =
+        fileDialogOpenedBy([&] { window.saveConfiguration(); }, "save_configuration_file_dialog");
+    EXPECT_EQ(saving.folder, home / "Harbrook");
+    EXPECT_EQ(saving.fileName, "sim-611");
+    const OpenedFileDialog loading =
+        fileDialogOpenedBy([&] { window.loadConfiguration(); }, "load_configuration_device_window");
+    EXPECT_EQ(loading.folder, home / "Harbrook");
+    EXPECT_EQ(loading.fileName, "");
 }
 
 TEST_F(DeviceCommandsStackTest, SavedConfigurationLoadsBackAndAFailedSaveIsReported) {

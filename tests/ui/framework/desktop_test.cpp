@@ -14,6 +14,7 @@
 
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/framework/gui_test_support.h"
+#include "tests/ui/framework/scoped_environment.h"
 #include "ui/framework/bitmaps.h"
 #include "ui/framework/dialog.h"
 #include "ui/framework/image_list.h"
@@ -142,7 +143,8 @@ TEST(ShellTest, FileDialogRequestsGoThroughTheHook) {
     request.save = true;
     request.defaultExtension = L"xml";
     request.filter = L"Extensible Markup Language (*.xml)";
-    request.proposedPath = L"/home/op/Harbrook/Stage-Desk";
+    request.folder = L"/home/op/Harbrook";
+    request.fileName = L"Stage-Desk";
     EXPECT_EQ(chooseFile(request), std::optional<std::wstring>(L"/tmp/Stage-Desk.xml"));
     setFileDialogHook(previous);
     EXPECT_TRUE(seen.save);
@@ -161,6 +163,51 @@ TEST(SingleInstanceTest, TheSecondInstanceActivatesTheFirst) {
     EXPECT_FALSE(second.claim());
     EXPECT_FALSE(second.isFirst());
     EXPECT_TRUE(processEventsUntil([&] { return activations == 1; }));
+}
+
+// One instance per user and display: a start on the display of a running instance finds it,
+// one on another display (another session of the user) runs beside it.
+TEST(SingleInstanceTest, OneInstancePerDisplay) {
+    const QString name =
+        QStringLiteral("Velmora.Display.%1").arg(QCoreApplication::applicationPid());
+    struct Display {
+        std::optional<std::string> wayland;
+        std::optional<std::string> x;
+    };
+    struct Case {
+        Display running;
+        Display starting;
+        bool sameDisplay;
+    };
+    const Case cases[] = {
+        {{{}, ":91"}, {{}, ":91"}, true},
+        {{{}, ":91"}, {{}, ":91.0"}, true},
+        {{{}, "localhost:10.0"}, {{}, "localhost:10"}, true},
+        {{{}, ":91"}, {{}, ":92"}, false},
+        {{{}, ":91"}, {{}, ":910"}, false},
+        {{"wayland-3", ":0"}, {"wayland-3", ":1"}, true},
+        {{"wayland-3", ":0"}, {"wayland-4", ":0"}, false},
+        {{"/run/user/1000/wayland-0", {}}, {"/run/user/1000/wayland-1", {}}, false},
+        {{"/run/user/1000/" + std::string(60, 'w'), {}},
+         {"/run/user/1000/" + std::string(61, 'w'), {}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.running.wayland.value_or("-") << " " << c.running.x.value_or("-") << " / "
+                     << c.starting.wayland.value_or("-") << " " << c.starting.x.value_or("-"));
+        std::optional<SingleInstance> running;
+        {
+            const ScopedEnvironment wayland("WAYLAND_DISPLAY", c.running.wayland);
+            const ScopedEnvironment x("DISPLAY", c.running.x);
+            running.emplace(name);
+        }
+        ASSERT_TRUE(running->claim());
+        const ScopedEnvironment wayland("WAYLAND_DISPLAY", c.starting.wayland);
+        const ScopedEnvironment x("DISPLAY", c.starting.x);
+        SingleInstance starting(name);
+        EXPECT_EQ(starting.claim(), !c.sameDisplay);
+    }
 }
 
 TEST(SingleInstanceTest, AStaleSocketIsTakenOver) {

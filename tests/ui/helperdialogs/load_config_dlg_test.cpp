@@ -12,6 +12,8 @@
 #include "comm/dante_api.h"
 #include "comm/vendor_message_ids.h"
 #include "tests/files/files_test_support.h"
+#include "tests/ui/framework/file_dialog_probe.h"
+#include "tests/ui/framework/scoped_environment.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
 #include "ui/framework/message_texts.h"
@@ -134,6 +136,24 @@ TEST(LoadConfiguration, TheCommandAsksForAFile) {
     EXPECT_EQ(asked[0].defaultExtension, L"xml");
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, L"Invalid device model in file");
+}
+
+// The file dialog lists the folder configurations are saved in, with an empty name box; before
+// anything was saved, the home folder.
+TEST(LoadConfiguration, TheFileDialogOpensInTheConfigurationFolder) {
+    filestest::TempFolder home;
+    const ScopedEnvironment testHome("HOME", home.path().string());
+    NoLink link;
+    const auto opened = [&](const char* screenshot) {
+        return fileDialogOpenedBy([&] { runLoadConfiguration(nullptr, {}, link); }, screenshot);
+    };
+    const OpenedFileDialog first = opened("load_configuration_nothing_saved");
+    EXPECT_EQ(first.folder, home.path());
+    EXPECT_EQ(first.fileName, "");
+    std::filesystem::create_directory(home / "Harbrook");
+    const OpenedFileDialog later = opened("load_configuration_file_dialog");
+    EXPECT_EQ(later.folder, home / "Harbrook");
+    EXPECT_EQ(later.fileName, "");
 }
 
 TEST(LoadConfiguration, AFileThatDoesNotOpenShowsItsError) {
