@@ -251,6 +251,54 @@ TEST_F(HttpApiTest, AnUnansweredQueryDoesNotHoldTheNamesBehindIt) {
     EXPECT_EQ(discovery.devices().size(), 1u);
 }
 
+TEST_F(HttpApiTest, ADeviceAnnouncedAfterABurstOfSilentNamesIsListedSoon) {
+    // 10,000 instances nobody answers the TXT query of, in a few datagrams, then a device.
+    responder->flood(kHttpServiceType, 10000);
+    ASSERT_TRUE(waitFor([&] { return discovery.isBusy(); }));
+    advertise();
+    // Some of the burst's time-outs, far fewer than one per name.
+    EXPECT_TRUE(waitFor([&] { return discovered(); }, 10s));
+}
+
+TEST_F(HttpApiTest, AnAdvertWithdrawnBeforeItsLookupEndsIsNotListed) {
+    primary.holdReplies();
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return primary.requestCount() > 0; }));  // being probed
+    primary.withdraw();
+    // The lookup ends with the advert, whatever its probe does.
+    ASSERT_TRUE(waitFor([&] { return !discovery.isBusy(); }));
+    primary.letGo();
+    EXPECT_TRUE(discovery.devices().empty());
+    // Announced anew, it is looked up again.
+    primary.announce();
+    EXPECT_TRUE(waitFor([&] { return discovery.listedDevices().size() == 1; }));
+}
+
+TEST_F(HttpApiTest, AReadThroughManyDeadInterfacesEndsWithinItsBound) {
+    // The device names 30 interfaces that take a request and never answer.
+    std::vector<std::unique_ptr<HttpApiDevice>> dead(30);
+    std::string list = "[";
+    for (auto& endpoint : dead) {
+        endpoint = std::make_unique<HttpApiDevice>();
+        ASSERT_TRUE(endpoint->ok());
+        endpoint->setFault(HttpApiDevice::Fault::Silent);
+        list +=
+            R"({"ifname":"Primary","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
+            std::to_string(endpoint->port()) + R"("},)";
+    }
+    list.back() = ']';
+    primary.setValue(kInterfacesKey, list);
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    EXPECT_EQ(discovery.findDevice(kHost)->endpoints.size(), kMaxDeviceEndpoints);
+
+    // Each dead endpoint would cost a read 3 s; the whole read may take 3 s.
+    HttpApiTransport transport({500, 3000, 3000});
+    const auto start = std::chrono::steady_clock::now();
+    discovery.getValue(transport, kHost, kManagementAddressKey);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
 TEST_F(HttpApiTest, ReadsAndWritesGoThroughTheVendorMessageForm) {
     advertise();
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
@@ -348,9 +396,9 @@ TEST_F(HttpApiTest, EachFailureKindIsReportedToTheRequestsCallback) {
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
     registeredDevice();
     service.startThread();
-    const HttpApiDevice::Fault faults[] = {HttpApiDevice::Fault::Slow, HttpApiDevice::Fault::Silent,
-                                           HttpApiDevice::Fault::ServerError,
-                                           HttpApiDevice::Fault::MalformedJson};
+    const HttpApiDevice::Fault faults[] = {
+        HttpApiDevice::Fault::Slow, HttpApiDevice::Fault::Silent, HttpApiDevice::Fault::ServerError,
+        HttpApiDevice::Fault::MalformedJson, HttpApiDevice::Fault::Redirect};
     for (const HttpApiDevice::Fault fault : faults) {
         SCOPED_TRACE(static_cast<int>(fault));
         primary.setFault(fault, 3000);  // slower than the request's time-out
@@ -402,9 +450,9 @@ TEST_F(HttpApiTest, AFailingPollChangesNothingAndTheNextGoodOneReportsTheDevices
     startPolled(changes);
     const std::size_t settled = changes.size();
 
-    const HttpApiDevice::Fault faults[] = {HttpApiDevice::Fault::ServerError,
-                                           HttpApiDevice::Fault::MalformedJson,
-                                           HttpApiDevice::Fault::UnexpectedForm};
+    const HttpApiDevice::Fault faults[] = {
+        HttpApiDevice::Fault::ServerError, HttpApiDevice::Fault::MalformedJson,
+        HttpApiDevice::Fault::UnexpectedForm, HttpApiDevice::Fault::Redirect};
     for (const HttpApiDevice::Fault fault : faults) {
         SCOPED_TRACE(static_cast<int>(fault));
         primary.setFault(fault);
