@@ -260,20 +260,6 @@ TEST_F(HttpApiTest, ADeviceAnnouncedAfterABurstOfSilentNamesIsListedSoon) {
     EXPECT_TRUE(waitFor([&] { return discovered(); }, 10s));
 }
 
-TEST_F(HttpApiTest, AnAdvertWithdrawnBeforeItsLookupEndsIsNotListed) {
-    primary.holdReplies();
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return primary.requestCount() > 0; }));  // being probed
-    primary.withdraw();
-    // The lookup ends with the advert, whatever its probe does.
-    ASSERT_TRUE(waitFor([&] { return !discovery.isBusy(); }));
-    primary.letGo();
-    EXPECT_TRUE(discovery.devices().empty());
-    // Announced anew, it is looked up again.
-    primary.announce();
-    EXPECT_TRUE(waitFor([&] { return discovery.listedDevices().size() == 1; }));
-}
-
 TEST_F(HttpApiTest, AReadThroughManyDeadInterfacesEndsWithinItsBound) {
     // The device names 30 interfaces that take a request and never answer.
     std::vector<std::unique_ptr<HttpApiDevice>> dead(30);
@@ -457,7 +443,7 @@ TEST_F(HttpApiTest, AFailingPollChangesNothingAndTheNextGoodOneReportsTheDevices
         SCOPED_TRACE(static_cast<int>(fault));
         primary.setFault(fault);
         secondary.setFault(fault);
-        // Two whole polls read every gain from both instances and get no value.
+        // Polls ask both instances for the gains again and again and get no value.
         const std::size_t before = primary.requestCount();
         ASSERT_TRUE(waitFor([&] { return primary.requestCount() >= before + 16; }));
     }
@@ -573,6 +559,26 @@ TEST_F(HttpApiProxyTest, DeviceRequestsNeverGoThroughAProxy) {
     EXPECT_EQ(serve(gainWrite(2, 14)).code(), ResponseOk);
     EXPECT_GT(primary.requestCount() + secondary.requestCount(), 10u);
     EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+TEST(HttpApiWithdrawal, AnAdvertWithdrawnBeforeItsLookupEndsIsNotListed) {
+    DanteDnssd::Settings settings;
+    settings.http = {500, 20000};  // the held probe outlasts the withdrawal
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device;
+    device.setValue(kInterfacesKey, "[]");
+    device.holdReplies();
+    device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+    ASSERT_TRUE(waitFor([&] { return device.requestCount() > 0; }));  // being probed
+    device.withdraw();
+    // The lookup ends with the advert, whatever its probe does.
+    ASSERT_TRUE(waitFor([&] { return !stack.discovery.isBusy(); }));
+    device.letGo();
+    EXPECT_TRUE(stack.discovery.devices().empty());
+    // Announced anew, it is looked up again.
+    device.announce();
+    EXPECT_TRUE(waitFor([&] { return stack.discovery.listedDevices().size() == 1; }));
 }
 
 // ---- Steps without a network ------------------------------------------------------------------
