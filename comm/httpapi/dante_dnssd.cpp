@@ -408,9 +408,10 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     }
     const DanteDnssdEndpoint& probe = lookup.probes[lookup.probeIndex];
     const char* key = lookup.probingManagement ? kManagementAddressKey : kInterfacesKey;
-    if (!lookup.probingManagement)
+    if (!lookup.probingManagement) {
         debugPrintf("DanteDnssd: Fetching interfaces from %s:%u\n", probe.ip.c_str(),
                     static_cast<unsigned>(probe.port));
+    }
     if (!lookup.probeTransport->startRead(
             probe.ip, probe.port, key,
             [this, &lookup](const std::string& reply) { onProbeReply(lookup, reply); })) {
