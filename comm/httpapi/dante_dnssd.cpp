@@ -47,7 +47,14 @@ struct DanteDnssd::Lookup {
     Lookup(const Lookup&) = delete;
     Lookup& operator=(const Lookup&) = delete;
 
-    void open(Stage opened, DNSServiceRef ref) {
+    // Keeps the operation a DNS-SD call made, or traces why the call failed ("Failed to
+    // resolve 'name': -65537").
+    void open(Stage opened, DNSServiceErrorType error, DNSServiceRef ref, const char* failedTo,
+              const std::string& name) {
+        if (error != kDNSServiceErr_NoError) {
+            debugPrintf("DanteDnssd: Failed to %s '%s': %d\n", failedTo, name.c_str(), error);
+            return;
+        }
         operation = ref;
         stage = opened;
         deadline = std::chrono::steady_clock::now() + owner.settings_.operationTimeout;
@@ -157,12 +164,7 @@ void DanteDnssd::advance(Lookup& lookup) {
             const DNSServiceErrorType error =
                 DNSServiceQueryRecord(&ref, 0, 0, fullName, kDNSServiceType_TXT,
                                       kDNSServiceClass_IN, onTxtReply, &lookup);
-            if (error == kDNSServiceErr_NoError) {
-                lookup.open(stage, ref);
-            } else {
-                debugPrintf("DanteDnssd: Failed to query TXT for '%s': %d\n",
-                            building.serviceName.c_str(), error);
-            }
+            lookup.open(stage, error, ref, "query TXT for", building.serviceName);
             return;
         }
         case Lookup::Stage::Resolve: {
@@ -171,12 +173,7 @@ void DanteDnssd::advance(Lookup& lookup) {
             const DNSServiceErrorType error =
                 DNSServiceResolve(&ref, 0, 0, building.serviceName.c_str(), kHttpServiceType,
                                   "local", onResolveReply, &lookup);
-            if (error == kDNSServiceErr_NoError) {
-                lookup.open(stage, ref);
-            } else {
-                debugPrintf("DanteDnssd: Failed to resolve '%s': %d\n",
-                            building.serviceName.c_str(), error);
-            }
+            lookup.open(stage, error, ref, "resolve", building.serviceName);
             return;
         }
         case Lookup::Stage::Addresses: {
@@ -186,12 +183,7 @@ void DanteDnssd::advance(Lookup& lookup) {
             const DNSServiceErrorType error =
                 DNSServiceGetAddrInfo(&ref, 0, 0, kDNSServiceProtocol_IPv4,
                                       lookup.lookupHost.c_str(), onAddrInfoReply, &lookup);
-            if (error == kDNSServiceErr_NoError) {
-                lookup.open(stage, ref);
-            } else {
-                debugPrintf("DanteDnssd: Failed to get address for '%s': %d\n",
-                            building.hostName.c_str(), error);
-            }
+            lookup.open(stage, error, ref, "get address for", building.hostName);
             return;
         }
         case Lookup::Stage::Probe:
