@@ -100,8 +100,9 @@ public:
     // The active record of the host, or none.
     std::optional<DanteDnssdDevice> findDevice(std::string_view hostName) const;
     // The value at the key path from the first endpoint of the host that gives one; none when
-    // none does (no answer, an error status without JSON, malformed JSON, a reply without a
-    // value). `reached`: whether any endpoint answered at all.
+    // none does (no answer, a status other than 2xx, malformed JSON, a reply without a value).
+    // `reached`: whether any endpoint answered at all. Both forms end within the transport's
+    // failOverMs, however many endpoints do not answer.
     std::optional<std::string> getValue(HttpApiTransport& transport, std::string_view hostName,
                                         std::string_view keyPath, bool* reached = nullptr);
     // Writes the value through the first endpoint that confirms it; false when none does.
