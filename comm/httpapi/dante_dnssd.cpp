@@ -22,6 +22,11 @@ std::string withoutLocalSuffix(std::string host) {
     return host;
 }
 
+HttpApiTransport::Deadline failOverDeadline(const HttpApiTransport& transport) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::milliseconds(transport.timeouts().failOverMs);
+}
+
 bool readable(DNSServiceRef ref) {
     if (ref == nullptr) return false;
     pollfd watched{DNSServiceRefSockFD(ref), POLLIN, 0};
@@ -30,10 +35,54 @@ bool readable(DNSServiceRef ref) {
 
 }  // namespace
 
+// One name on its way: the stage it is at, its open operation (at most one), the record being
+// built and, while probing, its own HTTP requests. Going, it closes what it still has open.
+struct DanteDnssd::Lookup {
+    enum class Stage { Txt, Resolve, Addresses, Probe, Done };
+
+    Lookup(DanteDnssd& owner, std::string serviceName) : owner(owner) {
+        building.serviceName = std::move(serviceName);
+    }
+    ~Lookup() { close(); }
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
+
+    // Keeps the operation a DNS-SD call made, or traces why the call failed ("Failed to
+    // resolve 'name': -65537").
+    void open(Stage opened, DNSServiceErrorType error, DNSServiceRef ref, const char* failedTo,
+              const std::string& name) {
+        if (error != kDNSServiceErr_NoError) {
+            debugPrintf("DanteDnssd: Failed to %s '%s': %d\n", failedTo, name.c_str(), error);
+            return;
+        }
+        operation = ref;
+        stage = opened;
+        deadline = std::chrono::steady_clock::now() + owner.settings_.operationTimeout;
+    }
+    void close() {
+        if (operation != nullptr) DNSServiceRefDeallocate(operation);
+        operation = nullptr;
+    }
+    bool finished() const { return operation == nullptr && !probing && next == Stage::Done; }
+
+    DanteDnssd& owner;
+    DanteDnssdDevice building;
+    Stage stage = Stage::Txt;  // of the open operation
+    Stage next = Stage::Txt;   // what follows once no operation is open
+    DNSServiceRef operation = nullptr;
+    std::chrono::steady_clock::time_point deadline{};
+    std::string lookupHost;
+    std::vector<std::string> addresses;
+    std::unique_ptr<HttpApiTransport> probeTransport;  // while probing
+    std::vector<DanteDnssdEndpoint> probes;
+    std::size_t probeIndex = 0;
+    bool probing = false;
+    bool probingManagement = false;
+};
+
 DanteDnssd::DanteDnssd() : DanteDnssd(Settings{}) {}
 
-DanteDnssd::DanteDnssd(Settings settings)
-    : settings_(std::move(settings)), probeTransport_(settings_.http) {}
+DanteDnssd::DanteDnssd(Settings settings) : settings_(std::move(settings)) {}
 
 DanteDnssd::~DanteDnssd() {
     exit();
@@ -58,113 +107,141 @@ void DanteDnssd::startBrowse() {
 }
 
 void DanteDnssd::step() {
-    if (browse_ == nullptr && operation_ == nullptr && !probing_) return;
+    if (browse_ == nullptr && lookups_.empty()) return;
     if (readable(browse_)) DNSServiceProcessResult(browse_);
-    if (readable(operation_)) DNSServiceProcessResult(operation_);
-    if (operation_ != nullptr && std::chrono::steady_clock::now() >= operationDeadline_) {
-        // No answer: the next name must not wait behind this one.
-        debugPrintf("DanteDnssd: No answer for '%s' - giving up\n", building_.serviceName.c_str());
-        closeOperation();
-        resolveNext_ = false;
-        if (operationKind_ == Operation::Addresses) addNext_ = !addresses_.empty();
-        addressesNext_ = false;
+    if (droppedNames_ != 0) {
+        debugPrintf("DanteDnssd: %zu names dropped - more than %zu waiting\n", droppedNames_,
+                    kMaxWaitingNames);
+        droppedNames_ = 0;
     }
-    if (probing_) probeTransport_.poll(0);
-    if (!probing_ && operation_ == nullptr) startNext();
-    busy_ = probing_ || operation_ != nullptr;
-}
-
-void DanteDnssd::openOperation(Operation kind, DNSServiceRef ref) {
-    operation_ = ref;
-    operationKind_ = kind;
-    operationDeadline_ = std::chrono::steady_clock::now() + settings_.operationTimeout;
-}
-
-void DanteDnssd::closeOperation() {
-    if (operation_ != nullptr) DNSServiceRefDeallocate(operation_);
-    operation_ = nullptr;
-}
-
-void DanteDnssd::startNext() {
-    if (addNext_) {
-        addNext_ = false;
-        probes_ = probeOrder(addresses_, building_.port);
-        probeIndex_ = 0;
-        probingManagement_ = false;
-        probing_ = true;
-        startProbe();
-        return;
-    }
-    if (addressesNext_) {
-        addressesNext_ = false;
-        addresses_.clear();
-        debugPrintf("DanteDnssd: Getting address for '%s'\n", building_.hostName.c_str());
-        DNSServiceRef ref = nullptr;
-        const DNSServiceErrorType error = DNSServiceGetAddrInfo(
-            &ref, 0, 0, kDNSServiceProtocol_IPv4, lookupHost_.c_str(), onAddrInfoReply, this);
-        if (error == kDNSServiceErr_NoError) {
-            openOperation(Operation::Addresses, ref);
-        } else {
-            debugPrintf("DanteDnssd: Failed to get address for '%s': %d\n",
-                        building_.hostName.c_str(), error);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = lookups_.begin(); it != lookups_.end();) {
+        Lookup& lookup = **it;
+        if (readable(lookup.operation)) DNSServiceProcessResult(lookup.operation);
+        if (lookup.operation != nullptr && now >= lookup.deadline) {
+            // No answer: the names behind this one must not wait for it.
+            debugPrintf("DanteDnssd: No answer for '%s' - giving up\n",
+                        lookup.building.serviceName.c_str());
+            lookup.close();
+            lookup.next = lookup.stage == Lookup::Stage::Addresses && !lookup.addresses.empty()
+                              ? Lookup::Stage::Probe
+                              : Lookup::Stage::Done;
         }
-        return;
+        if (lookup.probing) lookup.probeTransport->poll(0);
+        if (lookup.operation == nullptr && !lookup.probing) advance(lookup);
+        it = lookup.finished() ? lookups_.erase(it) : std::next(it);
     }
-    if (resolveNext_) {
-        resolveNext_ = false;
-        debugPrintf("DanteDnssd: Resolving '%s'\n", building_.serviceName.c_str());
-        DNSServiceRef ref = nullptr;
-        const DNSServiceErrorType error =
-            DNSServiceResolve(&ref, 0, 0, building_.serviceName.c_str(), kHttpServiceType, "local",
-                              onResolveReply, this);
-        if (error == kDNSServiceErr_NoError) {
-            openOperation(Operation::Resolve, ref);
-        } else {
-            debugPrintf("DanteDnssd: Failed to resolve '%s': %d\n", building_.serviceName.c_str(),
-                        error);
+    while (lookups_.size() < kConcurrentLookups && !waiting_.empty()) {
+        std::string name = std::move(waiting_.front());
+        waitingIndex_.erase(name);
+        waiting_.pop_front();
+        startLookup(std::move(name));
+    }
+    busy_ = !lookups_.empty() || !waiting_.empty();
+}
+
+void DanteDnssd::startLookup(std::string serviceName) {
+    auto lookup = std::make_unique<Lookup>(*this, std::move(serviceName));
+    advance(*lookup);
+    if (!lookup->finished()) lookups_.push_back(std::move(lookup));
+}
+
+void DanteDnssd::advance(Lookup& lookup) {
+    const Lookup::Stage stage = lookup.next;
+    lookup.next = Lookup::Stage::Done;  // unless an answer moves it on
+    DanteDnssdDevice& building = lookup.building;
+    switch (stage) {
+        case Lookup::Stage::Txt: {
+            char fullName[kDNSServiceMaxDomainName] = {};
+            if (DNSServiceConstructFullName(fullName, building.serviceName.c_str(),
+                                            kHttpServiceType, "local.") != kDNSServiceErr_NoError) {
+                debugPrintf("DanteDnssd: Failed to construct fullname for '%s'\n",
+                            building.serviceName.c_str());
+                return;
+            }
+            debugPrintf("DanteDnssd: Querying TXT record for '%s'\n", building.serviceName.c_str());
+            DNSServiceRef ref = nullptr;
+            const DNSServiceErrorType error =
+                DNSServiceQueryRecord(&ref, 0, 0, fullName, kDNSServiceType_TXT,
+                                      kDNSServiceClass_IN, onTxtReply, &lookup);
+            lookup.open(stage, error, ref, "query TXT for", building.serviceName);
+            return;
         }
-        return;
-    }
-    if (queue_.empty()) return;
-    building_ = DanteDnssdDevice{};
-    building_.serviceName = queue_.front();
-    queue_.pop_front();
-    char fullName[kDNSServiceMaxDomainName] = {};
-    if (DNSServiceConstructFullName(fullName, building_.serviceName.c_str(), kHttpServiceType,
-                                    "local.") != kDNSServiceErr_NoError) {
-        debugPrintf("DanteDnssd: Failed to construct fullname for '%s'\n",
-                    building_.serviceName.c_str());
-        return;
-    }
-    debugPrintf("DanteDnssd: Querying TXT record for '%s'\n", building_.serviceName.c_str());
-    DNSServiceRef ref = nullptr;
-    const DNSServiceErrorType error = DNSServiceQueryRecord(
-        &ref, 0, 0, fullName, kDNSServiceType_TXT, kDNSServiceClass_IN, onTxtReply, this);
-    if (error == kDNSServiceErr_NoError) {
-        openOperation(Operation::Txt, ref);
-    } else {
-        debugPrintf("DanteDnssd: Failed to query TXT for '%s': %d\n", building_.serviceName.c_str(),
-                    error);
+        case Lookup::Stage::Resolve: {
+            debugPrintf("DanteDnssd: Resolving '%s'\n", building.serviceName.c_str());
+            DNSServiceRef ref = nullptr;
+            const DNSServiceErrorType error =
+                DNSServiceResolve(&ref, 0, 0, building.serviceName.c_str(), kHttpServiceType,
+                                  "local", onResolveReply, &lookup);
+            lookup.open(stage, error, ref, "resolve", building.serviceName);
+            return;
+        }
+        case Lookup::Stage::Addresses: {
+            lookup.addresses.clear();
+            debugPrintf("DanteDnssd: Getting address for '%s'\n", building.hostName.c_str());
+            DNSServiceRef ref = nullptr;
+            const DNSServiceErrorType error =
+                DNSServiceGetAddrInfo(&ref, 0, 0, kDNSServiceProtocol_IPv4,
+                                      lookup.lookupHost.c_str(), onAddrInfoReply, &lookup);
+            lookup.open(stage, error, ref, "get address for", building.hostName);
+            return;
+        }
+        case Lookup::Stage::Probe:
+            lookup.probes = probeOrder(lookup.addresses, building.port);
+            lookup.probeIndex = 0;
+            lookup.probingManagement = false;
+            lookup.probeTransport = std::make_unique<HttpApiTransport>(settings_.http);
+            lookup.probing = true;
+            startProbe(lookup);
+            return;
+        case Lookup::Stage::Done:
+            return;
     }
 }
 
 void DanteDnssd::exit() {
-    closeOperation();
+    lookups_.clear();
+    waiting_.clear();
+    waitingIndex_.clear();
+    droppedNames_ = 0;
     if (browse_ != nullptr) DNSServiceRefDeallocate(browse_);
     browse_ = nullptr;
-    probeTransport_.cancelAll();
-    probing_ = false;
-    queue_.clear();
-    building_ = DanteDnssdDevice{};
-    lookupHost_.clear();
-    addresses_.clear();
-    resolveNext_ = addressesNext_ = addNext_ = false;
     busy_ = false;
     std::lock_guard lock(mutex_);
     if (devices_.empty() && goodEndpoints_.empty()) return;
     devices_.clear();
     goodEndpoints_.clear();
     debugPrintf("DanteDnssd: Exited\n");
+}
+
+// ---- The names waiting ----------------------------------------------------------------------
+
+void DanteDnssd::queueName(const char* name) {
+    const bool underWay = std::any_of(lookups_.begin(), lookups_.end(), [&](const auto& lookup) {
+        return lookup->building.serviceName == name;
+    });
+    if (underWay) return;
+    if (const auto found = waitingIndex_.find(name); found != waitingIndex_.end()) {
+        waiting_.splice(waiting_.begin(), waiting_, found->second);  // announced again: newest
+        return;
+    }
+    if (waiting_.size() == kMaxWaitingNames) {
+        waitingIndex_.erase(waiting_.back());
+        waiting_.pop_back();
+        ++droppedNames_;
+    }
+    waiting_.emplace_front(name);
+    waitingIndex_.emplace(waiting_.front(), waiting_.begin());
+}
+
+void DanteDnssd::dropName(const char* name) {
+    if (const auto found = waitingIndex_.find(name); found != waitingIndex_.end()) {
+        waiting_.erase(found->second);
+        waitingIndex_.erase(found);
+    }
+    // Its lookup ends, probes included: a device no longer advertised is not added.
+    std::erase_if(lookups_,
+                  [&](const auto& lookup) { return lookup->building.serviceName == name; });
 }
 
 // ---- DNS-SD callbacks -----------------------------------------------------------------------
@@ -179,9 +256,11 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
     }
     if ((flags & kDNSServiceFlagsAdd) != 0) {
         debugPrintf("DanteDnssd: Discovered '%s' in %s%s\n", name, type, domain);
-        self->queue_.emplace_back(name);
+        self->queueName(name);
         return;
     }
+    // Withdrawn or expired.
+    self->dropName(name);
     {
         std::lock_guard lock(self->mutex_);
         const auto found =
@@ -203,61 +282,61 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
 void DanteDnssd::onTxtReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                             DNSServiceErrorType error, const char*, uint16_t, uint16_t,
                             uint16_t length, const void* data, uint32_t, void* context) {
-    auto* self = static_cast<DanteDnssd*>(context);
-    const char* name = self->building_.serviceName.c_str();
+    auto& lookup = *static_cast<Lookup*>(context);
+    const char* name = lookup.building.serviceName.c_str();
     if (error != kDNSServiceErr_NoError) {
         debugPrintf("DanteDnssd: TXT query error for '%s': %d\n", name, error);
     } else if ((flags & kDNSServiceFlagsAdd) != 0) {
         debugPrintf("DanteDnssd: TXT record for '%s':\n", name);
-        if (parseTxtRecord(static_cast<const std::uint8_t*>(data), length, self->building_)) {
-            self->resolveNext_ = true;
+        if (parseTxtRecord(static_cast<const std::uint8_t*>(data), length, lookup.building)) {
+            lookup.next = Lookup::Stage::Resolve;
         } else {
             debugPrintf("DanteDnssd: '%s' did not match vendor/product filter - skipping\n", name);
         }
     }
-    self->closeOperation();  // one answer is enough
+    lookup.close();  // one answer is enough
 }
 
 void DanteDnssd::onResolveReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType error,
                                 const char*, const char* host, uint16_t port, uint16_t,
                                 const unsigned char*, void* context) {
-    auto* self = static_cast<DanteDnssd*>(context);
+    auto& lookup = *static_cast<Lookup*>(context);
     if (error != kDNSServiceErr_NoError) {
-        debugPrintf("DanteDnssd: Resolve error for '%s': %d\n", self->building_.serviceName.c_str(),
+        debugPrintf("DanteDnssd: Resolve error for '%s': %d\n", lookup.building.serviceName.c_str(),
                     error);
     } else {
         const std::uint16_t hostPort = ntohs(port);
         debugPrintf("DanteDnssd: Resolved '%s' -> hostname '%s', port %u\n",
-                    self->building_.serviceName.c_str(), host, static_cast<unsigned>(hostPort));
-        self->lookupHost_ = host;
-        self->building_.hostName = withoutLocalSuffix(host);
-        self->building_.port = hostPort;
-        self->addressesNext_ = true;
+                    lookup.building.serviceName.c_str(), host, static_cast<unsigned>(hostPort));
+        lookup.lookupHost = host;
+        lookup.building.hostName = withoutLocalSuffix(host);
+        lookup.building.port = hostPort;
+        lookup.next = Lookup::Stage::Addresses;
     }
-    self->closeOperation();
+    lookup.close();
 }
 
 void DanteDnssd::onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                                  DNSServiceErrorType error, const char*,
                                  const struct sockaddr* address, uint32_t, void* context) {
-    auto* self = static_cast<DanteDnssd*>(context);
+    auto& lookup = *static_cast<Lookup*>(context);
     if (error != kDNSServiceErr_NoError) {
         debugPrintf("DanteDnssd: Address info error for '%s': %d\n",
-                    self->building_.hostName.c_str(), error);
-        self->closeOperation();
+                    lookup.building.hostName.c_str(), error);
+        lookup.close();
         return;
     }
     if ((flags & kDNSServiceFlagsAdd) != 0 && address != nullptr && address->sa_family == AF_INET) {
         char text[INET_ADDRSTRLEN] = {};
         const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address);
         ::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text);
-        if (std::find(self->addresses_.begin(), self->addresses_.end(), text) ==
-            self->addresses_.end())
-            self->addresses_.emplace_back(text);
+        if (std::find(lookup.addresses.begin(), lookup.addresses.end(), text) ==
+            lookup.addresses.end())
+            lookup.addresses.emplace_back(text);
     }
     if ((flags & kDNSServiceFlagsMoreComing) == 0) {
-        self->addNext_ = !self->addresses_.empty();
-        self->closeOperation();
+        if (!lookup.addresses.empty()) lookup.next = Lookup::Stage::Probe;
+        lookup.close();
     }
 }
 
@@ -314,53 +393,59 @@ std::vector<DanteDnssdEndpoint> DanteDnssd::probeOrder(const std::vector<std::st
     return probes;
 }
 
-void DanteDnssd::startProbe() {
-    if (probeIndex_ >= probes_.size()) {
-        finishProbes();
+void DanteDnssd::startProbe(Lookup& lookup) {
+    if (lookup.probeIndex >= lookup.probes.size()) {
+        finishProbes(lookup);
         return;
     }
-    const DanteDnssdEndpoint& probe = probes_[probeIndex_];
-    const char* key = probingManagement_ ? kManagementAddressKey : kInterfacesKey;
-    if (!probingManagement_)
+    const DanteDnssdEndpoint& probe = lookup.probes[lookup.probeIndex];
+    const char* key = lookup.probingManagement ? kManagementAddressKey : kInterfacesKey;
+    if (!lookup.probingManagement) {
         debugPrintf("DanteDnssd: Fetching interfaces from %s:%u\n", probe.ip.c_str(),
                     static_cast<unsigned>(probe.port));
-    if (!probeTransport_.startRead(probe.ip, probe.port, key,
-                                   [this](const std::string& reply) { onProbeReply(reply); })) {
-        onProbeReply(std::string());
+    }
+    if (!lookup.probeTransport->startRead(
+            probe.ip, probe.port, key,
+            [this, &lookup](const std::string& reply) { onProbeReply(lookup, reply); })) {
+        onProbeReply(lookup, std::string());
     }
 }
 
-void DanteDnssd::onProbeReply(const std::string& reply) {
-    const DanteDnssdEndpoint probe = probes_[probeIndex_];
-    if (probingManagement_) {
-        building_.managementIp = httpApiReplyValue(reply).value_or(std::string());
-        finishProbes();
+void DanteDnssd::onProbeReply(Lookup& lookup, const std::string& reply) {
+    const DanteDnssdEndpoint probe = lookup.probes[lookup.probeIndex];
+    DanteDnssdDevice& building = lookup.building;
+    if (lookup.probingManagement) {
+        building.managementIp = httpApiReplyValue(reply).value_or(std::string());
+        finishProbes(lookup);
         return;
     }
     if (reply.empty()) {
         debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n", probe.ip.c_str());
-        ++probeIndex_;
-        startProbe();
+        ++lookup.probeIndex;
+        startProbe(lookup);
         return;
     }
-    building_.endpoints = httpApiInterfaces(reply);
-    if (building_.endpoints.empty()) building_.endpoints = {probe};
-    building_.ip = probe.ip;
-    building_.port = probe.port;
-    building_.reachable = true;
-    probingManagement_ = true;
-    startProbe();
+    building.endpoints = httpApiInterfaces(reply);
+    if (building.endpoints.empty()) building.endpoints = {probe};
+    building.ip = probe.ip;
+    building.port = probe.port;
+    building.reachable = true;
+    lookup.probingManagement = true;
+    startProbe(lookup);
 }
 
-void DanteDnssd::finishProbes() {
-    probing_ = false;
-    if (!building_.reachable) {
-        building_.ip = addresses_.empty() ? std::string() : addresses_.front();
-        building_.endpoints.clear();
+void DanteDnssd::finishProbes(Lookup& lookup) {
+    // The transport goes with the lookup, after the step: this runs inside its poll.
+    lookup.probing = false;
+    DanteDnssdDevice& building = lookup.building;
+    const std::vector<std::string>& addresses = lookup.addresses;
+    if (!building.reachable) {
+        building.ip = addresses.empty() ? std::string() : addresses.front();
+        building.endpoints.clear();
     }
-    building_.online = true;
-    building_.active = true;
-    const DanteDnssdDevice record = building_;
+    building.online = true;
+    building.active = true;
+    const DanteDnssdDevice record = building;
     addRecord(record);
     debugPrintf(
         "DanteDnssd: Device added - hostname: '%s', IP: %s:%u, reachable: %d, endpoints: "
@@ -368,8 +453,8 @@ void DanteDnssd::finishProbes() {
         record.hostName.c_str(), record.ip.c_str(), static_cast<unsigned>(record.port),
         static_cast<int>(record.reachable), static_cast<int>(record.endpoints.size()),
         record.managementIp.c_str(), record.product.c_str());
-    for (std::size_t i = 0; i < addresses_.size(); ++i)
-        debugPrintf("  resolved addr[%d]: %s\n", static_cast<int>(i), addresses_[i].c_str());
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        debugPrintf("  resolved addr[%d]: %s\n", static_cast<int>(i), addresses[i].c_str());
     for (std::size_t i = 0; i < record.endpoints.size(); ++i) {
         const DanteDnssdEndpoint& endpoint = record.endpoints[i];
         debugPrintf("  endpoint[%d]: %s:%u role=%d link=%d\n", static_cast<int>(i),
@@ -500,10 +585,12 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
                                                 bool* reached) {
     const std::string host(hostName);
     if (reached != nullptr) *reached = false;
+    const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
+        if (std::chrono::steady_clock::now() >= deadline) break;
         bool answered = false;
         std::optional<std::string> value =
-            transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answered);
+            transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answered, deadline);
         if (answered && reached != nullptr) *reached = true;
         if (value) {
             cacheGoodEndpoint(host, endpoint);
@@ -517,8 +604,10 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
 bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName,
                           std::string_view keyPath, std::string_view value) {
     const std::string host(hostName);
+    const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
-        if (transport.postJSON(endpoint.ip, keyPath, value, endpoint.port)) {
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (transport.postJSON(endpoint.ip, keyPath, value, endpoint.port, deadline)) {
             cacheGoodEndpoint(host, endpoint);
             return true;
         }

@@ -7,10 +7,13 @@
 // device values with fail-over between a device's endpoints (for the HTTP-API service).
 //
 // The pipeline runs on the worker, one step per turn (step()): each discovered name passes a
-// TXT query, a resolve and an address query, one operation at a time, then the HTTP probes.
-// Nothing in it waits: every DNS-SD operation is closed after operationTimeout when no answer
-// came, and the probes are polled on the worker's turns (each ends within the HTTP time-outs),
-// so one device that does not answer never holds the names queued behind it, nor the worker.
+// TXT query, a resolve and an address query, then the HTTP probes. Up to kConcurrentLookups
+// names are looked up at once, each with at most one open operation; the others wait, at most
+// kMaxWaitingNames of them, the newest taken first and the oldest dropped when more come, and a
+// withdrawn or expired name is dropped wherever it is. Nothing in it waits: every DNS-SD
+// operation is closed after operationTimeout when no answer came, and the probes are polled on
+// the worker's turns (each ends within the HTTP time-outs), so names that never answer hold
+// neither the device announced after them for longer than one time-out, nor the worker.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
@@ -20,9 +23,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,6 +59,13 @@ struct DanteDnssdDevice {
 
 class DanteDnssd {
 public:
+    // Names looked up at once: a burst of names whose records never come costs a device
+    // announced after it at most one operation time-out.
+    static constexpr std::size_t kConcurrentLookups = 16;
+    // Names waiting for a lookup; beyond it the name that waited longest is dropped (it is
+    // looked up again when it is announced anew).
+    static constexpr std::size_t kMaxWaitingNames = 1024;
+
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation
         HttpApiTransport::Timeouts http;
@@ -79,7 +90,7 @@ public:
     void exit();
 
     // --- Any thread ----------------------------------------------------------------------
-    // Whether an operation or a probe was open at the end of the last step.
+    // Whether a name was being looked up or waiting at the end of the last step.
     bool isBusy() const { return busy_; }
     std::vector<DanteDnssdDevice> devices() const;
     // What the device list shows: every record that is online and active, as an identity
@@ -89,8 +100,9 @@ public:
     // The active record of the host, or none.
     std::optional<DanteDnssdDevice> findDevice(std::string_view hostName) const;
     // The value at the key path from the first endpoint of the host that gives one; none when
-    // none does (no answer, an error status without JSON, malformed JSON, a reply without a
-    // value). `reached`: whether any endpoint answered at all.
+    // none does (no answer, a status other than 2xx, malformed JSON, a reply without a value).
+    // `reached`: whether any endpoint answered at all. Both forms end within the transport's
+    // failOverMs, however many endpoints do not answer.
     std::optional<std::string> getValue(HttpApiTransport& transport, std::string_view hostName,
                                         std::string_view keyPath, bool* reached = nullptr);
     // Writes the value through the first endpoint that confirms it; false when none does.
@@ -115,14 +127,16 @@ public:
     void addRecord(DanteDnssdDevice record);
 
 private:
-    enum class Operation { None, Txt, Resolve, Addresses };
+    // One name on its way through the pipeline (defined with the pipeline).
+    struct Lookup;
 
-    void openOperation(Operation kind, DNSServiceRef ref);
-    void closeOperation();
-    void startNext();
-    void startProbe();
-    void onProbeReply(const std::string& reply);
-    void finishProbes();
+    void startLookup(std::string serviceName);
+    void advance(Lookup& lookup);
+    void startProbe(Lookup& lookup);
+    void onProbeReply(Lookup& lookup, const std::string& reply);
+    void finishProbes(Lookup& lookup);
+    void queueName(const char* name);
+    void dropName(const char* name);
     void markActiveLocked(const std::string& hostName);
     void cacheGoodEndpoint(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     void forgetGoodEndpoint(const std::string& hostName);
@@ -146,22 +160,10 @@ private:
 
     // The pipeline, on the worker only.
     DNSServiceRef browse_ = nullptr;
-    DNSServiceRef operation_ = nullptr;
-    Operation operationKind_ = Operation::None;
-    std::chrono::steady_clock::time_point operationDeadline_{};
-    std::deque<std::string> queue_;
-    DanteDnssdDevice building_;
-    std::string lookupHost_;
-    std::vector<std::string> addresses_;
-    bool resolveNext_ = false;
-    bool addressesNext_ = false;
-    bool addNext_ = false;
-    // The probes of the record being built.
-    HttpApiTransport probeTransport_;
-    std::vector<DanteDnssdEndpoint> probes_;
-    std::size_t probeIndex_ = 0;
-    bool probing_ = false;
-    bool probingManagement_ = false;
+    std::list<std::unique_ptr<Lookup>> lookups_;  // at most kConcurrentLookups
+    std::list<std::string> waiting_;              // the newest first
+    std::map<std::string, std::list<std::string>::iterator, std::less<>> waitingIndex_;
+    std::size_t droppedNames_ = 0;  // since the last step's trace line
 
     std::atomic<bool> busy_{false};
 

@@ -121,6 +121,7 @@ std::vector<DanteDnssdEndpoint> httpApiInterfaces(std::string_view reply) {
     std::size_t index = 0;
     const json_t* object = nullptr;
     json_array_foreach(list, index, object) {
+        if (endpoints.size() == kMaxDeviceEndpoints) break;
         if (!json_is_object(object) || !isTrue(object, "control_port")) continue;
         const std::string url = stringMember(object, "web_server_url");
         if (url.empty()) continue;

@@ -10,6 +10,7 @@
 // object in "data" when that is an array ({"data":[{"path":...,"value":...}]}); a write
 // succeeded when the reply's member "code" is 200.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,9 +44,14 @@ std::optional<std::string> httpApiReplyValue(std::string_view reply);
 // Whether a write reply's "code" is 200.
 bool httpApiWriteSucceeded(std::string_view reply);
 
-// The endpoints of a reply to "network.interfaces": the array's objects whose "control_port"
-// is true and whose "web_server_url" is not empty ("ip:port", or "ip" for port 80; a port
-// that is no number from 1 to 65535 skips the object). Role 0 when "primary_gateway" is true,
-// or when "ifname" has at least 7 characters and contains "Primary"; else 1. Link: "link" is
-// true.
+// The most endpoints taken from one device's interface list: a device has a few interfaces
+// (primary, secondary, management), and each endpoint that does not answer costs a read its
+// connection time-out.
+inline constexpr std::size_t kMaxDeviceEndpoints = 8;
+
+// The endpoints of a reply to "network.interfaces": the first kMaxDeviceEndpoints of the
+// array's objects whose "control_port" is true and whose "web_server_url" is not empty
+// ("ip:port", or "ip" for port 80; a port that is no number from 1 to 65535 skips the object).
+// Role 0 when "primary_gateway" is true, or when "ifname" has at least 7 characters and
+// contains "Primary"; else 1. Link: "link" is true.
 std::vector<DanteDnssdEndpoint> httpApiInterfaces(std::string_view reply);

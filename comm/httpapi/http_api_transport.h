@@ -3,13 +3,15 @@
 // The JSON-over-HTTP requests to an HTTP-API device, on the program's one HTTP client
 // (platform/http): plain HTTP, agent "DanteDnssd/1.0", header "Content-Type: application/json",
 // the connection within 2 s and the whole exchange within 12 s (sending 5 s, receiving 5 s).
-// The status code is not examined: a device answers its JSON also with other codes. Device
-// requests never go through a proxy, whatever the environment's proxy settings say: a device
-// sits on the local network, where a proxy cannot reach it.
+// Only a reply with a 2xx status is the device's answer: any other (a redirect, an error page)
+// counts as no reply, whatever its body holds. Device requests never go through a proxy,
+// whatever the environment's proxy settings say: a device sits on the local network, where a
+// proxy cannot reach it.
 //
 // A transport is used on one thread: the discovery starts its probes and polls them on the
 // worker's turns; the HTTP-API service thread waits for each request.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +30,10 @@ public:
     struct Timeouts {
         long connectMs = 2000;
         long transferMs = 12000;
+        // One read or write of a device over all its endpoints, fail-over included.
+        long failOverMs = 8000;
     };
+    using Deadline = std::chrono::steady_clock::time_point;
     // The reply text; empty when the request failed (logged).
     using Done = std::function<void(const std::string& reply)>;
 
@@ -44,18 +49,22 @@ public:
     // Ends every transfer without its completion.
     void cancelAll();
 
+    const Timeouts& timeouts() const { return timeouts_; }
+
     // Waiting forms. getJSON: the value read, none when the reply holds none (`answered` tells
-    // whether any reply came); postJSON: whether the device confirmed the write.
+    // whether any reply came); postJSON: whether the device confirmed the write. The request
+    // ends by the deadline: its time-outs are cut to what is left, and none starts after it.
     std::optional<std::string> getJSON(const std::string& ip, std::string_view keyPath,
-                                       std::uint16_t port, bool* answered = nullptr);
+                                       std::uint16_t port, bool* answered = nullptr,
+                                       Deadline deadline = Deadline::max());
     bool postJSON(const std::string& ip, std::string_view keyPath, std::string_view value,
-                  std::uint16_t port);
+                  std::uint16_t port, Deadline deadline = Deadline::max());
 
 private:
     bool start(const std::string& ip, std::uint16_t port, const char* path, std::string body,
-               const char* method, Done done);
+               const char* method, Done done, Deadline deadline = Deadline::max());
     std::string requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
-                               std::string body, const char* method);
+                               std::string body, const char* method, Deadline deadline);
 
     const Timeouts timeouts_;
     std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();

@@ -38,9 +38,12 @@ std::optional<std::string> keyPathOf(const json_t* body) {
 }
 
 std::string response(int status, const std::string& body) {
-    const char* reason = status == 200 ? "OK" : "Internal Server Error";
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
-           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+    const char* reason = status == 200   ? "OK"
+                         : status == 301 ? "Moved Permanently"
+                                         : "Internal Server Error";
+    const std::string location = status == 301 ? "Location: /API/elsewhere\r\n" : "";
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n" + location +
+           "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\n\r\n" + body;
 }
 
@@ -263,6 +266,10 @@ void HttpApiDevice::run() {
                         break;
                     case Fault::UnexpectedForm:
                         reply = response(200, "{\"result\":\"busy\"}");
+                        break;
+                    case Fault::Redirect:  // a write is confirmed but not made
+                        reply = response(
+                            301, method == "POST" ? "{\"code\":200}" : answer(method, path, body));
                         break;
                     default:
                         reply = response(200, answer(method, path, body));

@@ -10,8 +10,9 @@
 //        -> {"code":200}; the value is stored, every write recorded
 // Connections stay open for further requests (keep-alive). Faults for every following
 // request: slow (each reply waits the delay), silent (no reply), 500 with no JSON, malformed
-// JSON, a reply of an unexpected form ({"result":"busy"}). Replies can be held back
-// until the test lets them go, so a test can act while a request is known to be under way.
+// JSON, a reply of an unexpected form ({"result":"busy"}), a redirect (301 with a Location)
+// whose body is the JSON of a good answer (a write confirmed, not made). Replies can be held
+// back until the test lets them go, so a test can act while a request is known to be under way.
 // Values may be changed by the test at any time (a device's own changes between polls).
 // The device advertises itself through the mDNS responder stand-in, and can withdraw its advert
 // (goodbye records) and announce it again, as a device going away and coming back does.
@@ -31,7 +32,7 @@
 
 class HttpApiDevice {
 public:
-    enum class Fault { None, Slow, Silent, ServerError, MalformedJson, UnexpectedForm };
+    enum class Fault { None, Slow, Silent, ServerError, MalformedJson, UnexpectedForm, Redirect };
     enum class ReplyForm { Object, Array };
 
     // Binds the loopback address (dotted text) with a port the system picks.

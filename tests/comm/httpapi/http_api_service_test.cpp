@@ -251,6 +251,40 @@ TEST_F(HttpApiTest, AnUnansweredQueryDoesNotHoldTheNamesBehindIt) {
     EXPECT_EQ(discovery.devices().size(), 1u);
 }
 
+TEST_F(HttpApiTest, ADeviceAnnouncedAfterABurstOfSilentNamesIsListedSoon) {
+    // 10,000 instances nobody answers the TXT query of, in a few datagrams, then a device.
+    responder->flood(kHttpServiceType, 10000);
+    ASSERT_TRUE(waitFor([&] { return discovery.isBusy(); }));
+    advertise();
+    // Some of the burst's time-outs, far fewer than one per name.
+    EXPECT_TRUE(waitFor([&] { return discovered(); }, 10s));
+}
+
+TEST_F(HttpApiTest, AReadThroughManyDeadInterfacesEndsWithinItsBound) {
+    // The device names 30 interfaces that take a request and never answer.
+    std::vector<std::unique_ptr<HttpApiDevice>> dead(30);
+    std::string list = "[";
+    for (auto& endpoint : dead) {
+        endpoint = std::make_unique<HttpApiDevice>();
+        ASSERT_TRUE(endpoint->ok());
+        endpoint->setFault(HttpApiDevice::Fault::Silent);
+        list +=
+            R"({"ifname":"Primary","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
+            std::to_string(endpoint->port()) + R"("},)";
+    }
+    list.back() = ']';
+    primary.setValue(kInterfacesKey, list);
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    EXPECT_EQ(discovery.findDevice(kHost)->endpoints.size(), kMaxDeviceEndpoints);
+
+    // Each dead endpoint would cost a read 3 s; the whole read may take 3 s.
+    HttpApiTransport transport({500, 3000, 3000});
+    const auto start = std::chrono::steady_clock::now();
+    discovery.getValue(transport, kHost, kManagementAddressKey);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
 TEST_F(HttpApiTest, ReadsAndWritesGoThroughTheVendorMessageForm) {
     advertise();
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
@@ -348,9 +382,9 @@ TEST_F(HttpApiTest, EachFailureKindIsReportedToTheRequestsCallback) {
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
     registeredDevice();
     service.startThread();
-    const HttpApiDevice::Fault faults[] = {HttpApiDevice::Fault::Slow, HttpApiDevice::Fault::Silent,
-                                           HttpApiDevice::Fault::ServerError,
-                                           HttpApiDevice::Fault::MalformedJson};
+    const HttpApiDevice::Fault faults[] = {
+        HttpApiDevice::Fault::Slow, HttpApiDevice::Fault::Silent, HttpApiDevice::Fault::ServerError,
+        HttpApiDevice::Fault::MalformedJson, HttpApiDevice::Fault::Redirect};
     for (const HttpApiDevice::Fault fault : faults) {
         SCOPED_TRACE(static_cast<int>(fault));
         primary.setFault(fault, 3000);  // slower than the request's time-out
@@ -402,14 +436,14 @@ TEST_F(HttpApiTest, AFailingPollChangesNothingAndTheNextGoodOneReportsTheDevices
     startPolled(changes);
     const std::size_t settled = changes.size();
 
-    const HttpApiDevice::Fault faults[] = {HttpApiDevice::Fault::ServerError,
-                                           HttpApiDevice::Fault::MalformedJson,
-                                           HttpApiDevice::Fault::UnexpectedForm};
+    const HttpApiDevice::Fault faults[] = {
+        HttpApiDevice::Fault::ServerError, HttpApiDevice::Fault::MalformedJson,
+        HttpApiDevice::Fault::UnexpectedForm, HttpApiDevice::Fault::Redirect};
     for (const HttpApiDevice::Fault fault : faults) {
         SCOPED_TRACE(static_cast<int>(fault));
         primary.setFault(fault);
         secondary.setFault(fault);
-        // Two whole polls read every gain from both instances and get no value.
+        // Polls ask both instances for the gains again and again and get no value.
         const std::size_t before = primary.requestCount();
         ASSERT_TRUE(waitFor([&] { return primary.requestCount() >= before + 16; }));
     }
@@ -525,6 +559,26 @@ TEST_F(HttpApiProxyTest, DeviceRequestsNeverGoThroughAProxy) {
     EXPECT_EQ(serve(gainWrite(2, 14)).code(), ResponseOk);
     EXPECT_GT(primary.requestCount() + secondary.requestCount(), 10u);
     EXPECT_EQ(proxy.requestCount(), 0u);
+}
+
+TEST(HttpApiWithdrawal, AnAdvertWithdrawnBeforeItsLookupEndsIsNotListed) {
+    DanteDnssd::Settings settings;
+    settings.http = {500, 20000};  // the held probe outlasts the withdrawal
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device;
+    device.setValue(kInterfacesKey, "[]");
+    device.holdReplies();
+    device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+    ASSERT_TRUE(waitFor([&] { return device.requestCount() > 0; }));  // being probed
+    device.withdraw();
+    // The lookup ends with the advert, whatever its probe does.
+    ASSERT_TRUE(waitFor([&] { return !stack.discovery.isBusy(); }));
+    device.letGo();
+    EXPECT_TRUE(stack.discovery.devices().empty());
+    // Announced anew, it is looked up again.
+    device.announce();
+    EXPECT_TRUE(waitFor([&] { return stack.discovery.listedDevices().size() == 1; }));
 }
 
 // ---- Steps without a network ------------------------------------------------------------------
