@@ -20,10 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "bench/dante_browse_loop.h"
 #include "bench/ratio_report.h"
-#include "dante/browse/db_adhoc_browse.h"
-#include "dante/runtime/aud_env.h"
-#include "dante/runtime/dapi_runtime.h"
 #include "peers/mdns/mdns_loopback.h"
 
 namespace {
@@ -75,24 +73,25 @@ struct Cost {
     bool complete = false;
 };
 
-// A run ends once the flood is sent and a few steps in a row found nothing ready and no new
-// packet at the querier. A datagram its socket dropped (its thread starved under load) is
-// counted, not waited for.
-class Settling {
-public:
-    explicit Settling(const Flood& flood) : flood_(flood) {}
-    void step(bool ready) {
-        const std::size_t received = mdnsQuerierStats().packetsReceived;
-        idle_ = ready || received != received_ ? 0 : idle_ + 1;
-        received_ = received;
+// Sends the flood and runs `step` (one step of the taker of the results: whether anything was
+// ready) until the flood is sent and a few steps in a row found nothing ready and no new packet
+// at the querier; false when that did not happen within 120 s. A datagram the querier's socket
+// dropped (its thread starved under load) is counted afterwards, not waited for.
+template <typename Step>
+bool settleFlood(MdnsResponder& responder, Step step) {
+    Flood flood(responder);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int idle = 0;
+    std::size_t received = 0;
+    while (!(flood.sent() && idle >= kIdleSteps)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        const bool ready = step();
+        const std::size_t now = mdnsQuerierStats().packetsReceived;
+        idle = ready || now != received ? 0 : idle + 1;
+        received = now;
     }
-    bool settled() const { return flood_.sent() && idle_ >= kIdleSteps; }
-
-private:
-    const Flood& flood_;
-    int idle_ = 0;
-    std::size_t received_ = 0;
-};
+    return true;
+}
 
 void finish(Cost& cost, const MdnsResponder& responder, double workerStart,
             const std::size_t heapBefore) {
@@ -111,46 +110,16 @@ Cost browseFlood() {
     Cost cost;
     auto responder = makeLoopbackResponder();
     mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
-    aud_env* env = nullptr;
-    dapi_runtime* runtime = nullptr;
-    aud_env_new(0, &env);
-    dapi_runtime_new(env, &runtime);
-    db_browse_network_config config;
-    db_browse_network_config_init(&config);
-    config.interface_indexes[0] = kLoopbackInterfaceA;
     const std::size_t heapBefore = mallinfo2().uordblks;
-    db_browse_tree* tree = db_browse_tree_new(&config, 0x05);
-    db_adhoc_browse* browse = nullptr;
-    db_adhoc_browse_new(env, 0x05, tree, &browse);
-    db_adhoc_browse_set_max_sockets(browse, 19);
     const double workerStart = threadCpuSeconds();
-    db_adhoc_browse_start_config(browse, &config, 0);
-    connectResponder(*responder);
     {
-        Flood flood(*responder);
-        auto sockets = std::make_unique<dapi_runtime_sockets>();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        Settling settling(flood);
-        while (!settling.settled() && std::chrono::steady_clock::now() < deadline) {
-            *sockets = {};
-            aud_timeval timeout{};
-            dapi_runtime_prepare(runtime, sockets.get(), &timeout);
-            const aud_timeval step{0, 20000};
-            dapi_runtime_select(sockets.get(), &step);
-            settling.step(sockets->count != 0);
-            const auto start = std::chrono::steady_clock::now();
-            dapi_runtime_process(runtime, sockets.get());
-            cost.longestStepSeconds = std::max(
-                cost.longestStepSeconds,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        cost.complete = settling.settled();
+        AdhocBrowseOnLoop browse;
+        browse.start();
+        connectResponder(*responder);
+        cost.complete = settleFlood(*responder, [&] { return browse.step(); });
+        cost.longestStepSeconds = browse.longestStepSeconds();
+        finish(cost, *responder, workerStart, heapBefore);
     }
-    finish(cost, *responder, workerStart, heapBefore);
-    db_adhoc_browse_delete(browse);
-    db_browse_tree_delete(tree);
-    dapi_runtime_delete(runtime);
-    aud_env_delete(env);
     mdnsQuerierReset();
     return cost;
 }
@@ -169,16 +138,7 @@ Cost querierFlood() {
            const char*, void*) {},
         nullptr);
     connectResponder(*responder);
-    {
-        Flood flood(*responder);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        Settling settling(flood);
-        while (!settling.settled() && std::chrono::steady_clock::now() < deadline) {
-            const bool ready = processWithin(ref, 20);
-            settling.step(ready);
-        }
-        cost.complete = settling.settled();
-    }
+    cost.complete = settleFlood(*responder, [&] { return processWithin(ref, 20); });
     finish(cost, *responder, workerStart, heapBefore);
     DNSServiceRefDeallocate(ref);
     mdnsQuerierReset();
