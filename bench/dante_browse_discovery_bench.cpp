@@ -11,10 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/dante_browse_loop.h"
 #include "bench/ratio_report.h"
-#include "dante/browse/db_adhoc_browse.h"
-#include "dante/runtime/aud_env.h"
-#include "dante/runtime/dapi_runtime.h"
 #include "peers/mdns/mdns_loopback.h"
 
 namespace {
@@ -61,45 +59,25 @@ void BM_BrowseThousandDevicesIntoTheTree(benchmark::State& state) {
         auto responder = makeLoopbackResponder();
         advertise(*responder);
         mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
-        aud_env* env = nullptr;
-        dapi_runtime* runtime = nullptr;
-        aud_env_new(0, &env);
-        dapi_runtime_new(env, &runtime);
-        db_browse_network_config config;
-        db_browse_network_config_init(&config);
-        config.interface_indexes[0] = kLoopbackInterfaceA;
         const std::size_t heapBefore = mallinfo2().uordblks;
-        db_browse_tree* tree = db_browse_tree_new(&config, 0x05);
-        db_adhoc_browse* browse = nullptr;
-        db_adhoc_browse_new(env, 0x05, tree, &browse);
-        db_adhoc_browse_set_max_sockets(browse, 19);
-
-        const auto start = std::chrono::steady_clock::now();
-        db_adhoc_browse_start_config(browse, &config, 0);
-        connectResponder(*responder);
-        auto sockets = std::make_unique<dapi_runtime_sockets>();
-        const auto deadline = start + std::chrono::seconds(60);
-        while (!complete(tree) && std::chrono::steady_clock::now() < deadline) {
-            *sockets = {};
-            aud_timeval timeout{};
-            dapi_runtime_prepare(runtime, sockets.get(), &timeout);
-            const aud_timeval step{0, 20000};
-            dapi_runtime_select(sockets.get(), &step);
-            dapi_runtime_process(runtime, sockets.get());
+        {
+            AdhocBrowseOnLoop browse;
+            const auto start = std::chrono::steady_clock::now();
+            browse.start();
+            connectResponder(*responder);
+            const auto deadline = start + std::chrono::seconds(60);
+            while (!complete(browse.tree()) && std::chrono::steady_clock::now() < deadline)
+                browse.step();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const std::size_t heapAfter = mallinfo2().uordblks;
+            state.SetIterationTime(seconds);
+            state.counters["devices"] = db_browse_tree_get_device_count(browse.tree());
+            state.counters[kFloorMicroseconds] = floor * 1e6;
+            state.counters[kRatio] = seconds / floor;
+            state.counters["heap_bytes_per_device"] =
+                static_cast<double>(heapAfter - heapBefore) / kDevices;
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const std::size_t heapAfter = mallinfo2().uordblks;
-        state.SetIterationTime(seconds);
-        state.counters["devices"] = db_browse_tree_get_device_count(tree);
-        state.counters[kFloorMicroseconds] = floor * 1e6;
-        state.counters[kRatio] = seconds / floor;
-        state.counters["heap_bytes_per_device"] =
-            static_cast<double>(heapAfter - heapBefore) / kDevices;
-        db_adhoc_browse_delete(browse);
-        db_browse_tree_delete(tree);
-        dapi_runtime_delete(runtime);
-        aud_env_delete(env);
         mdnsQuerierReset();
     }
 }

@@ -8,6 +8,8 @@
 #include <list>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "dante/browse/db_browse_types.h"
 #include "dante/dnssd/dns_message_writer.h"
@@ -36,8 +38,18 @@ struct db_adhoc_socket {
     bool ready;
 };
 
+struct db_adhoc_resolve;
+using db_adhoc_resolve_list = std::list<db_adhoc_resolve*>;
+// Active and pending resolves by network and instance name, so that a withdrawn instance
+// finds its resolves without a walk through the lists: a flood of adverts may leave tens of
+// thousands pending.
+using db_adhoc_resolve_index = std::unordered_multimap<std::string, db_adhoc_resolve*>;
+
 struct db_adhoc_resolve {
     db_adhoc_browse* browse;
+    db_adhoc_resolve_list* list;  // the list holding it: active, pending or free
+    db_adhoc_resolve_list::iterator link;
+    db_adhoc_resolve_index::iterator indexed;  // while active or pending
     bool resolving;
     unsigned network;
     unsigned type;
@@ -63,7 +75,8 @@ struct db_adhoc_browse {
     uint32_t localhost_index;
     DNSServiceRef type_refs[DB_BROWSE_DNSSD_TYPE_COUNT];
     db_adhoc_socket type_sockets[DB_BROWSE_DNSSD_TYPE_COUNT];
-    std::list<db_adhoc_resolve*> active, pending, free_list;
+    db_adhoc_resolve_list active, pending, free_list;
+    db_adhoc_resolve_index by_name;
     aud_timer* resolve_timer;
     aud_timer* start_timer;
     uint32_t deferred;
@@ -115,7 +128,18 @@ void unwatch(db_adhoc_browse* browse, db_adhoc_socket* record) {
     record->ready = false;
 }
 
+std::string index_key(unsigned network, const char* name) {
+    return std::string(1, static_cast<char>(network)) + name;
+}
+
+// Moves a resolve to the end of a list (constant time; its place stays valid).
+void move_to(db_adhoc_resolve_list& to, db_adhoc_resolve* resolve) {
+    to.splice(to.end(), *resolve->list, resolve->link);
+    resolve->list = &to;
+}
+
 void release_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+    if (resolve->list == &browse->free_list) return;
     if (resolve->resolving) {
         unwatch(browse, &resolve->socket);
         DNSServiceRefDeallocate(resolve->ref);
@@ -125,9 +149,8 @@ void release_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
     resolve->network = 0;
     resolve->type = kFreeType;
     resolve->name[0] = '\0';
-    browse->active.remove(resolve);
-    browse->pending.remove(resolve);
-    browse->free_list.push_back(resolve);
+    browse->by_name.erase(resolve->indexed);
+    move_to(browse->free_list, resolve);
 }
 
 // The instance's full name ("<instance>.<type>local.").
@@ -539,10 +562,9 @@ aud_error start_resolves(db_adhoc_browse* browse) {
     bool started = false;
     while (browse->active.size() < browse->max_resolves && !browse->pending.empty()) {
         db_adhoc_resolve* resolve = browse->pending.front();
-        browse->pending.pop_front();
         const aud_error error = start_resolve(browse, resolve);
         if (error == AUD_SUCCESS) {
-            browse->active.push_back(resolve);
+            move_to(browse->active, resolve);
             started = true;
         } else {
             last = error;
@@ -613,7 +635,7 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         db_adhoc_resolve* resolve = nullptr;
         if (!browse->free_list.empty()) {
             resolve = browse->free_list.front();
-            browse->free_list.pop_front();
+            move_to(browse->pending, resolve);
         } else {
             resolve = new (std::nothrow) db_adhoc_resolve{};
             if (resolve == nullptr) {
@@ -622,23 +644,25 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
             }
             resolve->browse = browse;
             resolve->socket.socket = -1;
+            resolve->list = &browse->pending;
+            resolve->link = browse->pending.insert(browse->pending.end(), resolve);
         }
         resolve->network = network;
         resolve->type = row;
         aud_strlcpy(resolve->name, name, sizeof resolve->name);
-        browse->pending.push_back(resolve);
+        resolve->indexed = browse->by_name.emplace(index_key(network, resolve->name), resolve);
         logf(browse, AUD_LOG_DEBUG, "%s: scheduling resolve for browse type: %s\n", kName, type);
         start_resolves(browse);
         return;
     }
     kLost[row](browse, network, name);
-    for (auto* list : {&browse->active, &browse->pending}) {
-        for (auto it = list->begin(); it != list->end();) {
-            db_adhoc_resolve* resolve = *it++;
-            if (resolve->network == network && std::strcmp(resolve->name, name) == 0)
-                release_resolve(browse, resolve);
-        }
-    }
+    // Every active and pending resolve of that instance name on that network, whatever its type.
+    const auto [first, last] = browse->by_name.equal_range(index_key(network, name));
+    std::vector<db_adhoc_resolve*> withdrawn;
+    for (auto it = first; it != last; ++it)
+        withdrawn.push_back(it->second);
+    for (db_adhoc_resolve* resolve : withdrawn)
+        release_resolve(browse, resolve);
 }
 
 void handle_deferred(int cause, aud_event_loop*, uint32_t, void* context) {

@@ -90,14 +90,20 @@ bool copyName(char* out, const char* text) {
     return true;
 }
 
+// Where a name sorts among the devices, which are ordered by name without case.
+template <typename Devices>
+auto deviceSlot(Devices& devices, const char* name) {
+    return std::lower_bound(
+        devices.begin(), devices.end(), name,
+        [](const db_browse_device* d, const char* n) { return strcasecmp(d->name, n) < 0; });
+}
+
 // The device named `name` (without case), created when new.
 int findOrCreateDevice(db_browse_tree* tree, const char* name, db_browse_device** out,
                        bool* created) {
     *created = false;
     auto& devices = tree->devices;
-    const auto at = std::lower_bound(
-        devices.begin(), devices.end(), name,
-        [](const db_browse_device* d, const char* n) { return strcasecmp(d->name, n) < 0; });
+    const auto at = deviceSlot(devices, name);
     if (at != devices.end() && strcasecmp((*at)->name, name) == 0) {
         *out = *at;
         return AUD_SUCCESS;
@@ -119,11 +125,12 @@ int findOrCreateDevice(db_browse_tree* tree, const char* name, db_browse_device*
     return AUD_SUCCESS;
 }
 
+// The device with exactly this name: one device per name without case, so the one place to
+// look is where the name sorts.
 db_browse_device* findExact(const db_browse_tree* tree, const char* name) {
-    for (db_browse_device* device : tree->devices) {
-        if (std::strcmp(device->name, name) == 0) return device;
-    }
-    return nullptr;
+    const auto& devices = tree->devices;
+    const auto at = deviceSlot(devices, name);
+    return at != devices.end() && std::strcmp((*at)->name, name) == 0 ? *at : nullptr;
 }
 
 // The host name's first label becomes the default name; the whole name is kept.

@@ -295,12 +295,22 @@ void MdnsResponder::reindex() {
 }
 
 void MdnsResponder::flood(const std::string& type, std::size_t count, bool cacheFlush) {
+    floodRecords(type, 0, count, cacheFlush, 4500);
+}
+
+void MdnsResponder::flood(const std::string& type, std::size_t first, std::size_t count,
+                          uint32_t ttl) {
+    floodRecords(type, first, count, false, ttl);
+}
+
+void MdnsResponder::floodRecords(const std::string& type, std::size_t first, std::size_t count,
+                                 bool cacheFlush, uint32_t ttl) {
     std::vector<Record> records;
     const Labels typeLabels = labelsOf(type + ".local");
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = first; i < first + count; ++i) {
         Labels instance = typeLabels;
         instance.insert(instance.begin(), "flood-" + std::to_string(i));
-        records.push_back({typeLabels, kDnsTypePtr, cacheFlush, 4500, instance, 0, {}, 0});
+        records.push_back({typeLabels, kDnsTypePtr, cacheFlush, ttl, instance, 0, {}, 0});
     }
     send(records, records.size(), 0);
 }

@@ -66,6 +66,9 @@ public:
     // Sends `count` PTR records of made-up instances of a type on interface 0, with the
     // cache-flush bit when told (as a hostile or broken responder might).
     void flood(const std::string& type, std::size_t count, bool cacheFlush = false);
+    // The same for the instances "flood-<first>" to "flood-<first + count - 1>", each with this
+    // TTL (0: goodbyes that withdraw them); a flood sent in pieces continues the names.
+    void flood(const std::string& type, std::size_t first, std::size_t count, uint32_t ttl);
 
     std::size_t queriesSeen() const { return queries_; }
     std::size_t knownAnswersSeen() const { return knownAnswers_; }
@@ -81,6 +84,8 @@ private:
     void reindex();
     void answer(const uint8_t* data, std::size_t size, uint32_t from);
     std::vector<Record> recordsOf(const Service& service, bool goodbye) const;
+    void floodRecords(const std::string& type, std::size_t first, std::size_t count,
+                      bool cacheFlush, uint32_t ttl);
     void send(const std::vector<Record>& records, std::size_t answers, uint32_t interfaceIndex);
     void sendPacket(const std::string& bytes, uint32_t interfaceIndex);
 

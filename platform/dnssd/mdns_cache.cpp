@@ -183,29 +183,40 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
     entry.expires = now + static_cast<int64_t>(ttl) * kSecond;
     entry.nextRefresh = refreshTime(entry);
     Bucket& bucket = byKey_[key];
-    bucket.ids.push_back(id);
+    bucket.ids.insert(bucket.ids.end(), id);
     bucket.byData.emplace(std::move(data), id);
     schedule(id);
     noteExpiry(id);
     return Stored::Added;
 }
 
-const std::vector<uint64_t>* MdnsCache::find(const std::string& key) const {
+const std::set<uint64_t>* MdnsCache::find(const std::string& key) const {
     const auto found = byKey_.find(key);
     return found == byKey_.end() ? nullptr : &found->second.ids;
 }
 
-std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex,
+std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex, uint16_t klass,
                                  const std::string* rdata, int64_t by) {
     const auto found = byKey_.find(key);
     if (found == byKey_.end()) return 0;
-    std::size_t marked = 0;
-    for (const uint64_t id : found->second.ids) {
+    const auto mark = [&](uint64_t id) {
         MdnsCachedRecord& entry = records_.at(id);
-        if (interfaceIndex != 0 && entry.interfaceIndex != interfaceIndex) continue;
-        if (rdata != nullptr && entry.record.rdata != *rdata) continue;
         if (entry.reconfirmBy == 0 || entry.reconfirmBy > by) entry.reconfirmBy = by;
         schedule(id);
+    };
+    if (interfaceIndex != 0 && rdata != nullptr) {
+        const auto held = found->second.byData.find(dataKey(interfaceIndex, klass, *rdata));
+        if (held == found->second.byData.end()) return 0;
+        mark(held->second);
+        return 1;
+    }
+    std::size_t marked = 0;
+    for (const uint64_t id : found->second.ids) {
+        const MdnsCachedRecord& entry = records_.at(id);
+        if (interfaceIndex != 0 && entry.interfaceIndex != interfaceIndex) continue;
+        if (rdata != nullptr && (entry.record.rdata != *rdata || entry.record.klass != klass))
+            continue;
+        mark(id);
         ++marked;
     }
     return marked;
@@ -215,7 +226,7 @@ void MdnsCache::erase(uint64_t id) {
     const auto found = records_.find(id);
     const std::string key = keyOf(found->second.record.name, found->second.record.type);
     Bucket& bucket = byKey_[key];
-    bucket.ids.erase(std::find(bucket.ids.begin(), bucket.ids.end(), id));
+    bucket.ids.erase(id);
     bucket.byData.erase(dataKey(found->second.interfaceIndex, found->second.record.klass,
                                 found->second.record.rdata));
     if (bucket.ids.empty()) byKey_.erase(key);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <queue>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,14 +59,14 @@ public:
                  const Visitor& evicted);
 
     // The records held under a key, in arrival order (null when none).
-    const std::vector<uint64_t>* find(const std::string& key) const;
+    const std::set<uint64_t>* find(const std::string& key) const;
     const MdnsCachedRecord& at(uint64_t id) const { return records_.at(id); }
 
-    // Marks the records of a key (on one interface, 0 for all; only the one with this data
-    // when rdata is given) for removal at `by` unless they are received again first. Returns
-    // the number marked.
-    std::size_t reconfirm(const std::string& key, uint32_t interfaceIndex, const std::string* rdata,
-                          int64_t by);
+    // Marks the records of a key (on one interface, 0 for all; only the one of this class with
+    // this data when rdata is given) for removal at `by` unless they are received again first.
+    // Returns the number marked.
+    std::size_t reconfirm(const std::string& key, uint32_t interfaceIndex, uint16_t klass,
+                          const std::string* rdata, int64_t by);
 
     // Runs the time events due at `now`: refresh() for each record due a refresh query, then
     // removes each expired record, calling removed() for it.
@@ -106,9 +107,11 @@ private:
     std::size_t evicted_ = 0;
     uint64_t nextId_ = 1;
     uint32_t random_ = 0x9E3779B9u;
-    // The records of one name and type: in arrival order, and by interface and data.
+    // The records of one name and type: in arrival order (ids grow with arrival), and by
+    // interface and data. A service type's PTR records may be tens of thousands under one key,
+    // so neither is ever walked to find one record.
     struct Bucket {
-        std::vector<uint64_t> ids;
+        std::set<uint64_t> ids;
         std::unordered_map<std::string, uint64_t> byData;
     };
     static std::string dataKey(uint32_t interfaceIndex, uint16_t klass, const std::string& rdata);

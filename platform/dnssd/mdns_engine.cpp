@@ -59,7 +59,7 @@ void MdnsEngine::start(MdnsOperation* operation, int64_t now) {
     for (const uint16_t type : askedTypes(*operation)) {
         addQuestion(operation->name, type, operation->interfaceIndex, now);
         if (const auto* ids = cache_.find(MdnsCache::keyOf(operation->name, type))) {
-            const std::vector<uint64_t> held = *ids;
+            const std::vector<uint64_t> held(ids->begin(), ids->end());
             for (const uint64_t id : held)
                 reportTo(operation, cache_.at(id), true);
         }
@@ -124,7 +124,9 @@ bool MdnsEngine::wanted(const MdnsCachedRecord& record) const {
 
 void MdnsEngine::owe(MdnsOperation* operation, MdnsResult result) {
     operation->results.push_back(std::move(result));
-    if (operation->wakeFd >= 0) {
+    // The reference's reader clears its counter before it takes every result owed, so a
+    // counter already set covers results added since: one write per batch, not per record.
+    if (operation->wakeFd >= 0 && operation->results.size() == 1) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(operation->wakeFd, &one, sizeof one);
     }
@@ -217,9 +219,8 @@ void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex
 
 bool MdnsEngine::reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,
                            uint16_t klass, const std::string* rdata, int64_t now) {
-    (void)klass;
-    const std::size_t marked = cache_.reconfirm(MdnsCache::keyOf(name, type), interfaceIndex, rdata,
-                                                now + settings_.reconfirmWait);
+    const std::size_t marked = cache_.reconfirm(MdnsCache::keyOf(name, type), interfaceIndex, klass,
+                                                rdata, now + settings_.reconfirmWait);
     if (marked != 0) askOnce(name, type, interfaceIndex);
     return marked != 0;
 }
@@ -289,15 +290,18 @@ void MdnsEngine::buildQueries(uint32_t interfaceIndex,
         }
         if (next == first) return;  // a question larger than a packet: nothing can be asked
         // Known answers of these questions (RFC 6762 §7.1), continued in further packets
-        // with the truncated bit set on all but the last (§7.2).
+        // with the truncated bit set on all but the last (§7.2); at most kMostKnownAnswers per
+        // question, the longest held first (§7.2 lets a querier leave answers out).
         for (std::size_t q = first; q < next; ++q) {
             const auto* ids = cache_.find(MdnsCache::keyOf(asked[q].first, asked[q].second));
             if (ids == nullptr) continue;
-            for (const uint64_t id : *ids) {
-                const MdnsCachedRecord& cached = cache_.at(id);
+            std::size_t listed = 0;
+            for (auto it = ids->begin(); it != ids->end() && listed < kMostKnownAnswers; ++it) {
+                const MdnsCachedRecord& cached = cache_.at(*it);
                 if (cached.interfaceIndex != interfaceIndex || !MdnsCache::isFresh(cached, now)) {
                     continue;
                 }
+                ++listed;
                 DnsRecord answer = cached.record;
                 answer.ttl = static_cast<uint32_t>((cached.expires - now) / kSecond);
                 if (writer->addRecord(0, answer)) continue;

@@ -59,6 +59,11 @@ public:
         std::size_t packetLimit = 1440;
     };
 
+    // The known answers one question lists in one query round at most (about five packets of
+    // PTR records). Past that, responders answer again what is left out: a flood of adverts
+    // does not turn every query into a thousand packets.
+    static constexpr std::size_t kMostKnownAnswers = 256;
+
     explicit MdnsEngine(Settings settings);
 
     // Starts an operation: its questions are asked at the next run and what the cache holds

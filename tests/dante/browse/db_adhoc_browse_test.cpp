@@ -132,6 +132,38 @@ TEST_F(AdhocBrowse, AResolveThatNeverAnswersIsDroppedAndItsAdvertReconfirmed) {
     EXPECT_EQ(db_browse_tree_get_device_count(tree), 0u);
 }
 
+// One resolve at a time, held by an advert that never resolves: withdrawn instances leave the
+// queue and the others are resolved once the advert holding the resolve is withdrawn. A
+// withdrawn instance left waiting would take the resolve and never be answered.
+TEST_F(AdhocBrowse, WithdrawnInstancesLeaveTheQueueAndTheOthersAreResolved) {
+    config.resolve_timeout_seconds = 600;
+    ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
+    start();
+    responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // "flood-0": no SRV or TXT behind it
+    for (const char* name : {"Box-0", "Box-1", "Box-2", "Box-3", "Box-4", "Box-5"})
+        responder->add(service(name, "_netaudio-arc._udp", {"arcp_vers=4.2", "mf=harbrook"}));
+    ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, 0); }));
+    const auto withdraw = [&](auto send) {
+        const std::size_t received = mdnsQuerierStats().packetsReceived;
+        send();
+        ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, received); }));
+        g_now += 1000000;  // a goodbye takes effect a second later
+        mdnsQuerierPoke();
+    };
+    withdraw([&] {
+        for (const char* name : {"Box-0", "Box-2", "Box-4"})
+            responder->remove(name, "_netaudio-arc._udp");
+    });
+    withdraw([&] { responder->flood("_netaudio-arc._udp", 0, 1, 0); });
+    const auto resolved = [&](const char* name) {
+        const db_browse_device* device = db_browse_tree_find_device(tree, name);
+        return device != nullptr && device->media.port == 4440;
+    };
+    EXPECT_TRUE(
+        runUntil([&] { return resolved("Box-1") && resolved("Box-3") && resolved("Box-5"); }));
+    EXPECT_EQ(db_browse_tree_get_device_count(tree), 3u);
+}
+
 TEST_F(AdhocBrowse, MaximumSocketsAndStates) {
     EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 3),
               AUD_ERR_INVALIDPARAMETER);  // 3 types need 4

@@ -360,6 +360,32 @@ TEST_F(DnsSdLoopback, QueriesCarryKnownAnswers) {
     EXPECT_EQ(responder->packetsSent(), sent);  // the known answer suppressed the response
 }
 
+// After a flood of adverts a query lists a bounded number of known answers (RFC 6762 §7.2 lets
+// a querier leave some out), and the device it has known the longest is among them.
+TEST_F(DnsSdLoopback, AQueryAfterAFloodListsABoundedNumberOfKnownAnswers) {
+    start(true);
+    MdnsResponder::Service real = arcService("Real Box");
+    real.ttl = 4500;
+    responder->add(real, false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 1; }));
+    responder->flood("_netaudio-arc._udp", 2000);
+    ASSERT_TRUE(processUntil(
+        ref, [&] { return events.size() == 2001 && mdnsExchangeQuiet(*responder, 0); }));
+    const std::size_t listedBefore = responder->knownAnswersSeen();
+    const std::size_t answersBefore = responder->packetsSent();
+    const std::size_t sent = mdnsQuerierStats().packetsSent;
+    advanceSeconds(1.0);  // the second query of continuous querying
+    ASSERT_TRUE(processUntil(ref, [&] {
+        return mdnsQuerierStats().packetsSent > sent && mdnsExchangeQuiet(*responder, 0);
+    }));
+    const std::size_t listed = responder->knownAnswersSeen() - listedBefore;
+    EXPECT_GT(listed, 0u);
+    EXPECT_LE(listed, MdnsEngine::kMostKnownAnswers);
+    EXPECT_EQ(responder->packetsSent(), answersBefore);  // "Real Box" was listed: no answer
+}
+
 // A PTR record of a service type is shared (RFC 6762 §10.2): one with the cache-flush bit,
 // from a hostile or broken responder, removes none of the devices listed.
 TEST_F(DnsSdLoopback, ACacheFlushPtrOfTheBrowsedTypeRemovesNoOtherDevice) {

@@ -139,7 +139,7 @@ TEST_F(MdnsEngineClock, AnAnswerSeenAgainIsNotReportedTwiceAndRestartsItsLifetim
 TEST_F(MdnsEngineClock, ManyKnownAnswersContinueInTruncatedPackets) {
     engine.start(&browse, 0);
     DnsMessage many;
-    for (int i = 0; i < 300; ++i) {
+    for (std::size_t i = 0; i < MdnsEngine::kMostKnownAnswers; ++i) {
         DnsRecord ptr = answer(4500).answers[0];
         ptr.rdata =
             wire(("device-number-" + std::to_string(i) + "._netaudio-arc._udp.local").c_str());
@@ -155,7 +155,7 @@ TEST_F(MdnsEngineClock, ManyKnownAnswersContinueInTruncatedPackets) {
         EXPECT_EQ(sent[i].questions.size(), i == 0 ? 1u : 0u);
         known += sent[i].answers.size();
     }
-    EXPECT_EQ(known, 300u);
+    EXPECT_EQ(known, MdnsEngine::kMostKnownAnswers);
     engine.stop(&browse);
 }
 

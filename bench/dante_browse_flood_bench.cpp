@@ -1,0 +1,190 @@
+// A flood of 100,000 made-up PTR records of the media device type, sent by the responder on
+// loopback in 280 pieces over one second, into the ad-hoc browse with the program's types and
+// sockets limit on the Dante event loop, until the querier has taken every packet and the
+// event loop has nothing left to do. Judged on CPU time: the event loop's thread (the worker)
+// and the querier's thread together, against the floor of the same run: the querier receiving
+// and caching the same flood under a bare browse reference whose results are taken and
+// dropped. Also judged: the worker's own CPU time for the flood, and the longest step of the
+// event loop (how late anything else the worker does, a ConMon keep-alive or an HTTP-API
+// device, could be). Reported: the packets the querier sent (its queries with their known
+// answers) and the heap in use after the flood.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <poll.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/dante_browse_loop.h"
+#include "bench/ratio_report.h"
+#include "peers/mdns/mdns_loopback.h"
+
+namespace {
+
+constexpr std::size_t kRecords = 100000;
+constexpr std::size_t kPieces = 280;
+constexpr const char* kType = "_netaudio-arc._udp";
+// Steps of the event loop without a ready socket that end a run once the flood is in.
+constexpr int kIdleSteps = 5;
+
+double threadCpuSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// Sends the flood in pieces spread over a second on a thread of its own.
+class Flood {
+public:
+    explicit Flood(MdnsResponder& responder)
+        : thread_([this, &responder] {
+              const auto start = std::chrono::steady_clock::now();
+              for (std::size_t piece = 0; piece < kPieces; ++piece) {
+                  const std::size_t first = kRecords * piece / kPieces;
+                  responder.flood(kType, first, kRecords * (piece + 1) / kPieces - first, 4500);
+                  std::this_thread::sleep_until(
+                      start + std::chrono::microseconds(1000000 * (piece + 1) / kPieces));
+              }
+              sent_ = true;
+          }) {}
+    ~Flood() { thread_.join(); }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
+    bool sent() const { return sent_; }
+
+private:
+    std::atomic<bool> sent_{false};
+    std::thread thread_;
+};
+
+struct Cost {
+    double workerSeconds = 0;   // the thread that takes the results
+    double querierSeconds = 0;  // the querier's thread
+    double longestStepSeconds = 0;
+    std::size_t packetsSent = 0;
+    std::size_t cachedRecords = 0;
+    double heapMegabytes = 0;
+    std::size_t lostPackets = 0;
+    bool complete = false;
+};
+
+// Sends the flood and runs `step` (one step of the taker of the results: whether anything was
+// ready) until the flood is sent and a few steps in a row found nothing ready and no new packet
+// at the querier; false when that did not happen within 120 s. A datagram the querier's socket
+// dropped (its thread starved under load) is counted afterwards, not waited for.
+template <typename Step>
+bool settleFlood(MdnsResponder& responder, Step step) {
+    Flood flood(responder);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int idle = 0;
+    std::size_t received = 0;
+    while (!(flood.sent() && idle >= kIdleSteps)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        const bool ready = step();
+        const std::size_t now = mdnsQuerierStats().packetsReceived;
+        idle = ready || now != received ? 0 : idle + 1;
+        received = now;
+    }
+    return true;
+}
+
+void finish(Cost& cost, const MdnsResponder& responder, double workerStart,
+            const std::size_t heapBefore) {
+    const MdnsQuerierStats stats = mdnsQuerierStats();
+    const std::size_t taken = stats.packetsReceived - stats.packetsIgnored;
+    cost.lostPackets = responder.packetsSent() > taken ? responder.packetsSent() - taken : 0;
+    cost.workerSeconds = threadCpuSeconds() - workerStart;
+    cost.querierSeconds = static_cast<double>(stats.threadCpuMicroseconds) / 1e6;
+    cost.packetsSent = stats.packetsSent;
+    cost.cachedRecords = stats.cachedRecords;
+    cost.heapMegabytes = static_cast<double>(mallinfo2().uordblks - heapBefore) / 1e6;
+}
+
+// The ad-hoc browse on the Dante event loop.
+Cost browseFlood() {
+    Cost cost;
+    auto responder = makeLoopbackResponder();
+    mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    const double workerStart = threadCpuSeconds();
+    {
+        AdhocBrowseOnLoop browse;
+        browse.start();
+        connectResponder(*responder);
+        cost.complete = settleFlood(*responder, [&] { return browse.step(); });
+        cost.longestStepSeconds = browse.longestStepSeconds();
+        finish(cost, *responder, workerStart, heapBefore);
+    }
+    mdnsQuerierReset();
+    return cost;
+}
+
+// The floor: the querier alone, its browse results taken and dropped.
+Cost querierFlood() {
+    Cost cost;
+    auto responder = makeLoopbackResponder();
+    mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    const double workerStart = threadCpuSeconds();
+    DNSServiceRef ref = nullptr;
+    DNSServiceBrowse(
+        &ref, 0, 0, kType, "local.",
+        [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*, const char*,
+           const char*, void*) {},
+        nullptr);
+    connectResponder(*responder);
+    cost.complete = settleFlood(*responder, [&] { return processWithin(ref, 20); });
+    finish(cost, *responder, workerStart, heapBefore);
+    DNSServiceRefDeallocate(ref);
+    mdnsQuerierReset();
+    return cost;
+}
+
+void BM_PtrFloodIntoTheBrowse(benchmark::State& state) {
+    for (auto _ : state) {
+        const Cost program = browseFlood();
+        const Cost floor = querierFlood();
+        if (!program.complete || !floor.complete) {
+            static std::string failure;
+            failure = "the flood did not settle within 120 s (CPU: worker " +
+                      std::to_string(program.workerSeconds) + " s, querier " +
+                      std::to_string(program.querierSeconds) + " s; querier alone " +
+                      std::to_string(floor.workerSeconds + floor.querierSeconds) + " s)";
+            state.SkipWithError(failure.c_str());
+            return;
+        }
+        const double programSeconds = program.workerSeconds + program.querierSeconds;
+        const double floorSeconds = floor.workerSeconds + floor.querierSeconds;
+        state.SetIterationTime(programSeconds);
+        state.counters[kRatio] = programSeconds / floorSeconds;
+        state.counters[kFloorMicroseconds] = floorSeconds * 1e6;
+        state.counters["worker_cpu_ms"] = program.workerSeconds * 1e3;
+        state.counters["querier_cpu_ms"] = program.querierSeconds * 1e3;
+        state.counters["longest_step_ms"] = program.longestStepSeconds * 1e3;
+        state.counters["packets_sent"] = static_cast<double>(program.packetsSent);
+        state.counters["cached_records"] = static_cast<double>(program.cachedRecords);
+        state.counters["lost_packets"] = static_cast<double>(program.lostPackets);
+        state.counters["heap_mb"] = program.heapMegabytes;
+        state.counters["floor_heap_mb"] = floor.heapMegabytes;
+    }
+}
+BENCHMARK(BM_PtrFloodIntoTheBrowse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// clang-format off
+constexpr BenchmarkGoal kGoals[] = {
+    {.goal = "100,000-PTR flood: browse and querier CPU <= 3x the querier alone", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .atMost = 3},
+    {.goal = "100,000-PTR flood: worker CPU <= 500 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "worker_cpu_ms", .atMost = 500},
+    {.goal = "100,000-PTR flood: longest event-loop step <= 1,000 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "longest_step_ms", .atMost = 1000},
+};
+// clang-format on
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarksWithGoals(argc, argv, kGoals);
+}
