@@ -19,10 +19,10 @@ mapfile -t fuzzers < <(grep -v '^$' "$dir/fuzzers.txt")
 # Each target's longest input, time per input and further options (fuzz/options.txt, where
 # each row says why); a target without a row, or a row without a target, stops the run.
 declare -A max_len timeout options
-while read -r name length seconds extra _; do
-    max_len[$name]="$length"
-    timeout[$name]="$seconds"
-    options[$name]="$extra"
+while read -r name row_max_len row_timeout row_options _; do
+    max_len[$name]="$row_max_len"
+    timeout[$name]="$row_timeout"
+    options[$name]="$row_options"
 done < <(grep -v '^#' fuzz/options.txt | grep -v '^[[:space:]]*$')
 for fuzzer in "${fuzzers[@]}"; do
     if [ -z "${max_len[$fuzzer]:-}" ]; then
