@@ -7,8 +7,9 @@
 //
 // Both are timed in the process's CPU time: all of the work runs on the window thread, so on a
 // quiet machine that is the wall time, while on a loaded one the wall time also counts other
-// processes' turns on the CPU (at a load of 12 on 8 cores, a refresh of 5,000 rows took 16.2 ms
-// of wall time against about 10 ms of CPU time), which no program could hold a goal against.
+// processes' turns on the CPU (at a load of 12 on 8 cores, a refresh of 5,000 rows took 12 to
+// 24 ms of wall time against 10 to 12 ms of CPU time), which no program could hold a goal
+// against.
 
 #include <benchmark/benchmark.h>
 

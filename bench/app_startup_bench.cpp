@@ -3,7 +3,7 @@
 // first call the worker makes into the Dante library, in a fresh process (cold; goal: under
 // 1 ms of CPU time).
 //
-// The start-up goal guards against regressions: the program reaches its window in 1.5 to 1.8
+// The start-up goal guards against regressions: the program reaches its window in 1.5 to 1.9
 // times the bare dialog's time, about half of its time going before main() runs (loading and
 // relocating the libraries it links: Qt Widgets, OpenSSL, libcurl ...); the goal sits just
 // above that, at 2x (docs/ci.md has the figures).

@@ -9,7 +9,7 @@
 // 18 to 25 times as long on a quiet machine and about 50 under load: tinyxml2's parse alone is
 // 10 to 35 times reading the bytes, and the apply step costs about as much again, so that
 // ratio says more about the machine's system calls than about the program. Against the read
-// and the parse, it takes 1.5 to 1.8 times; the goal sits just above, at 2x.
+// and the parse, it takes 1.7 to 1.85 times; the goal sits just above, at 2x.
 //
 // Where reading goes is shown beside: the XML parser alone on the same bytes, against reading
 // the bytes.
