@@ -11,7 +11,7 @@ target_link_libraries(app_startup_velmora PRIVATE velmora_app)
 add_executable(app_startup_bare_dialog ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_bare_dialog.cpp)
 target_link_libraries(app_startup_bare_dialog PRIVATE Qt6::Widgets)
 add_executable(app_startup_dapi_new ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_dapi_new.cpp)
-target_link_libraries(app_startup_dapi_new PRIVATE velmora_dante_root)
+target_link_libraries(app_startup_dapi_new PRIVATE velmora_dante_root velmora_bench_ratio)
 
 velmora_add_benchmark(app_startup_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_bench.cpp

@@ -4,6 +4,12 @@
 // up to date and painted). Each is timed in the same loop as its floor, the same work on a bare
 // list: the same rows' three texts put into a bare list (fill), or the changed rows' texts set
 // in a bare list of the same rows (refresh), then painted.
+//
+// Both are timed in the process's CPU time: all of the work runs on the window thread, so on a
+// quiet machine that is the wall time, while on a loaded one the wall time also counts other
+// processes' turns on the CPU (at a load of 12 on 8 cores, a refresh of 5,000 rows took 12 to
+// 24 ms of wall time against 10 to 12 ms of CPU time), which no program could hold a goal
+// against.
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +29,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ProcessCpuClock;
 
 // A data folder of the benchmark's own, so no user file is read or written.
 IniFile& benchIni() {
@@ -143,7 +149,7 @@ void refresh(benchmark::State& state, int devices) {
     bare.fill(before);
     painted();
     bool renamed = false;
-    measureAgainstFloor(
+    measureAgainstFloor<Clock>(
         state,
         [&] {
             window.page().refreshDeviceList();

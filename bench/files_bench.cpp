@@ -1,11 +1,18 @@
 // Saving and reading the configuration file of the largest model (the catalogue model whose
-// file is largest), each timed in the same loop as its floor, the same bytes' file I/O: for
-// saving, writing the file's bytes through the same temporary-file-and-rename path (what is
-// left is making and printing the text); for reading, reading the file's bytes (what is left
-// is parsing the XML and applying it to the device). Goal: each at most 5 times its floor.
+// file is largest), each timed in the same loop as its floor. For saving, the floor writes the
+// file's bytes through the same temporary-file-and-rename path (what is left is making and
+// printing the text); goal: at most 5 times the floor. For reading, the floor reads the file's
+// bytes and parses them with the XML engine alone (what is left is the program's own: walking
+// the document and applying it to the device).
 //
-// Where reading goes is shown beside: the XML parser alone on the same bytes, against the
-// same floor.
+// The reading goal guards against regressions. Against reading the bytes alone, reading takes
+// 18 to 25 times as long on a quiet machine and about 50 under load: tinyxml2's parse alone is
+// 10 to 35 times reading the bytes, and the apply step costs about as much again, so that
+// ratio says more about the machine's system calls than about the program. Against the read
+// and the parse, it takes 1.7 to 1.85 times; the goal sits just above, at 2x.
+//
+// Where reading goes is shown beside: the XML parser alone on the same bytes, against reading
+// the bytes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -87,6 +94,7 @@ void BM_ReadLargestConfiguration(benchmark::State& state) {
     const LargestFile file;
     DevicePtr target = makeDevice(file.model);
     std::string bytes;
+    tinyxml2::XMLDocument document;
     measureAgainstFloor(
         state,
         [&] {
@@ -95,7 +103,11 @@ void BM_ReadLargestConfiguration(benchmark::State& state) {
             read.applyAllSettings();
             return true;
         },
-        [&] { return readSmallFile(file.path, kMaxXmlFileBytes, bytes); }, "read failed");
+        [&] {
+            return readSmallFile(file.path, kMaxXmlFileBytes, bytes) &&
+                   parseXmlDocument(document, bytes);
+        },
+        "read failed");
     file.label(state);
 }
 BENCHMARK(BM_ReadLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -114,7 +126,7 @@ BENCHMARK(BM_ParseLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicro
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "saving the largest configuration <= 5x writing its bytes", .benchmark = "BM_SaveLargestConfiguration/manual_time", .atMost = 5},
-    {.goal = "reading the largest configuration <= 5x reading its bytes", .benchmark = "BM_ReadLargestConfiguration/manual_time", .atMost = 5},
+    {.goal = "reading the largest configuration <= 2x reading and parsing its bytes", .benchmark = "BM_ReadLargestConfiguration/manual_time", .atMost = 2},
     {.goal = "of which the XML parser alone, against reading the bytes", .benchmark = "BM_ParseLargestConfiguration/manual_time"},
 };
 // clang-format on

@@ -8,7 +8,9 @@
 //   the same loop as the program, iteration by iteration (measureAgainstFloor below, or the
 //   benchmark's own loop setting the counters kRatio and kFloorMicroseconds), so that both see
 //   the same load and the ratio does not depend on the machine;
-// - or any other counter the benchmark sets, e.g. items_per_second or a share of one core.
+// - or any other counter the benchmark sets, e.g. items_per_second or a share of one core. A
+//   time of the program's own work judged against a fixed bound is counted in CPU time
+//   (ProcessCpuClock), so that other processes' turns on a loaded machine do not count.
 //
 // A goal with neither bound is reported, never judged.
 //

@@ -15,6 +15,28 @@ if [ ! -f "$dir/fuzzers.txt" ]; then
         -DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF
 fi
 mapfile -t fuzzers < <(grep -v '^$' "$dir/fuzzers.txt")
+
+# Each target's longest input, time per input and further options (fuzz/options.txt, where
+# each row says why); a target without a row, or a row without a target, stops the run.
+declare -A max_len timeout options
+while read -r name row_max_len row_timeout row_options _; do
+    max_len[$name]="$row_max_len"
+    timeout[$name]="$row_timeout"
+    options[$name]="$row_options"
+done < <(grep -v '^#' fuzz/options.txt | grep -v '^[[:space:]]*$')
+for fuzzer in "${fuzzers[@]}"; do
+    if [ -z "${max_len[$fuzzer]:-}" ]; then
+        echo "fuzz/options.txt has no row for $fuzzer" >&2
+        exit 1
+    fi
+done
+for name in "${!max_len[@]}"; do
+    if ! printf '%s\n' "${fuzzers[@]}" | grep -qx "$name"; then
+        echo "fuzz/options.txt names $name, which is no fuzz target" >&2
+        exit 1
+    fi
+done
+
 phase "fuzz build" cmake --build "$dir" -j "$(nproc)" --target "${fuzzers[@]}"
 
 # The targets are built to stop at the first sanitizer error (VELMORA_FUZZ); the options say
@@ -32,7 +54,10 @@ run_one() {
     local fuzzer="$1"
     local corpus="$dir/corpus/$fuzzer"
     mkdir -p "$corpus"
-    local args=(-max_total_time="$seconds" -print_final_stats=1)
+    local args=(-max_total_time="$seconds" -print_final_stats=1
+        -max_len="${max_len[$fuzzer]}" -timeout="${timeout[$fuzzer]}")
+    # shellcheck disable=SC2206 # the options column is a list of options
+    [ "${options[$fuzzer]}" != - ] && args+=(${options[$fuzzer]})
     [ -f "fuzz/dicts/$fuzzer.dict" ] && args+=(-dict="fuzz/dicts/$fuzzer.dict")
     local seeds=()
     [ -d "fuzz/seeds/$fuzzer" ] && seeds=("fuzz/seeds/$fuzzer")
