@@ -63,7 +63,13 @@ TEST(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWi
     std::vector<std::unique_ptr<HttpApiDevice>> devices;
     for (int i = 0; i < kDevices; ++i) {
         devices.push_back(std::make_unique<HttpApiDevice>());
-        ASSERT_TRUE(devices.back()->ok());
+        HttpApiDevice& device = *devices.back();
+        ASSERT_TRUE(device.ok());
+        // It names its own address its interface: the first probe answers.
+        device.setValue(
+            kInterfacesKey,
+            R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
+                std::to_string(device.port()) + R"("}])");
     }
 
     CHarbrookControllerApp::Settings settings;
