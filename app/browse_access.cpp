@@ -59,18 +59,16 @@ void BrowseAccess::reconfirm(const std::vector<std::wstring>& names, bool query)
 }
 
 bool BrowseAccess::managedDomainChosen() {
-    return whilePaused(
-               worker_,
-               [this] {
-                   const DomainManagerClient* client = worker_.domainManager().client();
-                   if (client == nullptr || client->state() != DANTE_DOMAIN_HANDLER_STATE_CONNECTED)
-                       return false;
-                   const dante_domain current = client->currentDomain();
-                   const auto all = [&current](std::uint8_t value) {
-                       return std::all_of(std::begin(current.uuid), std::end(current.uuid),
-                                          [value](std::uint8_t byte) { return byte == value; });
-                   };
-                   return !all(0x00) && !all(0xFF);
-               })
-        .value_or(false);
+    const auto chosen = [this] {
+        const DomainManagerClient* client = worker_.domainManager().client();
+        if (client == nullptr || client->state() != DANTE_DOMAIN_HANDLER_STATE_CONNECTED)
+            return false;
+        const dante_domain current = client->currentDomain();
+        const auto all = [&current](std::uint8_t value) {
+            return std::all_of(std::begin(current.uuid), std::end(current.uuid),
+                               [value](std::uint8_t byte) { return byte == value; });
+        };
+        return !all(0x00) && !all(0xFF);
+    };
+    return whilePaused(worker_, chosen).value_or(false);
 }

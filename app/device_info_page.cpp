@@ -110,8 +110,10 @@ void DeviceInfoPage::attach() {
         // pauses the worker. One notice waits at a time; the refresh reads every change.
         services_.httpDiscovery->setDeviceAddedCallback(
             [page = handle(), pending = listChangePending_] {
-                if (!pending->exchange(true))
-                    postMessage(page, {kDeviceListChangedMessage, 0, 0, {}});
+                if (!pending->exchange(true) &&
+                    !postMessage(page, {kDeviceListChangedMessage, 0, 0, {}})) {
+                    pending->store(false);
+                }
             });
     }
     if (services_.httpService != nullptr) {
