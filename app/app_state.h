@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ struct AppServices {
     DanteServices* dante = nullptr;
     // The device manager; none: no device is opened.
     HBDeviceManager* devices = nullptr;
-    // A copy of the browse tree's devices, in tree order; empty without a browse.
-    std::function<std::vector<BrowseDeviceInfo>()> browseDevices;
+    // A copy of the browse tree's devices, in tree order; empty without a browse, none when
+    // the tree could not be read (the worker did not pause in time).
+    std::function<std::optional<std::vector<BrowseDeviceInfo>>()> browseDevices;
     // Reconfirms the named devices with the browse, after a fresh mDNS query when asked.
     std::function<void(const std::vector<std::wstring>& names, bool query)> reconfirmDevices;
     // Logged in to a Domain Manager with a managed domain chosen (no HTTP-API rows then).

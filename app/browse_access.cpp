@@ -1,6 +1,7 @@
 #include "app/browse_access.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "dante/browse/db_browse.h"
 #include "dante/runtime/aud_error.h"
@@ -11,18 +12,22 @@
 
 namespace {
 
-// Runs `work` with the worker out of the library.
+// Runs `work` with the worker out of the library; none when the worker did not pause in time.
 template <typename Work>
-auto whilePaused(DanteWorker& worker, Work work) {
-    const bool paused = worker.isRunning() && worker.pause();
+auto whilePaused(DanteWorker& worker, Work work) -> std::optional<decltype(work())> {
+    if (!worker.isRunning()) return work();
+    if (!worker.pause()) {
+        debugPrintf("!! The Dante worker did not pause: the browse is not read now\n");
+        return std::nullopt;
+    }
     auto result = work();
-    if (paused) worker.resume();
+    worker.resume();
     return result;
 }
 
 }  // namespace
 
-std::vector<BrowseDeviceInfo> BrowseAccess::devices() {
+std::optional<std::vector<BrowseDeviceInfo>> BrowseAccess::devices() {
     return whilePaused(worker_, [this] {
         db_browse* browse = browse_.browse();
         return browse != nullptr ? browseDevicesOf(db_browse_get_tree(browse))
@@ -54,7 +59,7 @@ void BrowseAccess::reconfirm(const std::vector<std::wstring>& names, bool query)
 }
 
 bool BrowseAccess::managedDomainChosen() {
-    return whilePaused(worker_, [this] {
+    const auto chosen = [this] {
         const DomainManagerClient* client = worker_.domainManager().client();
         if (client == nullptr || client->state() != DANTE_DOMAIN_HANDLER_STATE_CONNECTED)
             return false;
@@ -64,5 +69,6 @@ bool BrowseAccess::managedDomainChosen() {
                                [value](std::uint8_t byte) { return byte == value; });
         };
         return !all(0x00) && !all(0xFF);
-    });
+    };
+    return whilePaused(worker_, chosen).value_or(false);
 }

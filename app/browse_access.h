@@ -3,7 +3,10 @@
 // What the main window asks of the worker's browse and Domain Manager client: the browse
 // tree's devices, a fresh mDNS query with reconfirmations, and whether a managed domain is
 // chosen. The library is the worker's: each call pauses the worker, works, and lets it go on.
+// When the worker does not pause in time the library is not touched: devices() gives none,
+// reconfirm() does nothing and managedDomainChosen() is false.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,7 @@ class BrowseAccess {
 public:
     BrowseAccess(DanteWorker& worker, DanteBrowse& browse) : worker_(worker), browse_(browse) {}
 
-    std::vector<BrowseDeviceInfo> devices();
+    std::optional<std::vector<BrowseDeviceInfo>> devices();
     // A reconfirmation of each named device the tree knows (errors traced, and the success
     // of a single one), after the one-shot mDNS query when `query`.
     void reconfirm(const std::vector<std::wstring>& names, bool query);

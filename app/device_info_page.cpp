@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "app/device_message_router.h"
@@ -83,6 +84,7 @@ void DeviceInfoPage::attach() {
         return 0;
     });
     setMessageHandler(kDeviceListChangedMessage, [this](const WindowMessage&) {
+        listChangePending_->store(false);
         refreshDeviceList();
         return 0;
     });
@@ -104,10 +106,15 @@ void DeviceInfoPage::attach() {
     }
     responseCallback_ = onMessage;
     if (services_.httpDiscovery != nullptr) {
-        const WindowHandle page = handle();
-        services_.httpDiscovery->setDeviceAddedCallback([page] {
-            sendMessage(page, {kDeviceListChangedMessage, 0, 0, {}});
-        });
+        // Posted, never sent: the worker calls this inside its turn, and the page's refresh
+        // pauses the worker. One notice waits at a time; the refresh reads every change.
+        services_.httpDiscovery->setDeviceAddedCallback(
+            [page = handle(), pending = listChangePending_] {
+                if (!pending->exchange(true) &&
+                    !postMessage(page, {kDeviceListChangedMessage, 0, 0, {}})) {
+                    pending->store(false);
+                }
+            });
     }
     if (services_.httpService != nullptr) {
         services_.httpService->g_httpMessageCallback.set(onMessage);
@@ -255,16 +262,22 @@ std::wstring DeviceInfoPage::statusText() const {
 void DeviceInfoPage::refreshDeviceList() {
     if (mainDialog_.appMode() != AppMode::Normal) return;
     if (!services_.browseDevices && services_.httpDiscovery == nullptr) return;
-    const std::vector<BrowseDeviceInfo> devices =
+    const std::optional<std::vector<BrowseDeviceInfo>> devices =
         services_.browseDevices ? services_.browseDevices() : std::vector<BrowseDeviceInfo>{};
     std::vector<DeviceIdentity> previous = std::move(fullList_);
     fullList_.clear();
-    fullList_.reserve(devices.size());
-    debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices.size()));
-    for (const BrowseDeviceInfo& device : devices) {
-        if (std::optional<DeviceIdentity> identity = listedIdentity(device)) {
-            fullList_.push_back(std::move(*identity));
+    if (devices) {
+        fullList_.reserve(devices->size());
+        debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices->size()));
+        for (const BrowseDeviceInfo& device : *devices) {
+            if (std::optional<DeviceIdentity> identity = listedIdentity(device)) {
+                fullList_.push_back(std::move(*identity));
+            }
         }
+    } else {
+        // The browse could not be read now: its rows stay as they were.
+        std::copy_if(previous.begin(), previous.end(), std::back_inserter(fullList_),
+                     [](const DeviceIdentity& row) { return !isHttpApiModel(row.modelNumber); });
     }
     if (services_.httpDiscovery != nullptr &&
         !(services_.managedDomainChosen && services_.managedDomainChosen())) {

@@ -132,6 +132,10 @@ private:
     VenueViewRegistry& registry_;
     VenueViewEditors editors_;
     std::atomic<bool> factoryMode_{false};  // set by "Factory.xml", handed to the device windows
+    // A list-changed notice from the HTTP-API discovery is posted and not yet handled (shared
+    // with the discovery's callback, which may outlive the page).
+    std::shared_ptr<std::atomic<bool>> listChangePending_ =
+        std::make_shared<std::atomic<bool>>(false);
     struct OpenView {
         WindowHandle window;
         VenueViewRecord* record;  // in the registry, which keeps it in place

@@ -40,8 +40,8 @@ bool connectedOrNear(dante_domain_handler_state state) {
 // Runs `work` with the worker out of the library (already paused: as it is).
 template <typename Work>
 auto withWorkerPaused(DanteWorker& worker, bool alreadyPaused, Work work) {
-    const bool pause = !alreadyPaused && worker.isRunning();
-    if (pause) worker.pause();
+    // A pause that timed out was withdrawn: it has no resume.
+    const bool pause = !alreadyPaused && worker.isRunning() && worker.pause();
     struct Resume {
         DanteWorker& worker;
         bool on;

@@ -14,6 +14,7 @@
 #include "settings/current_device.h"
 #include "settings/trace.h"
 #include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/framework/ui_thread.h"
 
 namespace {
 
@@ -120,15 +121,16 @@ std::wstring HBDeviceManager::lastFailureMessage() const {
     return lastFailure_;
 }
 
-std::intptr_t HBDeviceManager::sendToPage(unsigned message, std::intptr_t lParam,
-                                          const std::wstring& name) {
+bool HBDeviceManager::tellPage(unsigned message, std::intptr_t lParam, const std::wstring& name) {
     WindowHandle page;
     {
         std::lock_guard lock(mutex_);
         page = page_;
     }
-    if (!page) return 0;
-    return sendMessage(page, {message, 0, lParam, name});
+    if (!page || !isWindow(page)) return false;
+    if (!isUiThread()) return postMessage(page, {message, 0, lParam, name});
+    sendMessage(page, {message, 0, lParam, name});
+    return true;
 }
 
 bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
@@ -299,6 +301,7 @@ bool HBDeviceManager::openDeviceDialog(std::wstring_view deviceName) {
         std::lock_guard lock(mutex_);
         const auto found = entries_.find(deviceName);
         if (found == entries_.end()) return false;
+        found->second.windowAsked = false;
         if (found->second.window) return true;
         device = found->second.device;
     }
@@ -478,10 +481,10 @@ WindowHandle HBDeviceManager::createDeviceDialog(HarbrookDevice* device) {
 
 void HBDeviceManager::setDeviceStatus(HarbrookDevice& device, int value) {
     device.localList->setInt(kLocalSubscription, value);
-    sendToPage(kDeviceStatusChangedMessage, kStatusSubscription, device.getDanteName());
+    tellPage(kDeviceStatusChangedMessage, kStatusSubscription, device.getDanteName());
 }
 
 void HBDeviceManager::notifyDeviceStatus(HarbrookDevice& device, int value) {
     device.localList->setInt(kLocalPresence, value);
-    sendToPage(kDeviceStatusChangedMessage, kStatusPresence, device.getDanteName());
+    tellPage(kDeviceStatusChangedMessage, kStatusPresence, device.getDanteName());
 }

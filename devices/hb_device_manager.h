@@ -10,17 +10,19 @@
 // Seams. The manager knows no window class and no page: the application registers the window
 // factory (setWindowFactory) and the device list page's handle (setDeviceListPage), which gets
 // WM_USER+4 (open the device's window) and WM_USER+5 (a status changed: lParam 1 subscription,
-// 2 presence) as blocking sends carrying the device's Dante name as text, and the handler that
-// reconfirms a device with the browse (setReconfirmHandler, run on the user-interface thread).
+// 2 presence) carrying the device's Dante name as text, and the handler that reconfirms a
+// device with the browse (setReconfirmHandler, run on the user-interface thread). On the
+// user-interface thread the page handles them at once; the manager's thread posts them, since
+// the window joins that thread and must never find it waiting for the window.
 // Windows are kept by handle and reached through HBBaseDlg::post, so a window that is gone is
 // never touched. Subscriptions go through the ConMon link (setConMonLink), HTTP-API models are
 // registered with the HTTP-API device service (setHttpApiService).
 //
 // Threads. add, acquire, show, hide, createDeviceDialog and updateDevicePresence run on the
 // user-interface thread (they make or touch windows); release, the finders and the counts on any
-// thread. One lock guards the map and every entry; it is never held while a message is sent,
-// a subscription waits or a window is made, so a page handling WM_USER+4 may call back. The
-// thread walks the map by name (the name of the entry it is at), never by an iterator kept
+// thread. One lock guards the map and every entry; it is never held while a message is
+// handled, a subscription waits or a window is made, so a page handling WM_USER+4 may call back.
+// The thread walks the map by name (the name of the entry it is at), never by an iterator kept
 // across ticks, so entries may come and go between its steps. Device objects are shared: a
 // step that works on a device keeps it alive until it is done, even when the entry is released
 // meanwhile.
@@ -188,6 +190,8 @@ private:
         bool opening = false;
         // The service came back: subscribe again although the entry has a window.
         bool resubscribe = false;
+        // The thread asked the page for the window (posted) and the page has not handled it.
+        bool windowAsked = false;
     };
     using EntryMap = std::map<std::wstring, DeviceEntry, std::less<>>;
 
@@ -213,7 +217,10 @@ private:
     bool subscribe(const DeviceIdentity& identity);
     void unsubscribe(const DeviceIdentity& identity);
     std::unique_ptr<HarbrookDevice> makeDevice(const DeviceIdentity& identity) const;
-    std::intptr_t sendToPage(unsigned message, std::intptr_t lParam, const std::wstring& name);
+    // The message to the page: handled at once on the user-interface thread, posted from any
+    // other.
+    // False when it was dropped (no page, or it is gone).
+    bool tellPage(unsigned message, std::intptr_t lParam, const std::wstring& name);
     void releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap::iterator entry);
 
     const Settings settings_;

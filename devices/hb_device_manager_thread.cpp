@@ -2,8 +2,8 @@
 //
 // The walk is at an entry by its name (cursor_). Each step looks the name up under the lock and
 // copies what it needs (identity, a share of the device object, the window handle), then works
-// without the lock: subscriptions wait for the service, and messages to the page block until
-// the user-interface thread has handled them.
+// without the lock: subscriptions wait for the service. Messages to the page are posted: the
+// thread never waits for the window, which joins it.
 #include <utility>
 
 #include "comm/conmon/conmon_api.h"
@@ -321,9 +321,13 @@ void HBDeviceManager::openDialog() {
             return;
         }
         name = *cursor_;
+        entry->windowAsked = true;
     }
     // The page makes the window (addDevice's window step) on the user-interface thread.
-    sendToPage(kOpenDeviceWindowMessage, 0, name);
+    if (!tellPage(kOpenDeviceWindowMessage, 0, name)) {
+        std::lock_guard lock(mutex_);
+        if (DeviceEntry* entry = cursorEntryLocked()) entry->windowAsked = false;
+    }
     countdown_ = settings_.waitConnectedTicks;
     state_ = MS_WaitConnected;
 }
@@ -332,15 +336,18 @@ void HBDeviceManager::waitConnected() {
     std::wstring name;
     std::shared_ptr<HarbrookDevice> device;
     int attempts = 0;
+    bool windowAsked = false;
     {
         std::lock_guard lock(mutex_);
         if (DeviceEntry* entry = cursorEntryLocked()) {
             name = *cursor_;
             device = entry->device;
             attempts = entry->failedAttempts;
+            windowAsked = entry->windowAsked;
         }
     }
-    if (device && localValue(*device, kLocalWindowLink) == kWindowLinkWaiting) {
+    // The window is still to be made by the page, or made and linking to its device.
+    if (device && (windowAsked || localValue(*device, kLocalWindowLink) == kWindowLinkWaiting)) {
         if (countdown_ > 0) return;
         debugPrintf("Failed, MS_WaitConnected: %s, Attempts: %d\n", toAnsi(name).c_str(), attempts);
     }

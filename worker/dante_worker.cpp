@@ -155,13 +155,16 @@ void DanteWorker::libraryStep() {
 }
 
 void DanteWorker::acknowledgePause() {
-    if (!pauseAcknowledged_) {
-        {
-            std::lock_guard lock(stateMutex_);
+    bool acknowledged = false;
+    {
+        // Under the lock: a request withdrawn meanwhile is not acknowledged.
+        std::lock_guard lock(stateMutex_);
+        if (pauseHolds_ > 0 && !pauseAcknowledged_) {
             pauseAcknowledged_ = true;
+            acknowledged = true;
         }
-        stateChanged_.notify_all();
     }
+    if (acknowledged) stateChanged_.notify_all();
     api_.g_wakeSemaphore.waitFor(settings_.turnWait);
 }
 
@@ -192,21 +195,35 @@ void DanteWorker::turn() {
 // ---- Pausing -------------------------------------------------------------------------------
 
 bool DanteWorker::pause(std::chrono::milliseconds timeout) {
-    pauseRequested_ = true;
+    {
+        std::lock_guard lock(stateMutex_);
+        ++pauseHolds_;
+        pauseRequested_ = true;
+    }
     if (workerId_.load() == std::this_thread::get_id()) return true;
     if (!thread_.joinable()) return true;
     api_.g_wakeSemaphore.release();
     std::unique_lock lock(stateMutex_);
-    return stateChanged_.wait_for(lock, timeout, [this] { return pauseAcknowledged_ || exited_; });
+    if (stateChanged_.wait_for(lock, timeout, [this] { return pauseAcknowledged_ || exited_; }))
+        return true;
+    // The worker did not come out in time: this request is withdrawn, so that it goes on.
+    releaseHoldLocked();
+    return false;
 }
 
 void DanteWorker::resume() {
     {
         std::lock_guard lock(stateMutex_);
-        pauseRequested_ = false;
-        pauseAcknowledged_ = false;
+        releaseHoldLocked();
     }
     api_.g_wakeSemaphore.release();
+}
+
+void DanteWorker::releaseHoldLocked() {
+    if (pauseHolds_ > 0) --pauseHolds_;
+    if (pauseHolds_ > 0) return;
+    pauseRequested_ = false;
+    pauseAcknowledged_ = false;
 }
 
 aud_error DanteWorker::stepLibrary() {

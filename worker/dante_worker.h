@@ -18,9 +18,11 @@
 // so in the trace and in serviceStatus(), keeps the queued requests, and connects again every
 // reconnect interval until the service is back.
 //
-// Other threads: pause() (the Domain Manager dialogs) returns once the worker has acknowledged
-// it and is outside the library; setInterfaces() asks for an interface change; the adapter
-// table and the selected names are guarded by one lock.
+// Other threads: pause() (the window's reads of the browse, the Domain Manager dialogs) returns
+// once the worker has acknowledged it and is outside the library; setInterfaces() asks for an
+// interface change; the adapter table and the selected names are guarded by one lock. The
+// worker itself never waits for the window (its notices to the window are posted), so the
+// window's pause is bounded by one turn of the worker.
 
 #include <atomic>
 #include <chrono>
@@ -123,9 +125,11 @@ public:
     // Set after every rebuild of the adapter table; read and cleared by the interfaces dialog.
     std::atomic<bool> adapterTableChanged{false};
 
-    // Pausing (Domain Manager dialogs): pause() returns true once the worker is outside the
-    // library and stays there until resume(); false after the time-out (the worker is stuck
-    // or gone). On the worker itself it only sets the flag.
+    // Pausing (the window's reads of the browse, the Domain Manager dialogs): pause() returns
+    // true once the worker is outside the library; it stays there until every successful
+    // pause has had its resume() (pauses nest: a read while a dialog holds the worker does not
+    // let it go). After the time-out pause() returns false and withdraws its request, so the
+    // worker goes on and no resume() is due. On the worker itself it only sets the hold.
     bool pause(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void resume();
     bool isPaused() const { return pauseAcknowledged_; }
@@ -174,6 +178,7 @@ private:
     void serviceGone(ServiceStatus status, const char* why);
     void setServiceStatus(ServiceStatus status);
     void acknowledgePause();
+    void releaseHoldLocked();  // one pause ended (stateMutex_ held)
     static void onWakeDescriptor(int cause, aud_socket socket, unsigned setIndex, void* context);
 
     DanteAPI& api_;
@@ -208,6 +213,7 @@ private:
     std::condition_variable stateChanged_;
     std::atomic<bool> pauseRequested_{false};
     std::atomic<bool> pauseAcknowledged_{false};
+    int pauseHolds_ = 0;  // pauses not yet resumed or withdrawn (stateMutex_)
     bool startedUp_ = false;
     std::atomic<std::thread::id> workerId_{};
 

@@ -82,14 +82,16 @@ struct DanteDnssd::Lookup {
 
 DanteDnssd::DanteDnssd() : DanteDnssd(Settings{}) {}
 
-DanteDnssd::DanteDnssd(Settings settings) : settings_(std::move(settings)) {}
+DanteDnssd::DanteDnssd(Settings settings) : settings_(std::move(settings)) {
+    deviceAdded_.set(settings_.onDeviceAdded);
+}
 
 DanteDnssd::~DanteDnssd() {
     exit();
 }
 
 void DanteDnssd::setDeviceAddedCallback(std::function<void()> callback) {
-    settings_.onDeviceAdded = std::move(callback);
+    deviceAdded_.set(std::move(callback));
 }
 
 // ---- The browse and the step ----------------------------------------------------------------
@@ -276,7 +278,7 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
         debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
     }
     // The list shows only advertised devices: it changed.
-    if (self->settings_.onDeviceAdded) self->settings_.onDeviceAdded();
+    if (const auto callback = self->deviceAdded_.get()) callback();
 }
 
 void DanteDnssd::onTxtReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
@@ -461,7 +463,7 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
                     endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), endpoint.role,
                     static_cast<int>(endpoint.link));
     }
-    if (settings_.onDeviceAdded) settings_.onDeviceAdded();
+    if (const auto callback = deviceAdded_.get()) callback();
 }
 
 // ---- The list, the cache and fail-over ------------------------------------------------------

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/callback_slot.h"
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
 #include "platform/dnssd/dns_sd.h"
@@ -80,7 +81,8 @@ public:
     DanteDnssd(const DanteDnssd&) = delete;
     DanteDnssd& operator=(const DanteDnssd&) = delete;
 
-    // Sets the callback of a change of the listed devices (before startBrowse).
+    // Sets the callback of a change of the listed devices (any thread, also while the worker
+    // steps the discovery).
     void setDeviceAddedCallback(std::function<void()> callback);
 
     // --- The worker ----------------------------------------------------------------------
@@ -157,6 +159,7 @@ private:
                                 const struct sockaddr* address, uint32_t ttl, void* context);
 
     Settings settings_;
+    CallbackSlot<std::function<void()>> deviceAdded_;  // settings_.onDeviceAdded, then as set
 
     // The pipeline, on the worker only.
     DNSServiceRef browse_ = nullptr;

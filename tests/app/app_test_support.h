@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -103,8 +104,9 @@ inline bool waitUntil(const std::function<bool()>& done,
 
 // The main window's services: the Dante services, the device manager and the browse rows,
 // each optional.
-inline AppServices appServices(DanteServices* dante, HBDeviceManager* devices = nullptr,
-                               std::function<std::vector<BrowseDeviceInfo>()> browse = {}) {
+inline AppServices appServices(
+    DanteServices* dante, HBDeviceManager* devices = nullptr,
+    std::function<std::optional<std::vector<BrowseDeviceInfo>>()> browse = {}) {
     AppServices made;
     made.dante = dante;
     made.devices = devices;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTreeWidget>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -34,7 +35,12 @@ class DeviceListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dialog_ = new CHarbrookControllerDlg(
-            appServices(nullptr, nullptr, [this] { return devices; }), ini);
+            appServices(nullptr, nullptr,
+                        [this]() -> std::optional<std::vector<BrowseDeviceInfo>> {
+                            if (browseUnread) return std::nullopt;
+                            return devices;
+                        }),
+            ini);
         ASSERT_TRUE(dialog_->create());
         dialog_->killTimer(CHarbrookControllerDlg::kHousekeepingTimer);
         dialog_->show();
@@ -71,6 +77,7 @@ protected:
     DataFolder folder;
     IniFile ini{L"Velmora.ini"};
     std::vector<BrowseDeviceInfo> devices;
+    bool browseUnread = false;  // the worker did not pause in time: the browse gives none
     CHarbrookControllerDlg* dialog_ = nullptr;
 };
 
@@ -126,6 +133,20 @@ TEST_F(DeviceListTest, RowsThatStayKeepTheirSelection) {
     EXPECT_EQ(page().list().widget()->topLevelItem(6), selected) << "the row's own item stays";
     EXPECT_EQ(page().list().selectedRow(), 6);
     EXPECT_EQ(page().list().text(8, 2), L"Model 611 Announcer's Console");
+}
+
+TEST_F(DeviceListTest, ABrowseThatCouldNotBeReadKeepsTheRows) {
+    devices = {device("device-10"), device("device-11")};
+    page().refreshDeviceList();
+    const Shown before = shown();
+    devices.clear();
+    browseUnread = true;
+    page().refreshDeviceList();
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(page().fullList().size(), 2u);
+    browseUnread = false;
+    page().refreshDeviceList();
+    EXPECT_EQ(page().list().rowCount(), 0);
 }
 
 TEST_F(DeviceListTest, AColumnWidensForALongerTextAndNarrowsWhenItGoes) {

@@ -244,6 +244,22 @@ TEST_F(DeviceManagerTest, TheThreadSubscribesPresentDevicesInUseAndAsksThePageFo
     EXPECT_EQ(manager.pendingPasses(), 0);
 }
 
+// The window joins the thread (at exit, and before it starts a new one): the walk must never
+// wait for the window, so it goes through a device to the wait for its window while the window
+// thread serves nothing, and the window can stop it there.
+TEST_F(DeviceManagerTest, TheWalkNeverWaitsForTheWindowThread) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
+    ASSERT_NE(manager.acquireDevice(desk.identity(), present(desk)), nullptr);
+    manager.startThread();
+    const auto waiting = [&] { return manager.state() == HBDeviceManager::MS_WaitConnected; };
+    const bool reachedUnserved = waitFor(waiting, 10s);
+    // A walk that waits for the window goes on once it is served, so the test ends either way.
+    ASSERT_TRUE(walkUntil(waiting));
+    EXPECT_TRUE(reachedUnserved);
+    manager.stopAndJoin();
+    EXPECT_TRUE(walkUntil([&] { return manager.findDialog(L"desk-616") != WindowHandle{}; }));
+}
+
 TEST_F(DeviceManagerTest, FailedSubscriptionsAreTriedAgainThenTheDeviceIsReconfirmed) {
     std::vector<std::wstring> reconfirmed;
     manager.setReconfirmHandler([&](const std::wstring& name) { reconfirmed.push_back(name); });

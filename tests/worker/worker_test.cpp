@@ -333,6 +333,54 @@ TEST_F(WorkerTest, PauseIsAcknowledgedAndHoldsRequestsUntilResumed) {
     EXPECT_FALSE(worker().isPaused());
 }
 
+// A pause that runs out of time while the worker is held elsewhere (here: inside a discovery
+// step that waits for the test) is withdrawn: once free, the worker turns again.
+TEST_F(WorkerTest, APauseThatTimesOutIsWithdrawnAndTheWorkerGoesOn) {
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
+    std::atomic<int> steps{0};
+    startServices([&](DanteWorker& worker) {
+        worker.setHttpDiscoveryHooks({{},
+                                      [&] {
+                                          ++steps;
+                                          if (!hold) return;
+                                          held = true;
+                                          // Bounded: the test lets go long before.
+                                          eventually([&] { return !hold; }, 20s);
+                                          held = false;
+                                      },
+                                      {}});
+    });
+    hold = true;
+    ASSERT_TRUE(eventually([&] { return held.load(); }));
+    EXPECT_FALSE(worker().pause(50ms));
+    hold = false;
+    const int before = steps;
+    EXPECT_TRUE(eventually([&] { return steps > before + 2; }));
+    EXPECT_FALSE(worker().isPaused());
+    // And a later pause works as before.
+    ASSERT_TRUE(worker().pause());
+    worker().resume();
+    services->stop();  // the hook's counters go with this body
+}
+
+// Pauses nest: a read of the browse while a dialog holds the worker does not let it go.
+TEST_F(WorkerTest, NestedPausesHoldTheWorkerUntilTheLastResume) {
+    std::atomic<int> steps{0};
+    startServices([&](DanteWorker& worker) {
+        worker.setHttpDiscoveryHooks({{}, [&] { ++steps; }, {}});
+    });
+    ASSERT_TRUE(worker().pause());
+    ASSERT_TRUE(worker().pause());
+    worker().resume();
+    EXPECT_TRUE(worker().isPaused());
+    worker().resume();
+    const int before = steps;
+    EXPECT_TRUE(eventually([&] { return steps > before + 2; }));
+    EXPECT_FALSE(worker().isPaused());
+    services->stop();
+}
+
 TEST_F(WorkerTest, InterfaceChangeDropsRequestsSwitchesAndReconnects) {
     SimulatedDevice& device = addDevice(L"sim-one");
     device.scriptFault(SimulatedDevice::Fault::noReply(1));
