@@ -390,6 +390,21 @@ TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
     EXPECT_FALSE(manager.updateDevicePresence({renamed}));
 }
 
+// A device whose row went and came back while its window was shown: the window still counts
+// as shown, so closing it gives its use back and the device can be released.
+TEST_F(DeviceManagerTest, AShownWindowOfADeviceListedAgainStillCountsItsUse) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(manager.addDevice(desk.identity()));
+    ASSERT_TRUE(manager.showDeviceDialog(L"desk-614"));
+    HarbrookDevice* device = manager.findDevice(L"desk-614");
+    EXPECT_TRUE(manager.updateDevicePresence({}));
+    EXPECT_TRUE(manager.updateDevicePresence({desk.identity()}));
+    EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
+    EXPECT_TRUE(manager.findEntry(L"desk-614")->dialogShown);
+    EXPECT_TRUE(manager.hideDeviceDialog(L"desk-614"));
+    EXPECT_EQ(device->referenceCount, 0);
+}
+
 TEST_F(DeviceManagerTest, ConcurrentUsersAndTheThreadKeepTheCountsRight) {
     constexpr int kDevices = 6;
     constexpr int kThreads = 4;
