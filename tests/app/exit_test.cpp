@@ -32,7 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kFirstView = 34000;
 constexpr wchar_t kViewName[] = L"Booth";
 
 // How the windows close after the user's Exit.
@@ -188,12 +187,12 @@ TEST_F(ExitTest, ExitEndsTheProgramEveryTimeWithMeteredWindowsAndAVenueViewOpen)
         dialog->deviceInfoPage().refreshDeviceList();
 
         if (how.viewOpenedFirst) {
-            ASSERT_TRUE(dialog->bars().trigger(kFirstView));
+            ASSERT_TRUE(dialog->bars().trigger(kFirstVenueViewCommand));
         }
         for (const DeviceIdentity& identity : metered)
             openMetered(identity);
         if (!how.viewOpenedFirst) {
-            ASSERT_TRUE(dialog->bars().trigger(kFirstView));
+            ASSERT_TRUE(dialog->bars().trigger(kFirstVenueViewCommand));
         }
         ASSERT_NE(view(), nullptr);
         // The view's devices are subscribed and the manager is done with them.
