@@ -502,6 +502,10 @@ void CHarbrookControllerDlg::OnOK() {
 
 void CHarbrookControllerDlg::OnCancel() {
     page_->closeAllWindows();
+    // The dialog ends once the device manager holds no device. A close request made again
+    // also asks the manager for a pass, which releases whatever nobody uses any more, so a
+    // device the first request left behind never keeps the program from ending.
+    if (closeRequested_ && services_.devices != nullptr) services_.devices->startThread();
     closeRequested_ = true;
 }
 

@@ -395,7 +395,7 @@ bool HBDeviceManager::updateDevicePresence(const std::vector<DeviceIdentity>& li
             entry.identity.deviceName = identity.deviceName;
             entry.device->setDanteName(identity.deviceName);
             entry.failedAttempts = 0;
-            entry.dialogShown = false;
+            // A window still shown stays shown, and counted: its close gives the use back.
             // An HTTP-API device needs no subscription: its open window links again by reading
             // the device, wherever its advert says it is now.
             const WindowHandle reconnect =

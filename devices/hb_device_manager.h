@@ -94,6 +94,9 @@ public:
         // Ticks: the pause before the next pass, the wait for a window to link.
         int restartTicks = 5;
         int waitConnectedTicks = 1200;
+        // A window asked to close that has not closed by then: the walk goes on and tries again
+        // in another pass.
+        int waitReleasedTicks = 300;
         int maxFailedAttempts = 3;  // then the device is reconfirmed with the browse
         DeviceMaker makeDevice;     // none: the model factory (createDeviceModel)
     };
@@ -199,6 +202,9 @@ private:
     void step();
     void checkDevice();
     void releaseUnused();
+    // The check of the entry at the cursor and, when nobody uses it, its release in one tick.
+    void checkAndRelease();
+    void waitReleased();
     void checkSubscription();
     void subscribeStatus();
     void openDialog();
@@ -206,13 +212,17 @@ private:
     void failAttempt(const char* stateName);
     bool subscribeEntry(std::uint16_t channelType, const DeviceIdentity& identity,
                         HarbrookDevice& device);
-    // The entry the walk is at, or when it was removed the next one by name (the cursor
-    // moves there); null past the last. Needs mutex_.
+    // The entry the walk is at; null when it was removed meanwhile (or past the last). Needs
+    // mutex_.
     DeviceEntry* cursorEntryLocked();
+    // The walk starts a check: at the entry it is at or, when that was removed meanwhile, at
+    // the next one by name (the cursor moves there); null past the last. Needs mutex_.
+    DeviceEntry* checkedEntryLocked();
     // The device of the entry at the cursor and its identity, copied under the lock; null when
     // there is no such entry or it has no device.
     std::shared_ptr<HarbrookDevice> cursorDevice(DeviceIdentity& identity);
-    void restartCursorLocked(int position);
+    // After an entry was released: the walk goes on at the next one by name.
+    void resumeAfterRelease();
 
     bool subscribe(const DeviceIdentity& identity);
     void unsubscribe(const DeviceIdentity& identity);
@@ -237,9 +247,9 @@ private:
 
     // The walk, on the manager thread only.
     std::atomic<State> state_{MS_Stopped};
-    std::optional<std::wstring> cursor_;  // name of the entry the walk is at; none: past the end
-    int position_ = 0;
+    // The name of the entry the walk is at, which other threads may remove or rename between
+    // its steps: the walk goes on by name, never by position, so no entry is passed over.
+    std::optional<std::wstring> cursor_;  // none: past the end
     int countdown_ = 0;
-    std::wstring waitingName_;  // MS_WaitReleased: the entry asked to close
     bool subscribeSucceeded_ = false;
 };

@@ -23,11 +23,10 @@ int localValue(const HarbrookDevice& device, int id) {
 
 void HBDeviceManager::run() {
     state_ = MS_CheckDevice;
-    position_ = 0;
     countdown_ = 0;
     {
         std::lock_guard lock(mutex_);
-        restartCursorLocked(0);
+        cursor_ = entries_.empty() ? std::nullopt : std::optional(entries_.begin()->first);
     }
     while (isRunning()) {
         semaphore.waitFor(settings_.tick);  // stop() cuts the tick short
@@ -38,16 +37,16 @@ void HBDeviceManager::run() {
     state_ = MS_Stopped;
 }
 
-void HBDeviceManager::restartCursorLocked(int position) {
-    auto entry = entries_.begin();
-    for (int i = 0; i < position && entry != entries_.end(); ++i)
-        ++entry;
-    cursor_ = entry == entries_.end() ? std::nullopt : std::optional(entry->first);
-}
-
 HBDeviceManager::DeviceEntry* HBDeviceManager::cursorEntryLocked() {
     if (!cursor_) return nullptr;
-    // The entry may have been removed (or renamed) since the last step: go on at the next.
+    const auto entry = entries_.find(*cursor_);
+    return entry == entries_.end() ? nullptr : &entry->second;
+}
+
+HBDeviceManager::DeviceEntry* HBDeviceManager::checkedEntryLocked() {
+    if (!cursor_) return nullptr;
+    // The entry may have been removed (or renamed) since the last step: the next one by name
+    // is the one to check now.
     const auto entry = entries_.lower_bound(*cursor_);
     if (entry == entries_.end()) {
         cursor_.reset();
@@ -57,6 +56,16 @@ HBDeviceManager::DeviceEntry* HBDeviceManager::cursorEntryLocked() {
     return &entry->second;
 }
 
+void HBDeviceManager::resumeAfterRelease() {
+    countdown_ = 0;  // not what a wait of the pass left over
+    state_ = MS_CheckDevice;
+}
+
+void HBDeviceManager::checkAndRelease() {
+    checkDevice();
+    if (state_ == MS_ReleaseDevice) releaseUnused();
+}
+
 void HBDeviceManager::step() {
     switch (state_.load()) {
         case MS_Stopped:
@@ -64,34 +73,33 @@ void HBDeviceManager::step() {
         case MS_Restart:
             if (countdown_ == 0) {
                 std::lock_guard lock(mutex_);
-                restartCursorLocked(position_);
+                // The next pass, from the first entry.
+                cursor_ = entries_.empty() ? std::nullopt : std::optional(entries_.begin()->first);
                 state_ = MS_CheckDevice;
             }
             break;
         case MS_NextDevice: {
             {
                 std::lock_guard lock(mutex_);
-                if (cursorEntryLocked() != nullptr) {
+                // By name: the entry the walk was at may be gone, its successor is still next.
+                if (cursor_) {
                     const auto next = entries_.upper_bound(*cursor_);
                     cursor_ = next == entries_.end() ? std::nullopt : std::optional(next->first);
                 }
-                ++position_;
             }
             state_ = MS_CheckDevice;
-            checkDevice();
+            checkAndRelease();
             break;
         }
         case MS_CheckDevice:
-            checkDevice();
+            checkAndRelease();
             break;
         case MS_ReleaseDevice:
             releaseUnused();
             break;
-        case MS_WaitReleased: {
-            std::lock_guard lock(mutex_);
-            if (!entries_.contains(waitingName_)) state_ = MS_Restart;
+        case MS_WaitReleased:
+            waitReleased();
             break;
-        }
         case MS_CheckSubscription:
             checkSubscription();
             break;
@@ -139,7 +147,7 @@ void HBDeviceManager::step() {
 
 void HBDeviceManager::checkDevice() {
     std::lock_guard lock(mutex_);
-    const DeviceEntry* entry = cursorEntryLocked();
+    const DeviceEntry* entry = checkedEntryLocked();
     if (entry == nullptr) {
         // Past the last entry: this pass is done.
         if (pendingPasses_ <= 1) {
@@ -148,7 +156,6 @@ void HBDeviceManager::checkDevice() {
             HBBaseThread::stop();
         } else {
             --pendingPasses_;
-            position_ = 0;
             countdown_ = settings_.restartTicks;
             state_ = MS_Restart;
         }
@@ -172,7 +179,7 @@ void HBDeviceManager::releaseUnused() {
     std::unique_lock lock(mutex_);
     DeviceEntry* entry = cursorEntryLocked();
     if (entry == nullptr) {
-        state_ = MS_Restart;
+        resumeAfterRelease();  // released meanwhile
         return;
     }
     if (entry->opening || (entry->device && entry->device->referenceCount > 0)) {
@@ -180,21 +187,47 @@ void HBDeviceManager::releaseUnused() {
         state_ = MS_NextDevice;
         return;
     }
-    if (!entry->window) {
+    // A window that is gone already cannot be asked to close: the entry goes without it.
+    if (!entry->window || !isWindow(entry->window)) {
         releaseLocked(lock, entries_.find(*cursor_));
-        state_ = MS_Restart;
+        resumeAfterRelease();
         return;
     }
-    waitingName_ = *cursor_;
     const CloseState closeState = entry->device && localValue(*entry->device, kLocalWindowLink) == 1
                                       ? CloseStateRequested
                                       : CloseStateConnectionLost;
     const WindowHandle window = entry->window;
     lock.unlock();
     // The state first: whoever sees the window asked to close sees the manager waiting.
+    countdown_ = settings_.waitReleasedTicks;
     state_ = MS_WaitReleased;
     // The window closes at its next step and tells the page, which releases the entry.
     HBBaseDlg::post(window, [closeState](HBBaseDlg& dialog) { dialog.requestClose(closeState); });
+}
+
+void HBDeviceManager::waitReleased() {
+    {
+        std::lock_guard lock(mutex_);
+        const DeviceEntry* entry = cursorEntryLocked();
+        if (entry != nullptr) {
+            if (entry->opening || (entry->device && entry->device->referenceCount > 0)) {
+                // Used again before its window closed (the window stays, only hidden).
+                state_ = MS_NextDevice;
+                return;
+            }
+            if (isWindow(entry->window)) {
+                if (countdown_ > 0) return;
+                ++pendingPasses_;  // the window is asked again in the next pass
+                debugPrintf("Failed, MS_WaitReleased: %s\n", toAnsi(*cursor_).c_str());
+                state_ = MS_NextDevice;
+                return;
+            }
+        }
+    }
+    // Released, or its window went without the entry hearing of it (then the check releases
+    // it without the window): the walk goes on at once.
+    resumeAfterRelease();
+    checkAndRelease();
 }
 
 bool HBDeviceManager::subscribeEntry(std::uint16_t channelType, const DeviceIdentity& identity,

@@ -308,6 +308,50 @@ TEST_F(DeviceManagerTest, AnEntryWithoutUsersIsReleasedOrItsWindowAskedToCloseFi
     EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "windowed-614"));
 }
 
+// Entries released by the user-interface thread while the walk is at them or past them: the
+// walk goes on by name, so the entries after them without users are still released.
+TEST_F(DeviceManagerTest, AnEntryReleasedWhileTheWalkIsAtItDoesNotHideTheNextOne) {
+    SimulatedDevice& first = stack.addDevice(L"a-616", kVenueModel);
+    SimulatedDevice& unused = stack.addDevice(L"b-616", kVenueModel);
+    ASSERT_NE(manager.acquireDevice(first.identity(), present(first)), nullptr);
+    HarbrookDevice* unusedDevice = manager.acquireDevice(unused.identity(), present(unused));
+    ASSERT_NE(unusedDevice, nullptr);
+    unusedDevice->referenceCount = 0;  // its venue view let go
+    // While the walk asks for the first device's window, its venue view lets go of it too.
+    page.setMessageHandler(kOpenDeviceWindowMessage, [this](const WindowMessage& message) {
+        releaseAll(message.text);
+        return std::intptr_t{0};
+    });
+
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+TEST_F(DeviceManagerTest, AnEarlierEntryReleasedWhileTheWalkWaitsForAWindowDoesNotHideALaterOne) {
+    SimulatedDevice& shown = stack.addDevice(L"a-614", L"614");
+    SimulatedDevice& windowed = stack.addDevice(L"b-614", L"614");
+    SimulatedDevice& unused = stack.addDevice(L"c-616", kVenueModel);
+    ASSERT_TRUE(manager.addDevice(shown.identity()));
+    ASSERT_TRUE(manager.showDeviceDialog(L"a-614"));      // in use
+    ASSERT_TRUE(manager.addDevice(windowed.identity()));  // a window, never shown: no users
+    HarbrookDevice* unusedDevice = manager.acquireDevice(unused.identity(), present(unused));
+    ASSERT_NE(unusedDevice, nullptr);
+    unusedDevice->referenceCount = 0;
+    TestWindow* window = windowOf(manager.findDialog(L"b-614"));
+    ASSERT_NE(window, nullptr);
+
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] { return window->closeRequested.load(); }));
+    // The shown window closes meanwhile and its device goes, then the one asked to close.
+    destroyWindowOf(L"a-614");
+    releaseAll(L"a-614");
+    window->destroyWindow();
+    manager.releaseDevice(L"b-614");
+    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
 TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) {
     DeviceIdentity demo;
     demo.deviceName = L"HB-M616-DEMO";
@@ -360,6 +404,21 @@ TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
     EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
     EXPECT_TRUE(page.received(L"stage-614", kStatusPresence));
     EXPECT_FALSE(manager.updateDevicePresence({renamed}));
+}
+
+// A device whose row went and came back while its window was shown: the window still counts
+// as shown, so closing it gives its use back and the device can be released.
+TEST_F(DeviceManagerTest, AShownWindowOfADeviceListedAgainStillCountsItsUse) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(manager.addDevice(desk.identity()));
+    ASSERT_TRUE(manager.showDeviceDialog(L"desk-614"));
+    HarbrookDevice* device = manager.findDevice(L"desk-614");
+    EXPECT_TRUE(manager.updateDevicePresence({}));
+    EXPECT_TRUE(manager.updateDevicePresence({desk.identity()}));
+    EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
+    EXPECT_TRUE(manager.findEntry(L"desk-614")->dialogShown);
+    EXPECT_TRUE(manager.hideDeviceDialog(L"desk-614"));
+    EXPECT_EQ(device->referenceCount, 0);
 }
 
 TEST_F(DeviceManagerTest, ConcurrentUsersAndTheThreadKeepTheCountsRight) {
