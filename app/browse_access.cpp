@@ -10,25 +10,8 @@
 #include "worker/dante_browse.h"
 #include "worker/dante_worker.h"
 
-namespace {
-
-// Runs `work` with the worker out of the library; none when the worker did not pause in time.
-template <typename Work>
-auto whilePaused(DanteWorker& worker, Work work) -> std::optional<decltype(work())> {
-    if (!worker.isRunning()) return work();
-    if (!worker.pause()) {
-        debugPrintf("!! The Dante worker did not pause: the browse is not read now\n");
-        return std::nullopt;
-    }
-    auto result = work();
-    worker.resume();
-    return result;
-}
-
-}  // namespace
-
 std::optional<std::vector<BrowseDeviceInfo>> BrowseAccess::devices() {
-    return whilePaused(worker_, [this] {
+    return whileWorkerPaused(worker_, [this] {
         db_browse* browse = browse_.browse();
         return browse != nullptr ? browseDevicesOf(db_browse_get_tree(browse))
                                  : std::vector<BrowseDeviceInfo>{};
@@ -36,7 +19,7 @@ std::optional<std::vector<BrowseDeviceInfo>> BrowseAccess::devices() {
 }
 
 void BrowseAccess::reconfirm(const std::vector<std::wstring>& names, bool query) {
-    whilePaused(worker_, [&] {
+    whileWorkerPaused(worker_, [&] {
         db_browse* browse = browse_.browse();
         if (browse == nullptr) return 0;
         if (query) db_browse_send_mdns_query(browse, 0);
@@ -70,5 +53,5 @@ bool BrowseAccess::managedDomainChosen() {
         };
         return !all(0x00) && !all(0xFF);
     };
-    return whilePaused(worker_, chosen).value_or(false);
+    return whileWorkerPaused(worker_, chosen).value_or(false);
 }

@@ -37,21 +37,6 @@ bool connectedOrNear(dante_domain_handler_state state) {
            state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
 }
 
-// Runs `work` with the worker out of the library (already paused: as it is).
-template <typename Work>
-auto withWorkerPaused(DanteWorker& worker, bool alreadyPaused, Work work) {
-    // A pause that timed out was withdrawn: it has no resume.
-    const bool pause = !alreadyPaused && worker.isRunning() && worker.pause();
-    struct Resume {
-        DanteWorker& worker;
-        bool on;
-        ~Resume() {
-            if (on) worker.resume();
-        }
-    } resume{worker, pause};
-    return work();
-}
-
 }  // namespace
 
 // --- DanteDomainDlg ---------------------------------------------------------------------------
@@ -81,7 +66,9 @@ bool DanteDomainDlg::OnInitDialog() {
 dante_domain_handler_state DanteDomainDlg::state() const {
     DomainManagerClient* client = links_.worker->domainManager().client();
     if (client == nullptr) return DANTE_DOMAIN_HANDLER_STATE_DISABLED;
-    return withWorkerPaused(*links_.worker, workerHeld_, [client] { return client->state(); });
+    return whileWorkerPaused(
+               *links_.worker, [client] { return client->state(); }, workerHeld_)
+        .value_or(DANTE_DOMAIN_HANDLER_STATE_DISABLED);
 }
 
 bool DanteDomainDlg::loginRuleHolds(dante_domain_handler_state current) const {
@@ -147,8 +134,10 @@ void DanteDomainDlg::onLogInOut() {
     if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
         setItemText(kDdmLoginStatus, L"DISCONNECTING");
         loginAttempted_ = false;
-        const std::size_t domain = withWorkerPaused(
-            *links_.worker, workerHeld_, [&link] { return link.getCurrentDomainIndex(); });
+        const std::size_t domain =
+            whileWorkerPaused(
+                *links_.worker, [&link] { return link.getCurrentDomainIndex(); }, workerHeld_)
+                .value_or(0);
         if (domain != 0 && links_.closeAllWindows && links_.closeAllWindows()) {
             // The windows close first; the timer logs out once the program is idle.
             logoutPending_ = true;
@@ -161,8 +150,11 @@ void DanteDomainDlg::onLogInOut() {
         loginAttempted_ = true;
         const std::wstring user = itemText(kDdmLoginUser);
         const std::wstring password = itemText(kDdmLoginPassword);
-        const aud_error result = withWorkerPaused(
-            *links_.worker, workerHeld_, [&] { return link.connectDomainManager(user, password); });
+        const aud_error result =
+            whileWorkerPaused(
+                *links_.worker, [&] { return link.connectDomainManager(user, password); },
+                workerHeld_)
+                .value_or(AUD_ERR_TIMEDOUT);
         if (result != AUD_SUCCESS) {
             debugPrintf("Error connecting to ddm: %s\n", aud_error_get_name(result));
             if (result == AUD_ERR_CONNREFUSED) {
@@ -209,8 +201,10 @@ void DanteDomainDlg::startDiscovery() {
     }
     if (link.connectionMode() == DomainManagerLink::Automatic) {
         debugPrintf("Discovering Domain Manager\n");
-        const aud_error result = withWorkerPaused(*links_.worker, workerHeld_,
-                                                  [&link] { return link.startDiscovery(0); });
+        const aud_error result =
+            whileWorkerPaused(
+                *links_.worker, [&link] { return link.startDiscovery(0); }, workerHeld_)
+                .value_or(AUD_ERR_TIMEDOUT);
         if (result != AUD_SUCCESS)
             debugPrintf("Error starting ddm discovery: %s\n", aud_error_get_name(result));
     }

@@ -569,15 +569,6 @@ DomainDialogLinks CHarbrookControllerDlg::domainDialogLinks() {
     return links;
 }
 
-// Runs `work` on the Domain Manager client with the worker out of the library.
-template <typename Work>
-static auto onDomainClient(DanteWorker& worker, Work work) {
-    const bool pause = worker.isRunning() && worker.pause();
-    auto result = work(worker.domainManager());
-    if (pause) worker.resume();
-    return result;
-}
-
 static bool isUnmanaged(const dante_domain& domain) {
     const auto all = [&domain](std::uint8_t value) {
         return std::all_of(std::begin(domain.uuid), std::end(domain.uuid),
@@ -608,7 +599,8 @@ void CHarbrookControllerDlg::updateDomainCombo() {
         std::vector<dante_domain> domains;
         std::size_t current = 0;
     };
-    const Snapshot now = onDomainClient(worker, [](DomainManagerLink& link) {
+    DomainManagerLink& link = worker.domainManager();
+    const std::optional<Snapshot> read = whileWorkerPaused(worker, [&link] {
         Snapshot made;
         if (DomainManagerClient* client = link.client()) {
             made.state = client->state();
@@ -618,6 +610,8 @@ void CHarbrookControllerDlg::updateDomainCombo() {
         }
         return made;
     });
+    if (!read) return;  // read again at the next tick
+    const Snapshot& now = *read;
     if (now.state == lastDdmState_) return;
     lastDdmState_ = now.state;
     if (domainCombo_ == nullptr) return;
@@ -654,7 +648,9 @@ void CHarbrookControllerDlg::selectDomain() {
     if (services_.dante == nullptr || domainCombo_ == nullptr) return;
     const int index = domainCombo_->currentIndex();
     if (index >= 0) {
-        onDomainClient(services_.dante->worker(), [index](DomainManagerLink& link) {
+        DanteWorker& worker = services_.dante->worker();
+        DomainManagerLink& link = worker.domainManager();
+        whileWorkerPaused(worker, [&link, index] {
             return link.setCurrentDomain(static_cast<std::size_t>(index));
         });
     }

@@ -41,6 +41,7 @@
 #include "comm/dante_api.h"
 #include "dante/root/dapi_handle.h"
 #include "settings/ini_store.h"
+#include "settings/trace.h"
 #include "worker/adapter_table.h"
 #include "worker/conmon_mon_api.h"
 #include "worker/domain_manager_client.h"
@@ -232,3 +233,23 @@ private:
 
 // The trace name of a service status.
 const char* serviceStatusName(DanteWorker::ServiceStatus status);
+
+// Runs `work` with the worker out of the library: at once when the worker does not run or the
+// caller already holds a pause, otherwise between a pause() and its resume(). When the worker
+// did not pause in time, `work` does not run (it would touch the library beside the worker)
+// and the result is none.
+template <typename Work>
+auto whileWorkerPaused(DanteWorker& worker, Work work, bool alreadyPaused = false)
+    -> std::optional<decltype(work())> {
+    if (alreadyPaused || !worker.isRunning()) return work();
+    if (!worker.pause()) {
+        debugPrintf(
+            "!! The Dante worker did not pause in time: the Dante library is not used now\n");
+        return std::nullopt;
+    }
+    struct Resume {
+        DanteWorker& worker;
+        ~Resume() { worker.resume(); }
+    } resume{worker};
+    return work();
+}

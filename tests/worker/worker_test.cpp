@@ -364,6 +364,34 @@ TEST_F(WorkerTest, APauseThatTimesOutIsWithdrawnAndTheWorkerGoesOn) {
     services->stop();  // the hook's counters go with this body
 }
 
+// Work that needs the worker out of the library does not run beside a worker that did not
+// pause in time, and runs at once for a caller that already holds it.
+TEST_F(WorkerTest, WorkWaitingForAPauseDoesNotRunBesideAWorkerThatGoesOn) {
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
+    startServices([&](DanteWorker& worker) {
+        worker.setHttpDiscoveryHooks({{},
+                                      [&] {
+                                          if (!hold) return;
+                                          held = true;
+                                          // Bounded: the test lets go long before.
+                                          eventually([&] { return !hold; }, 30s);
+                                          held = false;
+                                      },
+                                      {}});
+    });
+    hold = true;
+    ASSERT_TRUE(eventually([&] { return held.load(); }));
+    bool ran = false;
+    EXPECT_EQ(whileWorkerPaused(worker(), [&] { return ran = true; }), std::nullopt);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(whileWorkerPaused(worker(), [&] { return ran = true; }, true), true);
+    hold = false;
+    EXPECT_EQ(whileWorkerPaused(worker(), [] { return 7; }), 7);
+    EXPECT_FALSE(worker().isPaused());
+    services->stop();  // the hook's flags go with this body
+}
+
 // Pauses nest: a read of the browse while a dialog holds the worker does not let it go.
 TEST_F(WorkerTest, NestedPausesHoldTheWorkerUntilTheLastResume) {
     std::atomic<int> steps{0};
