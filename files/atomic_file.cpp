@@ -56,7 +56,15 @@ std::string readRegularFile(int fd, std::size_t maxBytes, std::string& bytes) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool writeFileAtomically(const std::filesystem::path& link, std::string_view bytes) {
+    // A link is written through: the file it names is replaced and the link stays, as the
+    // user who made it expects.
+    std::filesystem::path path = link;
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, error))) {
+        path = std::filesystem::canonical(link, error);
+        if (error) return false;
+    }
     // A temporary name of this process that no other writer uses; created with the user's
     // umask, as the target itself would be.
     static std::atomic<unsigned> counter{0};

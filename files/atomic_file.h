@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-// Writes `bytes` as the whole content of `path`. False when any step failed (the folder is
-// missing or not writable, the disk is full, the rename was refused); the temporary file is
+// Writes `bytes` as the whole content of `path`; when `path` is a symbolic link, of the file it
+// names (the link stays). False when any step failed (the folder is missing or not writable,
+// the disk is full, the rename was refused, the link names nothing); the temporary file is
 // then removed and the target is unchanged.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 

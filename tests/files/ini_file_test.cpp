@@ -196,6 +196,23 @@ TEST_F(IniFileTest, AFileThatCouldNotBeReadIsNotSavedOver) {
     }
 }
 
+// A settings file kept elsewhere behind a link is saved through the link, which stays.
+TEST_F(IniFileTest, ALinkToTheFileIsSavedThroughAndKept) {
+    const std::filesystem::path kept = folder / "elsewhere" / "Velmora.ini";
+    std::filesystem::create_directories(kept.parent_path());
+    filestest::writeFile(kept, "[ddm]\r\nusername = op\r\n");
+    std::filesystem::create_directories(iniPath().parent_path());
+    std::filesystem::create_symlink(kept, iniPath());
+    IniFile store(L"Velmora.ini");
+    store.load();
+    store.setValue(L"ddm", L"servername", L"ddm.example");
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(std::filesystem::is_symlink(iniPath()));
+    const std::string saved = filestest::readFile(kept);
+    EXPECT_NE(saved.find("username = op"), std::string::npos);
+    EXPECT_NE(saved.find("servername = ddm.example"), std::string::npos);
+}
+
 TEST_F(IniFileTest, KeysOutsideAnExistingSectionAreDropped) {
     const IniFile store = parsed("k = 1\r\n[]\r\nj = 2\r\n[ddm]\r\nconnection = auto\r\n");
     EXPECT_EQ(store.sections().size(), 1u);
