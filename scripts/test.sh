@@ -4,7 +4,7 @@
 #   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan, built with clang
 #                              and the libFuzzer instrumentation, so that scripts/fuzz.sh can
 #                              build the fuzz targets on the same libraries
-#   scripts/test.sh tsan       the test programs that run threads, under ThreadSanitizer
+#   scripts/test.sh tsan       every test program under ThreadSanitizer
 #                              (suppressions, each with its reason: scripts/tsan.supp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,15 +27,12 @@ case "$kind" in
 esac
 
 if [ "$kind" = tsan ]; then
-    # The programs whose tests run threads: the request queue and DanteAPI, the ConMon link
-    # with its worker, subscription and abandoning threads, the ConMon client with its
-    # stand-in service on a thread, the Domain Manager channel with its I/O thread against the
-    # stand-in manager's threads, the window sink, the device windows against simulated
-    # devices and the window messages.
-    programs=(tests/comm/comm_tests tests/comm/conmon/comm_link_tests
-              tests/dante/conmon/dante_conmon_client_tests tests/dante/domain/dante_domain_tests
-              tests/ui/devicewindow/ui_devicewindow_tests tests/ui/devicebase/ui_devicebase_tests
-              tests/ui/framework/ui_framework_tests)
+    # Every test program, found where tests/ declares them: most run threads (the worker, the
+    # request queues, the ConMon link, the Domain Manager channel, the stand-in peers, the
+    # window messages), and one that gains a thread is never left out. A program without
+    # threads costs only its build and run.
+    mapfile -t programs < <(grep -ro 'velmora_add_tests([a-z0-9_]*' tests --include=CMakeLists.txt |
+                            sed -E 's|/CMakeLists.txt:velmora_add_tests\(|/|' | sort)
     cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
     cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"
     export QT_QPA_PLATFORM=offscreen
