@@ -36,7 +36,10 @@ if [ "$kind" = tsan ]; then
     cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
     cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"
     export QT_QPA_PLATFORM=offscreen
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+    # die_after_fork=0: app_tests runs the program through QProcess, which starts the child with
+    # a vfork-like clone sharing the test's memory; ThreadSanitizer then takes the test program
+    # for a child forked from threads and would stop it at the next thread it starts.
+    export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
     for program in "${programs[@]}"; do
         echo "== $program"
         "$dir/$program" --gtest_brief=1
