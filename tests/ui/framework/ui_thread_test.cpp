@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -37,11 +38,12 @@ TEST(UiThreadTest, PostsAndSendsFromTwoThreadsKeepEachThreadsOrder) {
     };
     std::thread first(handOver, 0);
     std::thread second(handOver, 1);
-    const bool ran =
-        processEventsUntil([&] { return finished == 2 && trace.size() == 2 * kSteps; });
+    const bool ran = processEventsUntil(
+        [&] { return finished == 2 && trace.size() == 2 * static_cast<std::size_t>(kSteps); });
+    // A thread may still wait in a send that nobody serves: joining it would hang.
+    if (!ran) std::abort();
     first.join();
     second.join();
-    ASSERT_TRUE(ran);
     int next[2] = {0, 0};
     for (const auto& [thread, step] : trace) {
         ASSERT_EQ(step, next[thread]) << "thread " << thread;
@@ -71,9 +73,8 @@ TEST(UiThreadTest, APollingLoopServesTheSendAndLeavesThePostsInOrder) {
         std::this_thread::yield();
     }
     EXPECT_EQ(order, (std::vector<int>{3}));
-    const bool ran = processEventsUntil([&] { return sent && order.size() == 4; });
+    ASSERT_TRUE(processEventsUntil([&] { return sent && order.size() == 4; }));
     sender.join();
-    ASSERT_TRUE(ran);
     EXPECT_EQ(order, (std::vector<int>{3, 1, 2, 4}));
 }
 
