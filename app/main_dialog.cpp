@@ -31,6 +31,7 @@
 #include "ui/framework/property_sheet.h"
 #include "ui/framework/qt_text.h"
 #include "ui/framework/shell.h"
+#include "ui/framework/ui_thread.h"
 #include "ui/framework/window_rect.h"
 #include "ui/helperdialogs/config_load_link.h"
 #include "ui/helperdialogs/load_config_dlg.h"
@@ -426,12 +427,9 @@ void CHarbrookControllerDlg::watchServiceStatus() {
         } else if (status == DanteWorker::ServiceStatus::Connected && watch->away.exchange(false)) {
             watch->back = true;
         }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self] {
-                if (self) self->updateStatusLine();
-            },
-            Qt::QueuedConnection);
+        postToUi([self] {
+            if (self) self->updateStatusLine();
+        });
     });
 }
 

@@ -4,7 +4,7 @@
 #   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan, built with clang
 #                              and the libFuzzer instrumentation, so that scripts/fuzz.sh can
 #                              build the fuzz targets on the same libraries
-#   scripts/test.sh tsan       the test programs that run threads, under ThreadSanitizer
+#   scripts/test.sh tsan       every test program under ThreadSanitizer
 #                              (suppressions, each with its reason: scripts/tsan.supp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,19 +27,19 @@ case "$kind" in
 esac
 
 if [ "$kind" = tsan ]; then
-    # The programs whose tests run threads: the request queue and DanteAPI, the ConMon link
-    # with its worker, subscription and abandoning threads, the ConMon client with its
-    # stand-in service on a thread, the Domain Manager channel with its I/O thread against the
-    # stand-in manager's threads, the window sink, the device windows against simulated
-    # devices and the window messages.
-    programs=(tests/comm/comm_tests tests/comm/conmon/comm_link_tests
-              tests/dante/conmon/dante_conmon_client_tests tests/dante/domain/dante_domain_tests
-              tests/ui/devicewindow/ui_devicewindow_tests tests/ui/devicebase/ui_devicebase_tests
-              tests/ui/framework/ui_framework_tests)
+    # Every test program, found where tests/ declares them: most run threads (the worker, the
+    # request queues, the ConMon link, the Domain Manager channel, the stand-in peers, the
+    # window messages), and one that gains a thread is never left out. A program without
+    # threads costs only its build and run.
+    mapfile -t programs < <(grep -ro 'velmora_add_tests([a-z0-9_]*' tests --include=CMakeLists.txt |
+                            sed -E 's|/CMakeLists.txt:velmora_add_tests\(|/|' | sort)
     cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
     cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"
     export QT_QPA_PLATFORM=offscreen
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+    # die_after_fork=0: app_tests runs the program through QProcess, which starts the child with
+    # a vfork-like clone sharing the test's memory; ThreadSanitizer then takes the test program
+    # for a child forked from threads and would stop it at the next thread it starts.
+    export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
     for program in "${programs[@]}"; do
         echo "== $program"
         "$dir/$program" --gtest_brief=1

@@ -9,7 +9,12 @@
 //   user-interface thread it is a direct call (it never waits for itself). A send waits until
 //   the user-interface thread serves it: its event loop does, and so does serveSentMessages,
 //   which a user-interface thread that waits for another thread in a polling loop must call in
-//   that loop, so that a thread blocked in a send can finish and nothing deadlocks.
+//   that loop, so that a thread blocked in a send can finish and nothing deadlocks. The event
+//   loop runs each thread's sends in their places among its posts; serveSentMessages runs only
+//   the sends, so the posts before a send then run after it (still in their order).
+// - Everything goes through one std::mutex-guarded queue; Qt's event queue only wakes the
+//   user-interface thread. Reach it from other threads through these, not through
+//   QMetaObject::invokeMethod or QTimer::singleShot, whose hand-over race detectors cannot see.
 // - Without an application object, or once it is being destroyed, posts are dropped and sends
 //   return 0 at once; sends still waiting when the application object goes are released with 0.
 
