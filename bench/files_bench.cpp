@@ -1,11 +1,17 @@
 // Saving and reading the configuration file of the largest model (the catalogue model whose
-// file is largest), each timed in the same loop as its floor. For saving, the floor writes the
-// file's bytes through the same temporary-file-and-rename path (what is left is making and
-// printing the text); goal: at most 5 times the floor. For reading, the floor reads the file's
-// bytes and parses them with the XML engine alone (what is left is the program's own: walking
-// the document and applying it to the device).
+// file is largest), each timed in the same loop as its floor. For saving, the floor prints the
+// same document, made beforehand, with the XML engine alone and writes it through the same
+// temporary-file-and-rename path (what is left is the program's own: reading the device's
+// settings and making their texts). For reading, the floor reads the file's bytes and parses
+// them with the XML engine alone (what is left is walking the document and applying it to the
+// device).
 //
-// The reading goal guards against regressions. Against reading the bytes alone, reading takes
+// Both goals guard against regressions. Against writing the bytes alone, saving takes 11 to 13
+// times as long on a machine whose write into memory costs 10 us, and under 5 times where the
+// write costs more: that ratio also measures the machine's system calls. Against printing and
+// writing the document, it takes 2.5 to 2.7 times; the goal sits just above, at 3x.
+//
+// The reading goal likewise. Against reading the bytes alone, reading takes
 // 18 to 25 times as long on a quiet machine and about 50 under load: tinyxml2's parse alone is
 // 10 to 35 times reading the bytes, and the apply step costs about as much again, so that
 // ratio says more about the machine's system calls than about the program. Against the read
@@ -83,9 +89,11 @@ struct LargestFile {
 void BM_SaveLargestConfiguration(benchmark::State& state) {
     const LargestFile file;
     const std::filesystem::path floorPath = file.folder / "floor.xml";
+    tinyxml2::XMLDocument document;
+    if (!parseXmlDocument(document, file.bytes)) state.SkipWithError("parse failed");
     measureAgainstFloor(
         state, [&] { return DeviceConfigFile(file.path, file.device.get()).save(); },
-        [&] { return writeFileAtomically(floorPath, file.bytes); }, "save failed");
+        [&] { return saveXmlDocument(document, floorPath); }, "save failed");
     file.label(state);
 }
 BENCHMARK(BM_SaveLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -125,7 +133,7 @@ BENCHMARK(BM_ParseLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicro
 
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
-    {.goal = "saving the largest configuration <= 5x writing its bytes", .benchmark = "BM_SaveLargestConfiguration/manual_time", .atMost = 5},
+    {.goal = "saving the largest configuration <= 3x printing and writing its document", .benchmark = "BM_SaveLargestConfiguration/manual_time", .atMost = 3},
     {.goal = "reading the largest configuration <= 2x reading and parsing its bytes", .benchmark = "BM_ReadLargestConfiguration/manual_time", .atMost = 2},
     {.goal = "of which the XML parser alone, against reading the bytes", .benchmark = "BM_ParseLargestConfiguration/manual_time"},
 };
