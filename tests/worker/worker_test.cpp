@@ -333,26 +333,44 @@ TEST_F(WorkerTest, PauseIsAcknowledgedAndHoldsRequestsUntilResumed) {
     EXPECT_FALSE(worker().isPaused());
 }
 
-// A pause that runs out of time while the worker is held elsewhere (here: inside a discovery
-// step that waits for the test) is withdrawn: once free, the worker turns again.
-TEST_F(WorkerTest, APauseThatTimesOutIsWithdrawnAndTheWorkerGoesOn) {
+// A worker that the test holds inside a discovery step (hold, then wait for held) until it
+// lets go; `steps` counts the worker's turns.
+class HeldWorkerTest : public WorkerTest {
+protected:
+    void SetUp() override {
+        WorkerTest::SetUp();
+        startServices([this](DanteWorker& worker) {
+            worker.setHttpDiscoveryHooks({{},
+                                          [this] {
+                                              ++steps;
+                                              if (!hold) return;
+                                              held = true;
+                                              // Bounded: the test lets go long before.
+                                              eventually([this] { return !hold; }, 30s);
+                                              held = false;
+                                          },
+                                          {}});
+        });
+    }
+    void TearDown() override {
+        hold = false;
+        services.reset();  // the hook's flags go with this fixture
+        WorkerTest::TearDown();
+    }
+    void holdWorker() {
+        hold = true;
+        ASSERT_TRUE(eventually([this] { return held.load(); }));
+    }
+
     std::atomic<bool> hold{false};
     std::atomic<bool> held{false};
     std::atomic<int> steps{0};
-    startServices([&](DanteWorker& worker) {
-        worker.setHttpDiscoveryHooks({{},
-                                      [&] {
-                                          ++steps;
-                                          if (!hold) return;
-                                          held = true;
-                                          // Bounded: the test lets go long before.
-                                          eventually([&] { return !hold; }, 20s);
-                                          held = false;
-                                      },
-                                      {}});
-    });
-    hold = true;
-    ASSERT_TRUE(eventually([&] { return held.load(); }));
+};
+
+// A pause that runs out of time while the worker is held elsewhere is withdrawn: once free, the
+// worker turns again.
+TEST_F(HeldWorkerTest, APauseThatTimesOutIsWithdrawnAndTheWorkerGoesOn) {
+    holdWorker();
     EXPECT_FALSE(worker().pause(50ms));
     hold = false;
     const int before = steps;
@@ -361,35 +379,21 @@ TEST_F(WorkerTest, APauseThatTimesOutIsWithdrawnAndTheWorkerGoesOn) {
     // And a later pause works as before.
     ASSERT_TRUE(worker().pause());
     worker().resume();
-    services->stop();  // the hook's counters go with this body
 }
 
 // Work that needs the worker out of the library does not run beside a worker that did not
 // pause in time, and runs at once for a caller that already holds it.
-TEST_F(WorkerTest, WorkWaitingForAPauseDoesNotRunBesideAWorkerThatGoesOn) {
-    std::atomic<bool> hold{false};
-    std::atomic<bool> held{false};
-    startServices([&](DanteWorker& worker) {
-        worker.setHttpDiscoveryHooks({{},
-                                      [&] {
-                                          if (!hold) return;
-                                          held = true;
-                                          // Bounded: the test lets go long before.
-                                          eventually([&] { return !hold; }, 30s);
-                                          held = false;
-                                      },
-                                      {}});
-    });
-    hold = true;
-    ASSERT_TRUE(eventually([&] { return held.load(); }));
+TEST_F(HeldWorkerTest, WorkWaitingForAPauseDoesNotRunBesideAWorkerThatGoesOn) {
+    holdWorker();
     bool ran = false;
     EXPECT_EQ(whileWorkerPaused(worker(), [&] { return ran = true; }), std::nullopt);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(whileWorkerPaused(worker(), [&] { return ran = true; }, true), true);
+    EXPECT_EQ(whileWorkerPaused(
+                  worker(), [&] { return ran = true; }, true),
+              true);
     hold = false;
     EXPECT_EQ(whileWorkerPaused(worker(), [] { return 7; }), 7);
     EXPECT_FALSE(worker().isPaused());
-    services->stop();  // the hook's flags go with this body
 }
 
 // Pauses nest: a read of the browse while a dialog holds the worker does not let it go.
