@@ -60,11 +60,14 @@ protected:
         EXPECT_EQ(db_adhoc_browse_get_state(browse), DB_ADHOC_BROWSING);
         connectResponder(*responder);
     }
-    // Steps the event loop until done() holds or the time is up.
+    // Steps the event loop until done() holds or the time is up. Bounded by time alone, not
+    // by a count of steps: while packets keep arriving each step returns at once, and on a
+    // loaded machine the responder's thread may take longer than any count of such steps.
     template <typename Done>
     bool runUntil(Done done, int milliseconds = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        loop.stepUntil([&] { return done() || std::chrono::steady_clock::now() > end; });
+        while (!done() && std::chrono::steady_clock::now() < end)
+            loop.step();
         return done();
     }
 
