@@ -40,9 +40,11 @@ if [ "$kind" = tsan ]; then
     # a vfork-like clone sharing the test's memory; ThreadSanitizer then takes the test program
     # for a child forked from threads and would stop it at the next thread it starts.
     export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+    # Each runs in its own build folder, as under CTest, so what it writes (screenshots) stays
+    # in the build tree.
     for program in "${programs[@]}"; do
         echo "== $program"
-        "$dir/$program" --gtest_brief=1
+        (cd "$dir/$(dirname "$program")" && "./$(basename "$program")" --gtest_brief=1)
     done
     exit 0
 fi
