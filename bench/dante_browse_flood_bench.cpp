@@ -93,62 +93,63 @@ bool settleFlood(MdnsResponder& responder, Step step) {
     return true;
 }
 
-void finish(Cost& cost, const MdnsResponder& responder, double workerStart,
-            const std::size_t heapBefore) {
-    const MdnsQuerierStats stats = mdnsQuerierStats();
-    const std::size_t taken = stats.packetsReceived - stats.packetsIgnored;
-    cost.lostPackets = responder.packetsSent() > taken ? responder.packetsSent() - taken : 0;
-    cost.workerSeconds = threadCpuSeconds() - workerStart;
-    cost.querierSeconds = static_cast<double>(stats.threadCpuMicroseconds) / 1e6;
-    cost.packetsSent = stats.packetsSent;
-    cost.cachedRecords = stats.cachedRecords;
-    cost.heapMegabytes = static_cast<double>(mallinfo2().uordblks - heapBefore) / 1e6;
-}
-
-// The ad-hoc browse on the Dante event loop.
-Cost browseFlood() {
+// Runs one flood against a fresh querier: `taker` is made (it opens what takes the results),
+// the responder is connected and the flood settles through `taker.step()`; the cost counts from
+// before the taker was made to after the flood settled.
+template <typename Taker>
+Cost measureFlood() {
     Cost cost;
     auto responder = makeLoopbackResponder();
     mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
     const std::size_t heapBefore = mallinfo2().uordblks;
     const double workerStart = threadCpuSeconds();
     {
-        AdhocBrowseOnLoop browse;
-        browse.start();
+        Taker taker;
         connectResponder(*responder);
-        cost.complete = settleFlood(*responder, [&] { return browse.step(); });
-        cost.longestStepSeconds = browse.longestStepSeconds();
-        finish(cost, *responder, workerStart, heapBefore);
+        cost.complete = settleFlood(*responder, [&] { return taker.step(); });
+        cost.longestStepSeconds = taker.longestStepSeconds();
+        const MdnsQuerierStats stats = mdnsQuerierStats();
+        const std::size_t taken = stats.packetsReceived - stats.packetsIgnored;
+        cost.lostPackets = responder->packetsSent() > taken ? responder->packetsSent() - taken : 0;
+        cost.workerSeconds = threadCpuSeconds() - workerStart;
+        cost.querierSeconds = static_cast<double>(stats.threadCpuMicroseconds) / 1e6;
+        cost.packetsSent = stats.packetsSent;
+        cost.cachedRecords = stats.cachedRecords;
+        cost.heapMegabytes = static_cast<double>(mallinfo2().uordblks - heapBefore) / 1e6;
     }
     mdnsQuerierReset();
     return cost;
 }
 
+// The ad-hoc browse on the Dante event loop.
+struct BrowseTaker : AdhocBrowseOnLoop {
+    BrowseTaker() { start(); }
+};
+
 // The floor: the querier alone, its browse results taken and dropped.
-Cost querierFlood() {
-    Cost cost;
-    auto responder = makeLoopbackResponder();
-    mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
-    const std::size_t heapBefore = mallinfo2().uordblks;
-    const double workerStart = threadCpuSeconds();
-    DNSServiceRef ref = nullptr;
-    DNSServiceBrowse(
-        &ref, 0, 0, kType, "local.",
-        [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*, const char*,
-           const char*, void*) {},
-        nullptr);
-    connectResponder(*responder);
-    cost.complete = settleFlood(*responder, [&] { return processWithin(ref, 20); });
-    finish(cost, *responder, workerStart, heapBefore);
-    DNSServiceRefDeallocate(ref);
-    mdnsQuerierReset();
-    return cost;
-}
+class QuerierTaker {
+public:
+    QuerierTaker() {
+        DNSServiceBrowse(
+            &ref_, 0, 0, kType, "local.",
+            [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*,
+               const char*, const char*, void*) {},
+            nullptr);
+    }
+    ~QuerierTaker() { DNSServiceRefDeallocate(ref_); }
+    QuerierTaker(const QuerierTaker&) = delete;
+    QuerierTaker& operator=(const QuerierTaker&) = delete;
+    bool step() { return processWithin(ref_, 20); }
+    double longestStepSeconds() const { return 0; }
+
+private:
+    DNSServiceRef ref_ = nullptr;
+};
 
 void BM_PtrFloodIntoTheBrowse(benchmark::State& state) {
     for (auto _ : state) {
-        const Cost program = browseFlood();
-        const Cost floor = querierFlood();
+        const Cost program = measureFlood<BrowseTaker>();
+        const Cost floor = measureFlood<QuerierTaker>();
         if (!program.complete || !floor.complete) {
             static std::string failure;
             failure = "the flood did not settle within 120 s (CPU: worker " +
