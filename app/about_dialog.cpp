@@ -9,6 +9,12 @@
 #include "ui/framework/qt_text.h"
 #include "ui/framework/shell.h"
 
+namespace {
+
+constexpr wchar_t kTitleWebSite[] = L"About Velmora";
+
+}  // namespace
+
 CAboutDlg::CAboutDlg(std::wstring versionText, std::wstring yearRangeText, QWidget* parent)
     : Dialog((registerMainDialogTemplates(), kAboutDialog), parent),
       versionText_(std::move(versionText)),
@@ -42,8 +48,9 @@ bool CAboutDlg::OnInitDialog() {
     if (auto* label = qobject_cast<QLabel*>(item(kAboutLink))) {
         label->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromStdWString(link)));
         label->setTextFormat(Qt::RichText);
-        QObject::connect(label, &QLabel::linkActivated, label,
-                         [](const QString& url) { openUrl(url.toStdWString()); });
+        QObject::connect(label, &QLabel::linkActivated, label, [this](const QString& url) {
+            openUrlOrShowAddress(this, url.toStdWString(), kTitleWebSite);
+        });
     }
     return true;
 }

@@ -27,7 +27,6 @@
 #include "settings/trace.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/bitmaps.h"
-#include "ui/framework/message_box.h"
 #include "ui/framework/property_sheet.h"
 #include "ui/framework/qt_text.h"
 #include "ui/framework/shell.h"
@@ -48,8 +47,6 @@ constexpr wchar_t kUnmanaged[] = L"<unmanaged>";
 constexpr int kFilterWidth = 150;
 constexpr int kDomainWidth = 150;
 constexpr wchar_t kOnlineHelpUrl[] = L"https://www.harbrook.example/velmora/help";
-constexpr wchar_t kTextNoBrowser[] =
-    L"No web browser could be started for the online help. Open its address in a browser:\n\n";
 constexpr wchar_t kTitleOnlineHelp[] = L"Online Help";
 
 // Toolbar slots (separators of toolbar 138).
@@ -343,10 +340,7 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
             }
             return true;
         case kCmdOnlineHelp:
-            if (!openUrl(kOnlineHelpUrl)) {
-                messageBox(this, std::wstring(kTextNoBrowser) + kOnlineHelpUrl, kTitleOnlineHelp,
-                           MessageBoxIcon::Exclamation);
-            }
+            openUrlOrShowAddress(this, kOnlineHelpUrl, kTitleOnlineHelp);
             return true;
         case kCmdCreateView:
             page_->createVenueView();

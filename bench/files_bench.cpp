@@ -3,8 +3,8 @@
 // same document, made beforehand, with the XML engine alone and writes it through the same
 // temporary-file-and-rename path (what is left is the program's own: reading the device's
 // settings and making their texts). For reading, the floor reads the file's bytes and parses
-// them with the XML engine alone (what is left is walking the document and applying it to the
-// device).
+// them with the XML engine alone, into a new buffer and a new document each time as the
+// program does (what is left is walking the document and applying it to the device).
 //
 // Both goals guard against regressions. Against writing the bytes alone, saving takes 11 to 13
 // times as long on a machine whose write into memory costs 10 us, and under 5 times where the
@@ -15,7 +15,8 @@
 // 18 to 25 times as long on a quiet machine and about 50 under load: tinyxml2's parse alone is
 // 10 to 35 times reading the bytes, and the apply step costs about as much again, so that
 // ratio says more about the machine's system calls than about the program. Against the read
-// and the parse, it takes 1.7 to 1.85 times; the goal sits just above, at 2x.
+// and the parse, it takes 1.2 to 1.65 times (at load 20, pinned to one CPU or to two alike);
+// the goal, 2x, leaves room for the load.
 //
 // Where reading goes is shown beside: the XML parser alone on the same bytes, against reading
 // the bytes.
@@ -98,11 +99,19 @@ void BM_SaveLargestConfiguration(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Reads the file's bytes into a new buffer and parses them into a new document, as opening a
+// configuration does: the memory of both is the allocator's to hand out afresh each time, as
+// it is for the program. A buffer and document kept from the last iteration would reuse their
+// memory, already in the cache, and make the floor depend on how the run is placed on the CPUs.
+bool readAndParse(const std::filesystem::path& path) {
+    std::string bytes;
+    tinyxml2::XMLDocument document;
+    return readSmallFile(path, kMaxXmlFileBytes, bytes) && parseXmlDocument(document, bytes);
+}
+
 void BM_ReadLargestConfiguration(benchmark::State& state) {
     const LargestFile file;
     DevicePtr target = makeDevice(file.model);
-    std::string bytes;
-    tinyxml2::XMLDocument document;
     measureAgainstFloor(
         state,
         [&] {
@@ -111,22 +120,24 @@ void BM_ReadLargestConfiguration(benchmark::State& state) {
             read.applyAllSettings();
             return true;
         },
-        [&] {
-            return readSmallFile(file.path, kMaxXmlFileBytes, bytes) &&
-                   parseXmlDocument(document, bytes);
-        },
-        "read failed");
+        [&] { return readAndParse(file.path); }, "read failed");
     file.label(state);
 }
 BENCHMARK(BM_ReadLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ParseLargestConfiguration(benchmark::State& state) {
     const LargestFile file;
-    std::string bytes;
-    tinyxml2::XMLDocument document;
     measureAgainstFloor(
-        state, [&] { return parseXmlDocument(document, file.bytes); },
-        [&] { return readSmallFile(file.path, kMaxXmlFileBytes, bytes); }, "parse failed");
+        state,
+        [&] {
+            tinyxml2::XMLDocument document;
+            return parseXmlDocument(document, file.bytes);
+        },
+        [&] {
+            std::string bytes;
+            return readSmallFile(file.path, kMaxXmlFileBytes, bytes);
+        },
+        "parse failed");
     file.label(state);
 }
 BENCHMARK(BM_ParseLargestConfiguration)->UseManualTime()->Unit(benchmark::kMicrosecond);

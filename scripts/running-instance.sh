@@ -16,20 +16,23 @@ display_of() {
 
 # Prints the process id of a Velmora that runs as user id $1 on display $2 (as display_of
 # names it), looking through the process table under $3 (default /proc; reading another
-# user's environment needs root); fails when none runs.
+# user's environment needs root); fails when none runs. Other processes start and end while
+# the table is read: each file is read once, and a process whose file cannot be read (it
+# ended, or its environment is not this user's to read) is passed over without a word.
 running_velmora() {
-    local uid=$1 display=$2 proc=${3:-/proc} dir comm entry wayland x
+    local uid=$1 display=$2 proc=${3:-/proc} dir comm entries entry wayland x
     for dir in "$proc"/[0-9]*; do
         read -r comm 2>/dev/null <"$dir/comm" || continue
-        [ "$comm" = velmora ] && [ -r "$dir/environ" ] || continue
+        [ "$comm" = velmora ] || continue
         [ "$(stat -c %u "$dir" 2>/dev/null)" = "$uid" ] || continue
+        mapfile -t -d '' entries 2>/dev/null <"$dir/environ" || continue
         wayland="" x=""
-        while IFS= read -r -d '' entry; do
+        for entry in "${entries[@]}"; do
             case $entry in
                 WAYLAND_DISPLAY=*) wayland=${entry#*=} ;;
                 DISPLAY=*) x=${entry#*=} ;;
             esac
-        done <"$dir/environ"
+        done
         if [ "$(display_of "$wayland" "$x")" = "$display" ]; then
             echo "${dir##*/}"
             return 0

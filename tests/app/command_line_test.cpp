@@ -1,7 +1,7 @@
 // The program's command line, run as a user runs it: --help and --version print and end with
 // 0, an unknown option or argument is refused on standard error with 2, and none of them
 // starts the program or raises one that runs (the test holds the program's single-instance
-// name, so a program that started would raise it instead).
+// name on a display of its own, so a program that started would raise it instead).
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,12 @@ ProgramRun runProgram(const QStringList& arguments, const QString& home) {
 }
 
 TEST(CommandLine, FollowsThePlatformsHabitsWithoutStartingTheProgram) {
+    // The test and the programs it starts stand on a display of their own, so that no other
+    // Velmora of the user (nor another test's) holds the name or is raised by these starts.
+    qputenv("WAYLAND_DISPLAY", QByteArray("command-line-test-") +
+                                   QByteArray::number(QCoreApplication::applicationPid()));
     SingleInstance running;
-    if (!running.claim()) GTEST_SKIP() << "a Velmora runs for this user";
+    ASSERT_TRUE(running.claim());
     int activations = 0;
     running.setActivationHandler([&activations] { ++activations; });
     QTemporaryDir home;

@@ -19,6 +19,7 @@
 #include "files/ini_file.h"
 #include "models/catalog.h"
 #include "res/dialogs/main_dialog_template.h"
+#include "tests/ui/framework/browser_probe.h"
 #include "ui/framework/shell.h"
 
 namespace {
@@ -101,31 +102,8 @@ TEST_F(MainDialogTest, AToolbarControlThatCannotBeMadeLeavesTheTimerRunning) {
 // Online Help opens its page in the browser; where no browser starts, a box gives the address.
 TEST_F(MainDialogTest, OnlineHelpWithoutABrowserShowsTheAddress) {
     CHarbrookControllerDlg& dialog = open();
-    std::vector<MessageBoxRequest> boxes;
-    const MessageBoxHook previousBox = setMessageBoxHook([&](const MessageBoxRequest& request) {
-        boxes.push_back(request);
-        return IDOK;
-    });
-    for (const bool browserStarts : {true, false}) {
-        std::vector<std::wstring> opened;
-        const OpenUrlHook previousUrl = setOpenUrlHook([&](const std::wstring& url) {
-            opened.push_back(url);
-            return browserStarts;
-        });
-        boxes.clear();
-        EXPECT_TRUE(dialog.bars().trigger(kCmdOnlineHelp));
-        setOpenUrlHook(previousUrl);
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_TRUE(opened[0].starts_with(L"https://"));
-        if (browserStarts) {
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].text.find(opened[0]), std::wstring::npos) << "the address";
-            EXPECT_EQ(boxes[0].title, L"Online Help");
-        }
-    }
-    setMessageBoxHook(previousBox);
+    expectAddressBoxOnlyWithoutBrowser([&] { EXPECT_TRUE(dialog.bars().trigger(kCmdOnlineHelp)); },
+                                       L"Online Help");
 }
 
 TEST_F(MainDialogTest, DemoModeListsTheDemoDevicesAndFilters) {
@@ -272,6 +250,18 @@ TEST(AboutBox, ShowsTheVersionAndTheLink) {
     EXPECT_LE(gap, 2 * metrics.horizontalAdvance(QLatin1Char(' ')));
     saveScreenshot(*about, "about_box");
     about->destroyWindow();
+}
+
+// The link opens the web site; where no browser starts, a box gives the address.
+TEST(AboutBox, TheLinkWithoutABrowserShowsTheAddress) {
+    CAboutDlg about(L"Version 0.01.00 (64-bit)", L"2026");
+    ASSERT_TRUE(about.create());
+    auto* link = qobject_cast<QLabel*>(about.item(kAboutLink));
+    ASSERT_NE(link, nullptr);
+    expectAddressBoxOnlyWithoutBrowser(
+        [&] { Q_EMIT link->linkActivated(QStringLiteral("https://www.harbrook.example/")); },
+        L"About Velmora");
+    about.destroyWindow();
 }
 
 }  // namespace

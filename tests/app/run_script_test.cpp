@@ -2,15 +2,24 @@
 // the program will run as root; while a Velmora of the same user runs on the same display (one
 // that cannot see the simulated network) it refuses, saying why. The script runs from a copy
 // whose package step only reports that it was reached, so the test never builds or makes a
-// network.
+// network. The displays are the test's own (named after its process), so no other Velmora of
+// the machine, nor another run of this test, stands on them.
+//
+// running-instance.sh itself reads a process table while processes start and end: one that
+// ends between the look at its directory and the read of its environment is passed over
+// without a word.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -58,13 +67,15 @@ TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
-    // A process named velmora of this user (root) on X display :97.
+    // A process named velmora of this user (root) on X display <test>:97.
+    const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
+    const QString display = host + QStringLiteral(":97");
     const QString program = root.filePath(QStringLiteral("velmora"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
     QProcess running;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
     running.setProcessEnvironment(environment);
     running.start(program, {QStringLiteral("600")});
     ASSERT_TRUE(running.waitForStarted());
@@ -75,10 +86,10 @@ TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
         bool refused;
     };
     const Case cases[] = {
-        {std::nullopt, QStringLiteral(":97"), true},
-        {std::nullopt, QStringLiteral(":97.0"), true},
-        {std::nullopt, QStringLiteral(":98"), false},
-        {QStringLiteral("wayland-97"), QStringLiteral(":97"), false},
+        {std::nullopt, display, true},
+        {std::nullopt, display + QStringLiteral(".0"), true},
+        {std::nullopt, host + QStringLiteral(":98"), false},
+        {host, display, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display.toStdString());
@@ -103,6 +114,59 @@ TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
     }
     running.kill();
     running.waitForFinished();
+}
+
+// A file that is there and readable but cannot be opened: a socket, as a process's environ
+// is between the end of the process and the removal of its directory.
+bool makeUnopenableFile(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (static_cast<std::size_t>(name.size()) >= sizeof(address.sun_path)) return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return made;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(RunningInstance, AProcessThatEndedWhileTheTableIsReadIsPassedOverSilently) {
+    QTemporaryDir proc;
+    ASSERT_TRUE(proc.isValid());
+    // Process 100 ended after its directory was looked at; 200 runs on display :97.
+    for (const char* pid : {"100", "200"}) {
+        ASSERT_TRUE(QDir(proc.path()).mkdir(QLatin1String(pid)));
+        writeFile(proc.filePath(QLatin1String(pid) + QStringLiteral("/comm")), "velmora\n");
+    }
+    ASSERT_TRUE(makeUnopenableFile(proc.filePath(QStringLiteral("100/environ"))));
+    constexpr char kEnviron[] = "HOME=/root\0DISPLAY=:97.0";  // each entry ends in a NUL
+    writeFile(proc.filePath(QStringLiteral("200/environ")), QByteArray(kEnviron, sizeof kEnviron));
+
+    struct Case {
+        const char* display;
+        int status;
+        const char* out;
+    };
+    for (const Case& c : {Case{":97", 0, "200\n"}, Case{":98", 1, ""}}) {
+        SCOPED_TRACE(c.display);
+        QProcess search;
+        search.start(QStringLiteral("bash"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral(". \"$0\" && running_velmora \"$1\" \"$2\" \"$3\""),
+                      QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
+                      QString::number(::getuid()), QLatin1String(c.display), proc.path()});
+        ASSERT_TRUE(search.waitForFinished(30000));
+        EXPECT_EQ(search.exitCode(), c.status);
+        EXPECT_EQ(search.readAllStandardOutput(), QByteArray(c.out));
+        EXPECT_EQ(search.readAllStandardError(), QByteArray()) << "nothing said of process 100";
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ constexpr int kInfoPort = 11;
 constexpr wchar_t kConfigurationFilter[] = L"Extensible Markup Language (*.xml)";
 constexpr wchar_t kTextSaveFailed[] = L"The configuration could not be saved to\n";
 constexpr wchar_t kTitleSaveConfiguration[] = L"Save Configuration";
+constexpr wchar_t kTitleProductInfo[] = L"Online Product Info";
 constexpr wchar_t kTextLoadingAudioFiles[] =
     L"Loading the following audio files:\n\nM614Message1.wav\nM614Message2.wav\n\nPlease Wait...";
 
@@ -212,7 +213,7 @@ void DeviceBaseDlg::openSt2110Interface() {
 }
 
 void DeviceBaseDlg::openProductInfo() {
-    if (device != nullptr) openUrl(device->getProductPage());
+    if (device != nullptr) openUrlOrShowAddress(this, device->getProductPage(), kTitleProductInfo);
 }
 
 void DeviceBaseDlg::openFactoryMode() {

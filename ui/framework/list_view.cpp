@@ -1,6 +1,8 @@
 #include "ui/framework/list_view.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVariant>
 #include <algorithm>
 
@@ -36,6 +38,43 @@ int measuredWidth(const QFontMetrics& metrics, const QString& text, bool withIma
     return metrics.horizontalAdvance(text) + 12 + (withImage ? list.iconSize().width() + 4 : 0);
 }
 
+// Draws each cell as the style does, and the current row, while the list has the focus, with a
+// dotted frame around the whole row. The tree view's own frame for a row is filled with a pale
+// tint of the highlight, which makes a current row that is not selected look selected.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(QTreeWidget* list) : QStyledItemDelegate(list), list_(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, cell, index);
+        const QModelIndex current = list_->currentIndex();
+        if (!list_->hasFocus() || !current.isValid() || current.row() != index.row() ||
+            current.parent() != index.parent()) {
+            return;
+        }
+        const QHeaderView* header = list_->header();
+        const int position = header->visualIndex(index.column());
+        const QRect frame = option.rect.adjusted(0, 0, -1, -1);
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        painter->save();
+        painter->setPen(
+            QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1,
+                 Qt::DotLine));
+        painter->drawLine(frame.topLeft(), frame.topRight());
+        painter->drawLine(frame.bottomLeft(), frame.bottomRight());
+        if (position == 0) painter->drawLine(frame.topLeft(), frame.bottomLeft());
+        if (position == header->count() - 1)
+            painter->drawLine(frame.topRight(), frame.bottomRight());
+        painter->restore();
+    }
+
+private:
+    QTreeWidget* list_;
+};
+
 void rememberClick(QTreeWidget* list, QTreeWidgetItem* item, int column) {
     list->setProperty(kClickRowProperty, list->indexOfTopLevelItem(item));
     list->setProperty(kClickColumnProperty, column);
@@ -48,7 +87,11 @@ void prepareListView(QTreeWidget* list, const std::function<void(ControlNotify)>
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setAllColumnsShowFocus(true);
+    list->setItemDelegate(new RowDelegate(list));
+    // The view repaints only the current cell when the current row moves; the frame spans the
+    // row.
+    QObject::connect(list, &QTreeWidget::currentItemChanged, list->viewport(),
+                     [list] { list->viewport()->update(); });
     list->setColumnCount(0);
     list->header()->setStretchLastSection(false);
     // Grid lines as item borders. Once the items are styled, the selection needs colours of its

@@ -27,6 +27,9 @@ inline constexpr wchar_t kTextAuxInSource[] =
 inline constexpr wchar_t kTitleMicrophoneInputSource[] = L"Microphone Input Source";
 inline constexpr wchar_t kTextDeviceNotReachable[] = L"%s\n\n%s";
 inline constexpr wchar_t kTitleDeviceNotReachable[] = L"Device Not Reachable";
+// Followed by the web address that did not open.
+inline constexpr wchar_t kTextNoBrowser[] =
+    L"No web browser could be started. Open this address in a browser:\n\n";
 
 // Configuration loading.
 inline constexpr wchar_t kTextNoDevicesMatchConfiguration[] =

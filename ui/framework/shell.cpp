@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <mutex>
 
+#include "ui/framework/message_box.h"
+#include "ui/framework/message_texts.h"
 #include "ui/framework/qt_text.h"
 
 namespace {
@@ -112,4 +114,9 @@ bool openUrl(std::wstring_view url) {
 
 OpenUrlHook setOpenUrlHook(OpenUrlHook hook) {
     return swapHook(hooks().url, std::move(hook));
+}
+
+void openUrlOrShowAddress(QWidget* parent, std::wstring_view url, std::wstring_view title) {
+    if (openUrl(url)) return;
+    messageBox(parent, kTextNoBrowser + std::wstring(url), title, MessageBoxIcon::Exclamation);
 }

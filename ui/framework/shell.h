@@ -41,3 +41,8 @@ ColorDialogHook setColorDialogHook(ColorDialogHook hook);
 using OpenUrlHook = std::function<bool(const std::wstring& url)>;
 bool openUrl(std::wstring_view url);
 OpenUrlHook setOpenUrlHook(OpenUrlHook hook);
+
+// Opens a web address as openUrl does; where it was not opened, a box titled `title` says that
+// no browser could be started and gives the address to open by hand. What the user's commands
+// use: without a box, a page that did not open would leave no trace on screen.
+void openUrlOrShowAddress(QWidget* parent, std::wstring_view url, std::wstring_view title);

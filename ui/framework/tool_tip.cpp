@@ -6,6 +6,13 @@
 
 #include "ui/framework/qt_text.h"
 
+namespace {
+
+// The space between two columns of a tab-separated table, in pixels.
+constexpr int kColumnGap = 12;
+
+}  // namespace
+
 ToolTip::ToolTip(QWidget* owner, bool balloon) : QObject(owner), balloon_(balloon) {}
 
 ToolTip::~ToolTip() {
@@ -38,10 +45,43 @@ std::wstring ToolTip::tipText(QWidget* tool) const {
 }
 
 QString ToolTip::richText(std::wstring_view text) const {
-    const QString escaped = toQString(text).toHtmlEscaped();
     const QString wrap = maxWidth_ > 0 ? QStringLiteral("pre-wrap; max-width:%1px").arg(maxWidth_)
                                        : QStringLiteral("pre");
-    return QStringLiteral("<p style=\"white-space:%1\">%2</p>").arg(wrap, escaped);
+    QStringList lines = toQString(text).split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();
+    QString html;
+    QStringList paragraph;  // the lines without tabs since the last table
+    bool inTable = false;
+    // Lines part with <br/>: a line end before the table would be dropped, a <br/> is kept.
+    const auto endParagraph = [&] {
+        if (paragraph.isEmpty()) return;
+        for (QString& line : paragraph)
+            line = line.toHtmlEscaped();
+        html += QStringLiteral("<p style=\"white-space:%1\">%2</p>")
+                    .arg(wrap, paragraph.join(QStringLiteral("<br/>")));
+        paragraph.clear();
+    };
+    for (const QString& line : lines) {
+        if (!line.contains(QLatin1Char('\t'))) {
+            if (inTable) html += QStringLiteral("</table>");
+            inTable = false;
+            paragraph.append(line);
+            continue;
+        }
+        endParagraph();
+        if (!inTable) html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+        inTable = true;
+        html += QStringLiteral("<tr>");
+        for (const QString& cell : line.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+            html += QStringLiteral("<td style=\"white-space:pre; padding-right:%1px\">%2</td>")
+                        .arg(kColumnGap)
+                        .arg(cell.toHtmlEscaped());
+        }
+        html += QStringLiteral("</tr>");
+    }
+    endParagraph();
+    if (inTable) html += QStringLiteral("</table>");
+    return html;
 }
 
 bool ToolTip::showTip(QWidget* tool) {

@@ -2,8 +2,10 @@
 
 // ToolTip: help texts on a window's controls, one text per control ("tool"), shown when the
 // mouse rests on the control and hidden after the auto-pop delay. Texts may hold several
-// lines and tab-separated columns: they are shown as pre-formatted text, so columns stay
-// aligned. A balloon tool tip looks the same here (Qt has one tool-tip style).
+// lines, shown as pre-formatted text, and tab-separated columns: consecutive lines with tabs
+// are shown as a table, one cell per column (a run of tabs, which lines texts up on fixed tab
+// stops, parts two cells), whose rows never wrap, so columns stay aligned. A balloon tool tip looks
+// the same here (Qt has one tool-tip style).
 //
 // Qt delivers the hover events itself, so nothing needs relaying from the window.
 
@@ -32,7 +34,7 @@ public:
     // How long a shown text stays, in milliseconds (-1: Qt's default by text length).
     void setAutoPopDelay(int ms) { autoPopMs_ = ms; }
     int autoPopDelay() const { return autoPopMs_; }
-    // Texts wider than this many pixels are wrapped (0: no limit).
+    // Lines without tabs wider than this many pixels are wrapped (0: no limit).
     void setMaxTipWidth(int pixels) { maxWidth_ = pixels; }
     // Shows the text of a tool now (as the hover would); false when it has none.
     bool showTip(QWidget* tool);

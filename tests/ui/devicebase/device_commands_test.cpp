@@ -17,6 +17,7 @@
 #include "res/dialogs/device_window_bars.h"
 #include "tests/files/files_test_support.h"
 #include "tests/ui/devicebase/device_window_stack.h"
+#include "tests/ui/framework/browser_probe.h"
 #include "tests/ui/framework/file_dialog_probe.h"
 #include "tests/ui/framework/scoped_environment.h"
 #include "tests/ui/framework/screenshot.h"
@@ -172,6 +173,12 @@ TEST_F(DeviceCommandsTest, VersionBoxAndWebPageAwaitedTogetherEachTakeOneReply) 
     ASSERT_TRUE(processEventsUntil([&] { return boxShown; }));
     window->onVendorMessage(&device, reply);
     EXPECT_EQ(urls.urls, std::vector<std::wstring>{L"http://10.0.0.9"});
+}
+
+// Online Product Info opens the model's page; where no browser starts, a box gives the address.
+TEST_F(DeviceCommandsTest, ProductInfoWithoutABrowserShowsTheAddress) {
+    expectAddressBoxOnlyWithoutBrowser(
+        [&] { EXPECT_TRUE(window->bars().trigger(kCmdProductInfo)); }, L"Online Product Info");
 }
 
 TEST_F(DeviceCommandsTest, FactoryDefaultsAskFirstAndSendOneZeroByteOnOk) {

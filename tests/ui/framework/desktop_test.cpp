@@ -8,6 +8,10 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QToolTip>
 #include <cstdlib>
 #include <memory>
@@ -32,9 +36,24 @@ TEST(ToolTipTest, TextsPerControlShownAsPreformattedLines) {
     tips.setAutoPopDelay(8000);
     EXPECT_TRUE(tips.isBalloon());
     EXPECT_EQ(tips.tipText(&tool), L"Gain\t+6 dB\nTrim\t-3 dB");
-    const QString rich = tips.richText(L"a < b\tc");
+    // Lines without tabs stay pre-formatted; lines with tabs are the rows of a table, a run of
+    // tabs parting two cells.
+    const QString rich = tips.richText(L"a < b\n\nx\t\ty\nlong x\tz\n");
     EXPECT_TRUE(rich.contains(QStringLiteral("white-space:pre")));
-    EXPECT_TRUE(rich.contains(QStringLiteral("a &lt; b\tc")));
+    QTextDocument shown;
+    shown.setHtml(rich);
+    EXPECT_TRUE(shown.toPlainText().startsWith(QStringLiteral("a < b\n")));
+    const QList<QTextFrame*> frames = shown.rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 1);
+    const auto* table = qobject_cast<QTextTable*>(frames[0]);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    ASSERT_EQ(table->columns(), 2);
+    const auto cell = [&](int row, int column) {
+        return table->cellAt(row, column).firstCursorPosition().block().text();
+    };
+    EXPECT_EQ(cell(0, 1), QStringLiteral("y"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("long x"));
     tips.updateTipText(&tool, L"New");
     EXPECT_EQ(tips.tipText(&tool), L"New");
     owner.show();

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/ui/framework/gui_test_support.h"
+#include "tests/ui/framework/screenshot.h"
 #include "ui/framework/dialog.h"
 #include "ui/framework/image_list.h"
 #include "ui/framework/template_registry.h"
@@ -121,3 +122,50 @@ TEST_F(ListViewTest, OneRowSelectedOrSeveral) {
     EXPECT_FALSE(list.isSelected(0) || list.isSelected(1) || list.isSelected(2));
     EXPECT_FALSE(list.isSelected(7));
 }
+
+namespace {
+
+// The share of a row's pixels in the list's own background colour: high for a row drawn plain,
+// none for a row drawn highlighted or tinted.
+double plainShare(const QImage& shown, const QRect& row, const QColor& base) {
+    int plain = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x)
+            plain += shown.pixelColor(x, y) == base ? 1 : 0;
+    }
+    return static_cast<double>(plain) / (row.width() * row.height());
+}
+
+// A row looks selected exactly when it is: the current row of a list with the keyboard focus
+// and no selection is drawn as plain as the others, and a selected row is highlighted.
+TEST_F(ListViewTest, ARowLooksSelectedOnlyWhenItIs) {
+    QTreeWidget* tree = list.widget();
+    list.setMultipleSelection(true);
+    window.activateWindow();
+    tree->setFocus(Qt::TabFocusReason);
+    processPendingEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    list.select(1);
+    list.clearSelection();
+    for (const int selected : {-1, 1}) {
+        SCOPED_TRACE(selected);
+        if (selected >= 0) tree->topLevelItem(selected)->setSelected(true);
+        processPendingEvents();
+        const QImage shown = tree->viewport()->grab().toImage();
+        saveScreenshot(*tree, QStringLiteral("list_view_selected_%1").arg(selected));
+        const QColor base = tree->palette().color(QPalette::Base);
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
+            const QRect dpr(rect.topLeft() * shown.devicePixelRatio(),
+                            rect.size() * shown.devicePixelRatio());
+            if (row == selected) {
+                EXPECT_LT(plainShare(shown, dpr, base), 0.1) << "row " << row << " is highlighted";
+            } else {
+                EXPECT_GT(plainShare(shown, dpr, base), 0.5) << "row " << row << " is drawn plain";
+            }
+            EXPECT_EQ(list.isSelected(row), row == selected);
+        }
+    }
+}
+
+}  // namespace

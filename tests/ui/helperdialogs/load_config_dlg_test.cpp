@@ -13,6 +13,7 @@
 #include "comm/vendor_message_ids.h"
 #include "tests/files/files_test_support.h"
 #include "tests/ui/framework/file_dialog_probe.h"
+#include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/framework/scoped_environment.h"
 #include "tests/ui/helperdialogs/dialog_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
@@ -86,6 +87,11 @@ TEST_F(LoadConfigDlgTest, OffersTheFilesModelExactlyAndNoVirtualDevice) {
 TEST_F(LoadConfigDlgTest, LoadWithoutASelectionExplainsAndStaysOpen) {
     openFile("614");
     runPicker({row(L"desk", L"614")}, [&](LoadConfigDlg& picker) {
+        // The only row, current while the list has the focus, is framed but not highlighted.
+        picker.activateWindow();
+        picker.deviceList()->setFocus(Qt::TabFocusReason);
+        processPendingEvents();
+        saveScreenshot(picker, "load_config_picker_focused");
         picker.OnOK();
         EXPECT_TRUE(picker.isVisible());
     });

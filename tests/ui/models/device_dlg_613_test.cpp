@@ -5,8 +5,15 @@
 
 #include "ui/models/device_dlg_613.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolTip>
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "models/device_option.h"
 #include "models/model_factory.h"
@@ -50,6 +57,47 @@ TEST_F(DeviceDlg613Test, EveryModelShowsTheDevicesValues) {
         saveScreenshot(window, QStringLiteral("device_613_") + QString::fromWCharArray(model));
         env.closeAll();
     }
+}
+
+// The tool tip Qt shows now.
+QLabel* shownToolTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits("QTipLabel"))
+            return qobject_cast<QLabel*>(widget);
+    }
+    return nullptr;
+}
+
+// The rows a label's rich text takes at the label's width: the distinct tops of its lines.
+int shownRows(const QLabel& label) {
+    QTextDocument document;
+    document.setDefaultFont(label.font());
+    document.setHtml(label.text());
+    document.setTextWidth(label.contentsRect().width());
+    std::set<int> tops;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const qreal top = document.documentLayout()->blockBoundingRect(block).top();
+        const QTextLayout* layout = block.layout();
+        for (int line = 0; line < layout->lineCount(); ++line)
+            tops.insert(qRound(top + layout->lineAt(line).y()));
+    }
+    return static_cast<int>(tops.size());
+}
+
+// The routing modes' table shows each mode with its three potentiometers on one row.
+TEST_F(DeviceDlg613Test, TheRoutingModesTipShowsEachModeOnOneRow) {
+    DeviceDlg613& window = openConnected(L"618");
+    ASSERT_NE(window.helpToolTip, nullptr);
+    ASSERT_TRUE(window.helpToolTip->showTip(window.item(k613HelpMark)));
+    QLabel* tip = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (tip = shownToolTip()) != nullptr; }));
+    saveScreenshot(*tip, "device_618_routing_modes_tip");
+    const int textLines = static_cast<int>(QString::fromWCharArray(kRoutingModesHelpText)
+                                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                               .size());
+    EXPECT_EQ(shownRows(*tip), textLines + 1)
+        << "the title, a blank line, the heading and the modes";
+    QToolTip::hideText();
 }
 
 TEST_F(DeviceDlg613Test, UserChoicesReachTheDeviceAndTheRoutingModeTakesTheSidetone) {
