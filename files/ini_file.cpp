@@ -13,7 +13,7 @@ namespace {
 // Longest name, key or value the reader keeps, in bytes.
 constexpr std::size_t kMaxTokenBytes = 1023;
 // The largest file the reader looks at; the program writes a few hundred bytes. A larger
-// file is not read, and then not written either.
+// file is not read, and then not written either; nor does a save write one.
 constexpr std::size_t kMaxIniFileBytes = std::size_t{1024} * 1024;
 
 // Graphic bytes start a key: printable ASCII other than the blank, and the bytes of UTF-8
@@ -132,8 +132,18 @@ bool IniFile::save() const {
                     unreadable_.c_str());
         return false;
     }
+    const std::string text = write();
+    if (text.size() > kMaxIniFileBytes) {
+        // The file's own form (indented keys, " = ", CR LF) can take several times the bytes
+        // that were read ("k=v" LF becomes 11 bytes): saved, the next start could not read it.
+        debugPrintf(
+            "%s: not saved: the settings take %zu bytes, more than the %zu that are "
+            "read at start; the file is kept as it is\n",
+            path_.c_str(), text.size(), kMaxIniFileBytes);
+        return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (!std::filesystem::is_directory(folder_, error)) return false;
-    return writeFileAtomically(path_, write());
+    return writeFileAtomically(path_, text);
 }

@@ -48,7 +48,8 @@ public:
     void load();
     // Writes the file when the store holds a section, making the "Harbrook" and "Velmora"
     // folders when they are missing. False when the folders or the file could not be written,
-    // or when load() found a file it could not read; the file is written through a temporary
+    // when load() found a file it could not read, or when the text would be larger than load()
+    // reads (the old file stays; the trace says why); the file is written through a temporary
     // file, so it is either the old file or the new one. True without touching the disk when
     // there is no section.
     bool save() const;

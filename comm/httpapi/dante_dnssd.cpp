@@ -74,6 +74,8 @@ struct DanteDnssd::Lookup {
     std::string lookupHost;
     std::vector<std::string> addresses;
     std::unique_ptr<HttpApiTransport> probeTransport;  // while probing
+    // Every probe of the name, the management address's included, ends by it.
+    HttpApiTransport::Deadline probeDeadline{};
     std::vector<DanteDnssdEndpoint> probes;
     std::size_t probeIndex = 0;
     bool probing = false;
@@ -193,6 +195,7 @@ void DanteDnssd::advance(Lookup& lookup) {
             lookup.probeIndex = 0;
             lookup.probingManagement = false;
             lookup.probeTransport = std::make_unique<HttpApiTransport>(settings_.http);
+            lookup.probeDeadline = failOverDeadline(*lookup.probeTransport);
             lookup.probing = true;
             startProbe(lookup);
             return;
@@ -400,6 +403,17 @@ void DanteDnssd::startProbe(Lookup& lookup) {
         finishProbes(lookup);
         return;
     }
+    // The probes of a name are bounded together as a read over a host's endpoints is: hosts
+    // whose every address takes a connection and never replies hold a lookup no longer than
+    // that, whatever number of addresses they have.
+    if (std::chrono::steady_clock::now() >= lookup.probeDeadline) {
+        if (!lookup.probingManagement)
+            debugPrintf("DanteDnssd: No answer from '%s' within %ld ms - %zu probes not made\n",
+                        lookup.building.serviceName.c_str(), settings_.http.failOverMs,
+                        lookup.probes.size() - lookup.probeIndex);
+        finishProbes(lookup);
+        return;
+    }
     const DanteDnssdEndpoint& probe = lookup.probes[lookup.probeIndex];
     const char* key = lookup.probingManagement ? kManagementAddressKey : kInterfacesKey;
     if (!lookup.probingManagement) {
@@ -408,7 +422,8 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     }
     if (!lookup.probeTransport->startRead(
             probe.ip, probe.port, key,
-            [this, &lookup](const std::string& reply) { onProbeReply(lookup, reply); })) {
+            [this, &lookup](const std::string& reply) { onProbeReply(lookup, reply); },
+            lookup.probeDeadline)) {
         onProbeReply(lookup, std::string());
     }
 }

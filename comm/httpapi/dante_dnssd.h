@@ -12,8 +12,9 @@
 // kMaxWaitingNames of them, the newest taken first and the oldest dropped when more come, and a
 // withdrawn or expired name is dropped wherever it is. Nothing in it waits: every DNS-SD
 // operation is closed after operationTimeout when no answer came, and the probes are polled on
-// the worker's turns (each ends within the HTTP time-outs), so names that never answer hold
-// neither the device announced after them for longer than one time-out, nor the worker.
+// the worker's turns (all of a name's end within the transport's failOverMs, as a read's do),
+// so names that never answer hold neither the device announced after them for longer than one
+// time-out, nor the worker.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers

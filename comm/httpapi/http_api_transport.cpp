@@ -52,8 +52,9 @@ bool HttpApiTransport::start(const std::string& ip, std::uint16_t port, const ch
 }
 
 bool HttpApiTransport::startRead(const std::string& ip, std::uint16_t port,
-                                 std::string_view keyPath, Done done) {
-    return start(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET", std::move(done));
+                                 std::string_view keyPath, Done done, Deadline deadline) {
+    return start(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET", std::move(done),
+                 deadline);
 }
 
 void HttpApiTransport::cancelAll() {

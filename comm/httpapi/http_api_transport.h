@@ -40,9 +40,11 @@ public:
     HttpApiTransport();
     explicit HttpApiTransport(Timeouts timeouts);
 
-    // Starts a read (GET with the read body) or a write (POST); `done` runs on a later poll.
-    // False when it could not be started (done is then not called).
-    bool startRead(const std::string& ip, std::uint16_t port, std::string_view keyPath, Done done);
+    // Starts a read (GET with the read body); `done` runs on a later poll. The request ends by
+    // the deadline as the waiting forms' do. False when it could not be started (done is then
+    // not called), also when the deadline has passed.
+    bool startRead(const std::string& ip, std::uint16_t port, std::string_view keyPath, Done done,
+                   Deadline deadline);
     // Runs what is due, waiting at most the milliseconds for activity.
     void poll(int milliseconds) { client_->poll(milliseconds); }
     bool busy() const { return client_->busy(); }

@@ -65,10 +65,11 @@ struct HttpApiDevice::Connection {
     Clock::time_point sendAt{};
 };
 
-HttpApiDevice::HttpApiDevice(const std::string& address) : address_(address) {
+HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port) : address_(address) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
+    local.sin_port = htons(port);
     ::inet_pton(AF_INET, address.c_str(), &local.sin_addr);
     socklen_t length = sizeof local;
     if (listener_ < 0 ||

@@ -35,8 +35,8 @@ public:
     enum class Fault { None, Slow, Silent, ServerError, MalformedJson, UnexpectedForm, Redirect };
     enum class ReplyForm { Object, Array };
 
-    // Binds the loopback address (dotted text) with a port the system picks.
-    explicit HttpApiDevice(const std::string& address = "127.0.0.1");
+    // Binds the loopback address (dotted text) and the port, 0 for one the system picks.
+    explicit HttpApiDevice(const std::string& address = "127.0.0.1", std::uint16_t port = 0);
     ~HttpApiDevice();
     HttpApiDevice(const HttpApiDevice&) = delete;
     HttpApiDevice& operator=(const HttpApiDevice&) = delete;

@@ -222,12 +222,14 @@ std::vector<MdnsResponder::Record> MdnsResponder::recordsOf(const Service& servi
         txt += item;
     }
     if (txt.empty()) txt.push_back('\0');
-    std::vector<Record> records(4);
+    std::vector<Record> records(3);
     records[0] = {type, kDnsTypePtr, false, ttl, instance, 0, {}, 0};
     records[1] = {instance, kDnsTypeSrv, true, ttl, host, service.port, {}, 0};
     records[2] = {instance, kDnsTypeTxt, true, ttl, {}, 0, txt, 0};
-    records[3] = {host, kDnsTypeA, true, ttl, {}, 0, {}, service.address};
-    if (goodbye) records.pop_back();  // the host may serve other instances
+    if (goodbye) return records;  // no A record: the host may serve other instances
+    records.push_back({host, kDnsTypeA, true, ttl, {}, 0, {}, service.address});
+    for (const uint32_t address : service.otherAddresses)
+        records.push_back({host, kDnsTypeA, true, ttl, {}, 0, {}, address});
     return records;
 }
 

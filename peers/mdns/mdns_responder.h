@@ -27,10 +27,11 @@ public:
         std::string type;      // "_netaudio-arc._udp"
         std::string host;      // "stagebox1" (".local" is added)
         uint16_t port = 0;
-        std::vector<std::string> txt;  // "key=value" strings
-        uint32_t address = 0;          // IPv4 of the host, network byte order
-        uint32_t ttl = 120;            // seconds, every record
-        uint32_t interfaces = 1;       // bit k: advertised on interface k
+        std::vector<std::string> txt;          // "key=value" strings
+        uint32_t address = 0;                  // IPv4 of the host, network byte order
+        std::vector<uint32_t> otherAddresses;  // more A records of the host, answered together
+        uint32_t ttl = 120;                    // seconds, every record
+        uint32_t interfaces = 1;               // bit k: advertised on interface k
     };
 
     // interfaceAddresses: the loopback address (network order) of each simulated interface.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,9 +29,10 @@ protected:
     void TearDown() override { mdnsQuerierReset(); }
 
     // Runs the program, its INI file read from the test's data folder, until `closeWhen`
-    // holds on its main dialog; then the close protocol ends it.
-    void runProgram(std::uint16_t conmonPort,
-                    std::function<bool(CHarbrookControllerDlg&)> closeWhen = {}) {
+    // holds on its main dialog; then the close protocol ends it. Returns the program's
+    // settings store as it was left.
+    IniFile runProgram(std::uint16_t conmonPort,
+                       std::function<bool(CHarbrookControllerDlg&)> closeWhen = {}) {
         CHarbrookControllerApp::Settings made;
         made.services = testServices(conmonPort);
         made.instanceName = QStringLiteral("Velmora.OutsideInputTest.%1").arg(::getpid());
@@ -50,8 +52,11 @@ protected:
             timer->start(50);
         };
         IniFile ini(L"Velmora.ini");
-        CHarbrookControllerApp app(std::move(made), ini);
-        EXPECT_EQ(app.run(), 0);
+        {
+            CHarbrookControllerApp app(std::move(made), ini);
+            EXPECT_EQ(app.run(), 0);
+        }
+        return ini;
     }
 
     DataFolder folder;
@@ -129,6 +134,36 @@ TEST_F(AppOutsideInputTest, ASettingsFileThatIsReadIsWrittenBackWithTheWindowPla
     EXPECT_EQ(saved.getValue(L"ddm", L"servername"), L"ddm.example");
     EXPECT_EQ(saved.getValue(L"ddm", L"connection"), L"manual");
     EXPECT_TRUE(saved.hasSection(L"window"));
+}
+
+// A settings file just under the reading ceiling, of short lines that the program's own form
+// makes longer: what the program writes it reads again, so its Domain Manager settings are there
+// at every start, and no file it would refuse is ever written.
+TEST_F(AppOutsideInputTest, ASettingsFileNearTheCeilingKeepsItsSettingsOverStartExitAndStart) {
+    constexpr std::size_t kCeiling = std::size_t{1} << 20;
+    std::string text = "[ddm]\nconnection=manual\nservername=ddm.example\n[filler]\n";
+    char line[16];
+    for (int i = 0; text.size() + 10 < kCeiling; ++i) {
+        std::snprintf(line, sizeof line, "k%06d=v\n", i);  // 10 bytes, 17 when written
+        text += line;
+    }
+    text.append(kCeiling - 1 - text.size(), ';');
+    fs::create_directories(folder.iniFolder());
+    std::ofstream(folder.iniPath(), std::ios::binary) << text;
+    ASSERT_EQ(fs::file_size(folder.iniPath()), kCeiling - 1);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const StderrCapture trace;
+        const IniFile left = runProgram(unusedPort());
+        EXPECT_EQ(left.getValue(L"ddm", L"servername"), L"ddm.example");
+        EXPECT_EQ(left.getValue(L"ddm", L"connection"), L"manual");
+        EXPECT_LE(fs::file_size(folder.iniPath()), kCeiling);
+        EXPECT_NE(trace.text().find("not saved"), std::string::npos);
+    }
+    IniFile after(L"Velmora.ini");
+    after.load();
+    EXPECT_EQ(after.getValue(L"ddm", L"servername"), L"ddm.example");
 }
 
 // The computer's Dante device name comes from the ConMon service; one that holds control

@@ -581,6 +581,60 @@ TEST(HttpApiWithdrawal, AnAdvertWithdrawnBeforeItsLookupEndsIsNotListed) {
     EXPECT_TRUE(waitFor([&] { return stack.discovery.listedDevices().size() == 1; }));
 }
 
+// Makers' adverts whose hosts each have 8 addresses that take a connection and never reply,
+// then a device: the probes of each name end together within their bound, as a read does, so
+// the device waits for one such bound, not for one exchange time-out per address.
+TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
+    DanteDnssd::Settings settings;
+    settings.http = {500, 3000, 2000};  // without the bound a name costs 8 x 3 s
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    // One port on 8 loopback addresses, the advertised port of every silent advert.
+    std::vector<std::unique_ptr<HttpApiDevice>> silent;
+    std::vector<std::uint32_t> addresses;
+    for (int k = 2; k < 10; ++k) {
+        const std::string address = "127.0.0." + std::to_string(k);
+        silent.push_back(std::make_unique<HttpApiDevice>(
+            address, silent.empty() ? std::uint16_t{0} : silent.front()->port()));
+        ASSERT_TRUE(silent.back()->ok()) << address;
+        silent.back()->setFault(HttpApiDevice::Fault::Silent);
+        addresses.push_back(::inet_addr(address.c_str()));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    constexpr std::size_t kSilentNames = DanteDnssd::kConcurrentLookups;
+    for (std::size_t i = 0; i < kSilentNames; ++i) {
+        const std::string n = std::to_string(i);
+        MdnsResponder::Service service =
+            HttpApiStack::advert("Silent " + n, "silent-" + n, "127.0.0.2");
+        service.otherAddresses.assign(addresses.begin() + 1, addresses.end());
+        service.port = silent.front()->port();
+        stack.responder->add(service);
+    }
+    // Every name is being probed, each of the 16 lookups held.
+    auto requests = [&] {
+        std::size_t count = 0;
+        for (const auto& device : silent)
+            count += device->requestCount();
+        return count;
+    };
+    ASSERT_TRUE(waitFor([&] { return requests() >= kSilentNames; }));
+
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+    const auto advertised = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }, 30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - advertised, 12s);
+    EXPECT_TRUE(stack.discovery.findDevice(kHost)->reachable);
+
+    // Each silent name ended its probes and is listed unreachable.
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.devices().size() == kSilentNames + 1; }, 60s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
+    for (const DanteDnssdDevice& record : stack.discovery.devices())
+        EXPECT_EQ(record.reachable, record.hostName == kHost) << record.hostName;
+}
+
 // ---- Steps without a network ------------------------------------------------------------------
 
 TEST(HttpApiDiscovery, ProbesGoToTheResolvedPortFirstThenPort80PerAddress) {
