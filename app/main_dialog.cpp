@@ -399,7 +399,9 @@ void CHarbrookControllerDlg::sendKeepAlives() {
     constexpr std::uint32_t kKeepAliveVersion2 = 0x40;
     for (const std::wstring& name : manager->deviceNames()) {
         const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
-        if (!entry || entry->device == nullptr) continue;
+        // A device without a window is one whose window closed and whose notifications are
+        // being turned off: a keep-alive would turn them on again.
+        if (!entry || !entry->device || !entry->window) continue;
         HarbrookDevice& device = *entry->device;
         const std::int32_t notifications = device.notificationsEnabled.load();
         if (notifications == 0) continue;
