@@ -305,16 +305,18 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
             return true;
         case kCmdAppLoadConfiguration:
             if (services_.dante != nullptr) {
-                // A device loaded while its window is open: the window reads it again.
-                HBDeviceManager* manager = services_.devices;
-                ConMonLoadLink link(services_.dante->link(), services_.dante->api(),
-                                    [manager](const std::wstring& name) {
-                                        if (manager == nullptr) return;
-                                        HBBaseDlg::post(
-                                            manager->findDialog(name),
+                if (!loadLink_) {
+                    // A device loaded while its window is open: the window reads it again.
+                    HBDeviceManager* manager = services_.devices;
+                    loadLink_ = std::make_unique<ConMonLoadLink>(
+                        services_.dante->link(), services_.dante->api(),
+                        [manager](const std::wstring& name) {
+                            if (manager == nullptr) return;
+                            HBBaseDlg::post(manager->findDialog(name),
                                             [](HBBaseDlg& window) { window.refreshDevice(); });
-                                    });
-                runLoadConfiguration(this, page_->shownList(), link);
+                        });
+                }
+                runLoadConfiguration(this, page_->shownList(), *loadLink_);
             }
             return true;
         case kCmdShowDanteDevices:
