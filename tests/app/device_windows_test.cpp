@@ -48,6 +48,17 @@ protected:
         const WindowHandle handle = manager.findDialog(name);
         return handle ? dynamic_cast<HBBaseDlg*>(findWindow(handle)) : nullptr;
     }
+
+    // Lists the simulated "stage-611" of the services' stand-in and opens its window from its
+    // row; the window, or null.
+    HBBaseDlg* openStage611(DanteServices& services) {
+        const BrowseDeviceInfo row{"stage-611", "stage-611", 4, "Harbrook", "611"};
+        open(
+            appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
+        dialog->deviceInfoPage().refreshDeviceList();
+        doubleClick(L"stage-611");
+        return windowOf(L"stage-611");
+    }
 };
 
 TEST_F(DeviceWindowsTest, ADemoDeviceOpensItsWindowAndTheCloseProtocolReleasesIt) {
@@ -148,11 +159,7 @@ TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
     settings.worker.reconnectInterval = std::chrono::milliseconds(200);
     DanteServices services(settings);
     ASSERT_TRUE(services.start());
-    const BrowseDeviceInfo row{"stage-611", "stage-611", 4, "Harbrook", "611"};
-    open(appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
-    dialog->deviceInfoPage().refreshDeviceList();
-    doubleClick(L"stage-611");
-    HBBaseDlg* window = windowOf(L"stage-611");
+    HBBaseDlg* window = openStage611(services);
     ASSERT_NE(window, nullptr);
     HarbrookDevice& device = *window->device;
     const auto linked = [&] { return device.localList->getInt(kLocalWindowLink) == 1; };
@@ -194,11 +201,7 @@ TEST_F(DeviceWindowsTest, ClosingTheWindowOfASilentDeviceNeverHoldsTheWindowThre
     settings.link.replyTimeout = kReplyTimeout;
     DanteServices services(settings);
     ASSERT_TRUE(services.start());
-    const BrowseDeviceInfo row{"stage-611", "stage-611", 4, "Harbrook", "611"};
-    open(appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
-    dialog->deviceInfoPage().refreshDeviceList();
-    doubleClick(L"stage-611");
-    HBBaseDlg* window = windowOf(L"stage-611");
+    HBBaseDlg* window = openStage611(services);
     ASSERT_NE(window, nullptr);
     const WindowHandle handle = window->handle();
     HarbrookDevice& device = *window->device;
