@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
-#include <thread>
 
 #include "app/device_message_router.h"
 #include "app/main_dialog.h"
@@ -142,18 +141,18 @@ void DeviceInfoPage::attach() {
     // The venue views' side: device states and settings sent reach the open views; a view
     // asks for a device's window.
     setMessageHandler(kDeviceStatusChangedMessage, [this, manager](const WindowMessage& message) {
-        if (HarbrookDevice* device = manager->findDevice(message.text)) {
+        if (const std::shared_ptr<HarbrookDevice> device = manager->findDevice(message.text)) {
             forEachOpenView([&](VenueViewBaseDlg& view) {
-                view.statusChanged(device, static_cast<int>(message.lParam));
+                view.statusChanged(device.get(), static_cast<int>(message.lParam));
             });
         }
         return 0;
     });
     setMessageHandler(kSettingSentMessage, [this, manager](const WindowMessage& message) {
-        if (HarbrookDevice* device = manager->findDevice(message.text)) {
+        if (const std::shared_ptr<HarbrookDevice> device = manager->findDevice(message.text)) {
             const auto type = static_cast<SettingsListType>(message.lParam);
             forEachOpenView([&](VenueViewBaseDlg& view) {
-                view.settingChanged(device, type, {-1, -1, -1});
+                view.settingChanged(device.get(), type, {-1, -1, -1});
             });
         }
         return 0;
@@ -166,6 +165,8 @@ void DeviceInfoPage::attach() {
 
 void DeviceInfoPage::detach() {
     if (::deviceListPage() == handle()) ::setDeviceListPage({});
+    // Devices whose windows closed go now; nothing of the page waits for their replies.
+    releaseClosedDevices(true);
     if (!router_) return;
     // The link's callbacks stay set: they hold the router weakly, so they do nothing once it is
     // reset below, and the Dante services may have ended before the page detaches.
@@ -493,10 +494,10 @@ void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, CloseState c
             if (router != nullptr) router->forgetWindow(name);
         }
     } forget{router_.get(), name};
-    HarbrookDevice* device = manager->findDevice(name);
+    const std::shared_ptr<HarbrookDevice> device = manager->findDevice(name);
     if (closeState == CloseStateConnectionLost) {
         manager->hideDeviceDialog(name);
-        if (device != nullptr && device->referenceCount.load() > 0) {
+        if (device && device->referenceCount.load() > 0) {
             // Venue views still use the device: it stays, marked absent and unsubscribed.
             manager->notifyDeviceStatus(*device, 0);
             const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
@@ -512,17 +513,51 @@ void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, CloseState c
         }
         reconfirmDevices(name);
     }
-    if (device != nullptr) {
+    if (device && device->notificationsEnabled.load() != 0) {
         // The window turned the device's notifications off; their reply (or its time-out, at
-        // most three sends of 7 s) clears the flag on the receiving thread. Bounded here.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-        while (device->notificationsEnabled.load() != 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            serveSentMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // most three sends of 7 s) clears the flag on the receiving thread. The release waits
+        // for it on the page's timer, never on the window thread; the entry keeps a use for it,
+        // and a window opened for the device meanwhile is a new one.
+        manager->holdClosedDevice(name);
+        closing_.push_back({device, std::chrono::steady_clock::now() + kNotificationsOffWait});
+        setTimer(kReleaseTimer, kReleaseCheckMs);
+        return;
     }
     manager->releaseDevice(name);
+}
+
+void DeviceInfoPage::OnTimer(TimerId id) {
+    if (id == kReleaseTimer) releaseClosedDevices(false);
+}
+
+void DeviceInfoPage::releaseClosedDevices(bool now) {
+    HBDeviceManager* manager = services_.devices;
+    const auto time = std::chrono::steady_clock::now();
+    // Taken out first: a release may send to the page, which may close another window.
+    std::vector<ClosingDevice> due;
+    std::erase_if(closing_, [&](const ClosingDevice& closing) {
+        if (!now && closing.device->notificationsEnabled.load() != 0 && time < closing.deadline)
+            return false;
+        due.push_back(closing);
+        return true;
+    });
+    if (closing_.empty()) killTimer(kReleaseTimer);
+    if (manager == nullptr) return;
+    for (const ClosingDevice& closing : due) {
+        // By the device's name now (the entry follows a renamed device), and only while the
+        // entry still holds this device.
+        const std::wstring name = closing.device->getDanteName();
+        if (manager->findDevice(name) != closing.device) continue;
+        if (manager->findDialog(name)) {
+            // A window was opened for the device meanwhile: only the use is given back; the
+            // walk closes that window (if it is hidden) and releases the device once nobody
+            // uses it.
+            dropViewReference(closing.device.get());
+            manager->startThread();
+        } else {
+            manager->releaseDevice(name);
+        }
+    }
 }
 
 void DeviceInfoPage::onSelectDeviceRow(const std::wstring& name) {

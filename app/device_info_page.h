@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,8 +56,11 @@ public:
     void identifyRow(int row);
     // Opens the window of a listed device (the double click).
     void openDevice(const DeviceIdentity& identity);
-    // A device window closed (WM_USER+1): hides it, or releases its device.
+    // A device window closed (WM_USER+1): hides it, or releases its device. A device whose
+    // window turned its notifications off is released once their reply or its time-out has
+    // come (checked every kReleaseCheckMs on the page's timer, at most kNotificationsOffWait).
     void onDeviceDialogClosed(const std::wstring& name, CloseState closeState);
+    void OnTimer(TimerId id) override;
 
     // --- Venue views ---------------------------------------------------------------------
     VenueViewRegistry& venueViews() const { return registry_; }
@@ -91,6 +95,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+    static constexpr TimerId kReleaseTimer = 1;
+    static constexpr int kReleaseCheckMs = 20;
+    // Above three sends of 7 s.
+    static constexpr std::chrono::seconds kNotificationsOffWait{25};
+
 private:
     static constexpr int kColumns = 3;
     using RowWidths = std::array<int, kColumns>;
@@ -108,6 +117,9 @@ private:
     void attach();
     void onSelectDeviceRow(const std::wstring& name);
     void loadVenueViews();
+    // Releases the devices of closed windows whose notifications are off or whose wait is
+    // over; all of them when `now`.
+    void releaseClosedDevices(bool now);
     // Every open venue view, by its window (a view that is gone is skipped).
     template <class Work>
     void forEachOpenView(Work work);
@@ -142,4 +154,10 @@ private:
         HBBaseDlg* view;          // only to tell the router which view to forget
     };
     std::map<std::wstring, OpenView> openViews_;  // by view name
+    // Devices whose windows closed, held until their notifications are off.
+    struct ClosingDevice {
+        std::shared_ptr<HarbrookDevice> device;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::vector<ClosingDevice> closing_;
 };

@@ -60,26 +60,34 @@ void DeviceMessageRouter::onDeviceMessage(const std::wstring& deviceName, int ki
         postMessage(page_, {kSelectDeviceRowMessage, 0, 0, deviceName});
         return;
     }
+    // The entry's share keeps the device alive while its message is decoded and handed on,
+    // even when the device is released meanwhile.
     const std::optional<HBDeviceManager::EntryInfo> entry = manager_.findEntry(deviceName);
-    if (!entry || entry->device == nullptr) return;  // a device nobody holds: dropped
+    if (!entry || !entry->device) return;  // a device nobody holds: dropped
+    HarbrookDevice* const device = entry->device.get();
     std::lock_guard lock(mutex_);
     const auto found = windows_.find(deviceName);
     HBBaseDlg* window = found != windows_.end() ? found->second : nullptr;
     const std::shared_ptr<DeviceWindowSink> sink =
         window != nullptr && entry->dialogShown ? window->windowSink() : nullptr;
     g_currentDeviceDialog = sink.get();
-    handleDeviceMessage(entry->device, sink.get(), kind, packet);
+    handleDeviceMessage(device, sink.get(), kind, packet);
     g_currentDeviceDialog = nullptr;
+    if (window == nullptr && packet.messageId() == EnableEventsId && packet.isResponse()) {
+        // The reply to the closed window's "notifications off" (or its time-out): no window
+        // wants them now, and the device's release waits for this.
+        device->notificationsEnabled.store(0);
+    }
     if (window != nullptr) {
         if (kind == GetManufacturerInfoId) {
             window->onCommandDone(kind);
             return;
         }
-        if (kind >= 0 && kind < kMessageIdCount) window->onVendorMessage(entry->device, packet);
+        if (kind >= 0 && kind < kMessageIdCount) window->onVendorMessage(device, packet);
     }
     if (!forVenueViews(kind)) return;
     for (HBBaseDlg* view : views_)
-        view->onVendorMessage(entry->device, packet);
+        view->onVendorMessage(device, packet);
 }
 
 void DeviceMessageRouter::onDeviceLost(const std::wstring& deviceName) {

@@ -3,8 +3,11 @@
 // DeviceMessageRouter: the receiving end of every device message (the device list page's
 // onDeviceMessage and onDeviceLost). It runs on the thread that received the message (the
 // Dante worker or the HTTP-API device thread): it decodes the message into the device the
-// device manager holds, hands it to the device's window, and posts a device broadcast to the
-// page (WM_USER+12, which selects the device's row).
+// device manager holds (with a share of it, so a release meanwhile never frees it under the
+// decoder), hands it to the device's window, and posts a device broadcast to the page
+// (WM_USER+12, which selects the device's row). The reply to turning notifications off of a
+// device whose window has closed clears the device's notifications flag, which the page waits
+// for before it releases the device.
 //
 // The settings reads, device information and venue meters (ids 10, 11, 17, 18, 21, 34) also go
 // to every open venue view.

@@ -302,16 +302,18 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
             return true;
         case kCmdAppLoadConfiguration:
             if (services_.dante != nullptr) {
-                // A device loaded while its window is open: the window reads it again.
-                HBDeviceManager* manager = services_.devices;
-                ConMonLoadLink link(services_.dante->link(), services_.dante->api(),
-                                    [manager](const std::wstring& name) {
-                                        if (manager == nullptr) return;
-                                        HBBaseDlg::post(
-                                            manager->findDialog(name),
+                if (!loadLink_) {
+                    // A device loaded while its window is open: the window reads it again.
+                    HBDeviceManager* manager = services_.devices;
+                    loadLink_ = std::make_unique<ConMonLoadLink>(
+                        services_.dante->link(), services_.dante->api(),
+                        [manager](const std::wstring& name) {
+                            if (manager == nullptr) return;
+                            HBBaseDlg::post(manager->findDialog(name),
                                             [](HBBaseDlg& window) { window.refreshDevice(); });
-                                    });
-                runLoadConfiguration(this, page_->shownList(), link);
+                        });
+                }
+                runLoadConfiguration(this, page_->shownList(), *loadLink_);
             }
             return true;
         case kCmdShowDanteDevices:
@@ -393,7 +395,9 @@ void CHarbrookControllerDlg::sendKeepAlives() {
     constexpr std::uint32_t kKeepAliveVersion2 = 0x40;
     for (const std::wstring& name : manager->deviceNames()) {
         const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
-        if (!entry || entry->device == nullptr) continue;
+        // A device without a window is one whose window closed and whose notifications are
+        // being turned off: a keep-alive would turn them on again.
+        if (!entry || !entry->device || !entry->window) continue;
         HarbrookDevice& device = *entry->device;
         const std::int32_t notifications = device.notificationsEnabled.load();
         if (notifications == 0) continue;

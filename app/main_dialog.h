@@ -27,6 +27,7 @@
 #include "ui/framework/image_list.h"
 #include "ui/framework/window_timer_ids.h"
 
+class ConMonLoadLink;
 class DeviceInfoPage;
 class IniFile;
 class PropertySheet;
@@ -129,4 +130,7 @@ private:
     DeviceInfoPage* page_ = nullptr;
     // The VenueView pop-up as the venue-view registry's menu, from OnInitDialog to OnDestroy.
     std::unique_ptr<VenueViewMenuBar> venueViewMenu_;
+    // File > Load Configuration's link, made at its first use. It lives as long as the dialog,
+    // so that a subscription a cancelled load left under way ends on the link's own thread.
+    std::unique_ptr<ConMonLoadLink> loadLink_;
 };

@@ -322,6 +322,17 @@ void HBDeviceManager::detachDeviceDialog(std::wstring_view deviceName) {
     }
 }
 
+void HBDeviceManager::holdClosedDevice(std::wstring_view deviceName) {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    if (found == entries_.end()) return;
+    DeviceEntry& entry = found->second;
+    if (entry.device && !entry.dialogShown) ++entry.device->referenceCount;
+    entry.dialogShown = false;
+    entry.window = {};
+    entry.failedAttempts = 0;
+}
+
 void HBDeviceManager::releaseDevice(std::wstring_view deviceName) {
     std::unique_lock lock(mutex_);
     const auto found = entries_.find(deviceName);
@@ -426,14 +437,14 @@ std::optional<HBDeviceManager::EntryInfo> HBDeviceManager::findEntry(
     const auto found = entries_.find(deviceName);
     if (found == entries_.end()) return std::nullopt;
     const DeviceEntry& entry = found->second;
-    return EntryInfo{entry.dialogShown, entry.identity, entry.device.get(), entry.window,
+    return EntryInfo{entry.dialogShown, entry.identity, entry.device, entry.window,
                      entry.failedAttempts};
 }
 
-HarbrookDevice* HBDeviceManager::findDevice(std::wstring_view deviceName) const {
+std::shared_ptr<HarbrookDevice> HBDeviceManager::findDevice(std::wstring_view deviceName) const {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(deviceName);
-    return found == entries_.end() ? nullptr : found->second.device.get();
+    return found == entries_.end() ? nullptr : found->second.device;
 }
 
 WindowHandle HBDeviceManager::findDialog(std::wstring_view deviceName) const {

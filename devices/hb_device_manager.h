@@ -24,8 +24,8 @@
 // handled, a subscription waits or a window is made, so a page handling WM_USER+4 may call back.
 // The thread walks the map by name (the name of the entry it is at), never by an iterator kept
 // across ticks, so entries may come and go between its steps. Device objects are shared: a
-// step that works on a device keeps it alive until it is done, even when the entry is released
-// meanwhile.
+// step that works on a device, and any thread that found it (findEntry, findDevice), keeps it
+// alive until it is done, even when the entry is released meanwhile.
 
 #include <atomic>
 #include <chrono>
@@ -101,11 +101,13 @@ public:
         DeviceMaker makeDevice;     // none: the model factory (createDeviceModel)
     };
 
-    // The entry of one device, as copied out by findEntry.
+    // The entry of one device, as copied out by findEntry. It holds a share of the device
+    // object: a thread working on the device keeps it alive while it does, however the entry is
+    // released meanwhile (releasing drops only the manager's share).
     struct EntryInfo {
         bool dialogShown = false;
         DeviceIdentity identity;
-        HarbrookDevice* device = nullptr;
+        std::shared_ptr<HarbrookDevice> device;
         WindowHandle window;
         int failedAttempts = 0;
     };
@@ -145,6 +147,11 @@ public:
     bool openDeviceDialog(std::wstring_view deviceName);
     // Forgets the entry's window (it is gone or going) and its failed attempts.
     void detachDeviceDialog(std::wstring_view deviceName);
+    // The entry's window is going while the page still waits before it releases the device
+    // (releaseDevice): forgets the window like detachDeviceDialog and keeps one use for that
+    // release (the shown window's, or a new one for a hidden window), so the thread's walk does
+    // not release the entry meanwhile and a window shown again for it counts its own use.
+    void holdClosedDevice(std::wstring_view deviceName);
     // Drops one reference; at none, unsubscribes the device, unregisters it from the HTTP-API
     // service, removes the entry and deletes the device object (once no step of the thread
     // uses it). The window is not touched.
@@ -160,8 +167,9 @@ public:
     // it again. True when anything changed.
     bool updateDevicePresence(const std::vector<DeviceIdentity>& listed);
 
+    // A share of the device object (see EntryInfo); none when the name has no entry.
     std::optional<EntryInfo> findEntry(std::wstring_view deviceName) const;
-    HarbrookDevice* findDevice(std::wstring_view deviceName) const;
+    std::shared_ptr<HarbrookDevice> findDevice(std::wstring_view deviceName) const;
     WindowHandle findDialog(std::wstring_view deviceName) const;
     std::size_t deviceCount() const;
     std::vector<std::wstring> deviceNames() const;

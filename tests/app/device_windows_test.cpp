@@ -1,11 +1,17 @@
 // Device windows from the device list: a demo 611 opens its window through the device manager
 // and closes with the main window's close protocol; a model without a window class is
 // said so; a simulated 611 on the stand-in ConMon service opens its window with the device's
-// own values, and resumes after the stand-in service stopped and came back.
+// own values, and resumes after the stand-in service stopped and came back; the window of a
+// device that stopped answering closes without holding the window thread.
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
@@ -41,6 +47,17 @@ protected:
     HBBaseDlg* windowOf(const wchar_t* name) {
         const WindowHandle handle = manager.findDialog(name);
         return handle ? dynamic_cast<HBBaseDlg*>(findWindow(handle)) : nullptr;
+    }
+
+    // Lists the simulated "stage-611" of the services' stand-in and opens its window from its
+    // row; the window, or null.
+    HBBaseDlg* openStage611(DanteServices& services) {
+        const BrowseDeviceInfo row{"stage-611", "stage-611", 4, "Harbrook", "611"};
+        open(
+            appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
+        dialog->deviceInfoPage().refreshDeviceList();
+        doubleClick(L"stage-611");
+        return windowOf(L"stage-611");
     }
 };
 
@@ -142,11 +159,7 @@ TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
     settings.worker.reconnectInterval = std::chrono::milliseconds(200);
     DanteServices services(settings);
     ASSERT_TRUE(services.start());
-    const BrowseDeviceInfo row{"stage-611", "stage-611", 4, "Harbrook", "611"};
-    open(appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
-    dialog->deviceInfoPage().refreshDeviceList();
-    doubleClick(L"stage-611");
-    HBBaseDlg* window = windowOf(L"stage-611");
+    HBBaseDlg* window = openStage611(services);
     ASSERT_NE(window, nullptr);
     HarbrookDevice& device = *window->device;
     const auto linked = [&] { return device.localList->getInt(kLocalWindowLink) == 1; };
@@ -174,6 +187,57 @@ TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
         std::chrono::seconds(10)));
     EXPECT_EQ(manager.findDialog(L"stage-611"), window->handle());
     EXPECT_TRUE(dialog->serviceStatusText().empty());
+}
+
+// A device that stopped answering: its window's close turns its notifications off, which only
+// the reply's time-out (three sends) ends. The window goes at once and the window thread runs
+// on meanwhile; the device is released after the time-out, not before.
+TEST_F(DeviceWindowsTest, ClosingTheWindowOfASilentDeviceNeverHoldsTheWindowThread) {
+    using Clock = std::chrono::steady_clock;
+    using Milliseconds = std::chrono::milliseconds;
+    constexpr Milliseconds kReplyTimeout{3000};
+    SimulatedNetwork network(L"stage-611");
+    DanteServices::Settings settings = testServices(network.service.port());
+    settings.link.replyTimeout = kReplyTimeout;
+    DanteServices services(settings);
+    ASSERT_TRUE(services.start());
+    HBBaseDlg* window = openStage611(services);
+    ASSERT_NE(window, nullptr);
+    const WindowHandle handle = window->handle();
+    HarbrookDevice& device = *window->device;
+    ASSERT_TRUE(waitUntil([&] { return device.notificationsEnabled.load() == 1; },
+                          std::chrono::seconds(20)));
+    network.device->scriptFault(SimulatedDevice::Fault::noReply(1000));
+
+    // Ticks every 10 ms: the gaps between ticks are the time the window thread was held.
+    Clock::time_point lastTick = Clock::now();
+    Milliseconds longestGap{0};
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longestGap = std::max(longestGap, std::chrono::duration_cast<Milliseconds>(now - lastTick));
+        lastTick = now;
+        ++ticks;
+    });
+    ticker.start(10);
+    QElapsedTimer closing;
+    closing.start();
+    window->requestClose(CloseStateRequested);
+    ASSERT_TRUE(waitUntil([&] { return findWindow(handle) == nullptr; }));
+    // The window is gone; its device stays until the reply's time-out.
+    EXPECT_EQ(manager.deviceCount(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return manager.deviceCount() == 0; }, std::chrono::seconds(30)));
+    const qint64 released = closing.elapsed();
+    // A tick after the release ends the last gap.
+    const int ticked = ticks;
+    EXPECT_TRUE(waitUntil([&] { return ticks > ticked; }));
+    ticker.stop();
+    std::printf("released after %lld ms; the window thread's longest gap: %lld ms\n",
+                static_cast<long long>(released), static_cast<long long>(longestGap.count()));
+    EXPECT_GE(released, 2 * kReplyTimeout.count());
+    // The time-out takes three times 3 s; a window thread held for it would show that gap.
+    EXPECT_LT(longestGap, kReplyTimeout);
 }
 
 }  // namespace

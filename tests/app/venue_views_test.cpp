@@ -142,7 +142,7 @@ TEST_F(VenueViewsTest, AViewBindsItsDevicesAndGivesThemBackWhenItCloses) {
     EXPECT_TRUE(view->record().open);
     ASSERT_EQ(view->panels().size(), 2u);
     EXPECT_EQ(manager.deviceCount(), 2u);
-    HarbrookDevice* device = manager.findDevice(L"HB-M618-DEMO");
+    HarbrookDevice* device = manager.findDevice(L"HB-M618-DEMO").get();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->referenceCount.load(), 1);
     EXPECT_EQ(editsOffered(*view), std::vector<bool>(3, false));  // no editing dialogs
@@ -269,7 +269,7 @@ protected:
             // so the view's hold keeps it.
             manager.startThread();
             keptDuringEdit = waitUntil([&] { return manager.pendingPasses() == 0; }) &&
-                             manager.findDevice(toRemove) != nullptr;
+                             manager.findDevice(toRemove).get() != nullptr;
             return true;
         };
         made.removeViews = [this](QWidget*) {
@@ -363,7 +363,7 @@ TEST_F(VenueViewsTest, CreateViewRunsTheAddDialogAndOpensTheView) {
     VenueViewDlg* view = viewOf(L"Hall");
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->panels().size(), 1u);
-    EXPECT_EQ(view->panels()[0]->device(), manager.findDevice(L"HB-M618-DEMO"));
+    EXPECT_EQ(view->panels()[0]->device(), manager.findDevice(L"HB-M618-DEMO").get());
     EXPECT_EQ(editsOffered(*view), (std::vector<bool>{true, true, true}));
     VenueViewRegistry saved;
     ASSERT_TRUE(VenueViewFile(saved).load());

@@ -98,7 +98,7 @@ protected:
         if (TestWindow* window = windowOf(manager.findDialog(name))) window->destroyWindow();
     }
     void releaseAll(const std::wstring& name) {
-        while (manager.findDevice(name) != nullptr)
+        while (manager.findDevice(name).get() != nullptr)
             manager.releaseDevice(name);
     }
 
@@ -125,7 +125,7 @@ TEST_F(DeviceManagerTest, AddDeviceSubscribesAndMakesTheWindowShowAndHideCountRe
     ASSERT_TRUE(manager.addDevice(desk.identity()));
     EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
     EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
-    HarbrookDevice* device = manager.findDevice(L"desk-614");
+    HarbrookDevice* device = manager.findDevice(L"desk-614").get();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->localList->getInt(kLocalSubscription), kSubscribed);
     EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
@@ -135,7 +135,7 @@ TEST_F(DeviceManagerTest, AddDeviceSubscribesAndMakesTheWindowShowAndHideCountRe
 
     // Opening it again reuses device and window.
     ASSERT_TRUE(manager.addDevice(desk.identity()));
-    EXPECT_EQ(manager.findDevice(L"desk-614"), device);
+    EXPECT_EQ(manager.findDevice(L"desk-614").get(), device);
     EXPECT_EQ(templateIds.size(), 1u);
 
     EXPECT_EQ(device->referenceCount, 0);
@@ -295,10 +295,10 @@ TEST_F(DeviceManagerTest, AnEntryWithoutUsersIsReleasedOrItsWindowAskedToCloseFi
 
     manager.startThread();
     ASSERT_TRUE(walkUntil([&] { return window->closeRequested.load() != 0; }));
-    EXPECT_EQ(manager.findDevice(L"free-616"), nullptr);
+    EXPECT_EQ(manager.findDevice(L"free-616").get(), nullptr);
     EXPECT_EQ(window->closeState.load(), CloseStateConnectionLost);  // its link never came up
     EXPECT_EQ(manager.state(), HBDeviceManager::MS_WaitReleased);
-    EXPECT_NE(manager.findDevice(L"windowed-614"), nullptr);
+    EXPECT_NE(manager.findDevice(L"windowed-614").get(), nullptr);
 
     // The page's part once the window has closed.
     window->destroyWindow();
@@ -366,15 +366,15 @@ TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) 
     ASSERT_NE(second, nullptr);
     ASSERT_NE(third, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO1"), second);
-    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO2"), third);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO1").get(), second);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO2").get(), third);
     EXPECT_EQ(manager.findEntry(L"HB-M616-DEMO1")->identity.defaultName, L"HB-M616-DEMO1");
 
     destroyWindowOf(L"HB-M616-DEMO1");
     manager.releaseDevice(L"HB-M616-DEMO1");
-    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO3"), nullptr);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO3").get(), nullptr);
     HarbrookDevice* again = manager.acquireDevice(demo);
-    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO1"), again);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO1").get(), again);
 
     // A model without venue views is not served.
     demo.modelNumber = L"614";
@@ -385,7 +385,7 @@ TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
     SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
     ASSERT_TRUE(manager.addDevice(desk.identity()));
     const WindowHandle window = manager.findDialog(L"desk-614");
-    HarbrookDevice* device = manager.findDevice(L"desk-614");
+    HarbrookDevice* device = manager.findDevice(L"desk-614").get();
 
     EXPECT_TRUE(manager.updateDevicePresence({}));  // gone from the network
     EXPECT_EQ(device->localList->getInt(kLocalPresence), 0);
@@ -396,8 +396,8 @@ TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
     renamed.deviceName = L"stage-614";
     page.statusMessages.clear();
     EXPECT_TRUE(manager.updateDevicePresence({renamed}));
-    EXPECT_EQ(manager.findDevice(L"desk-614"), nullptr);
-    EXPECT_EQ(manager.findDevice(L"stage-614"), device);
+    EXPECT_EQ(manager.findDevice(L"desk-614").get(), nullptr);
+    EXPECT_EQ(manager.findDevice(L"stage-614").get(), device);
     EXPECT_EQ(manager.findDialog(L"stage-614"), window);
     EXPECT_EQ(manager.findEntry(L"stage-614")->identity.deviceName, L"stage-614");
     EXPECT_EQ(identityOf(*device).deviceName, L"stage-614");  // requests go to the new name
@@ -412,7 +412,7 @@ TEST_F(DeviceManagerTest, AShownWindowOfADeviceListedAgainStillCountsItsUse) {
     SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
     ASSERT_TRUE(manager.addDevice(desk.identity()));
     ASSERT_TRUE(manager.showDeviceDialog(L"desk-614"));
-    HarbrookDevice* device = manager.findDevice(L"desk-614");
+    HarbrookDevice* device = manager.findDevice(L"desk-614").get();
     EXPECT_TRUE(manager.updateDevicePresence({}));
     EXPECT_TRUE(manager.updateDevicePresence({desk.identity()}));
     EXPECT_EQ(device->localList->getInt(kLocalPresence), 1);
@@ -452,7 +452,7 @@ TEST_F(DeviceManagerTest, ConcurrentUsersAndTheThreadKeepTheCountsRight) {
     const bool walked = walkUntil([&] {
         if (finished != kThreads) return false;
         for (const DeviceIdentity& identity : identities) {
-            const HarbrookDevice* device = manager.findDevice(identity.deviceName);
+            const HarbrookDevice* device = manager.findDevice(identity.deviceName).get();
             if (device == nullptr || device->localList->getInt(kLocalSubscription) != kSubscribed)
                 return false;
         }
@@ -465,7 +465,7 @@ TEST_F(DeviceManagerTest, ConcurrentUsersAndTheThreadKeepTheCountsRight) {
     ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
     EXPECT_EQ(manager.deviceCount(), static_cast<std::size_t>(kDevices));
     for (const DeviceIdentity& identity : identities) {
-        EXPECT_EQ(manager.findDevice(identity.deviceName)->referenceCount, 1);
+        EXPECT_EQ(manager.findDevice(identity.deviceName).get()->referenceCount, 1);
         EXPECT_TRUE(
             stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, toAnsi(identity.deviceName)));
     }
@@ -552,7 +552,7 @@ protected:
         const auto identity = std::find_if(listed.begin(), listed.end(),
                                            [&](const auto& i) { return i.deviceName == name; });
         if (identity == listed.end() || !manager.addDevice(*identity)) return nullptr;
-        HarbrookDevice* device = manager.findDevice(name);
+        HarbrookDevice* device = manager.findDevice(name).get();
         device->localList->setInt(kLocalWindowLink, 1);
         http->service.startThread();
         if (!walkUntil([&] { return reports.count(name) >= 8; })) return nullptr;
@@ -635,7 +635,7 @@ TEST_F(HttpApiDeviceManagerTest, ReleasingADeviceDoesNotWaitForItsPollAndTheLate
     closing.join();
     ASSERT_TRUE(returned);
     EXPECT_FALSE(http->service.isRegistered(kStageName));
-    EXPECT_EQ(manager.findDevice(kStageName), nullptr);
+    EXPECT_EQ(manager.findDevice(kStageName).get(), nullptr);
     const std::size_t reported = reports.count(kStageName);
 
     // Once the service has gone on to the other device, the slow read has ended; its result

@@ -4,8 +4,13 @@
 // device, whether the worker is idle, and the refresh of a device's open window. Requests go
 // through the program's DanteAPI (g_danteApi) like every other request.
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "settings/device_identity.h"
 
@@ -19,27 +24,52 @@ public:
     virtual bool isDeviceSubscribed(const DeviceIdentity& identity) = 0;
     virtual bool subscribeDevice(const DeviceIdentity& identity) = 0;
     virtual void unsubscribeDevice(const DeviceIdentity& identity) = 0;
+    // What a subscription's result is handed to; it answers whether the subscription is still
+    // wanted (one that is not is ended again).
+    using SubscriptionDone = std::function<bool(bool subscribed)>;
+    // Subscribes the device (a failed attempt is ended with unsubscribeDevice) and hands the
+    // result to `done`. The base does it on the calling thread before it returns; a link whose
+    // subscriptions wait for a service does it on a thread of its own and returns at once.
+    virtual void startSubscription(const DeviceIdentity& identity, SubscriptionDone done);
     // No message in flight and the worker's request queue empty.
     virtual bool isIdle() = 0;
     // Asks the device's open window, when it has one, to read the device again.
     virtual void refreshDeviceWindow(const std::wstring& deviceName) = 0;
+
+protected:
+    // The subscription and its result, on the calling thread.
+    void subscribeAndReport(const DeviceIdentity& identity, const SubscriptionDone& done);
 };
 
 // The link of the program: the ConMon link and the worker's request side. `refreshWindow` is
 // the device manager's way to reach a device's open window (none: nothing is refreshed).
+// Its subscriptions run on threads of its own (each waits for the service, at most the ConMon
+// link's subscription time-out per channel), so a loading window never waits for one; the
+// link waits for those still under way when it is destroyed.
 class ConMonLoadLink : public ConfigLoadLink {
 public:
     ConMonLoadLink(ConMonAPI& link, DanteAPI& api,
                    std::function<void(const std::wstring&)> refreshWindow = {});
+    ~ConMonLoadLink() override;
+    ConMonLoadLink(const ConMonLoadLink&) = delete;
+    ConMonLoadLink& operator=(const ConMonLoadLink&) = delete;
 
     bool isDeviceSubscribed(const DeviceIdentity& identity) override;
     bool subscribeDevice(const DeviceIdentity& identity) override;
     void unsubscribeDevice(const DeviceIdentity& identity) override;
     bool isIdle() override;
     void refreshDeviceWindow(const std::wstring& deviceName) override;
+    void startSubscription(const DeviceIdentity& identity, SubscriptionDone done) override;
 
 private:
+    struct Subscribing {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
     ConMonAPI& link_;
     DanteAPI& api_;
     std::function<void(const std::wstring&)> refreshWindow_;
+    std::mutex subscribingMutex_;
+    std::vector<Subscribing> subscribing_;
 };

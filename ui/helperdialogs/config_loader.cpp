@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "comm/dante_api.h"
 #include "comm/device_requests.h"
@@ -59,6 +60,14 @@ struct ConfigLoader::Shared {
         }
         if (wake) wake();
     }
+};
+
+// A subscription the link makes for the loader, shared with the link's thread: the result it
+// hands over, and whether the loader still wants it (a cancelled load does not).
+struct ConfigLoader::Subscription {
+    std::mutex mutex;
+    std::optional<bool> result;  // none: under way
+    bool wanted = true;
 };
 
 ConfigLoader::ConfigLoader(ConfigLoadLink& link, Host& host)
@@ -200,23 +209,35 @@ bool ConfigLoader::runState() {
 }
 
 void ConfigLoader::check() {
-    if (!subscription_.valid()) {
+    if (!subscription_) {
         showForTarget(kTextCheckingDevice);
         if (!link_.isDeviceSubscribed(current_)) {
-            // Subscribing takes up to a few seconds: off the user-interface thread.
-            subscription_ =
-                std::async(std::launch::async, [this, identity = current_, shared = shared_] {
-                    const bool subscribed = link_.subscribeDevice(identity);
-                    if (!subscribed) link_.unsubscribeDevice(identity);
+            // Subscribing takes up to a few seconds: the link does it off the user-interface
+            // thread and hands the result over.
+            subscription_ = std::make_shared<Subscription>();
+            link_.startSubscription(
+                current_, [subscription = subscription_, shared = shared_](bool subscribed) {
+                    bool wanted = false;
+                    {
+                        std::lock_guard lock(subscription->mutex);
+                        subscription->result = subscribed;
+                        wanted = subscription->wanted;
+                    }
                     std::lock_guard lock(shared->mutex);
                     if (shared->wake) shared->wake();
-                    return subscribed;
+                    return wanted;
                 });
             return;
         }
     } else {
-        if (subscription_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        subscribedHere_ = subscription_.get();
+        std::optional<bool> result;
+        {
+            std::lock_guard lock(subscription_->mutex);
+            result = subscription_->result;
+        }
+        if (!result) return;
+        subscription_.reset();
+        subscribedHere_ = *result;
         if (!subscribedHere_) {
             finishDevice(Outcome::NotReachable);
             return;
@@ -259,7 +280,14 @@ void ConfigLoader::endSubscription() {
 
 void ConfigLoader::cancel() {
     if (isFinished()) return;
-    if (subscription_.valid()) subscribedHere_ = subscription_.get();
+    if (subscription_) {
+        // A result handed over already is this loader's to end; one still to come the link
+        // ends, as nobody wants it now.
+        std::lock_guard lock(subscription_->mutex);
+        subscription_->wanted = false;
+        subscribedHere_ = subscription_->result.value_or(false);
+    }
+    subscription_.reset();
     dropDevice();
     endSubscription();
     {

@@ -13,11 +13,11 @@
 // shows no vendor protocol support, whose replies time out, or that does not answer within
 // the wait limit is reported ("Device connection failure.\nIs the device offline?") and
 // skipped; a send the worker does not finish within the limit moves on. cancel() ends it at
-// any step.
+// any step, at once: a subscription still under way is left to the link, which ends it when
+// its result comes.
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +72,7 @@ public:
     std::chrono::milliseconds waitLimit{60000};
 
 private:
+    struct Subscription;
     enum State : int {
         Idle = 0,
         Checking = 1,
@@ -104,7 +105,9 @@ private:
     DeviceIdentity current_;
     DevicePtr ownDevice_;  // the device made for the current target (mode 0)
     bool subscribedHere_ = false;
-    std::future<bool> subscription_;
+    // The subscription the link is making for the current target; none when none is under way
+    // or its result has been taken.
+    std::shared_ptr<Subscription> subscription_;
     std::chrono::steady_clock::time_point waitStart_{};
     std::vector<Result> results_;
 };

@@ -1,12 +1,15 @@
 // Loading one configuration into simulated devices through the stand-in ConMon service: the
 // loading window subscribes each device, checks its protocol and firmware version, applies the
 // file and sends it; devices that are offline, too old, without protocol support or silent are
-// reported and skipped, never waited for without end.
+// reported and skipped, never waited for without end; Escape ends a load at any step at once.
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +183,44 @@ TEST_F(ConfigLoadingTest, EscapeEndsTheLoadAtAnyStep) {
     // The unsubscription reaches the service a moment later.
     EXPECT_TRUE(processEventsUntil(
         [&] { return !stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "slow-614"); }));
+}
+
+// Escape while the service has not answered the device's subscription yet: the window closes
+// at once instead of waiting for the subscription's time-out; the link ends the subscription's
+// attempt on its own thread.
+TEST_F(ConfigLoadingTest, EscapeWhileTheSubscriptionWaitsForTheServiceClosesAtOnce) {
+    constexpr std::chrono::milliseconds kSubscribeTimeout{6000};
+    ConMonAPI::Settings settings = WorkerStack::quickSettings();
+    settings.subscribeTimeout = kSubscribeTimeout;
+    WorkerStack slow(settings);
+    ASSERT_TRUE(slow.started());
+    SimulatedDevice& device = slow.addDevice(L"quiet-614", L"614");
+    const auto path = saveFile(L"614", {2, 1, 0});
+    DeviceConfigFile file;
+    ASSERT_EQ(file.open(path), ConfigSuccess);
+    const std::vector<DeviceIdentity> targets = {device.identity()};
+    ConMonLoadLink slowLink(*slow.link, slow.api);
+    auto window = std::make_unique<LoadingConfigDlg>(slowLink);
+    window->configFile = &file;
+    window->targetList = &targets;
+    slow.service.setSilent(true);  // the subscription waits for its time-out
+    const std::size_t subscribes = slow.service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+    QElapsedTimer closing;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (slow.service.count(CONMON_IPC_OPCODE_SUBSCRIBE) == subscribes) return;
+        timer.stop();
+        closing.start();
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+    });
+    timer.start(5);
+    EXPECT_EQ(window->doModal(), IDCANCEL);
+    ASSERT_EQ(window->loader().results().size(), 1u);
+    EXPECT_EQ(window->loader().results()[0].outcome, Outcome::Cancelled);
+    window.reset();
+    const qint64 closed = closing.elapsed();
+    std::printf("Escape to the window's end: %lld ms\n", static_cast<long long>(closed));
+    EXPECT_LT(closed, kSubscribeTimeout.count() / 2);
 }
 
 // Mode 1: a device window has loaded a file into its device; the window sends it all and

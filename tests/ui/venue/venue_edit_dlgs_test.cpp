@@ -149,7 +149,7 @@ TEST_F(VenueEditTest, ADeviceAddedToAnOpenViewTakesItsObjectFromTheManager) {
     ASSERT_EQ(view.devices.size(), 2u);
     HarbrookDevice* object = view.devices[1].device;
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object, manager.findDevice(L"desk"));
+    EXPECT_EQ(object, manager.findDevice(L"desk").get());
     EXPECT_EQ(object->referenceCount.load(), 1);
     EXPECT_EQ(view.devices[1].column, 2);
 }

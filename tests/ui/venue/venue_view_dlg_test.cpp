@@ -285,7 +285,7 @@ TEST(VenueViewEditing, TheVenueMenuEditsTheViewAndRebuildsItsPanels) {
     };
     choose(kCommandVenueAddDevice, 1);
     ASSERT_EQ(view->panels().size(), 2u);
-    HarbrookDevice* added = manager.findDevice(L"demo-b");
+    HarbrookDevice* added = manager.findDevice(L"demo-b").get();
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(view->panels()[1]->device(), added);
     EXPECT_EQ(added->referenceCount.load(), 1);
@@ -294,7 +294,7 @@ TEST(VenueViewEditing, TheVenueMenuEditsTheViewAndRebuildsItsPanels) {
     ASSERT_EQ(view->panels().size(), 1u);
     EXPECT_EQ(view->panels()[0]->device(), added);
     // Its last user gave it back: the manager's pass releases it.
-    EXPECT_TRUE(processEventsUntil([&] { return manager.findDevice(L"demo-a") == nullptr; }));
+    EXPECT_TRUE(processEventsUntil([&] { return manager.findDevice(L"demo-a").get() == nullptr; }));
 
     VenueViewRegistry saved;
     ASSERT_TRUE(VenueViewFile(saved).load());
