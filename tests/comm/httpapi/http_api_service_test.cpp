@@ -522,6 +522,32 @@ TEST_F(HttpApiTest, StoppingTheServiceFailsEveryQueuedRequestOnce) {
     busy.unregisterDevice(L"HB 8613A Stage");
 }
 
+TEST_F(HttpApiTest, AStopDuringAPassOfASlowDeviceEndsAtOnce) {
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    // The program's time-outs: each read takes 3 s and is answered.
+    DnssdAPI::Settings settings;
+    settings.passInterval = 20ms;
+    DnssdAPI slow(discovery, settings);
+    registeredDevice();
+    Inbox changes;
+    slow.g_httpMessageCallback.set(changes.callback());
+    slow.registerDevice(L"HB 8613A Stage", device.get());
+    primary.setFault(HttpApiDevice::Fault::Slow, 3000);
+    secondary.setFault(HttpApiDevice::Fault::Slow, 3000);
+    slow.startThread();
+    // One read answered, the next under way: the pass has most of its reads ahead of it.
+    ASSERT_TRUE(waitFor([&] { return changes.size() >= 1; }));
+    const std::size_t asked = primary.requestCount() + secondary.requestCount();
+    ASSERT_TRUE(waitFor([&] { return primary.requestCount() + secondary.requestCount() > asked; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    slow.stopAndJoin();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(changes.size(), 8u);  // the pass ended at the stop
+    slow.unregisterDevice(L"HB 8613A Stage");
+}
+
 TEST_F(HttpApiTest, TransportFailuresAreTracedWithTheirReason) {
     const std::uint16_t nobodyListens = [] { return HttpApiDevice().port(); }();
     primary.setValue("big", "\"" + std::string(300 * 1024, 'x') + "\"");
