@@ -1,10 +1,16 @@
 #include "platform/http/http_client.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "peers/ddm/ddm_stand_in.h"
+#include "peers/dns/loopback_resolver.h"
+#include "peers/dns/scripted_dns_server.h"
 #include "peers/tls/test_pki.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/platform/http/proxy_environment.h"
@@ -122,6 +128,40 @@ TEST_F(HttpClientTest, RefusesOtherProtocolsAndCancelsWithoutCompletion) {
     EXPECT_FALSE(client.busy());
     client.poll(50);
     EXPECT_FALSE(called);
+}
+
+// In a child process whose system resolver asks a DNS server that never answers (each try
+// 30 s): a transfer is cancelled while its host name is being looked up. 0 when the cancel
+// returned within 5 s, else the step that failed.
+int cancelWhileTheLookupWaits() {
+    if (!useLoopbackResolver(30).empty()) return 10;
+    ScriptedDnsServer dns("unused.", 1, 53);
+    if (!dns.ok()) return 11;
+    dns.setFault(ScriptedDnsServer::Fault::kSilent);
+    HttpClient client;
+    HttpRequest request;
+    request.url = "https://ddm.silent.test:8443/dapi";
+    request.timeoutMs = 60000;
+    const HttpClient::Id id = client.start(request, [](const HttpReply&) {});
+    if (id == 0) return 12;
+    const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dns.queries() == 0) {
+        if (std::chrono::steady_clock::now() > asked) return 13;
+        client.poll(10);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    client.cancel(id);
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "cancel took %lld ms\n",
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    return took < std::chrono::seconds(5) ? 0 : 14;
+}
+
+TEST(HttpClientLookup, ACancelDoesNotWaitForALookupThatNeverEnds) {
+    if (geteuid() != 0) GTEST_SKIP() << "namespaces of the test's own need root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(cancelWhileTheLookupWaits()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HttpClientTest, ADirectRequestTakesNoProxyTheEnvironmentNames) {
