@@ -8,7 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+
+#include "peers/dns/scripted_dns_server.h"
 
 namespace {
 
@@ -44,4 +48,25 @@ std::string useLoopbackResolver(int timeoutSeconds) {
         written && ::mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
     ::unlink(path);  // the mount keeps it
     return mounted ? std::string() : "cannot mount the resolv.conf";
+}
+
+int endASilentLookup(const char* what, const std::function<bool()>& start,
+                     const std::function<void()>& drive, const std::function<void()>& end) {
+    if (!useLoopbackResolver(30).empty()) return 10;
+    ScriptedDnsServer dns("unused.", 1, 53);
+    if (!dns.ok()) return 11;
+    dns.setFault(ScriptedDnsServer::Fault::kSilent);
+    if (!start()) return 12;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dns.queries() == 0) {
+        if (std::chrono::steady_clock::now() > bound) return 14;
+        drive();
+    }
+    const auto begun = std::chrono::steady_clock::now();
+    end();
+    const auto took = std::chrono::steady_clock::now() - begun;
+    std::fprintf(stderr, "%s took %lld ms\n", what,
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    return took < std::chrono::seconds(5) ? 0 : 13;
 }

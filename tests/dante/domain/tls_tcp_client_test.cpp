@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -12,7 +11,6 @@
 #include "dante/domain/ddm_message.h"
 #include "dante/runtime/aud_event_loop.h"
 #include "peers/dns/loopback_resolver.h"
-#include "peers/dns/scripted_dns_server.h"
 #include "peers/tls/openssl_server.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/dante/domain/domain_manager_fixture.h"
@@ -351,27 +349,17 @@ TEST_F(TlsTcpClientTest, StopsCleanlyWhileConnectingOrWithFramesInFlight) {
     EXPECT_EQ(client, nullptr);
 }
 
-// In a child process whose system resolver asks a DNS server that never answers (each try
-// 30 s): the client is deleted while its lookup of the host name waits. 0 when the delete
-// returned within 5 s, else the step that failed.
+// In a child process whose system resolver asks a DNS server that never answers: the client
+// is deleted while its lookup of the host name waits.
 int deleteWhileTheLookupWaits(tls_tcp_client*& client) {
-    if (!useLoopbackResolver(30).empty()) return 10;
-    ScriptedDnsServer dns("unused.", 1, 53);
-    if (!dns.ok()) return 11;
-    dns.setFault(ScriptedDnsServer::Fault::kSilent);
-    tls_tcp_client_connect(client, "ddm.silent.test", 8443);
-    const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (dns.queries() == 0) {
-        if (std::chrono::steady_clock::now() > asked) return 12;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    const auto start = std::chrono::steady_clock::now();
-    tls_tcp_client_delete(&client);
-    const auto took = std::chrono::steady_clock::now() - start;
-    std::fprintf(stderr, "delete took %lld ms\n",
-                 static_cast<long long>(
-                     std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    return took < std::chrono::seconds(5) ? 0 : 13;
+    return endASilentLookup(
+        "delete",
+        [&] {
+            tls_tcp_client_connect(client, "ddm.silent.test", 8443);
+            return true;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); },
+        [&] { tls_tcp_client_delete(&client); });
 }
 
 TEST_F(TlsTcpClientTest, ADeleteDoesNotWaitForALookupThatNeverEnds) {

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "peers/ddm/ddm_stand_in.h"
 #include "peers/dns/loopback_resolver.h"
-#include "peers/dns/scripted_dns_server.h"
 #include "peers/tls/test_pki.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/platform/http/proxy_environment.h"
@@ -130,32 +127,21 @@ TEST_F(HttpClientTest, RefusesOtherProtocolsAndCancelsWithoutCompletion) {
     EXPECT_FALSE(called);
 }
 
-// In a child process whose system resolver asks a DNS server that never answers (each try
-// 30 s): a transfer is cancelled while its host name is being looked up. 0 when the cancel
-// returned within 5 s, else the step that failed.
+// In a child process whose system resolver asks a DNS server that never answers: a transfer
+// is cancelled while its host name is being looked up.
 int cancelWhileTheLookupWaits() {
-    if (!useLoopbackResolver(30).empty()) return 10;
-    ScriptedDnsServer dns("unused.", 1, 53);
-    if (!dns.ok()) return 11;
-    dns.setFault(ScriptedDnsServer::Fault::kSilent);
     HttpClient client;
-    HttpRequest request;
-    request.url = "https://ddm.silent.test:8443/dapi";
-    request.timeoutMs = 60000;
-    const HttpClient::Id id = client.start(request, [](const HttpReply&) {});
-    if (id == 0) return 12;
-    const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (dns.queries() == 0) {
-        if (std::chrono::steady_clock::now() > asked) return 13;
-        client.poll(10);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    client.cancel(id);
-    const auto took = std::chrono::steady_clock::now() - start;
-    std::fprintf(stderr, "cancel took %lld ms\n",
-                 static_cast<long long>(
-                     std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    return took < std::chrono::seconds(5) ? 0 : 14;
+    HttpClient::Id id = 0;
+    return endASilentLookup(
+        "cancel",
+        [&] {
+            HttpRequest request;
+            request.url = "https://ddm.silent.test:8443/dapi";
+            request.timeoutMs = 60000;
+            id = client.start(request, [](const HttpReply&) {});
+            return id != 0;
+        },
+        [&] { client.poll(10); }, [&] { client.cancel(id); });
 }
 
 TEST(HttpClientLookup, ACancelDoesNotWaitForALookupThatNeverEnds) {
