@@ -178,6 +178,20 @@ protected:
         }
     }
 
+    // The device advertised, and a service of its own with the program's time-outs (a read may
+    // outlast what the test does meanwhile), the device registered with it and connected; the
+    // test starts it and unregisters the device before it goes.
+    std::unique_ptr<DnssdAPI> programService() {
+        advertise();
+        EXPECT_TRUE(waitFor([&] { return discovered(); }));
+        DnssdAPI::Settings settings;
+        settings.passInterval = 20ms;
+        auto made = std::make_unique<DnssdAPI>(discovery, settings);
+        registeredDevice();
+        made->registerDevice(L"HB 8613A Stage", device.get());
+        return made;
+    }
+
     Inbox::Message serve(DeviceRequest made) {
         const std::size_t before = replies.size();
         service.queueRequest(std::move(made));
@@ -488,14 +502,8 @@ TEST_F(HttpApiTest, RepliesInTheArrayFormAreRead) {
 }
 
 TEST_F(HttpApiTest, StoppingTheServiceFailsEveryQueuedRequestOnce) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    // The program's time-outs: the read held below outlasts what the test does meanwhile.
-    DnssdAPI::Settings settings;
-    settings.passInterval = 20ms;
-    DnssdAPI busy(discovery, settings);
-    registeredDevice();
-    busy.registerDevice(L"HB 8613A Stage", device.get());
+    const std::unique_ptr<DnssdAPI> own = programService();
+    DnssdAPI& busy = *own;
     busy.startThread();
     // A poll is under way and waits for the device.
     primary.holdReplies();
@@ -523,16 +531,11 @@ TEST_F(HttpApiTest, StoppingTheServiceFailsEveryQueuedRequestOnce) {
 }
 
 TEST_F(HttpApiTest, AStopDuringAPassOfASlowDeviceEndsAtOnce) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    // The program's time-outs: each read takes 3 s and is answered.
-    DnssdAPI::Settings settings;
-    settings.passInterval = 20ms;
-    DnssdAPI slow(discovery, settings);
-    registeredDevice();
+    // Each read takes 3 s and is answered.
+    const std::unique_ptr<DnssdAPI> own = programService();
+    DnssdAPI& slow = *own;
     Inbox changes;
     slow.g_httpMessageCallback.set(changes.callback());
-    slow.registerDevice(L"HB 8613A Stage", device.get());
     primary.setFault(HttpApiDevice::Fault::Slow, 3000);
     secondary.setFault(HttpApiDevice::Fault::Slow, 3000);
     slow.startThread();
