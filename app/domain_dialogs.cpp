@@ -121,11 +121,21 @@ void DanteDomainDlg::holdWorker(bool hold) {
 
 void DanteDomainDlg::logout() {
     DomainManagerLink& link = links_.worker->domainManager();
-    holdWorker(true);
-    link.setCurrentDomain(0);
     DanteWorker& worker = *links_.worker;
-    link.disconnectDomainManager([&worker] { return worker.stepLibrary(); });
+    // Runs only with the worker out of the library; when it did not pause in time (a long turn
+    // of its own) nothing is done and the user is told.
+    const bool done =
+        whileWorkerPaused(
+            worker,
+            [&] {
+                link.setCurrentDomain(0);
+                link.disconnectDomainManager([&worker] { return worker.stepLibrary(); });
+                return true;
+            },
+            workerHeld_)
+            .has_value();
     holdWorker(false);
+    if (!done) messageBox(this, kTextLogoutNotDone, kTitleWarning, MessageBoxIcon::Exclamation);
 }
 
 void DanteDomainDlg::onLogInOut() {

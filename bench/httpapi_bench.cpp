@@ -10,6 +10,10 @@
 // the other; the ratio line below compares the wall times. "cycle_ms" is the wall time of a
 // cycle (goal: at most 3 times the bare exchanges'); "period_held" is 1 when it stays within the
 // service's pass interval (2 s), so a cycle never delays the next pass.
+//
+// The stop of the service while it polls a device that answers each read in 3 s: "stop_ms" the
+// time from the stop to the thread's end, which the window thread waits at exit (goal: at most
+// 1 s; a stop used to wait for the whole pass, about two minutes for one such device).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -21,6 +25,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/ratio_report.h"
@@ -45,41 +50,49 @@ std::string keyPath(const char* key, int channel) {
     return std::string(key) + "[" + std::to_string(channel) + "]";
 }
 
+// A stand-in serving every key of an 8613A.
+std::unique_ptr<HttpApiDevice> makeStandIn() {
+    auto standIn = std::make_unique<HttpApiDevice>();
+    for (const char* key : kKeys) {
+        for (int channel = 0; channel < kChannels; ++channel)
+            standIn->setValue(keyPath(key, channel), std::to_string(channel));
+    }
+    return standIn;
+}
+
+// Device `i` served by the stand-in: its discovery record, and the device object registered
+// with the service and connected.
+DevicePtr addDevice(DanteDnssd& discovery, DnssdAPI& service, const HttpApiDevice& standIn, int i) {
+    DanteDnssdDevice record;
+    record.serviceName = "bench " + std::to_string(i);
+    record.hostName = "bench-" + std::to_string(i);
+    record.model = "8613A";
+    record.ip = standIn.address();
+    record.port = standIn.port();
+    record.endpoints = {{standIn.address(), standIn.port(), DanteDnssdEndpoint::Primary, true}};
+    record.reachable = record.online = record.active = true;
+    discovery.addRecord(record);
+
+    DeviceIdentity identity;
+    identity.deviceName = L"bench " + std::to_wstring(i);
+    identity.defaultName = L"bench-" + std::to_wstring(i);
+    identity.modelNumber = L"8613A";
+    DevicePtr device = createDeviceModel(identity);
+    g_currentDevice = nullptr;
+    device->localList->setInt(0, 1);
+    service.registerDevice(identity.deviceName, device.get());
+    return device;
+}
+
 // The stand-ins with their values, the discovery records of the 64 devices and the service
 // with the devices registered and connected.
 class Fleet {
 public:
     Fleet() {
-        for (int i = 0; i < kStandIns; ++i) {
-            auto standIn = std::make_unique<HttpApiDevice>();
-            for (const char* key : kKeys) {
-                for (int channel = 0; channel < kChannels; ++channel)
-                    standIn->setValue(keyPath(key, channel), std::to_string(channel));
-            }
-            standIns.push_back(std::move(standIn));
-        }
-        for (int i = 0; i < kDevices; ++i) {
-            const HttpApiDevice& standIn = *standIns[i % kStandIns];
-            DanteDnssdDevice record;
-            record.serviceName = "bench " + std::to_string(i);
-            record.hostName = "bench-" + std::to_string(i);
-            record.model = "8613A";
-            record.ip = standIn.address();
-            record.port = standIn.port();
-            record.endpoints = {
-                {standIn.address(), standIn.port(), DanteDnssdEndpoint::Primary, true}};
-            record.reachable = record.online = record.active = true;
-            discovery.addRecord(record);
-
-            DeviceIdentity identity;
-            identity.deviceName = L"bench " + std::to_wstring(i);
-            identity.defaultName = L"bench-" + std::to_wstring(i);
-            identity.modelNumber = L"8613A";
-            devices.push_back(createDeviceModel(identity));
-            g_currentDevice = nullptr;
-            devices.back()->localList->setInt(0, 1);
-            service.registerDevice(identity.deviceName, devices.back().get());
-        }
+        for (int i = 0; i < kStandIns; ++i)
+            standIns.push_back(makeStandIn());
+        for (int i = 0; i < kDevices; ++i)
+            devices.push_back(addDevice(discovery, service, *standIns[i % kStandIns], i));
     }
     ~Fleet() {
         for (int i = 0; i < kDevices; ++i)
@@ -207,9 +220,41 @@ void BM_BareHttpExchangesOfACycle(benchmark::State& state) {
 }
 BENCHMARK(BM_BareHttpExchangesOfACycle)->Unit(benchmark::kMillisecond);
 
+void BM_StopDuringASlowPoll(benchmark::State& state) {
+    const std::unique_ptr<HttpApiDevice> standIn = makeStandIn();
+    standIn->setFault(HttpApiDevice::Fault::Slow, 3000);
+    DanteDnssd discovery;
+    DnssdAPI::Settings settings;
+    settings.passInterval = std::chrono::milliseconds(20);
+    DnssdAPI service(discovery, settings);
+    const DevicePtr device = addDevice(discovery, service, *standIn, 0);
+    double stopMs = 0;
+    for (auto _ : state) {
+        const std::size_t asked = standIn->requestCount();
+        service.startThread();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (standIn->requestCount() == asked) {  // until a read is under way
+            if (std::chrono::steady_clock::now() > bound) {
+                state.SkipWithError("the service read nothing");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        service.stopAndJoin();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        stopMs += took.count() * 1e3;
+    }
+    state.counters["stop_ms"] = stopMs / static_cast<double>(state.iterations());
+    service.unregisterDevice(L"bench 0");
+}
+BENCHMARK(BM_StopDuringASlowPoll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API poll cycle of 64 devices <= 3x its bare exchanges", .benchmark = "BM_PollCycleOf64Devices", .atMost = 3.0, .floor = "BM_BareHttpExchangesOfACycle"},
+    {.goal = "HTTP-API service stop during a slow device's poll <= 1000 ms", .benchmark = "BM_StopDuringASlowPoll/manual_time", .counter = "stop_ms", .atMost = 1000.0},
 };
 // clang-format on
 

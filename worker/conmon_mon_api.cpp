@@ -92,8 +92,10 @@ bool ConMonMonAPI::isConnected() const {
 
 aud_error ConMonMonAPI::stepUntil(bool (*done)(const cmm_client*),
                                   std::chrono::milliseconds timeout) {
-    return DapiStepUntil(
-        runtime_, [this, done] { return done(client_); }, timeout);
+    const auto abandoned = [this] { return abandon_ && abandon_(); };
+    const aud_error result = DapiStepUntil(
+        runtime_, [this, done, &abandoned] { return done(client_) || abandoned(); }, timeout);
+    return result == AUD_SUCCESS && !done(client_) ? AUD_ERR_INTERRUPTED : result;
 }
 
 aud_error ConMonMonAPI::create(dapi_handle* root) {

@@ -7,10 +7,12 @@
 //
 // Threads: everything runs on the Dante worker, which drives the library (DapiStep). Every
 // wait is bounded: without a configuration manager the program starts all the same, runs
-// without interface selection, and says so in the trace.
+// without interface selection, and says so in the trace. A wait also ends when the worker is
+// asked to stop (setAbandon), so the worker's end never waits out a silent manager.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,9 @@ public:
     // client; nothing without one.
     void exit();
     bool isConnected() const;
+    // While `abandon` returns true (asked at least once a library step, which the worker's wake
+    // signal cuts short) every wait for the manager ends at once with INTERRUPTED.
+    void setAbandon(std::function<bool()> abandon) { abandon_ = std::move(abandon); }
 
     // One library step (at most 1 s); a step error, else the result of the last finished
     // configuration request.
@@ -67,6 +72,7 @@ private:
     dapi_runtime* runtime_ = nullptr;
     cmm_client* client_ = nullptr;
     aud_error lastResult_ = AUD_SUCCESS;
+    std::function<bool()> abandon_;
 };
 
 // A configuration-manager name as the program's wide text, and back.

@@ -13,7 +13,10 @@ DanteWorker::DanteWorker(DanteAPI& api, ConMonAPI& link, Settings settings)
     : api_(api),
       link_(link),
       settings_(std::move(settings)),
-      configurationManager_(settings_.configurationManager) {}
+      configurationManager_(settings_.configurationManager) {
+    // The waits for the configuration manager end with a stop, so stop() joins within a step.
+    configurationManager_.setAbandon([this] { return stopRequested_.load(); });
+}
 
 DanteWorker::~DanteWorker() {
     stop();

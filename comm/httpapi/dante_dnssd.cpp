@@ -613,6 +613,7 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
             cacheGoodEndpoint(host, endpoint);
             return value;
         }
+        if (transport.abandoned()) break;  // cut short: says nothing of the endpoint
         forgetGoodEndpoint(host);
     }
     return std::nullopt;
@@ -628,6 +629,7 @@ bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName
             cacheGoodEndpoint(host, endpoint);
             return true;
         }
+        if (transport.abandoned()) break;
         forgetGoodEndpoint(host);
     }
     return false;

@@ -63,7 +63,10 @@ void traceToCallback(const std::wstring& name, const HBMsgPacket& packet,
 DnssdAPI::DnssdAPI(DanteDnssd& discovery) : DnssdAPI(discovery, Settings{}) {}
 
 DnssdAPI::DnssdAPI(DanteDnssd& discovery, Settings settings)
-    : discovery_(discovery), settings_(settings), transport_(settings.http) {}
+    : discovery_(discovery), settings_(settings), transport_(settings.http) {
+    // A stop ends the read or write in flight, so it never waits for a slow device.
+    transport_.setAbandon([this] { return stopped_.load(); });
+}
 
 DnssdAPI::~DnssdAPI() {
     stopAndJoin();
@@ -208,8 +211,10 @@ void DnssdAPI::run() {
 }
 
 void DnssdAPI::pollOnce() {
-    for (const Connected& device : connectedDevices())
+    for (const Connected& device : connectedDevices()) {
+        if (stopped_) return;
         refreshDevice(device);
+    }
 }
 
 void DnssdAPI::dispatchRequest(DeviceRequest request) {
@@ -229,10 +234,7 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
     bool served = false;
     switch (request.kind) {
         case GetVersionId:
-            if (record) {
-                replyVersion(request, host);
-                served = true;
-            }
+            served = record && replyVersion(request, host);
             break;
         case GetAllDeviceSettingsId:
             served = !isVirtual && hasDevice && replyAllSettings(request, host, registration);
@@ -271,16 +273,19 @@ void DnssdAPI::sendReply(const DeviceRequest& request, const HBMsgPacket& packet
     if (request.callback) request.callback(request.identity.deviceName, request.kind, packet);
 }
 
-void DnssdAPI::replyVersion(const DeviceRequest& request, const std::string& host) {
+bool DnssdAPI::replyVersion(const DeviceRequest& request, const std::string& host) {
     // A device without the version key reads as 0.0.
     const std::string version =
         discovery_.getValue(transport_, host, kVersionKey).value_or(std::string("0.0"));
+    // A read the stop cut short gives no reply.
+    if (stopped_) return false;
     const auto [major, minor] = majorMinor(version);
     HBMsgPacket packet;
     packet.beginReply(GetVersionId, ResponseOk);
     packet.appendByte(static_cast<std::uint8_t>(major));
     packet.appendByte(static_cast<std::uint8_t>(minor));
     if (packet.finish()) sendReply(request, packet);
+    return true;
 }
 
 bool DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record,
@@ -309,8 +314,8 @@ bool DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDev
     if (management) packet.appendStringSetting(*management, fromUtf8(record.managementIp));
     if (port) packet.appendSetting(*port, record.port);
     packet.endLengthByte(length);
-    // Unregistered meanwhile: the reply goes nowhere and the request fails.
-    if (!stillRegistered(request.identity.deviceName, registration)) return false;
+    // Unregistered meanwhile, or stopped: the reply goes nowhere and the request fails.
+    if (stopped_ || !stillRegistered(request.identity.deviceName, registration)) return false;
     if (packet.finish()) sendReply(request, packet);
     return true;
 }
@@ -353,7 +358,7 @@ bool DnssdAPI::replyAllSettings(const DeviceRequest& request, const std::string&
         packet.endLengthByte(data);
         packet.endLengthByte(blockLength);
     }
-    if (!stillRegistered(name, registration)) return false;
+    if (stopped_ || !stillRegistered(name, registration)) return false;
     if (packet.finish()) sendReply(request, packet);
     return true;
 }
@@ -459,8 +464,8 @@ void DnssdAPI::refreshDevice(const Connected& connected) {
                 discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
             // A device that answers nothing is not asked for its other values in this pass,
             // and a request that came meanwhile is served first: a silent device costs one
-            // round of time-outs per pass, not one per value.
-            if (!reached || !queue_.empty()) return;
+            // round of time-outs per pass, not one per value. A stop ends the pass.
+            if (!reached || !queue_.empty() || stopped_) return;
             if (!text) continue;  // a failed read changes nothing
             bool changed = false;
             // Unregistered meanwhile: the poll ends here and its result goes nowhere.

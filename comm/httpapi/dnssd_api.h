@@ -31,6 +31,7 @@
 // and its result goes nowhere (each registration has its own number, so a device registered
 // again under the same name does not take the old one's results).
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -81,13 +82,16 @@ public:
     // Returns at once; from then on the thread does not touch the device object.
     void unregisterDevice(const std::wstring& deviceName);
 
-    // Asks the thread to end after its current pass; every queued request, and every request
-    // queued until the thread is started again, ends with failRequest.
+    // Asks the thread to end: the read or write in flight is abandoned and the pass ends there,
+    // so the thread ends within about 100 ms whatever the devices do. Every queued request, the
+    // one being served, and every request queued until the thread is started again end with
+    // failRequest.
     void stop() override;
 
     // --- Steps, public for their tests and benchmark ------------------------------------------
     // One poll cycle, as the thread runs it on a pass that finds no request: every registered
-    // device whose window link state is 1 is read and its changed values reported.
+    // device whose window link state is 1 is read and its changed values reported (until a
+    // stop).
     void pollOnce();
     // The key path of a setting of the device: "%s[%d]" with the channel when the setting has
     // one and the device has at least two lists of its type; empty without a key path.
@@ -125,7 +129,7 @@ private:
     static std::vector<SettingsBlock> settingsBlocks(const HarbrookDevice& device);
     void failQueued();
     void dispatchRequest(DeviceRequest request);
-    void replyVersion(const DeviceRequest& request, const std::string& host);
+    bool replyVersion(const DeviceRequest& request, const std::string& host);
     bool replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record,
                          std::uint64_t registration);
     bool replyAllSettings(const DeviceRequest& request, const std::string& host,
@@ -169,7 +173,9 @@ private:
     // Guards stopped_ with the pushes that read it; apart from mutex_, under which the thread
     // reads device objects, so queueing a request never waits for that nor nests with it.
     std::mutex queueMutex_;
-    bool stopped_ = false;  // requests fail at once until the thread starts again
+    // Requests fail at once until the thread starts again; written under queueMutex_, read
+    // without it by the thread's reads, which end when it is set.
+    std::atomic<bool> stopped_{false};
 
     mutable std::mutex mutex_;  // guards everything below
     std::map<std::wstring, Registration, std::less<>> registered_;

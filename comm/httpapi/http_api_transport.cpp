@@ -10,15 +10,16 @@ HttpApiTransport::HttpApiTransport() : HttpApiTransport(Timeouts{}) {}
 
 HttpApiTransport::HttpApiTransport(Timeouts timeouts) : timeouts_(timeouts) {}
 
-bool HttpApiTransport::start(const std::string& ip, std::uint16_t port, const char* path,
-                             std::string body, const char* method, Done done, Deadline deadline) {
+HttpClient::Id HttpApiTransport::start(const std::string& ip, std::uint16_t port, const char* path,
+                                       std::string body, const char* method, Done done,
+                                       Deadline deadline) {
     long connectMs = timeouts_.connectMs;
     long transferMs = timeouts_.transferMs;
     if (deadline != Deadline::max()) {
         const long left = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 deadline - std::chrono::steady_clock::now())
                                                 .count());
-        if (left <= 0) return false;
+        if (left <= 0) return 0;
         connectMs = std::min(connectMs, left);
         transferMs = std::min(transferMs, left);
     }
@@ -48,13 +49,13 @@ bool HttpApiTransport::start(const std::string& ip, std::uint16_t port, const ch
         done(std::string());
     });
     if (id == 0) debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
-    return id != 0;
+    return id;
 }
 
 bool HttpApiTransport::startRead(const std::string& ip, std::uint16_t port,
                                  std::string_view keyPath, Done done, Deadline deadline) {
     return start(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET", std::move(done),
-                 deadline);
+                 deadline) != 0;
 }
 
 void HttpApiTransport::cancelAll() {
@@ -66,18 +67,24 @@ std::string HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_
                                              const char* path, std::string body, const char* method,
                                              Deadline deadline) {
     std::string result;
+    if (abandoned()) return result;
     bool finished = false;
-    if (!start(
-            ip, port, path, std::move(body), method,
-            [&](const std::string& reply) {
-                result = reply;
-                finished = true;
-            },
-            deadline))
-        return result;
-    // The client's own time-outs end every transfer.
-    while (!finished)
+    const HttpClient::Id id = start(
+        ip, port, path, std::move(body), method,
+        [&](const std::string& reply) {
+            result = reply;
+            finished = true;
+        },
+        deadline);
+    if (id == 0) return result;
+    // The client's own time-outs end every transfer; an abandoned one ends here.
+    while (!finished) {
+        if (abandoned()) {
+            client_->cancel(id);
+            return std::string();
+        }
         client_->poll(100);
+    }
     return result;
 }
 

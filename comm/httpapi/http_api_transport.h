@@ -9,7 +9,9 @@
 // proxy cannot reach it.
 //
 // A transport is used on one thread: the discovery starts its probes and polls them on the
-// worker's turns; the HTTP-API service thread waits for each request.
+// worker's turns; the HTTP-API service thread waits for each request. A waiting request can be
+// abandoned (setAbandon): the service's stop ends a read or write in flight within one poll
+// interval (100 ms) instead of after the device's answer or the time-outs.
 
 #include <chrono>
 #include <cstdint>
@@ -53,6 +55,11 @@ public:
 
     const Timeouts& timeouts() const { return timeouts_; }
 
+    // While `abandon` returns true (asked from the waiting thread about every 100 ms) a waiting
+    // request ends at once without an answer (its transfer cancelled) and none starts.
+    void setAbandon(std::function<bool()> abandon) { abandon_ = std::move(abandon); }
+    bool abandoned() const { return abandon_ && abandon_(); }
+
     // Waiting forms. getJSON: the value read, none when the reply holds none (`answered` tells
     // whether any reply came); postJSON: whether the device confirmed the write. The request
     // ends by the deadline: its time-outs are cut to what is left, and none starts after it.
@@ -63,11 +70,14 @@ public:
                   std::uint16_t port, Deadline deadline = Deadline::max());
 
 private:
-    bool start(const std::string& ip, std::uint16_t port, const char* path, std::string body,
-               const char* method, Done done, Deadline deadline = Deadline::max());
+    // The transfer's id; 0 when it could not be started.
+    HttpClient::Id start(const std::string& ip, std::uint16_t port, const char* path,
+                         std::string body, const char* method, Done done,
+                         Deadline deadline = Deadline::max());
     std::string requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
                                std::string body, const char* method, Deadline deadline);
 
     const Timeouts timeouts_;
+    std::function<bool()> abandon_;
     std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
 };

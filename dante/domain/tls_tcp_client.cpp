@@ -1,15 +1,18 @@
 #include "dante/domain/tls_tcp_client.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 
 #include <array>
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -39,6 +42,71 @@ constexpr uint32_t kDefaultFrameTimeoutMs = 30000;
 
 using Stream = asio::ssl::stream<asio::ip::tcp::socket>;
 using Verifier = std::function<int(X509_STORE_CTX*)>;
+using Endpoints = std::vector<asio::ip::tcp::endpoint>;
+
+// A lookup of the system resolver that the client can walk away from. getaddrinfo cannot be
+// cancelled, and a DNS server that never answers holds it for the resolver's whole time-out
+// (tens of seconds with retries and search domains), which a close, a delete or the program's
+// exit must not wait for. So each lookup runs on a detached thread that holds its own share of
+// this record, and the client walks away by emptying `deliver` under the record's lock: after
+// that the thread touches nothing of the client, and it ends on its own once the resolver gives
+// up. At most kMaxLookups run at once in the process, so connects to a silent name cannot pile
+// up threads.
+struct Lookup {
+    std::mutex mutex;
+    // The failure's text (empty on success) and the endpoints found.
+    std::function<void(const std::string&, const Endpoints&)> deliver;
+};
+
+constexpr int kMaxLookups = 8;
+std::atomic<int> g_lookups{0};
+
+Endpoints resolveHost(const std::string& host, uint16_t port, std::string& failure) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* results = nullptr;
+    const int error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &results);
+    Endpoints endpoints;
+    if (error != 0) {
+        failure = ::gai_strerror(error);
+        return endpoints;
+    }
+    for (const addrinfo* entry = results; entry != nullptr; entry = entry->ai_next) {
+        asio::ip::tcp::endpoint endpoint;
+        if (entry->ai_addrlen > endpoint.capacity()) continue;
+        std::memcpy(endpoint.data(), entry->ai_addr, entry->ai_addrlen);
+        endpoint.resize(entry->ai_addrlen);
+        endpoints.push_back(endpoint);
+    }
+    ::freeaddrinfo(results);
+    if (endpoints.empty()) failure = "no endpoint";
+    return endpoints;
+}
+
+// False when no thread could take the lookup (too many under way).
+bool startLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, uint16_t port) {
+    if (++g_lookups > kMaxLookups) {
+        --g_lookups;
+        return false;
+    }
+    try {
+        std::thread([lookup, host, port] {
+            std::string failure;
+            const Endpoints endpoints = resolveHost(host, port, failure);
+            {
+                std::lock_guard lock(lookup->mutex);
+                if (lookup->deliver) lookup->deliver(failure, endpoints);
+            }
+            --g_lookups;
+        }).detach();
+    } catch (const std::system_error&) {
+        --g_lookups;
+        return false;
+    }
+    return true;
+}
 
 // One client: its I/O context and thread, the TLS stream of the current connection, and
 // the event queue through which everything reaches the event-loop thread. Completion
@@ -50,7 +118,7 @@ public:
     std::function<void(uint32_t, const uint8_t*, size_t)> onMessage;
 
     TlsTcpClient(aud_env* env, uint32_t receiveSync, uint32_t sendSync)
-        : receiveSync_(receiveSync), sendSync_(sendSync), resolver_(io_) {
+        : receiveSync_(receiveSync), sendSync_(sendSync) {
         aud_event_loop* loop = env != nullptr ? aud_env_get_event_loop(env) : nullptr;
         if (loop != nullptr) aud_timer_new(loop, frameTimedOut, this, &frameTimer_);
     }
@@ -113,22 +181,24 @@ public:
         port_ = port;
         reader_.emplace();
         ddm_frame_reader_init(&*reader_, receiveSync_, DDM_FRAME_DEFAULT_CEILING);
-        resolver_.async_resolve(
-            host, std::to_string(port), asio::ip::resolver_base::address_configured,
-            [this, generation](const std::error_code& error,
-                               const asio::ip::tcp::resolver::results_type& results) {
-                post(generation, [this, error, results] { resolved(error, results); });
-            });
+        lookup_ = std::make_shared<Lookup>();
+        lookup_->deliver = [this, generation](const std::string& failure,
+                                              const Endpoints& endpoints) {
+            post(generation, [this, failure, endpoints] { resolved(failure, endpoints); });
+        };
+        if (!startLookup(lookup_, host, port)) {
+            post(generation, [this] { resolved("too many lookups under way", {}); });
+        }
         work_.emplace(io_.get_executor());
         thread_ = std::thread([this] { io_.run(); });
         if (onState) onState(kConnecting);
     }
 
     void close() {
+        walkAwayFromLookup();
         if (state_ != kConnecting && state_ != kConnected) return;
         // Stop the I/O thread first: then nothing else touches the stream.
         ++generation_;
-        resolver_.cancel();
         work_.reset();
         io_.stop();
         if (thread_.joinable()) thread_.join();
@@ -189,15 +259,24 @@ private:
         });
     }
 
-    void resolved(const std::error_code& error,
-                  const asio::ip::tcp::resolver::results_type& results) {
-        if (error || results.empty()) {
-            std::printf("Resolve failed: %s\n", error ? error.message().c_str() : "no endpoint");
+    // The lookup's thread goes on alone; nothing it finds reaches the client any more.
+    void walkAwayFromLookup() {
+        if (!lookup_) return;
+        {
+            std::lock_guard lock(lookup_->mutex);
+            lookup_->deliver = nullptr;
+        }
+        lookup_.reset();
+    }
+
+    void resolved(const std::string& failure, const Endpoints& endpoints) {
+        if (!failure.empty()) {
+            std::printf("Resolve failed: %s\n", failure.c_str());
             close();
             return;
         }
         if (state_ != kConnecting) return;
-        endpoints_.assign(results.begin(), results.end());
+        endpoints_ = endpoints;
         next_ = 0;
         std::printf("Trying first resolved endpoint: %s\n", describe(endpoints_[0]).c_str());
         connectNext();
@@ -205,7 +284,7 @@ private:
 
     void connectNext() {
         const uint64_t generation = generation_;
-        const asio::ip::tcp::endpoint endpoint = endpoints_[next_++].endpoint();
+        const asio::ip::tcp::endpoint endpoint = endpoints_[next_++];
         asio::post(io_, [this, generation, endpoint] {
             if (generation != generation_) return;
             std::error_code ignored;
@@ -383,8 +462,7 @@ private:
         close();
     }
 
-    static std::string describe(const asio::ip::tcp::resolver::results_type::value_type& entry) {
-        const auto endpoint = entry.endpoint();
+    static std::string describe(const asio::ip::tcp::endpoint& endpoint) {
         return endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
     }
 
@@ -393,7 +471,6 @@ private:
     std::atomic<uint32_t> state_{kNew};
     std::atomic<uint64_t> generation_{0};
     asio::io_context io_;
-    asio::ip::tcp::resolver resolver_;
     std::unique_ptr<asio::ssl::context> context_;
     std::unique_ptr<Stream> stream_;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
@@ -405,7 +482,8 @@ private:
     std::shared_ptr<const TlsVerify::TrustStores> stores_ =
         TlsVerify::sharedTrustStores(TlsTrustSettings::defaults());
     Verifier verifier_;
-    std::vector<asio::ip::tcp::resolver::results_type::value_type> endpoints_;
+    std::shared_ptr<Lookup> lookup_;  // the lookup of the current connect, until it is over
+    Endpoints endpoints_;
     size_t next_ = 0;
     // I/O thread only while connected.
     bool started_ = false;

@@ -3,6 +3,9 @@
 // exists only from connect to close; everything the caller sees (state changes, received
 // frames) reaches the thread of the Dante event loop through an event queue whose wake
 // socket that loop watches (tls_tcp_client_add_wake_sockets, tls_tcp_client_process_events).
+// The host name is looked up on a detached thread of its own that close and delete never wait
+// for (a DNS server that never answers holds a lookup for tens of seconds); what it finds after
+// a close goes nowhere.
 //
 // A received frame is bounded by its stated length and by a ceiling: a peer that announces
 // more is disconnected, never obeyed. So is a peer whose frames pile up unread while the event

@@ -17,10 +17,10 @@ constexpr uint16_t kRcodeNameError = 3;
 
 }  // namespace
 
-ScriptedDnsServer::ScriptedDnsServer(const std::string& target, uint16_t port)
+ScriptedDnsServer::ScriptedDnsServer(const std::string& target, uint16_t port, uint16_t listenPort)
     : target_(target), targetPort_(port) {
     if (::pipe2(stopPipe_, O_CLOEXEC) != 0) return;
-    const LoopbackUdp own = openLoopbackUdp(false);
+    const LoopbackUdp own = openLoopbackUdp(false, listenPort);
     socket_ = own.socket;
     port_ = own.port;
     otherSocket_ = openLoopbackUdp(false).socket;

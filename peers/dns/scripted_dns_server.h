@@ -20,7 +20,8 @@ public:
         kOtherSender,    // the answer comes from another socket
     };
 
-    ScriptedDnsServer(const std::string& target, uint16_t port);
+    // Listens on 127.0.0.1 at `listenPort` (0: a port the system chooses).
+    ScriptedDnsServer(const std::string& target, uint16_t port, uint16_t listenPort = 0);
     ~ScriptedDnsServer();
     ScriptedDnsServer(const ScriptedDnsServer&) = delete;
     ScriptedDnsServer& operator=(const ScriptedDnsServer&) = delete;

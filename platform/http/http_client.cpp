@@ -154,6 +154,10 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A transfer ended while its host name is being looked up (cancelled, timed out, its client
+    // gone) leaves the lookup's thread to finish alone instead of waiting for it: a DNS server
+    // that never answers would otherwise hold the caller for the resolver's whole time-out.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, r.timeoutMs);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());

@@ -14,8 +14,11 @@
 #include <QToolBar>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "app/main_dialog.h"
 #include "app_test_support.h"
@@ -71,6 +74,7 @@ public:
         return AUD_SUCCESS;
     }
     aud_error logout() override {
+        if (workerBusy != nullptr && *workerBusy) ++callsBesideWorker;
         ++logouts;
         state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
         report({false, AUD_SUCCESS, true});
@@ -79,8 +83,11 @@ public:
     std::vector<dante_domain> domains() const override {
         return {domain(0xFFFF, "", 0xFF), domain(3, "Stage", 0x33), domain(4, "Studio", 0x44)};
     }
-    dante_domain currentDomain() const override { return domain(0xFFFF, "", 0xFF); }
-    aud_error selectDomain(const std::uint8_t*) override { return AUD_SUCCESS; }
+    dante_domain currentDomain() const override { return domains()[current]; }
+    aud_error selectDomain(const std::uint8_t*) override {
+        if (workerBusy != nullptr && *workerBusy) ++callsBesideWorker;
+        return AUD_SUCCESS;
+    }
 
     void report(const DomainManagerChange& change) {
         ChangesCallback callback;
@@ -95,6 +102,10 @@ public:
     std::atomic<bool> refuse{false};
     std::atomic<int> logins{0};
     std::atomic<int> logouts{0};
+    std::atomic<std::size_t> current{0};  // the position of the current domain in the list
+    // Set while the worker is inside a turn of its own; calls made then count as beside it.
+    const std::atomic<bool>* workerBusy = nullptr;
+    std::atomic<int> callsBesideWorker{0};
     std::mutex mutex_;
     ChangesCallback changes_;
     std::string hostAsked;
@@ -109,15 +120,37 @@ protected:
         service.start();
         services = std::make_unique<DanteServices>(testServices(service.port()));
         services->worker().setDomainManagerClient(&client);
+        // While `hold` is set the worker stays inside a step of its turn (a long turn).
+        services->worker().setHttpDiscoveryHooks({{},
+                                                  [this] {
+                                                      if (!hold) return;
+                                                      held = true;
+                                                      waitHeld([this] { return !hold; });
+                                                      held = false;
+                                                  },
+                                                  {}});
+        client.workerBusy = &held;
         ASSERT_TRUE(services->start());
         previousHook = setMessageBoxHook([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text);
+            hold = false;  // a box ends a long turn the test made
             return IDOK;
         });
     }
     void TearDown() override {
         setMessageBoxHook(previousHook);
+        hold = false;
         services.reset();
+    }
+
+    // Waits without running the event loop, bounded, until the condition holds.
+    static bool waitHeld(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
 
     DomainDialogLinks links() {
@@ -137,6 +170,8 @@ protected:
     std::unique_ptr<DanteServices> services;
     std::vector<std::wstring> boxes;
     MessageBoxHook previousHook;
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
 };
 
 void type(Dialog& dialog, int id, const char* text) {
@@ -207,6 +242,29 @@ TEST_F(DomainDialogsTest, LoggingOutFromAConnectedDomainManager) {
     EXPECT_EQ(client.logouts.load(), 1);
     EXPECT_EQ(login->itemText(kDdmLoginButton), L"Log In");
     EXPECT_FALSE(services->worker().isPaused());
+    login->destroyWindow();
+}
+
+TEST_F(DomainDialogsTest, ALogoutDuringALongWorkerTurnIsNotDoneBesideTheWorker) {
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    client.current = 1;  // a managed domain: the windows close first, the timer logs out
+    DomainDialogLinks made = links();
+    made.closeAllWindows = [] { return true; };
+    auto* login = new DanteDomainDlg(made);
+    ASSERT_TRUE(login->create());
+    QTest::mouseClick(login->item(kDdmLoginButton), Qt::LeftButton);
+    EXPECT_FALSE(services->worker().isPaused());  // let go while the windows close
+    // The worker goes into a long turn before the timer's logout asks for it.
+    hold = true;
+    ASSERT_TRUE(waitHeld([this] { return held.load(); }));
+    // The pause runs out of time (10 s): the user is told (the box lets the worker go again),
+    // and the client is not called beside the worker.
+    ASSERT_TRUE(
+        waitUntil([&] { return !boxes.empty() || client.logouts > 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(client.callsBesideWorker.load(), 0);
+    EXPECT_EQ(client.logouts.load(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"Could not log out now. Please try again.");
     login->destroyWindow();
 }
 

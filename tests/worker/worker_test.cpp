@@ -187,6 +187,19 @@ private:
     std::vector<std::string> entries_;
 };
 
+// An interface switch waits for the configuration manager (10 s for the request, then again
+// after a restart); the worker's stop meanwhile ends those waits, so the exit joins at once.
+TEST_F(WorkerTest, AStopDuringASwitchToASilentManagerEndsTheWorkerAtOnce) {
+    startServices();
+    const int before = manager.setConfigs();
+    manager.with([](CmmStandIn& m) { m.setSilent(true); });
+    services->worker().setInterfaces(L"eth-b", L"", true);
+    ASSERT_TRUE(eventually([&] { return manager.setConfigs() > before; }));
+    const auto started = std::chrono::steady_clock::now();
+    services->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
 TEST_F(WorkerTest, BrowseFollowsTheSelectedInterfacesAndTheService) {
     BrowseLog browse;
     startServices([&](DanteWorker& worker) { worker.setBrowseHooks(browse.hooks()); });

@@ -44,6 +44,7 @@ inline constexpr wchar_t kTitleWarning[] = L"Warning";
 inline constexpr wchar_t kTextCheckDdmServer[] = L"Check DDM Server Name or IP Address.";
 inline constexpr wchar_t kTextCheckUsernamePassword[] = L"Check username and password.";
 inline constexpr wchar_t kTitleLoginError[] = L"Login Error";
+inline constexpr wchar_t kTextLogoutNotDone[] = L"Could not log out now. Please try again.";
 
 // Venue views and list dialogs.
 inline constexpr wchar_t kTextMaximumViews[] = L"A maximum of %d views is allowed.";

@@ -178,6 +178,20 @@ protected:
         }
     }
 
+    // The device advertised, and a service of its own with the program's time-outs (a read may
+    // outlast what the test does meanwhile), the device registered with it and connected; the
+    // test starts it and unregisters the device before it goes.
+    std::unique_ptr<DnssdAPI> programService() {
+        advertise();
+        EXPECT_TRUE(waitFor([&] { return discovered(); }));
+        DnssdAPI::Settings settings;
+        settings.passInterval = 20ms;
+        auto made = std::make_unique<DnssdAPI>(discovery, settings);
+        registeredDevice();
+        made->registerDevice(L"HB 8613A Stage", device.get());
+        return made;
+    }
+
     Inbox::Message serve(DeviceRequest made) {
         const std::size_t before = replies.size();
         service.queueRequest(std::move(made));
@@ -488,14 +502,8 @@ TEST_F(HttpApiTest, RepliesInTheArrayFormAreRead) {
 }
 
 TEST_F(HttpApiTest, StoppingTheServiceFailsEveryQueuedRequestOnce) {
-    advertise();
-    ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    // The program's time-outs: the read held below outlasts what the test does meanwhile.
-    DnssdAPI::Settings settings;
-    settings.passInterval = 20ms;
-    DnssdAPI busy(discovery, settings);
-    registeredDevice();
-    busy.registerDevice(L"HB 8613A Stage", device.get());
+    const std::unique_ptr<DnssdAPI> own = programService();
+    DnssdAPI& busy = *own;
     busy.startThread();
     // A poll is under way and waits for the device.
     primary.holdReplies();
@@ -520,6 +528,27 @@ TEST_F(HttpApiTest, StoppingTheServiceFailsEveryQueuedRequestOnce) {
         EXPECT_EQ(answered[i].code(), ResponseTimeout);
     }
     busy.unregisterDevice(L"HB 8613A Stage");
+}
+
+TEST_F(HttpApiTest, AStopDuringAPassOfASlowDeviceEndsAtOnce) {
+    // Each read takes 3 s and is answered.
+    const std::unique_ptr<DnssdAPI> own = programService();
+    DnssdAPI& slow = *own;
+    Inbox changes;
+    slow.g_httpMessageCallback.set(changes.callback());
+    primary.setFault(HttpApiDevice::Fault::Slow, 3000);
+    secondary.setFault(HttpApiDevice::Fault::Slow, 3000);
+    slow.startThread();
+    // One read answered, the next under way: the pass has most of its reads ahead of it.
+    ASSERT_TRUE(waitFor([&] { return changes.size() >= 1; }));
+    const std::size_t asked = primary.requestCount() + secondary.requestCount();
+    ASSERT_TRUE(waitFor([&] { return primary.requestCount() + secondary.requestCount() > asked; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    slow.stopAndJoin();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(changes.size(), 8u);  // the pass ended at the stop
+    slow.unregisterDevice(L"HB 8613A Stage");
 }
 
 TEST_F(HttpApiTest, TransportFailuresAreTracedWithTheirReason) {

@@ -1,9 +1,16 @@
 #include "dante/domain/tls_tcp_client.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "dante/domain/ddm_domain_list_packet.h"
 #include "dante/domain/ddm_frame.h"
 #include "dante/domain/ddm_message.h"
 #include "dante/runtime/aud_event_loop.h"
+#include "peers/dns/loopback_resolver.h"
 #include "peers/tls/openssl_server.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/dante/domain/domain_manager_fixture.h"
@@ -340,6 +347,28 @@ TEST_F(TlsTcpClientTest, StopsCleanlyWhileConnectingOrWithFramesInFlight) {
                                        nullptr, nullptr, AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
     tls_tcp_client_delete(&client);
     EXPECT_EQ(client, nullptr);
+}
+
+// In a child process whose system resolver asks a DNS server that never answers: the client
+// is deleted while its lookup of the host name waits.
+int deleteWhileTheLookupWaits(tls_tcp_client*& client) {
+    return endASilentLookup(
+        "delete",
+        [&] {
+            tls_tcp_client_connect(client, "ddm.silent.test", 8443);
+            return true;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); },
+        [&] { tls_tcp_client_delete(&client); });
+}
+
+TEST_F(TlsTcpClientTest, ADeleteDoesNotWaitForALookupThatNeverEnds) {
+    if (geteuid() != 0) GTEST_SKIP() << "namespaces of the test's own need root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    aud_event_loop_set_socket_callback(aud_env_get_event_loop(env),
+                                       tls_tcp_client_get_wake_socket(client), AUD_SOCKET_SET_READ,
+                                       nullptr, nullptr, AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
+    EXPECT_EXIT(std::exit(deleteWhileTheLookupWaits(client)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TlsTcpClientTest, RefusesWhatItCannotCarry) {

@@ -1,10 +1,13 @@
 #include "platform/http/http_client.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "peers/ddm/ddm_stand_in.h"
+#include "peers/dns/loopback_resolver.h"
 #include "peers/tls/test_pki.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/platform/http/proxy_environment.h"
@@ -122,6 +125,29 @@ TEST_F(HttpClientTest, RefusesOtherProtocolsAndCancelsWithoutCompletion) {
     EXPECT_FALSE(client.busy());
     client.poll(50);
     EXPECT_FALSE(called);
+}
+
+// In a child process whose system resolver asks a DNS server that never answers: a transfer
+// is cancelled while its host name is being looked up.
+int cancelWhileTheLookupWaits() {
+    HttpClient client;
+    HttpClient::Id id = 0;
+    return endASilentLookup(
+        "cancel",
+        [&] {
+            HttpRequest request;
+            request.url = "https://ddm.silent.test:8443/dapi";
+            request.timeoutMs = 60000;
+            id = client.start(request, [](const HttpReply&) {});
+            return id != 0;
+        },
+        [&] { client.poll(10); }, [&] { client.cancel(id); });
+}
+
+TEST(HttpClientLookup, ACancelDoesNotWaitForALookupThatNeverEnds) {
+    if (geteuid() != 0) GTEST_SKIP() << "namespaces of the test's own need root";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(cancelWhileTheLookupWaits()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HttpClientTest, ADirectRequestTakesNoProxyTheEnvironmentNames) {
