@@ -195,38 +195,49 @@ TEST_F(AdhocBrowse, ADeviceAnnouncedAfterSilentInstancesIsListedSoon) {
     }
 }
 
-std::vector<std::string> g_timedOut;  // instances whose resolves were dropped, in order
+// What the browse's log says of the resolves of made-up instances, in order: "turn <name>" when
+// one gives its place up, "drop <name>" when one is dropped.
+std::vector<std::string> g_resolveEvents;
 
-void collectTimedOut(aud_log*, const char*, uint32_t, const char* text, size_t length) {
+void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, size_t length) {
     const std::string line(text, length);
-    const std::size_t at = line.find("/flood-");
-    if (line.find("timed out") != std::string::npos && at != std::string::npos)
-        g_timedOut.push_back(line.substr(at + 1, line.find(' ', at) - at - 1));
+    const std::size_t at = line.find("flood-");
+    if (at == std::string::npos) return;
+    const std::string name = line.substr(at, line.find_first_of(" '", at) - at);
+    if (line.find("waiting for another turn") != std::string::npos)
+        g_resolveEvents.push_back("turn " + name);
+    else if (line.find("timed out") != std::string::npos)
+        g_resolveEvents.push_back("drop " + name);
 }
 
-// Instances that never answer and take turns in the one place for a resolve: each is still
-// dropped, and its PTR record reconfirmed, once it has tried for the whole time-out, not
-// before; the turns they gave up to each other do not keep them for ever.
+// Instances that never answer and take turns in the one place for a resolve: each gives its
+// place up to the others before any has tried for the whole time-out, and each is still
+// dropped, and its PTR record reconfirmed, once it has; the turns they gave up to each other
+// do not keep them for ever.
 TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
     aud_log* log = aud_env_get_log(env);
-    log->threshold = AUD_LOG_NOTICE;
-    log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_NOTICE;
-    log->callback = collectTimedOut;
-    g_timedOut.clear();
+    log->threshold = AUD_LOG_DEBUG;
+    log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
+    log->callback = collectResolveEvents;
+    g_resolveEvents.clear();
     config.resolve_timeout_seconds = 1;
     config.resolve_timeout_microseconds = 0;
     ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
     start();
     responder->flood("_netaudio-arc._udp", 0, 3, 4500);
-    ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 3; }));
-    const auto begun = std::chrono::steady_clock::now();
-    ASSERT_TRUE(runUntil([&] { return !g_timedOut.empty(); }));
-    // Three instances sharing one place: the first to have tried for 1 s in all is dropped
-    // after about 2.9 s (after 1 s if it kept the place until its time-out).
-    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2));
-    ASSERT_TRUE(runUntil([&] { return g_timedOut.size() == 3; }));
-    std::sort(g_timedOut.begin(), g_timedOut.end());
-    EXPECT_EQ(g_timedOut, (std::vector<std::string>{"flood-0", "flood-1", "flood-2"}));
+    const std::vector<std::string> names{"flood-0", "flood-1", "flood-2"};
+    const auto count = [&](const std::string& event) {
+        return std::count(g_resolveEvents.begin(), g_resolveEvents.end(), event);
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return count("drop " + name) == 1; });
+    }));
+    const auto firstDrop =
+        std::find_if(g_resolveEvents.begin(), g_resolveEvents.end(),
+                     [](const std::string& e) { return e.rfind("drop ", 0) == 0; });
+    for (const std::string& name : names)
+        EXPECT_NE(std::find(g_resolveEvents.begin(), firstDrop, "turn " + name), firstDrop) << name;
     ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, 0); }));
     g_now += 11000000;  // nobody confirms the records: they go when the wait is over
     mdnsQuerierPoke();
