@@ -7,7 +7,8 @@
 // dropped. Also judged: the worker's own CPU time for the flood, and the longest step of the
 // event loop (how late anything else the worker does, a ConMon keep-alive or an HTTP-API
 // device, could be). Reported: the packets the querier sent (its queries with their known
-// answers) and the heap in use after the flood.
+// answers), the results dropped at the ceiling of a reference's queue and the heap in use
+// after the flood.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -70,6 +71,7 @@ struct Cost {
     std::size_t cachedRecords = 0;
     double heapMegabytes = 0;
     std::size_t lostPackets = 0;
+    std::size_t droppedResults = 0;
     bool complete = false;
 };
 
@@ -115,6 +117,7 @@ Cost measureFlood() {
         cost.querierSeconds = static_cast<double>(stats.threadCpuMicroseconds) / 1e6;
         cost.packetsSent = stats.packetsSent;
         cost.cachedRecords = stats.cachedRecords;
+        cost.droppedResults = stats.droppedResults;
         cost.heapMegabytes = static_cast<double>(mallinfo2().uordblks - heapBefore) / 1e6;
     }
     mdnsQuerierReset();
@@ -170,6 +173,7 @@ void BM_PtrFloodIntoTheBrowse(benchmark::State& state) {
         state.counters["packets_sent"] = static_cast<double>(program.packetsSent);
         state.counters["cached_records"] = static_cast<double>(program.cachedRecords);
         state.counters["lost_packets"] = static_cast<double>(program.lostPackets);
+        state.counters["dropped_results"] = static_cast<double>(program.droppedResults);
         state.counters["heap_mb"] = program.heapMegabytes;
         state.counters["floor_heap_mb"] = floor.heapMegabytes;
     }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,12 @@ namespace {
 constexpr uint32_t kSocketTag = 0xFEEDCAFE;
 constexpr unsigned kFreeType = DB_BROWSE_DNSSD_TYPE_COUNT;
 constexpr size_t kInstanceSize = 64;
+// A resolve runs in turns of this part of the resolve time-out (2 s of 30 s). One still
+// unanswered at the end of its turn while other instances wait gives its place up and waits
+// again, keeping the time it has tried: made-up instances that never answer then hold a device
+// that answers behind them for one turn, not for the whole time-out each. One that has tried
+// for the whole time-out in all is dropped.
+constexpr int64_t kTurnsPerTimeout = 15;
 
 }  // namespace
 
@@ -47,16 +54,19 @@ using db_adhoc_resolve_index = std::unordered_multimap<std::string, db_adhoc_res
 
 struct db_adhoc_resolve {
     db_adhoc_browse* browse;
-    db_adhoc_resolve_list* list;  // the list holding it: active, pending or free
+    db_adhoc_resolve_list* list;  // the list holding it: active, pending, retry or free
     db_adhoc_resolve_list::iterator link;
-    db_adhoc_resolve_index::iterator indexed;  // while active or pending
+    db_adhoc_resolve_index::iterator indexed;  // while active, pending or waiting to retry
     bool resolving;
     unsigned network;
     unsigned type;
     char name[kInstanceSize];
     DNSServiceRef ref;
     db_adhoc_socket socket;
-    aud_timeval deadline;
+    aud_timeval deadline;    // the end of the running turn
+    aud_timeval turn_start;  // the start of the running turn
+    aud_timeval tried;       // the time of the turns before it
+    aud_timeval queued;      // when it began to wait (its advert, or the end of its last turn)
 };
 
 struct db_adhoc_browse {
@@ -68,6 +78,7 @@ struct db_adhoc_browse {
     uint32_t network_mask;
     uint32_t localhost;
     aud_timeval resolve_timeout;
+    aud_timeval resolve_turn;
     uint32_t state;
     uint32_t types;
     uint32_t type_count;
@@ -75,8 +86,10 @@ struct db_adhoc_browse {
     uint32_t localhost_index;
     DNSServiceRef type_refs[DB_BROWSE_DNSSD_TYPE_COUNT];
     db_adhoc_socket type_sockets[DB_BROWSE_DNSSD_TYPE_COUNT];
-    db_adhoc_resolve_list active, pending, free_list;
+    // pending: never started, in arrival order; retry: gave their place up, oldest first.
+    db_adhoc_resolve_list active, pending, retry, free_list;
     db_adhoc_resolve_index by_name;
+    bool newest_next;  // the next free place goes to the newest instance not tried yet
     aud_timer* resolve_timer;
     aud_timer* start_timer;
     uint32_t deferred;
@@ -138,14 +151,17 @@ void move_to(db_adhoc_resolve_list& to, db_adhoc_resolve* resolve) {
     resolve->list = &to;
 }
 
+void stop_resolving(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+    if (!resolve->resolving) return;
+    unwatch(browse, &resolve->socket);
+    DNSServiceRefDeallocate(resolve->ref);
+    resolve->ref = nullptr;
+    resolve->resolving = false;
+}
+
 void release_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
     if (resolve->list == &browse->free_list) return;
-    if (resolve->resolving) {
-        unwatch(browse, &resolve->socket);
-        DNSServiceRefDeallocate(resolve->ref);
-        resolve->ref = nullptr;
-        resolve->resolving = false;
-    }
+    stop_resolving(browse, resolve);
     resolve->network = 0;
     resolve->type = kFreeType;
     resolve->name[0] = '\0';
@@ -534,6 +550,15 @@ void dnssd_resolve(DNSServiceRef, DNSServiceFlags, uint32_t interface_index,
     release_resolve(browse, resolve);
 }
 
+// A new turn from the pass time: the turn's length, or what is left of the time-out.
+void begin_turn(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+    const aud_timeval left = aud_timeval_sub(browse->resolve_timeout, resolve->tried);
+    resolve->turn_start = browse->pass_time;
+    resolve->deadline = aud_timeval_add(
+        browse->pass_time,
+        aud_timeval_compare(left, browse->resolve_turn) < 0 ? left : browse->resolve_turn);
+}
+
 aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
     if (resolve->resolving) {
         logf(browse, AUD_LOG_ERROR, "Error resolving %s: already resolving\n", resolve->name);
@@ -551,17 +576,36 @@ aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
     }
     resolve->resolving = true;
     watch(browse, &resolve->socket, resolve->ref);
-    resolve->deadline = aud_timeval_add(browse->pass_time, browse->resolve_timeout);
+    begin_turn(browse, resolve);
     logf(browse, AUD_LOG_DEBUG, "%s: resolve '%s' initiated using socket %d\n",
          "db_resolve_resolve", resolve->name, resolve->socket.socket);
     return AUD_SUCCESS;
 }
 
+// The instance whose resolve starts next: turns go alternately to the newest instance not tried
+// yet (a device announced after a flood of made-up instances gets a place at once) and to the
+// one, tried or not, that has waited longest (so that no instance waits for ever).
+db_adhoc_resolve* next_waiting(db_adhoc_browse* browse) {
+    db_adhoc_resolve_list& pending = browse->pending;
+    db_adhoc_resolve_list& retry = browse->retry;
+    if (browse->newest_next && !pending.empty()) {
+        browse->newest_next = false;
+        return pending.back();
+    }
+    browse->newest_next = true;
+    if (retry.empty()) return pending.empty() ? nullptr : pending.front();
+    if (pending.empty()) return retry.front();
+    return aud_timeval_compare(retry.front()->queued, pending.front()->queued) < 0
+               ? retry.front()
+               : pending.front();
+}
+
 aud_error start_resolves(db_adhoc_browse* browse) {
     aud_error last = AUD_SUCCESS;
     bool started = false;
-    while (browse->active.size() < browse->max_resolves && !browse->pending.empty()) {
-        db_adhoc_resolve* resolve = browse->pending.front();
+    while (browse->active.size() < browse->max_resolves) {
+        db_adhoc_resolve* resolve = next_waiting(browse);
+        if (resolve == nullptr) break;
         const aud_error error = start_resolve(browse, resolve);
         if (error == AUD_SUCCESS) {
             move_to(browse->active, resolve);
@@ -649,6 +693,8 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         }
         resolve->network = network;
         resolve->type = row;
+        resolve->tried = {};
+        resolve->queued = browse->pass_time;
         aud_strlcpy(resolve->name, name, sizeof resolve->name);
         resolve->indexed = browse->by_name.emplace(index_key(network, resolve->name), resolve);
         logf(browse, AUD_LOG_DEBUG, "%s: scheduling resolve for browse type: %s\n", kName, type);
@@ -656,7 +702,7 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         return;
     }
     kLost[row](browse, network, name);
-    // Every active and pending resolve of that instance name on that network, whatever its type.
+    // Every resolve of that instance name on that network, whatever its type and list.
     const auto [first, last] = browse->by_name.equal_range(index_key(network, name));
     std::vector<db_adhoc_resolve*> withdrawn;
     for (auto it = first; it != last; ++it)
@@ -711,11 +757,28 @@ aud_error run_pass(db_adhoc_browse* browse) {
         if (error != kDNSServiceErr_NoError) return AUD_ERR_DNSSDFAIL;
         if (browse->pass_error != AUD_SUCCESS) return browse->pass_error;
     }
-    // Resolves that took too long: dropped, and their PTR record reconfirmed with the network,
-    // type and name they had.
+    // Resolves at the end of their turn: one that has tried for the whole time-out is dropped
+    // and its PTR record reconfirmed with the network, type and name it had; one with time left
+    // gives its place to an instance that waits, or else goes on with a new turn.
     const std::list<db_adhoc_resolve*> running = browse->active;
+    size_t waiting = browse->pending.size() + browse->retry.size();
     for (db_adhoc_resolve* resolve : running) {
         if (aud_timeval_compare(resolve->deadline, browse->pass_time) > 0) continue;
+        resolve->tried = aud_timeval_add(resolve->tried,
+                                         aud_timeval_sub(browse->pass_time, resolve->turn_start));
+        if (aud_timeval_compare(resolve->tried, browse->resolve_timeout) < 0) {
+            if (waiting == 0) {
+                begin_turn(browse, resolve);
+                continue;
+            }
+            --waiting;
+            logf(browse, AUD_LOG_DEBUG, "%s: resolve '%s' unanswered, waiting for another turn\n",
+                 kName, resolve->name);
+            stop_resolving(browse, resolve);
+            resolve->queued = browse->pass_time;
+            move_to(browse->retry, resolve);
+            continue;
+        }
         const unsigned network = resolve->network;
         const unsigned type = resolve->type;
         char name[kInstanceSize];
@@ -741,8 +804,13 @@ aud_error run_pass(db_adhoc_browse* browse) {
         delete resolve;
     browse->free_list.clear();
     if (browse->tree_changed) db_browse_tree_notify_network_changed(browse->tree);
-    if (!browse->active.empty())
-        aud_timer_start(browse->resolve_timer, &browse->active.front()->deadline, nullptr);
+    if (!browse->active.empty()) {
+        aud_timeval next = browse->active.front()->deadline;
+        for (const db_adhoc_resolve* resolve : browse->active) {
+            if (aud_timeval_compare(resolve->deadline, next) < 0) next = resolve->deadline;
+        }
+        aud_timer_start(browse->resolve_timer, &next, nullptr);
+    }
     return AUD_SUCCESS;
 }
 
@@ -845,6 +913,12 @@ aud_error db_adhoc_browse_start_config(db_adhoc_browse* browse,
     browse->resolve_timeout =
         aud_timeval_normalised({static_cast<int32_t>(config->resolve_timeout_seconds),
                                 static_cast<int32_t>(config->resolve_timeout_microseconds)});
+    const int64_t turn = std::max<int64_t>(
+        (browse->resolve_timeout.tv_sec * int64_t{1000000} + browse->resolve_timeout.tv_usec) /
+            kTurnsPerTimeout,
+        1);
+    browse->resolve_turn = {static_cast<int32_t>(turn / 1000000),
+                            static_cast<int32_t>(turn % 1000000)};
     logf(browse, AUD_LOG_INFO, "%s: starting browse on %d interfaces: %u,%u\n",
          "db_adhoc_browse_start_config", static_cast<int>(browse->num_networks),
          browse->interface_indexes[0], browse->interface_indexes[1]);
@@ -891,6 +965,8 @@ void db_adhoc_browse_stop(db_adhoc_browse* browse, bool notify) {
         release_resolve(browse, browse->active.front());
     while (!browse->pending.empty())
         release_resolve(browse, browse->pending.front());
+    while (!browse->retry.empty())
+        release_resolve(browse, browse->retry.front());
     for (db_adhoc_resolve* resolve : browse->free_list)
         delete resolve;
     browse->free_list.clear();

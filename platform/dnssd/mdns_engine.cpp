@@ -123,6 +123,11 @@ bool MdnsEngine::wanted(const MdnsCachedRecord& record) const {
 }
 
 void MdnsEngine::owe(MdnsOperation* operation, MdnsResult result) {
+    // A reference that does not keep up with a flood must not hold the flood in memory.
+    if (operation->results.size() >= settings_.resultCeiling) {
+        ++droppedResults_;
+        return;
+    }
     operation->results.push_back(std::move(result));
     // The reference's reader clears its counter before it takes every result owed, so a
     // counter already set covers results added since: one write per batch, not per record.

@@ -55,6 +55,8 @@ public:
     struct Settings {
         std::vector<uint32_t> interfaces;  // the indexes queries go out on
         std::size_t cacheCeiling = 65536;
+        // Results owed to one operation at most; past it new results are dropped and counted.
+        std::size_t resultCeiling = 65536;
         int64_t reconfirmWait = 10000000;  // microseconds
         std::size_t packetLimit = 1440;
     };
@@ -87,6 +89,7 @@ public:
     std::size_t cachedRecords() const { return cache_.size(); }
     std::size_t refusedRecords() const { return cache_.refused(); }
     std::size_t evictedRecords() const { return cache_.evicted(); }
+    std::size_t droppedResults() const { return droppedResults_; }
 
 private:
     struct Question {
@@ -115,4 +118,5 @@ private:
     std::unordered_multimap<std::string, MdnsOperation*> operations_;  // by lowered name
     std::map<std::string, Question> questions_;                        // by cache key and interface
     std::map<std::string, Question> once_;                             // asked once at the next run
+    std::size_t droppedResults_ = 0;
 };

@@ -48,6 +48,7 @@ struct Querier {
     bool stopping = false;
     std::thread thread;
     MdnsQuerierStats stats;
+    std::size_t tracedDrops = 0;  // dropped results already in the trace
 };
 
 std::mutex g_mutex;  // guards the settings, the querier, its engine and its statistics
@@ -157,6 +158,7 @@ void runQuerier(Querier* querier) {
     std::vector<MdnsPacket> out;
     while (true) {
         int waitMilliseconds = 0;
+        std::size_t dropped = 0;
         {
             std::lock_guard lock(g_mutex);
             if (querier->stopping) return;
@@ -166,6 +168,15 @@ void runQuerier(Querier* querier) {
             const int64_t next = querier->engine.nextDeadline();
             const int64_t wait = next == INT64_MAX ? 1000000 : std::max<int64_t>(next - now, 0);
             waitMilliseconds = static_cast<int>(std::min<int64_t>((wait + 999) / 1000, 1000));
+            dropped = querier->engine.droppedResults() - querier->tracedDrops;
+            querier->tracedDrops += dropped;
+        }
+        // One line per turn of the thread (up to kPacketsPerTurn packets), not per result.
+        if (dropped != 0) {
+            aud_log_thread_printf(AUD_LOG_THREAD_WARNING,
+                                  "mdns: %zu results dropped: a reference's results are at their "
+                                  "ceiling\n",
+                                  dropped);
         }
         for (const MdnsPacket& packet : out)
             sendPacket(*querier, packet);
@@ -224,6 +235,7 @@ aud_error openSocket(Querier& querier, const sockaddr_in& listen) {
 std::unique_ptr<Querier> makeQuerier(const MdnsQuerierSettings& settings) {
     MdnsEngine::Settings engine;
     engine.cacheCeiling = settings.cacheCeiling;
+    engine.resultCeiling = settings.resultCeiling;
     engine.reconfirmWait = settings.reconfirmWait;
     std::vector<MdnsInterface> interfaces =
         settings.interfaces.empty() ? systemInterfaces() : settings.interfaces;
@@ -298,6 +310,7 @@ MdnsQuerierStats mdnsQuerierStats() {
     stats.cachedRecords = g_querier->engine.cachedRecords();
     stats.refusedRecords = g_querier->engine.refusedRecords();
     stats.evictedRecords = g_querier->engine.evictedRecords();
+    stats.droppedResults = g_querier->engine.droppedResults();
     clockid_t clock{};
     timespec used{};
     if (pthread_getcpuclockid(g_querier->thread.native_handle(), &clock) == 0 &&

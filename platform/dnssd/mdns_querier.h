@@ -31,9 +31,10 @@ struct MdnsQuerierSettings {
     sockaddr_in destination{};  // family unset: 224.0.0.251:5353
     // Empty: the system's IPv4 interfaces that are up and multicast, and the loopback one.
     std::vector<MdnsInterface> interfaces;
-    std::size_t cacheCeiling = 65536;  // records
-    int64_t reconfirmWait = 10000000;  // microseconds
-    int64_t (*clock)() = nullptr;      // microseconds; null: the monotonic clock
+    std::size_t cacheCeiling = 65536;   // records
+    std::size_t resultCeiling = 65536;  // results owed to one reference at most
+    int64_t reconfirmWait = 10000000;   // microseconds
+    int64_t (*clock)() = nullptr;       // microseconds; null: the monotonic clock
 };
 
 // Replaces the settings; BadState while the querier runs (a reference exists).
@@ -51,6 +52,7 @@ struct MdnsQuerierStats {
     std::size_t cachedRecords = 0;
     std::size_t refusedRecords = 0;
     std::size_t evictedRecords = 0;  // made room for newer records in a full cache
+    std::size_t droppedResults = 0;  // owed to a reference whose results were at their ceiling
     std::size_t packetsReceived = 0;
     std::size_t packetsIgnored = 0;  // malformed, not a response, wrong port or interface
     std::size_t packetsSent = 0;

@@ -7,13 +7,17 @@
 #include <net/if.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dante/runtime/aud_env.h"
+#include "dante/runtime/aud_log.h"
 #include "peers/mdns/mdns_loopback.h"
 #include "peers/mdns/network_namespace.h"
 #include "tests/dante/cmm/loop_driver.h"
@@ -165,6 +169,80 @@ TEST_F(AdhocBrowse, WithdrawnInstancesLeaveTheQueueAndTheOthersAreResolved) {
     EXPECT_TRUE(
         runUntil([&] { return resolved("Box-1") && resolved("Box-3") && resolved("Box-5"); }));
     EXPECT_EQ(db_browse_tree_get_device_count(tree), 3u);
+}
+
+// Made-up instances that never answer, announced in one go ahead of a device that answers,
+// with the program's 17 resolves at once and the 30-s resolve time-out: the device is listed
+// within a few seconds however many made-up instances came before it, not after rounds of
+// resolves that each wait out the time-out.
+TEST_F(AdhocBrowse, ADeviceAnnouncedAfterSilentInstancesIsListedSoon) {
+    ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 20), AUD_SUCCESS);  // 3 types, 17 resolves
+    start();
+    std::size_t first = 0;
+    for (const std::size_t silent : {48, 1000}) {
+        SCOPED_TRACE(silent);
+        const std::string name = "Box-" + std::to_string(silent);
+        responder->flood("_netaudio-arc._udp", first, silent, 4500);  // no SRV or TXT behind
+        first += silent;
+        ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords >= first; }));
+        responder->add(service(name.c_str(), "_netaudio-arc._udp", {"mf=harbrook"}));
+        EXPECT_TRUE(runUntil(
+            [&] {
+                const db_browse_device* device = db_browse_tree_find_device(tree, name.c_str());
+                return device != nullptr && device->media.port == 4440;
+            },
+            10000));
+    }
+}
+
+// What the browse's log says of the resolves of made-up instances, in order: "turn <name>" when
+// one gives its place up, "drop <name>" when one is dropped.
+std::vector<std::string> g_resolveEvents;
+
+void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, size_t length) {
+    const std::string line(text, length);
+    const std::size_t at = line.find("flood-");
+    if (at == std::string::npos) return;
+    const std::string name = line.substr(at, line.find_first_of(" '", at) - at);
+    if (line.find("waiting for another turn") != std::string::npos)
+        g_resolveEvents.push_back("turn " + name);
+    else if (line.find("timed out") != std::string::npos)
+        g_resolveEvents.push_back("drop " + name);
+}
+
+// Instances that never answer and take turns in the one place for a resolve: each gives its
+// place up to the others before any has tried for the whole time-out, and each is still
+// dropped, and its PTR record reconfirmed, once it has; the turns they gave up to each other
+// do not keep them for ever.
+TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
+    aud_log* log = aud_env_get_log(env);
+    log->threshold = AUD_LOG_DEBUG;
+    log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
+    log->callback = collectResolveEvents;
+    g_resolveEvents.clear();
+    config.resolve_timeout_seconds = 1;
+    config.resolve_timeout_microseconds = 0;
+    ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
+    start();
+    responder->flood("_netaudio-arc._udp", 0, 3, 4500);
+    const std::vector<std::string> names{"flood-0", "flood-1", "flood-2"};
+    const auto count = [&](const std::string& event) {
+        return std::count(g_resolveEvents.begin(), g_resolveEvents.end(), event);
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return count("drop " + name) == 1; });
+    }));
+    const auto firstDrop =
+        std::find_if(g_resolveEvents.begin(), g_resolveEvents.end(),
+                     [](const std::string& e) { return e.rfind("drop ", 0) == 0; });
+    for (const std::string& name : names)
+        EXPECT_NE(std::find(g_resolveEvents.begin(), firstDrop, "turn " + name), firstDrop) << name;
+    ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, 0); }));
+    g_now += 11000000;  // nobody confirms the records: they go when the wait is over
+    mdnsQuerierPoke();
+    EXPECT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 0; }));
+    log->callback = nullptr;
 }
 
 TEST_F(AdhocBrowse, MaximumSocketsAndStates) {

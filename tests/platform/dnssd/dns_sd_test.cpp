@@ -445,6 +445,38 @@ TEST_F(DnsSdLoopback, AFullCacheStillAdmitsARealDevice) {
     EXPECT_LE(mdnsQuerierStats().cachedRecords, 100u);
 }
 
+// A flood into a reference whose results nobody takes: the results owed to it stop at their
+// ceiling, the rest are dropped and counted, and once they are taken a device announced after
+// the flood still arrives.
+TEST_F(DnsSdLoopback, ResultsNobodyTakesStopAtTheirCeiling) {
+    start(false, 1000);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    // Every record past the first 1,000 pushes one out: an add and a removal owed for each.
+    const std::size_t ceiling = MdnsQuerierSettings{}.resultCeiling;
+    const std::size_t records = 1000 * (ceiling / 2000 + 2);
+    for (std::size_t first = 0; first < records; first += 1000) {
+        const std::size_t received = mdnsQuerierStats().packetsReceived;
+        responder->flood("_netaudio-arc._udp", first, 1000, 4500);
+        waitForPacket(received);
+    }
+    const MdnsQuerierStats flooded = mdnsQuerierStats();
+    ASSERT_EQ(flooded.evictedRecords + flooded.refusedRecords, records - 1000);
+    const std::size_t owed = 1000 + 2 * flooded.evictedRecords;
+    ASSERT_GT(owed, ceiling);
+    ASSERT_TRUE(processWithin(ref, kWait));  // every result owed, in one call
+    EXPECT_EQ(events.size(), ceiling);
+    EXPECT_EQ(mdnsQuerierStats().droppedResults, owed - ceiling);
+    MdnsResponder::Service real = arcService("Real Box");
+    real.ttl = 4500;
+    responder->add(real);
+    EXPECT_TRUE(processUntil(ref, [&] {
+        return std::any_of(events.begin(), events.end(), [](const BrowseEvent& e) {
+            return e.name == "Real Box" && (e.flags & kDNSServiceFlagsAdd);
+        });
+    }));
+}
+
 // A record keeps at most 75 minutes of the time to live its sender asks for (RFC 6762 §10).
 TEST_F(DnsSdLoopback, ARecordKeepsAtMostSeventyFiveMinutes) {
     start(true);
