@@ -260,8 +260,12 @@ BENCHMARK(BM_StopDuringASlowPoll)->UseManualTime()->Iterations(5)->Unit(benchmar
 
 // Seconds from a device's advert until it is listed reachable, after `silentNames` names whose
 // hosts never answer had taken the lookups; below 0 when either did not happen in time.
+// A quick run cuts the HTTP time-outs to a quarter (a name's probes to 2 s) so that it checks the
+// path without the full wait.
 double secondsUntilListed(std::size_t silentNames) {
-    HttpApiStack stack(DanteDnssd::Settings{}, DnssdAPI::Settings{});
+    DanteDnssd::Settings settings;
+    if (quickBenchmarkRun()) settings.http = {500, 3000, 2000};
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
     const SilentHttpHosts silent;
     if (!stack.started() || !silent.ok()) return -1;
     silent.advertise(*stack.responder, silentNames);
