@@ -78,14 +78,9 @@ void BM_DeviceListedAfterSilentInstances(benchmark::State& state) {
     for (auto _ : state) {
         const double program = secondsUntilListed(kSilentInstances);
         const double floor = secondsUntilListed(0);
-        if (program < 0 || floor <= 0) {
-            state.SkipWithError("the device was not listed within 60 s");
+        if (!setWaitAgainstFloor(state, program, floor, "listed_ms",
+                                 "the device was not listed within 60 s"))
             return;
-        }
-        state.SetIterationTime(program);
-        state.counters["listed_ms"] = program * 1e3;
-        state.counters[kRatio] = program / floor;
-        state.counters[kFloorMicroseconds] = floor * 1e6;
     }
 }
 BENCHMARK(BM_DeviceListedAfterSilentInstances)
