@@ -15,3 +15,7 @@ velmora_add_benchmark(dante_browse_flood_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dante_browse_flood_bench.cpp
     LIBRARIES velmora_bench_dante_browse velmora_bench_ratio
 )
+velmora_add_benchmark(dante_browse_silent_bench
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dante_browse_silent_bench.cpp
+    LIBRARIES velmora_bench_dante_browse velmora_bench_ratio
+)

@@ -14,6 +14,12 @@
 // The stop of the service while it polls a device that answers each read in 3 s: "stop_ms" the
 // time from the stop to the thread's end, which the window thread waits at exit (goal: at most
 // 1 s; a stop used to wait for the whole pass, about two minutes for one such device).
+//
+// How soon a device is listed when names whose hosts never answer came before it: 16 maker
+// adverts (as many as the discovery looks up at once), each host with 8 addresses that accept
+// and never reply, then a real device's advert, with the program's own time-outs: "listed_ms"
+// the wall time from the advert until the device is listed reachable (goal: at most 15 s),
+// against the floor of the same run, the same device announced alone.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -34,6 +40,7 @@
 #include "comm/httpapi/http_api_json.h"
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_device.h"
+#include "peers/httpapi/http_api_stack.h"
 #include "settings/current_device.h"
 
 namespace {
@@ -251,10 +258,50 @@ void BM_StopDuringASlowPoll(benchmark::State& state) {
 }
 BENCHMARK(BM_StopDuringASlowPoll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Seconds from a device's advert until it is listed reachable, after `silentNames` names whose
+// hosts never answer had taken the lookups; below 0 when either did not happen in time.
+// A quick run cuts the HTTP time-outs to a quarter (a name's probes to 2 s) so that it checks the
+// path without the full wait.
+double secondsUntilListed(std::size_t silentNames) {
+    DanteDnssd::Settings settings;
+    if (quickBenchmarkRun()) settings.http = {500, 3000, 2000};
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    const SilentHttpHosts silent;
+    if (!stack.started() || !silent.ok()) return -1;
+    silent.advertise(*stack.responder, silentNames);
+    if (!waitFor([&] { return silent.requestCount() >= silentNames; })) return -1;
+    HttpApiDevice device;
+    device.setValue(kInterfacesKey, "[]");
+    device.advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
+    const auto advertised = std::chrono::steady_clock::now();
+    const auto listed = [&] {
+        const auto record = stack.discovery.findDevice("hb8613a-1");
+        return record.has_value() && record->reachable;
+    };
+    if (!waitFor(listed, std::chrono::seconds(60))) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - advertised).count();
+}
+
+void BM_DeviceListedAfterSilentHosts(benchmark::State& state) {
+    for (auto _ : state) {
+        const double program = secondsUntilListed(DanteDnssd::kConcurrentLookups);
+        const double floor = secondsUntilListed(0);
+        if (!setWaitAgainstFloor(state, program, floor, "listed_ms",
+                                 "the device was not listed within 60 s"))
+            return;
+    }
+}
+BENCHMARK(BM_DeviceListedAfterSilentHosts)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API poll cycle of 64 devices <= 3x its bare exchanges", .benchmark = "BM_PollCycleOf64Devices", .atMost = 3.0, .floor = "BM_BareHttpExchangesOfACycle"},
     {.goal = "HTTP-API service stop during a slow device's poll <= 1000 ms", .benchmark = "BM_StopDuringASlowPoll/manual_time", .counter = "stop_ms", .atMost = 1000.0},
+    {.goal = "HTTP-API device announced after 16 silent hosts: listed <= 15,000 ms", .benchmark = "BM_DeviceListedAfterSilentHosts/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device announced after 16 silent hosts against the device alone", .benchmark = "BM_DeviceListedAfterSilentHosts/manual_time"},
 };
 // clang-format on
 

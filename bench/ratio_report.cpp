@@ -161,6 +161,19 @@ bool quickBenchmarkRun() {
     return quick != nullptr && std::strcmp(quick, "1") == 0;
 }
 
+bool setWaitAgainstFloor(benchmark::State& state, double programSeconds, double floorSeconds,
+                         const char* counter, const char* failure) {
+    if (programSeconds <= 0 || floorSeconds <= 0) {
+        state.SkipWithError(failure);
+        return false;
+    }
+    state.SetIterationTime(programSeconds);
+    state.counters[counter] = programSeconds * 1e3;
+    state.counters[kRatio] = programSeconds / floorSeconds;
+    state.counters[kFloorMicroseconds] = floorSeconds * 1e6;
+    return true;
+}
+
 int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal> goals) {
     const bool filtered = hasFilter(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -10,7 +10,9 @@
 //   the same load and the ratio does not depend on the machine;
 // - or any other counter the benchmark sets, e.g. items_per_second or a share of one core. A
 //   time of the program's own work judged against a fixed bound is counted in CPU time
-//   (ProcessCpuClock), so that other processes' turns on a loaded machine do not count.
+//   (ProcessCpuClock), so that other processes' turns on a loaded machine do not count; a wait
+//   that the program's time-outs make, not its work (how soon a device is listed), in wall
+//   time (setWaitAgainstFloor below).
 //
 // A goal with neither bound is reported, never judged.
 //
@@ -48,6 +50,13 @@ struct BenchmarkGoal {
 // Whether this is a quick run (see above); benchmarks with fixed iteration counts or periods
 // may shorten them.
 bool quickBenchmarkRun();
+
+// Sets one iteration's figures of a wait a user sees (wall seconds, which the program's
+// time-outs make rather than its work) against its floor measured in the same iteration: the
+// iteration's time, `counter` (the wait in milliseconds), kRatio and kFloorMicroseconds. False,
+// having failed the benchmark with `failure`, when either is not above 0 (it did not end in time).
+bool setWaitAgainstFloor(benchmark::State& state, double programSeconds, double floorSeconds,
+                         const char* counter, const char* failure);
 
 // Runs the benchmarks selected on the command line, prints the goals, returns main's exit code.
 int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal> goals);

@@ -17,7 +17,7 @@
 #include "app/velmora_app.h"
 #include "app_test_support.h"
 #include "models/catalog.h"
-#include "tests/comm/httpapi/http_api_stack.h"
+#include "peers/httpapi/http_api_stack.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "models/catalog.h"
 #include "res/dialogs/example_dialogs.h"
 #include "settings/ansi_text.h"
-#include "tests/comm/httpapi/http_api_stack.h"
+#include "peers/httpapi/http_api_stack.h"
 #include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
 #include "ui/devicewindow/hb_base_dlg.h"

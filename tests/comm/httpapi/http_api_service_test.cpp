@@ -11,8 +11,8 @@
 
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
+#include "peers/httpapi/http_api_stack.h"
 #include "settings/current_device.h"
-#include "tests/comm/httpapi/http_api_stack.h"
 #include "tests/platform/http/proxy_environment.h"
 #include "tests/platform/stderr_capture.h"
 
@@ -618,35 +618,13 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
     settings.http = {500, 3000, 2000};  // without the bound a name costs 8 x 3 s
     HttpApiStack stack(settings, DnssdAPI::Settings{});
     ASSERT_TRUE(stack.started());
-    // One port on 8 loopback addresses, the advertised port of every silent advert.
-    std::vector<std::unique_ptr<HttpApiDevice>> silent;
-    std::vector<std::uint32_t> addresses;
-    for (int k = 2; k < 10; ++k) {
-        const std::string address = "127.0.0." + std::to_string(k);
-        silent.push_back(std::make_unique<HttpApiDevice>(
-            address, silent.empty() ? std::uint16_t{0} : silent.front()->port()));
-        ASSERT_TRUE(silent.back()->ok()) << address;
-        silent.back()->setFault(HttpApiDevice::Fault::Silent);
-        addresses.push_back(::inet_addr(address.c_str()));
-    }
+    const SilentHttpHosts silent;
+    ASSERT_TRUE(silent.ok());
     const auto start = std::chrono::steady_clock::now();
     constexpr std::size_t kSilentNames = DanteDnssd::kConcurrentLookups;
-    for (std::size_t i = 0; i < kSilentNames; ++i) {
-        const std::string n = std::to_string(i);
-        MdnsResponder::Service service =
-            HttpApiStack::advert("Silent " + n, "silent-" + n, "127.0.0.2");
-        service.otherAddresses.assign(addresses.begin() + 1, addresses.end());
-        service.port = silent.front()->port();
-        stack.responder->add(service);
-    }
+    silent.advertise(*stack.responder, kSilentNames);
     // Every name is being probed, each of the 16 lookups held.
-    auto requests = [&] {
-        std::size_t count = 0;
-        for (const auto& device : silent)
-            count += device->requestCount();
-        return count;
-    };
-    ASSERT_TRUE(waitFor([&] { return requests() >= kSilentNames; }));
+    ASSERT_TRUE(waitFor([&] { return silent.requestCount() >= kSilentNames; }));
 
     HttpApiDevice device;
     ASSERT_TRUE(device.ok());

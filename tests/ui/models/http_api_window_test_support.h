@@ -17,7 +17,7 @@
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_device.h"
 #include "platform/text_encoding.h"
-#include "tests/comm/httpapi/http_api_stack.h"
+#include "peers/httpapi/http_api_stack.h"
 #include "tests/ui/models/model_window_test_support.h"
 
 namespace devicewindowtest {

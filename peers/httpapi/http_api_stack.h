@@ -1,14 +1,16 @@
 #pragma once
 
-// HTTP-API devices wired as the program wires them, for the tests: stand-in devices on loopback
-// (peers/httpapi) advertise through the mDNS responder stand-in, the discovery is stepped by a
-// thread of its own as the worker steps it, and a DnssdAPI service serves the devices found.
-// The service's thread is started by the test; everything stops when the stack goes.
+// HTTP-API devices wired as the program wires them, for the tests and benchmarks: stand-in devices
+// on loopback (peers/httpapi) advertise through the mDNS responder stand-in, the discovery is
+// stepped by a thread of its own as the worker steps it, and a DnssdAPI service serves the devices
+// found. The service's thread is started by the test; everything stops when the stack goes.
 
 #include <arpa/inet.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +74,49 @@ private:
     bool configured_ = false;
     std::thread stepper_;
     std::atomic<bool> stop_{false};
+};
+
+// Names whose hosts never answer: each host has the 8 addresses 127.0.0.2 to 127.0.0.9, which
+// accept a connection on one port and never reply.
+class SilentHttpHosts {
+public:
+    SilentHttpHosts() {
+        for (int k = 2; k < 10; ++k) {
+            const std::string address = "127.0.0." + std::to_string(k);
+            hosts_.push_back(std::make_unique<HttpApiDevice>(
+                address, hosts_.empty() ? std::uint16_t{0} : hosts_.front()->port()));
+            ok_ = ok_ && hosts_.back()->ok();
+            hosts_.back()->setFault(HttpApiDevice::Fault::Silent);
+            addresses_.push_back(::inet_addr(address.c_str()));
+        }
+    }
+
+    bool ok() const { return ok_; }
+
+    // Advertises the names "Silent <i>" on the hosts "silent-<i>", i < count.
+    void advertise(MdnsResponder& responder, std::size_t count) const {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            MdnsResponder::Service service =
+                HttpApiStack::advert("Silent " + n, "silent-" + n, "127.0.0.2");
+            service.otherAddresses.assign(addresses_.begin() + 1, addresses_.end());
+            service.port = hosts_.front()->port();
+            responder.add(service);
+        }
+    }
+
+    // The requests the hosts took, over all their addresses.
+    std::size_t requestCount() const {
+        std::size_t count = 0;
+        for (const auto& host : hosts_)
+            count += host->requestCount();
+        return count;
+    }
+
+private:
+    std::vector<std::unique_ptr<HttpApiDevice>> hosts_;
+    std::vector<std::uint32_t> addresses_;
+    bool ok_ = true;
 };
 
 // Waits until `done` holds, at most `bound` (which matters only when it never does).
