@@ -75,13 +75,7 @@ double secondsUntilListed(std::size_t silent) {
 }
 
 void BM_DeviceListedAfterSilentInstances(benchmark::State& state) {
-    for (auto _ : state) {
-        const double program = secondsUntilListed(kSilentInstances);
-        const double floor = secondsUntilListed(0);
-        if (!setWaitAgainstFloor(state, program, floor, "listed_ms",
-                                 "the device was not listed within 60 s"))
-            return;
-    }
+    measureListingAgainstFloor(state, secondsUntilListed, kSilentInstances);
 }
 BENCHMARK(BM_DeviceListedAfterSilentInstances)
     ->Iterations(1)

@@ -283,13 +283,7 @@ double secondsUntilListed(std::size_t silentNames) {
 }
 
 void BM_DeviceListedAfterSilentHosts(benchmark::State& state) {
-    for (auto _ : state) {
-        const double program = secondsUntilListed(DanteDnssd::kConcurrentLookups);
-        const double floor = secondsUntilListed(0);
-        if (!setWaitAgainstFloor(state, program, floor, "listed_ms",
-                                 "the device was not listed within 60 s"))
-            return;
-    }
+    measureListingAgainstFloor(state, secondsUntilListed, DanteDnssd::kConcurrentLookups);
 }
 BENCHMARK(BM_DeviceListedAfterSilentHosts)
     ->Iterations(1)

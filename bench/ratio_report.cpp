@@ -161,17 +161,21 @@ bool quickBenchmarkRun() {
     return quick != nullptr && std::strcmp(quick, "1") == 0;
 }
 
-bool setWaitAgainstFloor(benchmark::State& state, double programSeconds, double floorSeconds,
-                         const char* counter, const char* failure) {
-    if (programSeconds <= 0 || floorSeconds <= 0) {
-        state.SkipWithError(failure);
-        return false;
+void measureListingAgainstFloor(benchmark::State& state,
+                                const std::function<double(std::size_t)>& secondsUntilListed,
+                                std::size_t silent) {
+    for (auto _ : state) {
+        const double program = secondsUntilListed(silent);
+        const double floor = secondsUntilListed(0);
+        if (program <= 0 || floor <= 0) {
+            state.SkipWithError("the device was not listed within 60 s");
+            return;
+        }
+        state.SetIterationTime(program);
+        state.counters["listed_ms"] = program * 1e3;
+        state.counters[kRatio] = program / floor;
+        state.counters[kFloorMicroseconds] = floor * 1e6;
     }
-    state.SetIterationTime(programSeconds);
-    state.counters[counter] = programSeconds * 1e3;
-    state.counters[kRatio] = programSeconds / floorSeconds;
-    state.counters[kFloorMicroseconds] = floorSeconds * 1e6;
-    return true;
 }
 
 int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal> goals) {

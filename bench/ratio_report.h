@@ -12,7 +12,7 @@
 //   time of the program's own work judged against a fixed bound is counted in CPU time
 //   (ProcessCpuClock), so that other processes' turns on a loaded machine do not count; a wait
 //   that the program's time-outs make, not its work (how soon a device is listed), in wall
-//   time (setWaitAgainstFloor below).
+//   time (measureListingAgainstFloor below).
 //
 // A goal with neither bound is reported, never judged.
 //
@@ -29,6 +29,8 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <span>
 
 // The counters of a ratio against a floor timed in the same loop.
@@ -51,12 +53,15 @@ struct BenchmarkGoal {
 // may shorten them.
 bool quickBenchmarkRun();
 
-// Sets one iteration's figures of a wait a user sees (wall seconds, which the program's
-// time-outs make rather than its work) against its floor measured in the same iteration: the
-// iteration's time, `counter` (the wait in milliseconds), kRatio and kFloorMicroseconds. False,
-// having failed the benchmark with `failure`, when either is not above 0 (it did not end in time).
-bool setWaitAgainstFloor(benchmark::State& state, double programSeconds, double floorSeconds,
-                         const char* counter, const char* failure);
+// Measures a wait a user sees, how soon a device is listed (wall seconds, which the program's
+// time-outs make rather than its work), against its floor in the same iteration:
+// `secondsUntilListed(silent)` is the program's case, `secondsUntilListed(0)` the device alone;
+// each returns below 0 when the device was not listed in time. Sets the iteration's time, the
+// "listed_ms" counter, kRatio and kFloorMicroseconds; fails the benchmark when either wait did
+// not end.
+void measureListingAgainstFloor(benchmark::State& state,
+                                const std::function<double(std::size_t)>& secondsUntilListed,
+                                std::size_t silent);
 
 // Runs the benchmarks selected on the command line, prints the goals, returns main's exit code.
 int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal> goals);
