@@ -316,10 +316,8 @@ bool HBDeviceManager::openDeviceDialog(std::wstring_view deviceName) {
 
 void HBDeviceManager::detachDeviceDialog(std::wstring_view deviceName) {
     std::lock_guard lock(mutex_);
-    if (const auto found = entries_.find(deviceName); found != entries_.end()) {
-        found->second.window = {};
-        found->second.failedAttempts = 0;
-    }
+    if (const auto found = entries_.find(deviceName); found != entries_.end())
+        forgetWindowLocked(found->second);
 }
 
 void HBDeviceManager::holdClosedDevice(std::wstring_view deviceName) {
@@ -329,6 +327,10 @@ void HBDeviceManager::holdClosedDevice(std::wstring_view deviceName) {
     DeviceEntry& entry = found->second;
     if (entry.device && !entry.dialogShown) ++entry.device->referenceCount;
     entry.dialogShown = false;
+    forgetWindowLocked(entry);
+}
+
+void HBDeviceManager::forgetWindowLocked(DeviceEntry& entry) {
     entry.window = {};
     entry.failedAttempts = 0;
 }

@@ -240,6 +240,8 @@ private:
     // False when it was dropped (no page, or it is gone).
     bool tellPage(unsigned message, std::intptr_t lParam, const std::wstring& name);
     void releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap::iterator entry);
+    // The entry's window is gone or going: forgets it and its failed attempts. Needs mutex_.
+    static void forgetWindowLocked(DeviceEntry& entry);
 
     const Settings settings_;
 

@@ -4,11 +4,6 @@
 #include "comm/dante_api.h"
 
 void ConfigLoadLink::startSubscription(const DeviceIdentity& identity, SubscriptionDone done) {
-    subscribeAndReport(identity, done);
-}
-
-void ConfigLoadLink::subscribeAndReport(const DeviceIdentity& identity,
-                                        const SubscriptionDone& done) {
     const bool subscribed = subscribeDevice(identity);
     if (!subscribed) unsubscribeDevice(identity);
     if (!done(subscribed) && subscribed) unsubscribeDevice(identity);
@@ -34,7 +29,7 @@ void ConMonLoadLink::startSubscription(const DeviceIdentity& identity, Subscript
     });
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([this, identity, done = std::move(done), finished] {
-        subscribeAndReport(identity, done);
+        ConfigLoadLink::startSubscription(identity, done);
         finished->store(true);
     });
     subscribing_.push_back({std::move(thread), std::move(finished)});

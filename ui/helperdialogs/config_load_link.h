@@ -35,10 +35,6 @@ public:
     virtual bool isIdle() = 0;
     // Asks the device's open window, when it has one, to read the device again.
     virtual void refreshDeviceWindow(const std::wstring& deviceName) = 0;
-
-protected:
-    // The subscription and its result, on the calling thread.
-    void subscribeAndReport(const DeviceIdentity& identity, const SubscriptionDone& done);
 };
 
 // The link of the program: the ConMon link and the worker's request side. `refreshWindow` is
