@@ -92,9 +92,8 @@ bool ConMonMonAPI::isConnected() const {
 
 aud_error ConMonMonAPI::stepUntil(bool (*done)(const cmm_client*),
                                   std::chrono::milliseconds timeout) {
-    const auto abandoned = [this] { return abandon_ && abandon_(); };
     const aud_error result = DapiStepUntil(
-        runtime_, [this, done, &abandoned] { return done(client_) || abandoned(); }, timeout);
+        runtime_, [this, done] { return done(client_) || (abandon_ && abandon_()); }, timeout);
     return result == AUD_SUCCESS && !done(client_) ? AUD_ERR_INTERRUPTED : result;
 }
 

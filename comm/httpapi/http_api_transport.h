@@ -72,8 +72,7 @@ public:
 private:
     // The transfer's id; 0 when it could not be started.
     HttpClient::Id start(const std::string& ip, std::uint16_t port, const char* path,
-                         std::string body, const char* method, Done done,
-                         Deadline deadline = Deadline::max());
+                         std::string body, const char* method, Done done, Deadline deadline);
     std::string requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
                                std::string body, const char* method, Deadline deadline);
 
