@@ -129,7 +129,7 @@ protected:
         for (const std::wstring& name : manager.deviceNames()) {
             if (auto* window = dynamic_cast<Dialog*>(findWindow(manager.findDialog(name))))
                 window->destroyWindow();
-            while (manager.findDevice(name).get() != nullptr)
+            while (manager.findDevice(name) != nullptr)
                 manager.releaseDevice(name);
         }
         if (dialog != nullptr) dialog->destroyWindow();

@@ -269,7 +269,7 @@ protected:
             // so the view's hold keeps it.
             manager.startThread();
             keptDuringEdit = waitUntil([&] { return manager.pendingPasses() == 0; }) &&
-                             manager.findDevice(toRemove).get() != nullptr;
+                             manager.findDevice(toRemove) != nullptr;
             return true;
         };
         made.removeViews = [this](QWidget*) {

@@ -98,7 +98,7 @@ protected:
         if (TestWindow* window = windowOf(manager.findDialog(name))) window->destroyWindow();
     }
     void releaseAll(const std::wstring& name) {
-        while (manager.findDevice(name).get() != nullptr)
+        while (manager.findDevice(name) != nullptr)
             manager.releaseDevice(name);
     }
 
@@ -295,10 +295,10 @@ TEST_F(DeviceManagerTest, AnEntryWithoutUsersIsReleasedOrItsWindowAskedToCloseFi
 
     manager.startThread();
     ASSERT_TRUE(walkUntil([&] { return window->closeRequested.load() != 0; }));
-    EXPECT_EQ(manager.findDevice(L"free-616").get(), nullptr);
+    EXPECT_EQ(manager.findDevice(L"free-616"), nullptr);
     EXPECT_EQ(window->closeState.load(), CloseStateConnectionLost);  // its link never came up
     EXPECT_EQ(manager.state(), HBDeviceManager::MS_WaitReleased);
-    EXPECT_NE(manager.findDevice(L"windowed-614").get(), nullptr);
+    EXPECT_NE(manager.findDevice(L"windowed-614"), nullptr);
 
     // The page's part once the window has closed.
     window->destroyWindow();
@@ -372,7 +372,7 @@ TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) 
 
     destroyWindowOf(L"HB-M616-DEMO1");
     manager.releaseDevice(L"HB-M616-DEMO1");
-    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO3").get(), nullptr);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO3"), nullptr);
     HarbrookDevice* again = manager.acquireDevice(demo);
     EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO1").get(), again);
 
@@ -396,7 +396,7 @@ TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
     renamed.deviceName = L"stage-614";
     page.statusMessages.clear();
     EXPECT_TRUE(manager.updateDevicePresence({renamed}));
-    EXPECT_EQ(manager.findDevice(L"desk-614").get(), nullptr);
+    EXPECT_EQ(manager.findDevice(L"desk-614"), nullptr);
     EXPECT_EQ(manager.findDevice(L"stage-614").get(), device);
     EXPECT_EQ(manager.findDialog(L"stage-614"), window);
     EXPECT_EQ(manager.findEntry(L"stage-614")->identity.deviceName, L"stage-614");
@@ -465,7 +465,7 @@ TEST_F(DeviceManagerTest, ConcurrentUsersAndTheThreadKeepTheCountsRight) {
     ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
     EXPECT_EQ(manager.deviceCount(), static_cast<std::size_t>(kDevices));
     for (const DeviceIdentity& identity : identities) {
-        EXPECT_EQ(manager.findDevice(identity.deviceName).get()->referenceCount, 1);
+        EXPECT_EQ(manager.findDevice(identity.deviceName)->referenceCount, 1);
         EXPECT_TRUE(
             stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, toAnsi(identity.deviceName)));
     }
@@ -635,7 +635,7 @@ TEST_F(HttpApiDeviceManagerTest, ReleasingADeviceDoesNotWaitForItsPollAndTheLate
     closing.join();
     ASSERT_TRUE(returned);
     EXPECT_FALSE(http->service.isRegistered(kStageName));
-    EXPECT_EQ(manager.findDevice(kStageName).get(), nullptr);
+    EXPECT_EQ(manager.findDevice(kStageName), nullptr);
     const std::size_t reported = reports.count(kStageName);
 
     // Once the service has gone on to the other device, the slow read has ended; its result

@@ -294,7 +294,7 @@ TEST(VenueViewEditing, TheVenueMenuEditsTheViewAndRebuildsItsPanels) {
     ASSERT_EQ(view->panels().size(), 1u);
     EXPECT_EQ(view->panels()[0]->device(), added);
     // Its last user gave it back: the manager's pass releases it.
-    EXPECT_TRUE(processEventsUntil([&] { return manager.findDevice(L"demo-a").get() == nullptr; }));
+    EXPECT_TRUE(processEventsUntil([&] { return manager.findDevice(L"demo-a") == nullptr; }));
 
     VenueViewRegistry saved;
     ASSERT_TRUE(VenueViewFile(saved).load());
