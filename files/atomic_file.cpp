@@ -56,14 +56,19 @@ std::string readRegularFile(int fd, std::size_t maxBytes, std::string& bytes) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& link, std::string_view bytes) {
+bool writeFileAtomically(const std::filesystem::path& link, std::string_view bytes,
+                         std::string* reason) {
+    const auto fail = [reason](std::string why) {
+        if (reason != nullptr) *reason = std::move(why);
+        return false;
+    };
     // A link is written through: the file it names is replaced and the link stays, as the
     // user who made it expects.
     std::filesystem::path path = link;
     std::error_code error;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, error))) {
         path = std::filesystem::canonical(link, error);
-        if (error) return false;
+        if (error) return fail("the link names no file: " + error.message());
     }
     // A temporary name of this process that no other writer uses; created with the user's
     // umask, as the target itself would be.
@@ -74,14 +79,17 @@ bool writeFileAtomically(const std::filesystem::path& link, std::string_view byt
         temporary = path.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                     std::to_string(counter.fetch_add(1));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return fail(systemError("cannot be created: "));
     }
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (fd < 0) return fail("cannot be created: no free temporary name");
+    std::string why;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) why = systemError("cannot be written: ");
+    if (::close(fd) != 0 && why.empty()) why = systemError("cannot be written: ");
+    if (why.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
+        why = systemError("cannot be replaced: ");
+    if (!why.empty()) {
         ::unlink(temporary.c_str());
-        return false;
+        return fail(std::move(why));
     }
     syncFolder(path.parent_path());
     return true;

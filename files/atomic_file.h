@@ -11,8 +11,10 @@
 // Writes `bytes` as the whole content of `path`; when `path` is a symbolic link, of the file it
 // names (the link stays). False when any step failed (the folder is missing or not writable,
 // the disk is full, the rename was refused, the link names nothing); the temporary file is
-// then removed and the target is unchanged.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// then removed, the target is unchanged and `reason` (when given) says which step failed and
+// why, e.g. "cannot be written: No space left on device".
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* reason = nullptr);
 
 // Reads a whole regular file of at most `maxBytes` bytes into `bytes`. False when it cannot be
 // opened or read, is larger than that, or is no regular file: a named pipe, a device or a

@@ -142,8 +142,16 @@ bool IniFile::save() const {
             path_.c_str(), text.size(), kMaxIniFileBytes);
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    if (!std::filesystem::is_directory(folder_, error)) return false;
-    return writeFileAtomically(path_, text);
+    std::error_code made;
+    std::filesystem::create_directories(folder_, made);
+    std::error_code ignored;
+    std::string why;
+    if (!std::filesystem::is_directory(folder_, ignored)) {
+        why = "the folder " + folder_.string() + " cannot be made" +
+              (made ? ": " + made.message() : std::string());
+    } else if (writeFileAtomically(path_, text, &why)) {
+        return true;
+    }
+    debugPrintf("%s: not saved: %s; the file is kept as it is\n", path_.c_str(), why.c_str());
+    return false;
 }

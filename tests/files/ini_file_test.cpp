@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "tests/files/files_test_support.h"
 #include "tests/platform/stderr_capture.h"
@@ -83,11 +85,13 @@ TEST_F(IniFileTest, AStoreWithoutSectionsWritesNothing) {
     EXPECT_EQ(filestest::readFile(iniPath()), "kept");
 }
 
+// The trace names the file and why it was not saved.
 TEST_F(IniFileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
     std::filesystem::create_directories(iniPath().parent_path());
     filestest::writeFile(iniPath(), "old");
     IniFile store(L"Velmora.ini");
     store.addSection(L"ddm");
+    const StderrCapture trace;
     {
         const filestest::FileSizeLimit disk(8);  // a disk that fills up during the save
         EXPECT_FALSE(store.save());
@@ -95,11 +99,19 @@ TEST_F(IniFileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(filestest::readFile(iniPath()), "old");
     EXPECT_EQ(filestest::fileNames(iniPath().parent_path()),
               std::vector<std::string>{"Velmora.ini"});
+    EXPECT_NE(trace.text().find(iniPath().string() + ": not saved: cannot be written: " +
+                                std::generic_category().message(EFBIG)),
+              std::string::npos)
+        << trace.text();
 
     // "Harbrook" is a file, not a folder: the folders cannot be made.
     std::filesystem::remove_all(folder / "Harbrook");
     filestest::writeFile(folder / "Harbrook", "");
     EXPECT_FALSE(store.save());
+    EXPECT_NE(trace.text().find(iniPath().string() + ": not saved: the folder " +
+                                iniPath().parent_path().string() + " cannot be made"),
+              std::string::npos)
+        << trace.text();
 }
 
 TEST_F(IniFileTest, ReaderRules) {
