@@ -33,7 +33,12 @@ if [ "$simulated" = 1 ]; then
     fi
     . scripts/running-instance.sh
     if pid=$(running_velmora "$(id -u "$program_user")" "$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")"); then
-        echo "run.sh --simulated: Velmora already runs for $program_user on this display (process $pid) outside the simulated network, so it cannot see the simulated devices, and a start here would only bring it to the front: close it, then run the script again" >&2
+        # Where it runs is known only from its network namespace.
+        if [ "$(ip netns identify "$pid" 2>/dev/null)" = velmora-demo ]; then
+            echo "run.sh --simulated: Velmora already runs for $program_user on this display (process $pid) in the simulated network of another run of this script: use that one, or close it, then run the script again" >&2
+        else
+            echo "run.sh --simulated: Velmora already runs for $program_user on this display (process $pid) outside the simulated network, so it cannot see the simulated devices, and a start here would only bring it to the front: close it, then run the script again" >&2
+        fi
         exit 1
     fi
 fi

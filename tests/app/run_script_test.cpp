@@ -1,7 +1,7 @@
 // scripts/run.sh --simulated before it builds anything: run as root without sudo it says that
-// the program will run as root; while a Velmora of the same user runs on the same display (one
-// that cannot see the simulated network) it refuses, saying why. The script runs from a copy
-// whose package step only reports that it was reached, so the test never builds or makes a
+// the program will run as root; while a Velmora of the same user runs on the same display it
+// refuses, saying why and whether that one runs in the simulated network. The script runs from a
+// copy whose package step only reports that it was reached, so the test never builds or makes a
 // network. The displays are the test's own (named after its process), so no other Velmora of
 // the machine, nor another run of this test, stands on them.
 //
@@ -62,23 +62,38 @@ ScriptRun runSimulated(const QString& root, const std::optional<QString>& waylan
             QString::fromUtf8(script.readAllStandardError())};
 }
 
+// A process named velmora of this user (root) on X display `display`, run through `prefix`
+// (e.g. "ip netns exec NAME"); its process id, or 0 when it could not start.
+qint64 startFakeVelmora(QProcess& running, const QString& root, const QString& display,
+                        QStringList prefix = {}) {
+    const QString program = root + QStringLiteral("/velmora");
+    if (!QFile::exists(program) && !QFile::copy(QStringLiteral("/bin/sleep"), program)) return 0;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    running.setProcessEnvironment(environment);
+    prefix << program << QStringLiteral("600");
+    running.start(prefix.takeFirst(), prefix);
+    if (!running.waitForStarted()) return 0;
+    // Through a prefix the program replaces the prefix's own process (exec).
+    for (int tries = 0; tries < 100; ++tries) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(running.processId()));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "velmora")
+            return running.processId();
+        ::usleep(20000);
+    }
+    return 0;
+}
+
 TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
     if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
-    // A process named velmora of this user (root) on X display <test>:97.
     const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
     const QString display = host + QStringLiteral(":97");
-    const QString program = root.filePath(QStringLiteral("velmora"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
     QProcess running;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    running.setProcessEnvironment(environment);
-    running.start(program, {QStringLiteral("600")});
-    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_NE(startFakeVelmora(running, root.path(), display), 0);
 
     struct Case {
         std::optional<QString> wayland;
@@ -112,6 +127,46 @@ TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
                 << run.err.toStdString();
         }
     }
+    running.kill();
+    running.waitForFinished();
+}
+
+// The running one is the simulated network's own program (another run of the script): the
+// refusal says so, not that it runs outside that network.
+TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    const QString netns = QStringLiteral("velmora-demo");
+    if (QFile::exists(QStringLiteral("/run/netns/") + netns))
+        GTEST_SKIP() << "a simulated network runs on this machine";
+    if (QProcess::execute(QStringLiteral("ip"),
+                          {QStringLiteral("netns"), QStringLiteral("add"), netns}) != 0)
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    struct RemoveNamespace {
+        QString name;
+        ~RemoveNamespace() {
+            QProcess::execute(QStringLiteral("ip"),
+                              {QStringLiteral("netns"), QStringLiteral("del"), name});
+        }
+    } removeNamespace{netns};
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    copyScripts(root.path());
+    const QString display =
+        QStringLiteral("run-script-%1:96").arg(QCoreApplication::applicationPid());
+    QProcess running;
+    const qint64 pid = startFakeVelmora(
+        running, root.path(), display,
+        {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), netns});
+    ASSERT_NE(pid, 0);
+
+    const ScriptRun run = runSimulated(root.path(), std::nullopt, display);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("Velmora already runs for root on this display (process %1) in the "
+                       "simulated network of another run of this script")
+            .arg(pid)))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("outside"))) << run.err.toStdString();
     running.kill();
     running.waitForFinished();
 }
