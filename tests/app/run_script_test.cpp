@@ -2,7 +2,8 @@
 // the program will run as root; while a Velmora of the same user runs on the same display it
 // refuses, saying why and whether that one runs in the simulated network. The script runs from a
 // copy whose package step only reports that it was reached, so the test never builds or makes a
-// network. The displays are the test's own (named after its process), so no other Velmora of
+// network (one test makes an empty namespace of the simulated network's name, for the program it
+// starts there). The displays are the test's own (named after its process), so no other Velmora of
 // the machine, nor another run of this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
