@@ -9,6 +9,13 @@
 // device, could be). Reported: the packets the querier sent (its queries with their known
 // answers), the results dropped at the ceiling of a reference's queue and the heap in use
 // after the flood.
+//
+// A second benchmark sends a sustained flood, 2,000,000 made-up names in 10 s, into the browse
+// run by a worker that has the CPU 50 ms of every second, then a real device's advert. Judged:
+// the heap in use after it all against the floor of the same run, the same flood into a bare
+// browse reference taken at the same pace (the querier's full cache); and how soon the device
+// is listed, in wall time (reported against the device announced alone). Reported: the
+// instances left waiting to resolve. A quick run sends 200,000 names in 1 s.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -184,15 +191,15 @@ BENCHMARK(BM_PtrFloodIntoTheBrowse)->Iterations(1)->UseManualTime()->Unit(benchm
 
 // ---- A sustained flood while the worker is short of CPU, then a device's advert.
 
-// The worker has the CPU 100 ms of every 300 ms, as a worker at the lowest priority on a busy
-// machine does.
-constexpr auto kWorkerCycle = std::chrono::milliseconds(300);
-constexpr auto kWorkerTurn = std::chrono::milliseconds(100);
-constexpr std::size_t kFloodRate = 100000;  // names a second
+// The worker has the CPU 50 ms of every second, as a worker at the lowest priority on a busy
+// machine may: it falls behind the flood by far more than a reference may be owed.
+constexpr auto kWorkerCycle = std::chrono::milliseconds(1000);
+constexpr auto kWorkerTurn = std::chrono::milliseconds(50);
+constexpr std::size_t kFloodRate = 200000;  // names a second
 constexpr std::size_t kNamesPerPiece = 350;
 
 std::size_t sustainedNames() {
-    return quickBenchmarkRun() ? 100000 : 1000000;
+    return quickBenchmarkRun() ? 200000 : 2000000;
 }
 
 // Runs step() as the slow worker until done() holds or `limit` has passed; whether it holds.
@@ -315,7 +322,7 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "100,000-PTR flood: browse and querier CPU <= 3x the querier alone", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .atMost = 3},
     {.goal = "100,000-PTR flood: worker CPU <= 500 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "worker_cpu_ms", .atMost = 500},
     {.goal = "100,000-PTR flood: longest event-loop step <= 1,000 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "longest_step_ms", .atMost = 1000},
-    {.goal = "1,000,000 names in 10 s into a worker with a third of a CPU: heap <= 2x the querier alone", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .atMost = 2},
+    {.goal = "2,000,000 names in 10 s into a worker with a twentieth of a CPU: heap <= 2x the querier alone", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .atMost = 2},
     {.goal = "a device announced after that flood: listed <= 15,000 ms", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .counter = "listed_ms", .atMost = 15000},
 };
 // clang-format on

@@ -288,12 +288,12 @@ protected:
 // A sustained flood while the worker falls behind (it runs the browse only after every fifth
 // piece): the instances waiting to resolve stay within what the querier's cache holds (no
 // removal is lost, so none waits for a name that is gone), and a device announced right after
-// the flood, while the worker catches up, is listed.
+// the flood, while the worker has not yet caught up, is listed.
 TEST_F(FloodOfNames, AWorkerThatFallsBehindKeepsABoundedQueueAndListsANewDevice) {
     constexpr std::size_t kCache = 200;
     startSmall(kCache);
     uint32_t most = 0;
-    for (int piece = 1; piece <= 100; ++piece) {
+    for (int piece = 1; piece <= 102; ++piece) {
         flood(kCache);
         if (piece % 5 != 0) continue;
         for (int step = 0; step < 3; ++step)
