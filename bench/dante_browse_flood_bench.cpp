@@ -210,10 +210,11 @@ bool runSlowly(Step step, Done done, std::chrono::seconds limit) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (elapsed > limit) return false;
         const auto inCycle = elapsed % kWorkerCycle;
-        if (inCycle < kWorkerTurn)
+        if (inCycle < kWorkerTurn) {
             step();
-        else
+        } else {
             std::this_thread::sleep_for(kWorkerCycle - inCycle);
+        }
     }
     return true;
 }
