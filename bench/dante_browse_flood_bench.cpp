@@ -9,6 +9,13 @@
 // device, could be). Reported: the packets the querier sent (its queries with their known
 // answers), the results dropped at the ceiling of a reference's queue and the heap in use
 // after the flood.
+//
+// A second benchmark sends a sustained flood, 2,000,000 made-up names in 10 s, into the browse
+// run by a worker that has the CPU 50 ms of every second, then a real device's advert. Judged:
+// the heap in use after it all against the floor of the same run, the same flood into a bare
+// browse reference taken at the same pace (the querier's full cache); and how soon the device
+// is listed, in wall time (reported against the device announced alone). Reported: the
+// instances left waiting to resolve. A quick run sends 200,000 names in 1 s.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -20,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "bench/dante_browse_loop.h"
 #include "bench/ratio_report.h"
@@ -39,17 +47,18 @@ double threadCpuSeconds() {
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
-// Sends the flood in pieces spread over a second on a thread of its own.
+// Sends `records` made-up names in `pieces` pieces spread over `duration` on a thread of its
+// own.
 class Flood {
 public:
-    explicit Flood(MdnsResponder& responder)
-        : thread_([this, &responder] {
+    Flood(MdnsResponder& responder, std::size_t records, std::size_t pieces,
+          std::chrono::microseconds duration)
+        : thread_([this, &responder, records, pieces, duration] {
               const auto start = std::chrono::steady_clock::now();
-              for (std::size_t piece = 0; piece < kPieces; ++piece) {
-                  const std::size_t first = kRecords * piece / kPieces;
-                  responder.flood(kType, first, kRecords * (piece + 1) / kPieces - first, 4500);
-                  std::this_thread::sleep_until(
-                      start + std::chrono::microseconds(1000000 * (piece + 1) / kPieces));
+              for (std::size_t piece = 0; piece < pieces; ++piece) {
+                  const std::size_t first = records * piece / pieces;
+                  responder.flood(kType, first, records * (piece + 1) / pieces - first, 4500);
+                  std::this_thread::sleep_until(start + duration * (piece + 1) / pieces);
               }
               sent_ = true;
           }) {}
@@ -81,7 +90,7 @@ struct Cost {
 // dropped (its thread starved under load) is counted afterwards, not waited for.
 template <typename Step>
 bool settleFlood(MdnsResponder& responder, Step step) {
-    Flood flood(responder);
+    Flood flood(responder, kRecords, kPieces, std::chrono::seconds(1));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int idle = 0;
     std::size_t received = 0;
@@ -180,11 +189,142 @@ void BM_PtrFloodIntoTheBrowse(benchmark::State& state) {
 }
 BENCHMARK(BM_PtrFloodIntoTheBrowse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ---- A sustained flood while the worker is short of CPU, then a device's advert.
+
+// The worker has the CPU 50 ms of every second, as a worker at the lowest priority on a busy
+// machine may: it falls behind the flood by far more than a reference may be owed.
+constexpr auto kWorkerCycle = std::chrono::milliseconds(1000);
+constexpr auto kWorkerTurn = std::chrono::milliseconds(50);
+constexpr std::size_t kFloodRate = 200000;  // names a second
+constexpr std::size_t kNamesPerPiece = 350;
+
+std::size_t sustainedNames() {
+    return quickBenchmarkRun() ? 200000 : 2000000;
+}
+
+// Runs step() as the slow worker until done() holds or `limit` has passed; whether it holds.
+template <typename Step, typename Done>
+bool runSlowly(Step step, Done done, std::chrono::seconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed > limit) return false;
+        const auto inCycle = elapsed % kWorkerCycle;
+        if (inCycle < kWorkerTurn) {
+            step();
+        } else {
+            std::this_thread::sleep_for(kWorkerCycle - inCycle);
+        }
+    }
+    return true;
+}
+
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+MdnsResponder::Service realDevice() {
+    MdnsResponder::Service service;
+    service.instance = "Stage-Box";
+    service.type = kType;
+    service.host = "stagebox";
+    service.port = 4440;
+    service.txt = {"mf=harbrook"};
+    service.address = htonl(0x0A000005);
+    service.ttl = 4500;
+    return service;
+}
+
+struct Sustained {
+    double heapMegabytes = 0;   // in use after it all, over what was before the flood
+    double listedSeconds = -1;  // below 0: not listed within 60 s
+    std::size_t waiting = 0;    // instances waiting to resolve at the end
+    std::size_t droppedResults = 0;
+    bool complete = false;
+};
+
+// `names` made-up names at kFloodRate into `Taker` run by the slow worker; then, for a browse,
+// a device's advert timed until it is listed; then one more second of the slow worker.
+template <typename Taker>
+Sustained sustainedFlood(std::size_t names) {
+    Sustained result;
+    auto responder = makeLoopbackResponder();
+    mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
+    const std::size_t heapBefore = heapInUse();
+    {
+        Taker taker;
+        connectResponder(*responder);
+        const auto step = [&] { taker.step(); };
+        bool sent = true;
+        if (names > 0) {
+            Flood flood(*responder, names, names / kNamesPerPiece,
+                        std::chrono::microseconds(names * 1000000 / kFloodRate));
+            sent = runSlowly(
+                step, [&] { return flood.sent(); }, std::chrono::seconds(600));
+        }
+        result.complete = sent;
+        if constexpr (std::is_base_of_v<AdhocBrowseOnLoop, Taker>) {
+            responder->add(realDevice());
+            const auto advertised = std::chrono::steady_clock::now();
+            const auto listed = [&] {
+                const db_browse_device* found =
+                    db_browse_tree_find_device(taker.tree(), "Stage-Box");
+                return found != nullptr && found->media.port == 4440;
+            };
+            if (runSlowly(step, listed, std::chrono::seconds(60))) {
+                result.listedSeconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - advertised)
+                        .count();
+            }
+        }
+        runSlowly(
+            step, [] { return false; }, std::chrono::seconds(1));
+        if constexpr (std::is_base_of_v<AdhocBrowseOnLoop, Taker>)
+            result.waiting = db_adhoc_browse_get_waiting(taker.browse());
+        result.droppedResults = mdnsQuerierStats().droppedResults;
+        result.heapMegabytes = (static_cast<double>(heapInUse()) - heapBefore) / 1e6;
+    }
+    mdnsQuerierReset();
+    return result;
+}
+
+void BM_SustainedFloodIntoASlowWorker(benchmark::State& state) {
+    const std::size_t names = sustainedNames();
+    for (auto _ : state) {
+        const Sustained program = sustainedFlood<BrowseTaker>(names);
+        const Sustained floor = sustainedFlood<QuerierTaker>(names);
+        const Sustained alone = sustainedFlood<BrowseTaker>(0);
+        if (!program.complete || !floor.complete) {
+            state.SkipWithError("the flood was not sent within 600 s");
+            return;
+        }
+        if (program.listedSeconds < 0 || alone.listedSeconds < 0) {
+            state.SkipWithError("the device was not listed within 60 s");
+            return;
+        }
+        state.SetIterationTime(program.listedSeconds);
+        state.counters[kRatio] = program.heapMegabytes / floor.heapMegabytes;
+        state.counters[kFloorMicroseconds] = alone.listedSeconds * 1e6;
+        state.counters["heap_mb"] = program.heapMegabytes;
+        state.counters["floor_heap_mb"] = floor.heapMegabytes;
+        state.counters["listed_ms"] = program.listedSeconds * 1e3;
+        state.counters["waiting"] = static_cast<double>(program.waiting);
+        state.counters["dropped_results"] = static_cast<double>(program.droppedResults);
+    }
+}
+BENCHMARK(BM_SustainedFloodIntoASlowWorker)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "100,000-PTR flood: browse and querier CPU <= 3x the querier alone", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .atMost = 3},
     {.goal = "100,000-PTR flood: worker CPU <= 500 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "worker_cpu_ms", .atMost = 500},
     {.goal = "100,000-PTR flood: longest event-loop step <= 1,000 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "longest_step_ms", .atMost = 1000},
+    {.goal = "2,000,000 names in 10 s into a worker with a twentieth of a CPU: heap <= 2x the querier alone", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .atMost = 2},
+    {.goal = "a device announced after that flood: listed <= 15,000 ms", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .counter = "listed_ms", .atMost = 15000},
 };
 // clang-format on
 

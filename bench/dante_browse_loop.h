@@ -23,6 +23,7 @@ public:
     bool step();
 
     const db_browse_tree* tree() const { return tree_; }
+    const db_adhoc_browse* browse() const { return browse_; }
     double longestStepSeconds() const { return longestStep_; }
 
 private:

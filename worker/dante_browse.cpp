@@ -24,6 +24,7 @@ aud_error DanteBrowse::start(dapi_handle* root, const BrowseNetworks& networks) 
     if (browse_ == nullptr) {
         const aud_error made = db_browse_new(dapi_get_env(root), types_, &browse_);
         if (made != AUD_SUCCESS) return made;
+        db_browse_set_max_sockets(browse_, kMaxSockets);
         db_browse_set_context(browse_, this);
         db_browse_set_node_changed_callback(browse_, [](db_browse* owner,
                                                         const db_browse_node_change*, uint32_t) {

@@ -16,6 +16,8 @@ public:
     // The program browses media and ConMon devices.
     static constexpr std::uint32_t kTypes =
         DB_BROWSE_TYPE_MEDIA_DEVICE | DB_BROWSE_TYPE_CONMON_DEVICE;
+    // DNS-SD sockets at once: one per browsed type, the rest for resolves (17 with kTypes).
+    static constexpr std::uint32_t kMaxSockets = 19;
 
     explicit DanteBrowse(DanteWorker& worker, std::uint32_t types = kTypes);
     ~DanteBrowse();

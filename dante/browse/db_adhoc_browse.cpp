@@ -35,6 +35,11 @@ constexpr size_t kInstanceSize = 64;
 // that answers behind them for one turn, not for the whole time-out each. One that has tried
 // for the whole time-out in all is dropped.
 constexpr int64_t kTurnsPerTimeout = 15;
+// Instances that wait to resolve, per place for a resolve, at most (69,632 with the program's 17
+// places: more than the querier's cache holds). Past it the oldest instance never tried is
+// dropped: at a turn of 2 s per place they are more than can be tried in over two hours, and a
+// flood of made-up names must not grow the lists without bound.
+constexpr size_t kWaitingPerPlace = 4096;
 
 }  // namespace
 
@@ -89,7 +94,9 @@ struct db_adhoc_browse {
     // pending: never started, in arrival order; retry: gave their place up, oldest first.
     db_adhoc_resolve_list active, pending, retry, free_list;
     db_adhoc_resolve_index by_name;
-    bool newest_next;  // the next free place goes to the newest instance not tried yet
+    bool newest_next;           // the next free place goes to the newest instance not tried yet
+    uint32_t dropped;           // instances dropped unresolved because too many waited
+    uint32_t dropped_untraced;  // of them, those the trace has not told yet
     aud_timer* resolve_timer;
     aud_timer* start_timer;
     uint32_t deferred;
@@ -582,6 +589,20 @@ aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
     return AUD_SUCCESS;
 }
 
+// Keeps the instances that wait within their bound: drops the oldest never tried (the one
+// just announced stays, for a device announced after a flood), else the one that has waited
+// longest for another turn.
+void bound_waiting(db_adhoc_browse* browse) {
+    const size_t most = kWaitingPerPlace * browse->max_resolves;
+    while (browse->pending.size() + browse->retry.size() > most) {
+        db_adhoc_resolve* oldest =
+            browse->pending.size() > 1 ? browse->pending.front() : browse->retry.front();
+        release_resolve(browse, oldest);
+        ++browse->dropped;
+        ++browse->dropped_untraced;
+    }
+}
+
 // The instance whose resolve starts next: turns go alternately to the newest instance not tried
 // yet (a device announced after a flood of made-up instances gets a place at once) and to the
 // one, tried or not, that has waited longest (so that no instance waits for ever).
@@ -698,6 +719,7 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         aud_strlcpy(resolve->name, name, sizeof resolve->name);
         resolve->indexed = browse->by_name.emplace(index_key(network, resolve->name), resolve);
         logf(browse, AUD_LOG_DEBUG, "%s: scheduling resolve for browse type: %s\n", kName, type);
+        bound_waiting(browse);
         start_resolves(browse);
         return;
     }
@@ -820,6 +842,14 @@ void process_ready_sockets(db_adhoc_browse* browse) {
         aud_errbuf text;
         logf(browse, AUD_LOG_ERROR, "Error processing fdset: %s\n",
              aud_error_to_string(error, text));
+    }
+    // One line per pass, not per instance: a flood drops thousands.
+    if (browse->dropped_untraced != 0) {
+        logf(browse, AUD_LOG_WARNING,
+             "%s: %u instances dropped unresolved: more than %zu waited to resolve\n",
+             "db_adhoc_browse_process_ready_sockets", browse->dropped_untraced,
+             kWaitingPerPlace * browse->max_resolves);
+        browse->dropped_untraced = 0;
     }
 }
 
@@ -978,6 +1008,15 @@ void db_adhoc_browse_stop(db_adhoc_browse* browse, bool notify) {
 
 uint32_t db_adhoc_browse_get_state(const db_adhoc_browse* browse) {
     return browse == nullptr ? DB_ADHOC_STOPPED : browse->state;
+}
+
+uint32_t db_adhoc_browse_get_waiting(const db_adhoc_browse* browse) {
+    return browse == nullptr ? 0
+                             : static_cast<uint32_t>(browse->pending.size() + browse->retry.size());
+}
+
+uint32_t db_adhoc_browse_get_dropped(const db_adhoc_browse* browse) {
+    return browse == nullptr ? 0 : browse->dropped;
 }
 
 aud_error db_adhoc_browse_set_max_sockets(db_adhoc_browse* browse, uint32_t n) {

@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <deque>
+#include <iterator>
+#include <list>
 #include <string>
 
 #include "platform/dnssd/dns_name.h"
@@ -180,14 +181,14 @@ DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef) {
     if (sdRef->delivering) return kDNSServiceErr_BadState;
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(sdRef->fd, &count, sizeof count);
-    std::deque<MdnsResult> results;
+    std::list<MdnsResult> results;
     mdnsQuerierTakeResults(&sdRef->operation, results);
     sdRef->delivering = true;
-    for (std::size_t i = 0; i < results.size() && !sdRef->deallocated; ++i) {
+    for (auto it = results.begin(); it != results.end() && !sdRef->deallocated; ++it) {
         DNSServiceFlags flags = 0;
-        if (results[i].add) flags |= kDNSServiceFlagsAdd;
-        if (i + 1 < results.size()) flags |= kDNSServiceFlagsMoreComing;
-        deliver(sdRef, results[i], flags);
+        if (it->add) flags |= kDNSServiceFlagsAdd;
+        if (std::next(it) != results.end()) flags |= kDNSServiceFlagsMoreComing;
+        deliver(sdRef, *it, flags);
     }
     sdRef->delivering = false;
     if (sdRef->deallocated) delete sdRef;

@@ -67,17 +67,22 @@ bool MdnsCache::isShared(const DnsRecord& record) {
     return false;
 }
 
+MdnsCache::Rank MdnsCache::rankOf(const MdnsCachedRecord& record) const {
+    if (record.resolved) return kResolved;
+    return interest_ && interest_(record) ? kWanted : kUnwanted;
+}
+
 void MdnsCache::noteExpiry(uint64_t id) {
     const MdnsCachedRecord& entry = records_.at(id);
-    const bool wanted = interest_ && interest_(entry);
-    (wanted ? wantedByExpiry_ : unwantedByExpiry_).push({entry.expires, id});
-    if (unwantedByExpiry_.size() + wantedByExpiry_.size() <= 4 * records_.size() + 64) return;
-    unwantedByExpiry_ = {};
-    wantedByExpiry_ = {};
-    for (const auto& [held, other] : records_) {
-        const bool asked = interest_ && interest_(other);
-        (asked ? wantedByExpiry_ : unwantedByExpiry_).push({other.expires, held});
-    }
+    byExpiry_[rankOf(entry)].push({entry.expires, id});
+    std::size_t noted = 0;
+    for (const auto& queue : byExpiry_)
+        noted += queue.size();
+    if (noted <= 4 * records_.size() + 64) return;
+    for (auto& queue : byExpiry_)
+        queue = {};
+    for (const auto& [held, other] : records_)
+        byExpiry_[rankOf(other)].push({other.expires, held});
 }
 
 void MdnsCache::flush(Bucket& bucket, const DnsRecord& record, uint32_t interfaceIndex,
@@ -101,21 +106,22 @@ bool MdnsCache::makeRoom(int64_t now, const Visitor& evicted) {
     // Records of the message being stored stay: a device's own records must not push each
     // other out. Passing over a few of them is enough; past that the new record is refused,
     // so a message of many short-lived records costs no more than that per record.
-    std::vector<std::pair<bool, Event>> kept;
+    std::vector<std::pair<Rank, Event>> kept;
     bool made = false;
-    for (auto* queue : {&unwantedByExpiry_, &wantedByExpiry_}) {
-        while (!made && !queue->empty() && kept.size() < kMostPassedOver) {
-            const Event next = queue->top();
-            queue->pop();
+    for (int rank = kUnwanted; rank < kRanks && !made; ++rank) {
+        auto& queue = byExpiry_[rank];
+        while (!made && !queue.empty() && kept.size() < kMostPassedOver) {
+            const Event next = queue.top();
+            queue.pop();
             const auto found = records_.find(next.id);
             if (found == records_.end() || found->second.expires != next.when) continue;  // stale
-            const bool wanted = interest_ && interest_(found->second);
-            if (queue == &unwantedByExpiry_ && wanted) {
-                wantedByExpiry_.push(next);  // asked about since it was noted
+            const Rank current = rankOf(found->second);
+            if (current > rank) {
+                byExpiry_[current].push(next);  // asked about or resolved since it was noted
                 continue;
             }
             if (found->second.received == now) {
-                kept.emplace_back(wanted, next);
+                kept.emplace_back(current, next);
                 continue;
             }
             const MdnsCachedRecord gone = found->second;
@@ -125,8 +131,8 @@ bool MdnsCache::makeRoom(int64_t now, const Visitor& evicted) {
             made = true;
         }
     }
-    for (const auto& [wanted, event] : kept)
-        (wanted ? wantedByExpiry_ : unwantedByExpiry_).push(event);
+    for (const auto& [rank, event] : kept)
+        byExpiry_[rank].push(event);
     return made;
 }
 
@@ -220,6 +226,15 @@ std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex
         ++marked;
     }
     return marked;
+}
+
+void MdnsCache::markResolved(const std::string& key, uint32_t interfaceIndex,
+                             const std::string& rdata) {
+    const auto found = byKey_.find(key);
+    if (found == byKey_.end()) return;
+    const auto held = found->second.byData.find(dataKey(interfaceIndex, kDnsClassIn, rdata));
+    if (held == found->second.byData.end()) return;
+    records_.at(held->second).resolved = true;
 }
 
 void MdnsCache::erase(uint64_t id) {

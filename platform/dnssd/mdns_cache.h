@@ -8,8 +8,10 @@
 // cache-flush bit; never shared records such as the PTR records of a service type, whatever
 // bit a sender sets). It holds at most `ceiling` records, and at most 64 records of one
 // unique record set, so a flood of adverts cannot grow it without bound: when full, a new
-// record takes the place of the record nearest to expiry, among records nobody asks about
-// first, never of one that came in the same message.
+// record takes the place of the record nearest to expiry, never of one that came in the same
+// message: first among records nobody asks about, then among the others, and last among the
+// PTR records of instances that resolved (the devices a browse lists), so that made-up names
+// that never resolve go before them.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,7 @@ struct MdnsCachedRecord {
     int64_t nextRefresh = 0;  // next refresh query, INT64_MAX when none is left
     int refreshStage = 0;     // refresh queries already asked for (0 to 4)
     int64_t reconfirmBy = 0;  // removal unless seen again before then; 0 when not reconfirming
+    bool resolved = false;    // a PTR record whose instance was resolved
 };
 
 class MdnsCache {
@@ -68,6 +71,10 @@ public:
     std::size_t reconfirm(const std::string& key, uint32_t interfaceIndex, uint16_t klass,
                           const std::string* rdata, int64_t by);
 
+    // Marks the PTR record under a key with this data (the instance's name) on an interface as
+    // one whose instance resolved; it then leaves last when room is made.
+    void markResolved(const std::string& key, uint32_t interfaceIndex, const std::string& rdata);
+
     // Runs the time events due at `now`: refresh() for each record due a refresh query, then
     // removes each expired record, calling removed() for it.
     void runDue(int64_t now, const Visitor& refresh, const Visitor& removed);
@@ -92,6 +99,9 @@ private:
     };
 
     struct Bucket;
+    // The order in which room is made, first to last.
+    enum Rank { kUnwanted, kWanted, kResolved, kRanks };
+    Rank rankOf(const MdnsCachedRecord& record) const;
 
     void schedule(uint64_t id);
     void erase(uint64_t id);
@@ -119,8 +129,7 @@ private:
     std::unordered_map<uint64_t, MdnsCachedRecord> records_;
     std::unordered_map<std::string, Bucket> byKey_;
     std::priority_queue<Event, std::vector<Event>, std::greater<>> events_;
-    // Expiry times (entries of records whose expiry changed since are stale) of the records
-    // nobody asked about when noted, and of the others: the order in which room is made.
-    std::priority_queue<Event, std::vector<Event>, std::greater<>> unwantedByExpiry_;
-    std::priority_queue<Event, std::vector<Event>, std::greater<>> wantedByExpiry_;
+    // Expiry times by the rank records had when noted (entries of records whose expiry changed
+    // since are stale; a record whose rank rose since moves up when it is met).
+    std::priority_queue<Event, std::vector<Event>, std::greater<>> byExpiry_[kRanks];
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -122,13 +123,23 @@ bool MdnsEngine::wanted(const MdnsCachedRecord& record) const {
            questions_.count(questionKey(r.name, kDnsTypeAny, 0)) != 0;
 }
 
-void MdnsEngine::owe(MdnsOperation* operation, MdnsResult result) {
-    // A reference that does not keep up with a flood must not hold the flood in memory.
-    if (operation->results.size() >= settings_.resultCeiling) {
+void MdnsEngine::owe(MdnsOperation* operation, MdnsResult result, std::string key) {
+    if (!key.empty() && !result.add) {
+        const auto owed = operation->owedAdds.find(key);
+        if (owed != operation->owedAdds.end()) {
+            operation->results.erase(owed->second);
+            operation->owedAdds.erase(owed);
+            return;
+        }
+    } else if (operation->owedAdds.size() >= settings_.resultCeiling) {
+        // A reference that does not keep up with a flood must not hold the flood in memory.
         ++droppedResults_;
         return;
     }
+    const bool add = result.add;
     operation->results.push_back(std::move(result));
+    if (!key.empty() && add)
+        operation->owedAdds[std::move(key)] = std::prev(operation->results.end());
     // The reference's reader clears its counter before it takes every result owed, so a
     // counter already set covers results added since: one write per batch, not per record.
     if (operation->wakeFd >= 0 && operation->results.size() == 1) {
@@ -188,7 +199,12 @@ void MdnsEngine::reportTo(MdnsOperation* operation, const MdnsCachedRecord& cach
             result.ttl = add ? record.ttl : 0;
             break;
     }
-    owe(operation, std::move(result));
+    std::string key(reinterpret_cast<const char*>(&cached.interfaceIndex),
+                    sizeof cached.interfaceIndex);
+    key.push_back(static_cast<char>(record.type >> 8));
+    key.push_back(static_cast<char>(record.type & 0xFF));
+    key += record.rdata;
+    owe(operation, std::move(result), std::move(key));
 }
 
 void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex) {
@@ -220,6 +236,9 @@ void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex
     result.rdata = txt;
     result.ttl = latest[0]->record.ttl;
     owe(operation, std::move(result));
+    // The PTR record that advertised the instance now belongs to a device a browse can list.
+    cache_.markResolved(MdnsCache::keyOf(splitAfter(operation->name, 1).second, kDnsTypePtr),
+                        interfaceIndex, operation->name);
 }
 
 bool MdnsEngine::reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,

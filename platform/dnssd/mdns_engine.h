@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -40,9 +40,19 @@ struct MdnsOperation {
     std::string name;             // wire form of the name asked about
     uint16_t type = 0;            // query: the record type asked for
     uint16_t klass = kDnsClassIn;
-    std::deque<MdnsResult> results;            // owed, oldest first
+    std::list<MdnsResult> results;             // owed, oldest first
     std::map<uint32_t, std::string> resolved;  // resolve: last reported per interface
     int wakeFd = -1;                           // written when results become owed
+    // The additions still owed, by interface, type and record data: the removal of one of them
+    // takes both back, so an owner that falls behind never hears of records that came and went
+    // meanwhile, and never keeps one whose removal was lost.
+    std::unordered_map<std::string, std::list<MdnsResult>::iterator> owedAdds;
+
+    // Moves every result owed to the end of out.
+    void takeResults(std::list<MdnsResult>& out) {
+        out.splice(out.end(), results);
+        owedAdds.clear();
+    }
 };
 
 struct MdnsPacket {
@@ -55,7 +65,10 @@ public:
     struct Settings {
         std::vector<uint32_t> interfaces;  // the indexes queries go out on
         std::size_t cacheCeiling = 65536;
-        // Results owed to one operation at most; past it new results are dropped and counted.
+        // Additions owed to one operation at most; past it new additions are dropped and
+        // counted. Removals are never dropped: each takes back its addition when that is still
+        // owed, and is otherwise owed for an addition its owner took, so they are bounded by
+        // what the owner holds.
         std::size_t resultCeiling = 65536;
         int64_t reconfirmWait = 10000000;  // microseconds
         std::size_t packetLimit = 1440;
@@ -107,7 +120,7 @@ private:
     void report(const MdnsCachedRecord& record, bool add);
     void reportTo(MdnsOperation* operation, const MdnsCachedRecord& record, bool add);
     void reportResolve(MdnsOperation* operation, uint32_t interfaceIndex);
-    void owe(MdnsOperation* operation, MdnsResult result);
+    void owe(MdnsOperation* operation, MdnsResult result, std::string key = {});
     bool wanted(const MdnsCachedRecord& record) const;
     void buildQueries(uint32_t interfaceIndex,
                       const std::vector<std::pair<std::string, uint16_t>>& asked, int64_t now,

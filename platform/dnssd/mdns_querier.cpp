@@ -174,8 +174,8 @@ void runQuerier(Querier* querier) {
         // One line per turn of the thread (up to kPacketsPerTurn packets), not per result.
         if (dropped != 0) {
             aud_log_thread_printf(AUD_LOG_THREAD_WARNING,
-                                  "mdns: %zu results dropped: a reference's results are at their "
-                                  "ceiling\n",
+                                  "mdns: %zu additions dropped: a reference's results are at "
+                                  "their ceiling\n",
                                   dropped);
         }
         for (const MdnsPacket& packet : out)
@@ -361,7 +361,7 @@ bool mdnsQuerierReconfirm(uint32_t interfaceIndex, const std::string& name, uint
     return marked;
 }
 
-void mdnsQuerierTakeResults(MdnsOperation* operation, std::deque<MdnsResult>& out) {
+void mdnsQuerierTakeResults(MdnsOperation* operation, std::list<MdnsResult>& out) {
     std::lock_guard lock(g_mutex);
-    out.swap(operation->results);
+    operation->takeResults(out);
 }

@@ -32,7 +32,7 @@ struct MdnsQuerierSettings {
     // Empty: the system's IPv4 interfaces that are up and multicast, and the loopback one.
     std::vector<MdnsInterface> interfaces;
     std::size_t cacheCeiling = 65536;   // records
-    std::size_t resultCeiling = 65536;  // results owed to one reference at most
+    std::size_t resultCeiling = 65536;  // additions owed to one reference at most
     int64_t reconfirmWait = 10000000;   // microseconds
     int64_t (*clock)() = nullptr;       // microseconds; null: the monotonic clock
 };
@@ -52,7 +52,7 @@ struct MdnsQuerierStats {
     std::size_t cachedRecords = 0;
     std::size_t refusedRecords = 0;
     std::size_t evictedRecords = 0;  // made room for newer records in a full cache
-    std::size_t droppedResults = 0;  // owed to a reference whose results were at their ceiling
+    std::size_t droppedResults = 0;  // additions owed to a reference already at its ceiling
     std::size_t packetsReceived = 0;
     std::size_t packetsIgnored = 0;  // malformed, not a response, wrong port or interface
     std::size_t packetsSent = 0;
@@ -70,4 +70,4 @@ void mdnsQuerierStop(MdnsOperation* operation);
 bool mdnsQuerierReconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,
                           uint16_t klass, const std::string* rdata);
 // Moves the results owed to an operation into out (under the querier's lock).
-void mdnsQuerierTakeResults(MdnsOperation* operation, std::deque<MdnsResult>& out);
+void mdnsQuerierTakeResults(MdnsOperation* operation, std::list<MdnsResult>& out);

@@ -245,6 +245,105 @@ TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
     log->callback = nullptr;
 }
 
+// A flood of made-up names, as a responder sends it (a stream of announcements of new
+// instances), on the querier's first interface.
+class FloodOfNames : public AdhocBrowse {
+protected:
+    // Configures the querier with small ceilings, so that a flood of a few thousand names
+    // overflows them many times, and starts with one place for a resolve.
+    void startSmall(std::size_t cacheCeiling) {
+        MdnsQuerierSettings settings = loopbackQuerierSettings(*responder, fakeClock);
+        settings.cacheCeiling = cacheCeiling;
+        settings.resultCeiling = cacheCeiling;
+        ASSERT_EQ(mdnsQuerierConfigure(settings), kDNSServiceErr_NoError);
+        ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
+        start();
+    }
+    // Sends the next `count` made-up names and waits until the querier has taken them in,
+    // without running the browse.
+    void flood(std::size_t count) {
+        g_now += 1000;  // the cache never makes room with records received at the same time
+        const std::size_t received = mdnsQuerierStats().packetsReceived;
+        responder->flood("_netaudio-arc._udp", sent, count, 4500);
+        sent += count;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!mdnsExchangeQuiet(*responder, received) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bool listed(const char* name) {
+        const db_browse_device* device = db_browse_tree_find_device(tree, name);
+        return device != nullptr && device->media.port == 4440;
+    }
+    void announce(const char* name) {
+        MdnsResponder::Service device =
+            service(name, "_netaudio-arc._udp", {"arcp_vers=4.2", "mf=harbrook"});
+        device.ttl = 4500;
+        g_now += 1000;
+        responder->add(device);
+    }
+
+    std::size_t sent = 0;
+};
+
+// A sustained flood while the worker falls behind (it runs the browse only after every fifth
+// piece): the instances waiting to resolve stay within what the querier's cache holds (no
+// removal is lost, so none waits for a name that is gone), and a device announced right after
+// the flood, while the worker has not yet caught up, is listed.
+TEST_F(FloodOfNames, AWorkerThatFallsBehindKeepsABoundedQueueAndListsANewDevice) {
+    constexpr std::size_t kCache = 200;
+    startSmall(kCache);
+    uint32_t most = 0;
+    for (int piece = 1; piece <= 102; ++piece) {
+        flood(kCache);
+        if (piece % 5 != 0) continue;
+        for (int step = 0; step < 3; ++step)
+            loop.step();
+        most = std::max(most, db_adhoc_browse_get_waiting(browse));
+    }
+    announce("After-Flood");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!listed("After-Flood") && std::chrono::steady_clock::now() < end) {
+        loop.step();
+        most = std::max(most, db_adhoc_browse_get_waiting(browse));
+    }
+    EXPECT_TRUE(listed("After-Flood"));
+    EXPECT_LE(most, kCache);
+}
+
+// The browse bounds its own queue too, whatever its DNS-SD library reports: past 4,096
+// instances waiting per place for a resolve, the oldest never tried are dropped and counted,
+// and a device announced after them is still listed.
+TEST_F(FloodOfNames, TheInstancesWaitingToResolveAreBoundedPerPlace) {
+    startSmall(10000);
+    for (int piece = 0; piece < 10; ++piece) {
+        flood(500);
+        runUntil([] { return false; }, 20);
+    }
+    ASSERT_TRUE(runUntil([&] {
+        return db_adhoc_browse_get_waiting(browse) + db_adhoc_browse_get_dropped(browse) + 1 ==
+               sent;
+    }));
+    EXPECT_EQ(db_adhoc_browse_get_waiting(browse), 4096u);
+    announce("After-Flood");
+    EXPECT_TRUE(runUntil([&] { return listed("After-Flood"); }));
+}
+
+// A device listed before a flood that overflows the querier's cache twentyfold stays listed
+// through it: the cache makes room with made-up names that never resolved, not with the
+// records of a device that did.
+TEST_F(FloodOfNames, ADeviceListedBeforeAFloodStaysListed) {
+    constexpr std::size_t kCache = 200;
+    startSmall(kCache);
+    announce("Listed-Box");
+    ASSERT_TRUE(runUntil([&] { return listed("Listed-Box"); }));
+    for (int piece = 0; piece < 20; ++piece) {
+        flood(kCache);
+        runUntil([] { return false; }, 50);
+        ASSERT_TRUE(listed("Listed-Box")) << "after " << sent << " made-up names";
+    }
+    EXPECT_GT(mdnsQuerierStats().evictedRecords, 10 * kCache);  // the cache did overflow
+}
+
 TEST_F(AdhocBrowse, MaximumSocketsAndStates) {
     EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 3),
               AUD_ERR_INVALIDPARAMETER);  // 3 types need 4

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,9 +335,14 @@ TEST_F(DnsSdLoopback, AFloodStaysAtTheCacheCeiling) {
         const MdnsQuerierStats stats = mdnsQuerierStats();
         return stats.evictedRecords + stats.refusedRecords == 150;
     };
-    ASSERT_TRUE(processUntil(ref, [&] {
-        return settled() && events.size() == 50 + 2 * mdnsQuerierStats().evictedRecords;
-    }));
+    // What the browse holds: every addition taken, less every removal.
+    const auto held = [&] {
+        std::map<std::string, int> names;
+        for (const BrowseEvent& event : events)
+            names[event.name] += (event.flags & kDNSServiceFlagsAdd) ? 1 : -1;
+        return std::count_if(names.begin(), names.end(), [](const auto& n) { return n.second; });
+    };
+    ASSERT_TRUE(processUntil(ref, [&] { return settled() && held() == 50; }));
     EXPECT_GT(mdnsQuerierStats().evictedRecords, 0u);
     EXPECT_EQ(mdnsQuerierStats().cachedRecords, 50u);
 }
@@ -445,16 +451,16 @@ TEST_F(DnsSdLoopback, AFullCacheStillAdmitsARealDevice) {
     EXPECT_LE(mdnsQuerierStats().cachedRecords, 100u);
 }
 
-// A flood into a reference whose results nobody takes: the results owed to it stop at their
-// ceiling, the rest are dropped and counted, and once they are taken a device announced after
-// the flood still arrives.
-TEST_F(DnsSdLoopback, ResultsNobodyTakesStopAtTheirCeiling) {
+// A flood into a reference whose results nobody takes: what it is owed stays within what the
+// cache holds (an addition and its removal both still owed take each other back), nothing is
+// dropped, and a device announced after the flood still arrives.
+TEST_F(DnsSdLoopback, ResultsNobodyTakesStayWithinTheCache) {
     start(false, 1000);
     std::vector<BrowseEvent> events;
     DNSServiceRef ref = browse(&events);
-    // Every record past the first 1,000 pushes one out: an add and a removal owed for each.
-    const std::size_t ceiling = MdnsQuerierSettings{}.resultCeiling;
-    const std::size_t records = 1000 * (ceiling / 2000 + 2);
+    // Every record past the first 1,000 pushes one out; more records than a reference was
+    // allowed to be owed before.
+    const std::size_t records = 1000 * (MdnsQuerierSettings{}.resultCeiling / 2000 + 2);
     for (std::size_t first = 0; first < records; first += 1000) {
         const std::size_t received = mdnsQuerierStats().packetsReceived;
         responder->flood("_netaudio-arc._udp", first, 1000, 4500);
@@ -462,11 +468,11 @@ TEST_F(DnsSdLoopback, ResultsNobodyTakesStopAtTheirCeiling) {
     }
     const MdnsQuerierStats flooded = mdnsQuerierStats();
     ASSERT_EQ(flooded.evictedRecords + flooded.refusedRecords, records - 1000);
-    const std::size_t owed = 1000 + 2 * flooded.evictedRecords;
-    ASSERT_GT(owed, ceiling);
     ASSERT_TRUE(processWithin(ref, kWait));  // every result owed, in one call
-    EXPECT_EQ(events.size(), ceiling);
-    EXPECT_EQ(mdnsQuerierStats().droppedResults, owed - ceiling);
+    EXPECT_EQ(events.size(), 1000u);
+    EXPECT_TRUE(std::all_of(events.begin(), events.end(),
+                            [](const BrowseEvent& e) { return e.flags & kDNSServiceFlagsAdd; }));
+    EXPECT_EQ(mdnsQuerierStats().droppedResults, 0u);
     MdnsResponder::Service real = arcService("Real Box");
     real.ttl = 4500;
     responder->add(real);

@@ -6,7 +6,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dnssd/dns_name.h"
@@ -73,8 +75,16 @@ protected:
         return messages;
     }
 
+    // Takes what the browse is owed, as its reference's reader does, into `taken`.
+    void take() {
+        std::list<MdnsResult> owed;
+        browse.takeResults(owed);
+        taken.insert(taken.end(), owed.begin(), owed.end());
+    }
+
     MdnsEngine engine;
     MdnsOperation browse;
+    std::vector<MdnsResult> taken;
 };
 
 TEST_F(MdnsEngineClock, ContinuousQueryingDoublesItsInterval) {
@@ -91,10 +101,11 @@ TEST_F(MdnsEngineClock, RefreshQueriesAtEightyToNinetySevenPercentThenRemoval) {
     engine.start(&browse, 0);
     runAt(0);
     engine.receive(answer(100), 4, 0);
-    ASSERT_EQ(browse.results.size(), 1u);
-    EXPECT_TRUE(browse.results[0].add);
-    EXPECT_EQ(browse.results[0].name, "dev");
-    EXPECT_EQ(browse.results[0].interfaceIndex, 4u);
+    take();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_TRUE(taken[0].add);
+    EXPECT_EQ(taken[0].name, "dev");
+    EXPECT_EQ(taken[0].interfaceIndex, 4u);
 
     // Continuous querying carries the record as a known answer while it is fresh.
     const auto early = runAt(1);
@@ -116,10 +127,11 @@ TEST_F(MdnsEngineClock, RefreshQueriesAtEightyToNinetySevenPercentThenRemoval) {
         EXPECT_GE(refreshes[i], windows[i][0]);
         EXPECT_LE(refreshes[i], windows[i][1]);
     }
-    EXPECT_EQ(browse.results.size(), 1u);
+    EXPECT_TRUE(browse.results.empty());
     runAt(100);
-    ASSERT_EQ(browse.results.size(), 2u);
-    EXPECT_FALSE(browse.results[1].add);
+    take();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_FALSE(taken[1].add);
     EXPECT_EQ(engine.cachedRecords(), 0u);
     engine.stop(&browse);
 }
@@ -128,12 +140,46 @@ TEST_F(MdnsEngineClock, AnAnswerSeenAgainIsNotReportedTwiceAndRestartsItsLifetim
     engine.start(&browse, 0);
     engine.receive(answer(100), 4, 0);
     engine.receive(answer(100), 4, 90 * kSecond);
-    EXPECT_EQ(browse.results.size(), 1u);
+    take();
+    EXPECT_EQ(taken.size(), 1u);
     runAt(150);
-    EXPECT_EQ(browse.results.size(), 1u);
+    take();
+    EXPECT_EQ(taken.size(), 1u);
     runAt(190);
-    EXPECT_EQ(browse.results.size(), 2u);
+    take();
+    EXPECT_EQ(taken.size(), 2u);
     engine.stop(&browse);
+}
+
+// An owner that falls behind: an addition still owed and its removal take each other back,
+// and a removal is owed even when the additions owed are at their ceiling, so the owner never
+// keeps a record that is gone. Additions past the ceiling are dropped and counted.
+TEST_F(MdnsEngineClock, ARemovalIsNeverDroppedAndTakesBackItsAdditionStillOwed) {
+    MdnsEngine::Settings small = settings();
+    small.resultCeiling = 2;
+    MdnsEngine bounded(small);
+    bounded.start(&browse, 0);
+    const auto ptr = [](const char* instance, uint32_t ttl) {
+        DnsMessage message = answer(ttl);
+        message.answers[0].rdata =
+            wire((std::string(instance) + "._netaudio-arc._udp.local").c_str());
+        return message;
+    };
+    bounded.receive(ptr("taken", 10), 4, 0);
+    take();
+    bounded.receive(ptr("owed", 20), 4, 1);
+    bounded.receive(ptr("stays", 100), 4, 2);
+    bounded.receive(ptr("dropped", 100), 4, 3);  // past the ceiling of two additions owed
+    EXPECT_EQ(bounded.droppedResults(), 1u);
+    std::vector<MdnsPacket> out;
+    bounded.run(30 * kSecond, out);  // "taken" and "owed" expire
+    take();
+    std::vector<std::pair<std::string, bool>> seen;
+    for (const MdnsResult& result : taken)
+        seen.emplace_back(result.name, result.add);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                        {"taken", true}, {"stays", true}, {"taken", false}}));
+    bounded.stop(&browse);
 }
 
 TEST_F(MdnsEngineClock, ManyKnownAnswersContinueInTruncatedPackets) {
@@ -171,9 +217,12 @@ TEST_F(MdnsEngineClock, ACacheFlushRemovesOnlyTheOlderRecordsOfItsSet) {
     engine.receive(address(3, false), 4, 3 * kSecond / 2);
     engine.receive(address(1, true), 4, 2 * kSecond);  // .1 again: .2 goes, .3 is too new
     engine.receive(address(1, true), 4, 2 * kSecond + 1);
+    std::list<MdnsResult> results;
+    lookup.takeResults(results);  // the additions, taken before the removals are owed
     runAt(3.5);
+    lookup.takeResults(results);
     std::vector<uint32_t> removed;
-    for (const MdnsResult& result : lookup.results) {
+    for (const MdnsResult& result : results) {
         if (!result.add) removed.push_back(ntohl(result.address));
     }
     EXPECT_EQ(removed, std::vector<uint32_t>{0x0A000002u});
