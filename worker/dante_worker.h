@@ -129,9 +129,10 @@ public:
     // Set after every rebuild of the adapter table; read and cleared by the interfaces dialog.
     std::atomic<bool> adapterTableChanged{false};
 
-    // How long the window waits for the worker to pause: one turn of the worker is at most
-    // some 30 ms; a longer wait means a long wait of its own, which the window does not share.
-    static constexpr std::chrono::milliseconds kPauseTimeout{300};
+    // How long the window waits for the worker to pause: a turn of the worker is some 30 ms,
+    // and a loaded machine may keep a ready thread from its CPU for a while; a longer wait is a
+    // long wait of the worker's own, which the window does not share.
+    static constexpr std::chrono::milliseconds kPauseTimeout{500};
 
     // Pausing (the window's reads of the browse, the Domain Manager dialogs): pause() returns
     // true once the worker is outside the library, and at once when its thread is not started
