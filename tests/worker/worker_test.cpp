@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -535,7 +536,10 @@ TEST_F(WorkerTest, APauseDuringALongWaitOfTheWorkerIsRefusedInTime) {
         c.enterLongWait();
         const auto asked = std::chrono::steady_clock::now();
         EXPECT_FALSE(worker().pause());
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+        const auto took = std::chrono::steady_clock::now() - asked;
+        std::printf("%s: pause refused after %.1f ms\n", c.name,
+                    std::chrono::duration<double, std::milli>(took).count());
+        EXPECT_LT(took, 1s);
         EXPECT_FALSE(worker().isPaused());
         c.leaveIt();
         services.reset();
@@ -581,7 +585,10 @@ TEST_F(WorkerTest, AnUnsubscriptionWhileTheWorkerIsHeldRunsAfterTheHoldInOrder) 
     ASSERT_TRUE(worker().pause());
     const auto asked = std::chrono::steady_clock::now();
     services->link().unsubscribeDevice(device.identity());
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    std::printf("unsubscribe while held: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(took).count());
+    EXPECT_LT(took, 1s);
     worker().resume();
     EXPECT_TRUE(eventually([&] {
         return !subscribed(CONMON_CHANNEL_TYPE_KEEPALIVE) &&
@@ -610,7 +617,10 @@ TEST_F(WorkerTest, AStopDuringAReconnectToAHungServiceEndsTheWorkerAtOnce) {
     hangTheServiceDuringAReconnect();
     const auto started = std::chrono::steady_clock::now();
     services->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+    const auto took = std::chrono::steady_clock::now() - started;
+    std::printf("stop during a reconnect to a hung service: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(took).count());
+    EXPECT_LT(took, 2500ms);
     EXPECT_TRUE(worker().hasExited());
 }
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -60,7 +62,10 @@ TEST(LoadLinkStopTest, TheLinksEndAfterTheStopDoesNotWaitForAnUnansweredSubscrip
     const auto stopping = Clock::now();
     services->stop();
     link.reset();
-    EXPECT_LT(Clock::now() - stopping, 2s);
+    const auto took = Clock::now() - stopping;
+    std::printf("stop and the loading link's end: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(took).count());
+    EXPECT_LT(took, 2s);
     EXPECT_TRUE(ended);
     EXPECT_FALSE(subscribed);
     services.reset();
