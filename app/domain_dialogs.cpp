@@ -63,12 +63,15 @@ bool DanteDomainDlg::OnInitDialog() {
     return true;
 }
 
-dante_domain_handler_state DanteDomainDlg::state() const {
+std::optional<dante_domain_handler_state> DanteDomainDlg::readState() const {
     DomainManagerClient* client = links_.worker->domainManager().client();
     if (client == nullptr) return DANTE_DOMAIN_HANDLER_STATE_DISABLED;
     return whileWorkerPaused(
-               *links_.worker, [client] { return client->state(); }, workerHeld_)
-        .value_or(DANTE_DOMAIN_HANDLER_STATE_DISABLED);
+        *links_.worker, [client] { return client->state(); }, workerHeld_);
+}
+
+dante_domain_handler_state DanteDomainDlg::state() const {
+    return readState().value_or(DANTE_DOMAIN_HANDLER_STATE_DISABLED);
 }
 
 bool DanteDomainDlg::loginRuleHolds(dante_domain_handler_state current) const {
@@ -187,11 +190,16 @@ void DanteDomainDlg::OnTimer(TimerId id) {
             messageBox(this, kTextCheckUsernamePassword, kTitleLoginError,
                        MessageBoxIcon::Exclamation);
         }
-        if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED && !loginAttempted_) holdWorker(true);
+        if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED && !loginAttempted_) {
+            holdWorker(true);
+            startRefused_ = !workerHeld_;
+        }
         updateStatus();
     } else if (serverDialog_ != nullptr && serverDialog_->modeChanged) {
         startDiscovery();
         serverDialog_->modeChanged = false;
+    } else if (startRefused_ && !logoutPending_) {
+        startDiscovery();
     }
     if (logoutPending_ && (!links_.isIdle || links_.isIdle())) {
         logoutPending_ = false;
@@ -202,21 +210,24 @@ void DanteDomainDlg::OnTimer(TimerId id) {
 
 // Automatic mode looks for a Domain Manager (the server found comes with the change to
 // DISCONNECTED); a connected Domain Manager keeps the worker paused while the dialog is open.
+// When the worker did not pause for it, the timer tries again.
 void DanteDomainDlg::startDiscovery() {
     DomainManagerLink& link = links_.worker->domainManager();
-    const dante_domain_handler_state current = state();
+    const std::optional<dante_domain_handler_state> current = readState();
+    startRefused_ = !current.has_value();
+    if (startRefused_) return;
     if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
         holdWorker(true);
+        startRefused_ = !workerHeld_;
         return;
     }
     if (link.connectionMode() == DomainManagerLink::Automatic) {
         debugPrintf("Discovering Domain Manager\n");
-        const aud_error result =
-            whileWorkerPaused(
-                *links_.worker, [&link] { return link.startDiscovery(0); }, workerHeld_)
-                .value_or(AUD_ERR_TIMEDOUT);
-        if (result != AUD_SUCCESS)
-            debugPrintf("Error starting ddm discovery: %s\n", aud_error_get_name(result));
+        const std::optional<aud_error> result = whileWorkerPaused(
+            *links_.worker, [&link] { return link.startDiscovery(0); }, workerHeld_);
+        startRefused_ = !result.has_value();
+        if (result && *result != AUD_SUCCESS)
+            debugPrintf("Error starting ddm discovery: %s\n", aud_error_get_name(*result));
     }
     updateStatus();
 }

@@ -7,9 +7,12 @@
 //
 // The Domain Manager client belongs to the worker: these dialogs call it only with the worker
 // paused (and keep it paused while the login dialog is open on a connected Domain Manager, so
-// no device traffic flows meanwhile).
+// no device traffic flows meanwhile). A pause the worker refuses (a long wait of its own) does
+// not hold the window: the state reads as DISABLED, a logout says it could not be done, and the
+// discovery's start or the hold is tried again on the dialog's timer.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dante/domain/dante_domain_handler.h"
@@ -47,6 +50,8 @@ public:
     dante_domain_handler_state state() const;
 
 private:
+    // The client's state; none when the worker did not pause for the read.
+    std::optional<dante_domain_handler_state> readState() const;
     void startDiscovery();
     bool loginRuleHolds(dante_domain_handler_state state) const;
     void holdWorker(bool hold);
@@ -56,6 +61,7 @@ private:
     bool loginAttempted_ = false;
     bool logoutPending_ = false;
     bool workerHeld_ = false;
+    bool startRefused_ = false;  // startDiscovery found the worker in a long wait: try again
     DanteDDMServerDlg* serverDialog_ = nullptr;
 };
 

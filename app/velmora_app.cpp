@@ -88,6 +88,10 @@ int CHarbrookControllerApp::run() {
                 &dialog, [&] { settings_.onMainDialog(dialog); }, Qt::QueuedConnection);
         }
         dialog.doModal();
+        // From here the process ends: no thread waits for the ConMon service any more (the
+        // dialog's loading link and the device manager join threads that may be waiting for a
+        // subscription's result).
+        services.link().abandonWaits();
         instance.setActivationHandler({});
     }
     debugPrintf("Stopping the Dante worker\n");

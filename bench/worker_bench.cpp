@@ -10,6 +10,14 @@
 // logic at all; the whole round trip takes 1.9 to 3.1 times, pinned to one CPU (taskset -c 3)
 // or to two (taskset -c 3,4). The goal sits just above, at 3.5x.
 //
+// The stop at exit (the time from the end of the main window to the end of the process, which
+// the user waits): the worker stopped while another thread (the device manager's, a
+// configuration load's) waits for the result of a subscription the service leaves unanswered
+// (4 s) and the worker waits for the CONNECT of a reconnect to a hung service (2 s), until the
+// worker and that thread have ended. "stop_ms" (goal: at most 1 s; it took 2 to 4 s when the
+// stop waited them out), against "floor_ms", the same stop with the service answering and no
+// subscription waiting, in the same iteration.
+//
 // Requests per second with 1, 16, 64 and 256 simulated devices on the service: a batch of
 // requests spread over the subscribed devices; "us_per_request" should stay flat as the devices
 // grow. The ConMon client keeps at most 96 subscription entries (CONMON_RX_TABLE_SIZE), two per
@@ -18,14 +26,17 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/ratio_report.h"
 #include "bench/udp_ping_pong.h"
 #include "comm/vendor_message_ids.h"
+#include "dante/conmon/conmon_ipc.h"
 #include "dante/runtime/aud_platform.h"
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
@@ -147,9 +158,91 @@ void BM_RequestsPerSecondByDevices(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestsPerSecondByDevices)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->UseRealTime();
 
+// Until the condition holds, at most 10 s.
+bool eventually(const std::function<bool()>& done) {
+    const Clock::time_point bound = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (Clock::now() > bound) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// One start and stop of the worker against the service; with `stuck`, the stop comes while a
+// thread waits for an unanswered subscription and the worker for a hung service's CONNECT.
+// The seconds of the stop and the join, or below 0 when the scene was not reached.
+double secondsToStop(bool stuck) {
+    ConMonStandIn service;
+    service.start();
+    SimulatedDevice::Config config;
+    config.name = L"bench-stop";
+    SimulatedDevice device(service, config);
+    DanteServices::Settings settings;
+    settings.link.serverPort = service.port();
+    settings.link.serviceKeepAlive = std::chrono::milliseconds(100);
+    settings.link.serviceTimeout = std::chrono::milliseconds(500);
+    settings.worker.reconnectInterval = std::chrono::milliseconds(100);
+    settings.worker.configurationManager.connectTimeout = std::chrono::milliseconds(50);
+    settings.worker.watchInterfaces = false;
+    DanteServices services(std::move(settings));
+    if (!services.start() || !services.link().subscribeDevice(device.identity())) return -1;
+    std::thread subscriber;
+    if (stuck) {
+        DeviceIdentity unknown = device.identity();
+        unknown.deviceName = L"bench-gone";
+        const std::size_t subscribes = service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+        subscriber =
+            std::thread([&services, unknown] { services.link().subscribeDevice(unknown); });
+        const bool scene =
+            eventually([&] { return service.count(CONMON_IPC_OPCODE_SUBSCRIBE) > subscribes; }) &&
+            [&] {
+                service.setSilent(true);
+                const std::size_t connects = service.count(CONMON_IPC_OPCODE_CONNECT);
+                return eventually(
+                    [&] { return service.count(CONMON_IPC_OPCODE_CONNECT) > connects; });
+            }();
+        if (!scene) {
+            subscriber.join();
+            return -1;
+        }
+    }
+    const Clock::time_point start = Clock::now();
+    services.stop();
+    if (subscriber.joinable()) subscriber.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    service.stop();
+    return seconds;
+}
+
+void BM_StopWithAnUnansweredSubscriptionAndAHungService(benchmark::State& state) {
+    aud_platform_init();
+    double stopMs = 0;
+    double floorMs = 0;
+    for (auto _ : state) {
+        const double stuck = secondsToStop(true);
+        const double floor = secondsToStop(false);
+        if (stuck < 0 || floor < 0) {
+            state.SkipWithError("the worker did not reach the scene against the stand-in");
+            return;
+        }
+        state.SetIterationTime(stuck);
+        stopMs += stuck * 1e3;
+        floorMs += floor * 1e3;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["stop_ms"] = stopMs / iterations;
+    state.counters["floor_ms"] = floorMs / iterations;
+    state.counters[kRatio] = stopMs / floorMs;
+}
+BENCHMARK(BM_StopWithAnUnansweredSubscriptionAndAHungService)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "round trip through the worker <= 3.5x a bare UDP ping-pong", .benchmark = "BM_RequestRoundTripThroughTheWorker/manual_time", .atMost = 3.5},
+    {.goal = "worker stop with an unanswered subscription and a hung service <= 1000 ms", .benchmark = "BM_StopWithAnUnansweredSubscriptionAndAHungService/manual_time", .counter = "stop_ms", .atMost = 1000.0},
 };
 // clang-format on
 

@@ -28,6 +28,10 @@ void DanteWorker::start() {
     if (thread_.joinable()) return;
     stopRequested_ = false;
     exited_ = false;
+    {
+        std::lock_guard lock(stateMutex_);
+        startedUp_ = false;
+    }
     thread_ = std::thread([this] { workerThread(); });
 }
 
@@ -40,6 +44,7 @@ void DanteWorker::stop() {
     if (!thread_.joinable()) return;
     stopRequested_ = true;
     running_ = false;
+    link_.abandonWaits();
     api_.g_wakeSemaphore.release();
     thread_.join();
 }
@@ -207,11 +212,23 @@ bool DanteWorker::pause(std::chrono::milliseconds timeout) {
     if (!thread_.joinable()) return true;
     api_.g_wakeSemaphore.release();
     std::unique_lock lock(stateMutex_);
-    if (stateChanged_.wait_for(lock, timeout, [this] { return pauseAcknowledged_ || exited_; }))
-        return true;
+    const auto pausedOrEnded = [this] { return pauseAcknowledged_ || exited_; };
+    // Its start-up and its long waits keep the worker in the library for seconds: no use
+    // waiting for them.
+    stateChanged_.wait_for(lock, timeout,
+                           [&] { return pausedOrEnded() || !startedUp_ || inLongWait_; });
+    if (pausedOrEnded()) return true;
     // The worker did not come out in time: this request is withdrawn, so that it goes on.
     releaseHoldLocked();
     return false;
+}
+
+void DanteWorker::setInLongWait(bool inLongWait) {
+    {
+        std::lock_guard lock(stateMutex_);
+        inLongWait_ = inLongWait;
+    }
+    stateChanged_.notify_all();
 }
 
 void DanteWorker::resume() {

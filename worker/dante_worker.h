@@ -19,10 +19,11 @@
 // reconnect interval until the service is back.
 //
 // Other threads: pause() (the window's reads of the browse, the Domain Manager dialogs) returns
-// once the worker has acknowledged it and is outside the library; setInterfaces() asks for an
-// interface change; the adapter table and the selected names are guarded by one lock. The
-// worker itself never waits for the window (its notices to the window are posted), so the
-// window's pause is bounded by one turn of the worker.
+// once the worker has acknowledged it and is outside the library, or refuses after a short
+// bound, at once while the worker is in a long wait of its own (its start-up, an interface
+// switch, connecting to the ConMon service); setInterfaces() asks for an interface change; the
+// adapter table and the selected names are guarded by one lock. The worker itself never waits
+// for the window (its notices to the window are posted).
 
 #include <atomic>
 #include <chrono>
@@ -110,7 +111,9 @@ public:
     void start();
     bool waitUntilRunning(std::chrono::milliseconds timeout);
     // Clears running and waits for exited; every queued request and the message in flight are
-    // ended (each callback called once).
+    // ended (each callback called once). The waits on the ConMon link end at once
+    // (ConMonAPI::abandonWaits), so neither a connect to a service that does not answer nor
+    // another thread's subscription keeps the stop.
     void stop();
 
     // The thread procedure.
@@ -126,12 +129,19 @@ public:
     // Set after every rebuild of the adapter table; read and cleared by the interfaces dialog.
     std::atomic<bool> adapterTableChanged{false};
 
+    // How long the window waits for the worker to pause: a turn of the worker is some 30 ms,
+    // and a loaded machine may keep a ready thread from its CPU for a while; a longer wait is a
+    // long wait of the worker's own, which the window does not share.
+    static constexpr std::chrono::milliseconds kPauseTimeout{500};
+
     // Pausing (the window's reads of the browse, the Domain Manager dialogs): pause() returns
-    // true once the worker is outside the library; it stays there until every successful
-    // pause has had its resume() (pauses nest: a read while a dialog holds the worker does not
-    // let it go). After the time-out pause() returns false and withdraws its request, so the
-    // worker goes on and no resume() is due. On the worker itself it only sets the hold.
-    bool pause(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // true once the worker is outside the library, and at once when its thread is not started
+    // or has ended; the worker stays out until every successful pause has had its resume()
+    // (pauses nest: a read while a dialog holds the worker does not let it go). After the
+    // time-out, or at once while the worker is starting up or in a long wait of its own, pause()
+    // returns false and withdraws its request, so the worker goes on and no resume() is due. On
+    // the worker itself it only sets the hold.
+    bool pause(std::chrono::milliseconds timeout = kPauseTimeout);
     void resume();
     bool isPaused() const { return pauseAcknowledged_; }
     // One library step for a caller that paused the worker (Domain Manager logout).
@@ -180,6 +190,19 @@ private:
     void setServiceStatus(ServiceStatus status);
     void acknowledgePause();
     void releaseHoldLocked();  // one pause ended (stateMutex_ held)
+    // Marks, for its scope, a wait of the worker that may last seconds (connecting to the
+    // ConMon service, an interface switch): pauses asked meanwhile are refused at once.
+    class LongWait {
+    public:
+        explicit LongWait(DanteWorker& worker) : worker_(worker) { worker_.setInLongWait(true); }
+        ~LongWait() { worker_.setInLongWait(false); }
+        LongWait(const LongWait&) = delete;
+        LongWait& operator=(const LongWait&) = delete;
+
+    private:
+        DanteWorker& worker_;
+    };
+    void setInLongWait(bool inLongWait);
     static void onWakeDescriptor(int cause, aud_socket socket, unsigned setIndex, void* context);
 
     DanteAPI& api_;
@@ -215,6 +238,7 @@ private:
     std::atomic<bool> pauseRequested_{false};
     std::atomic<bool> pauseAcknowledged_{false};
     int pauseHolds_ = 0;  // pauses not yet resumed or withdrawn (stateMutex_)
+    bool inLongWait_ = false;  // stateMutex_
     bool startedUp_ = false;
     std::atomic<std::thread::id> workerId_{};
 
@@ -234,14 +258,15 @@ private:
 // The trace name of a service status.
 const char* serviceStatusName(DanteWorker::ServiceStatus status);
 
-// Runs `work` with the worker out of the library: at once when the worker does not run or the
-// caller already holds a pause, otherwise between a pause() and its resume(). When the worker
-// did not pause in time, `work` does not run (it would touch the library beside the worker)
-// and the result is none.
+// Runs `work` with the worker out of the library: at once when the caller already holds a
+// pause, otherwise between a pause() and its resume() (which holds at once when the worker's
+// thread is not started or has ended; its start-up counts as a long wait). When the worker did
+// not pause in time, `work` does not run (it would touch the library beside the worker) and
+// the result is none.
 template <typename Work>
 auto whileWorkerPaused(DanteWorker& worker, Work work, bool alreadyPaused = false)
     -> std::optional<decltype(work())> {
-    if (alreadyPaused || !worker.isRunning()) return work();
+    if (alreadyPaused) return work();
     if (!worker.pause()) {
         debugPrintf(
             "!! The Dante worker did not pause in time: the Dante library is not used now\n");

@@ -40,6 +40,7 @@ void DanteWorker::startBrowse() {
 
 void DanteWorker::refreshBrowseNetworks() {
     debugPrintf("DanteAPI::refreshBrowseNetworks()\n");
+    const LongWait longWait(*this);
     const bool wasConnected = connected_;
     api_.clearRequests();
     if (browseMade_) {

@@ -27,6 +27,7 @@ void DanteWorker::setServiceStatus(ServiceStatus status) {
 }
 
 void DanteWorker::startConMon() {
+    const LongWait longWait(*this);
     const ServiceStatus before = serviceStatus_;
     if (link_.Start(root_) == AUD_SUCCESS) {
         connected_ = true;

@@ -65,7 +65,14 @@ void ConMonAPI::resetState() {
 
 aud_error ConMonAPI::stepUntil(const std::function<bool()>& done,
                                std::chrono::milliseconds timeout) {
-    return DapiStepUntil(runtime_, done, timeout, [this] { return now(); });
+    const aud_error result = DapiStepUntil(
+        runtime_, [this, &done] { return done() || abandoned_; }, timeout,
+        [this] { return now(); });
+    return result == AUD_SUCCESS && !done() ? AUD_ERR_INTERRUPTED : result;
+}
+
+void ConMonAPI::abandonWaits() {
+    if (!abandoned_.exchange(true)) debugPrintf("ConMon link: every wait is abandoned\n");
 }
 
 aud_error ConMonAPI::Start(dapi_handle* root) {

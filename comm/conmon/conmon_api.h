@@ -12,11 +12,14 @@
 // window checks and every library callback run on the thread that drives the library (the
 // Dante worker, with DapiStep). The subscription operations may be called on any thread: on
 // another thread they hand their library calls to the worker through a wake socket of the
-// worker's event loop (the library's own way for another thread to reach it) and wait for the
-// results, so the library is only ever used on the worker. setResponseCallback, sendPacket and
-// sendAudinateQuery are the dispatcher's (worker); endRetransmissions and abandonMessageInFlight
-// may come from any thread. The transaction state is guarded by one lock, and no callback is
-// ever called while it is held.
+// worker's event loop (the library's own way for another thread to reach it), in one queue in
+// the order they were asked for, so the library is only ever used on the worker. A
+// subscription waits for its call and the service's result; an unsubscription never waits: it
+// is queued and runs at the worker's next step, also one that comes only after a pause of the
+// worker. At the program's stop abandonWaits() ends every wait on the link at once.
+// setResponseCallback, sendPacket and sendAudinateQuery are the dispatcher's (worker);
+// endRetransmissions and abandonMessageInFlight may come from any thread. The transaction state is
+// guarded by one lock, and no callback is ever called while it is held.
 //
 // The transaction of the message in flight: idle -> sent (in flight, deadline) -> one of
 //   - the reply of the awaited message id (and channel) from the device it was sent to: the
@@ -96,10 +99,19 @@ public:
     // closed again).
     aud_error Start(dapi_handle* root);
     // Frees the configuration, disconnects and deletes the client; the message in flight is
-    // abandoned and waiting subscription calls fail. Runs before the root handle is deleted
-    // (the destructor closes too).
+    // abandoned, waiting subscription calls fail and queued unsubscriptions are left (the
+    // subscriptions end with the connection). Runs before the root handle is deleted (the
+    // destructor closes too).
     void close();
     bool isStarted() const { return client_ != nullptr; }
+    // Ends every wait on the link at once, and makes every later one fail at once, with
+    // INTERRUPTED: a subscription's wait for the worker to run its call and for the service's
+    // result (subscribeDevice, subscribeDeviceChannel and isDeviceSubscribed give failure, on
+    // any thread, the worker's own included), and Start's waits for the service. For the
+    // program's stop, so that no thread's end waits for a service that does not answer; it
+    // holds for the rest of the link's life. Any thread; unsubscriptions are not affected.
+    void abandonWaits();
+    bool waitsAbandoned() const { return abandoned_; }
     // Whether the ConMon service was lost since Start: a send or read refused, or nothing
     // from the service for serviceTimeout (the client sends it a KEEPALIVE every
     // serviceKeepAlive). The client is then disconnected and the message in flight was
@@ -147,15 +159,23 @@ public:
     static std::wstring subscriptionTableFullMessage(std::wstring_view deviceName);
 
     // Subscribes one channel of the device (CONMON_CHANNEL_TYPE_KEEPALIVE or _STATUS) and
-    // waits for the service's result. A full table fails at once with a trace line naming
-    // the limit. One handshake at a time: concurrent callers wait their turn.
+    // waits for the service's result (at most subscribeTimeout for the worker to run the call,
+    // then as long for the result; not at all once the waits are abandoned). A full table fails
+    // at once with a trace line naming the limit. One handshake at a time: concurrent callers
+    // wait their turn.
     SubscribeOutcome subscribeDeviceChannel(const DeviceIdentity& identity,
                                             std::uint16_t channelType);
     // Subscribes the device's keep-alive channel and, when that succeeded, its status channel;
     // true when both succeeded. When the status channel finds the table full, the keep-alive
-    // entry is given back at once. The outcome of the last channel tried goes to `outcome`.
+    // entry is given back (as unsubscribeDevice does). The outcome of the last channel tried
+    // goes to `outcome`.
     bool subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome* outcome = nullptr);
-    // Ends both subscriptions.
+    // Ends both subscriptions (keep-alive, then status) and returns at once: never waits and
+    // never drops them. On the worker they run at once; on any other thread they are queued
+    // behind the library calls other threads asked for before, and the worker runs them at its
+    // next library step (after the end of a pause that holds it; the holder of a pause that
+    // steps the library runs them in its step). Without a client there is nothing to end: the
+    // subscriptions went with the connection (traced).
     void unsubscribeDevice(const DeviceIdentity& identity);
     // Whether a keep-alive subscription entry for the device exists.
     bool isDeviceSubscribed(const DeviceIdentity& identity);
@@ -242,6 +262,11 @@ private:
     // Subscriptions and the worker's wake socket (conmon_api_subscribe.cpp).
     aud_error openWakeSocket();
     void closeWakeSocket();
+    // Queues the call for the worker and wakes it; false when the link has no wake socket.
+    bool queueForWorker(const std::shared_ptr<PendingCall>& call);
+    // Runs the call on the worker and waits for it (at most subscribeTimeout for the worker to
+    // come to it): its result, NOTCONN without a client, TIMEDOUT, or INTERRUPTED once the
+    // waits are abandoned.
     aud_error runOnWorker(const std::function<aud_error()>& call);
     void runPendingCalls();
     aud_error waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag);
@@ -292,6 +317,7 @@ private:
     std::function<void()> networksChanged_;
     std::function<void()> serviceLostCallback_;
     std::atomic<bool> serviceLost_{false};
+    std::atomic<bool> abandoned_{false};  // abandonWaits()
 
     // Start and registrations.
     std::atomic<bool> connectDone_{false};

@@ -72,6 +72,12 @@ void ConMonAPI::closeWakeSocket() {
         wakeWrite_ = -1;
         dropped.swap(calls_);
     }
+    if (!dropped.empty()) {
+        debugPrintf(
+            "ConMon link closed with %zu library calls queued: they do not run (the "
+            "subscriptions end with the connection)\n",
+            dropped.size());
+    }
     // Calls that will never run fail, so their callers stop waiting.
     for (const std::shared_ptr<PendingCall>& call : dropped) {
         call->result = AUD_ERR_NOTCONN;
@@ -99,29 +105,31 @@ void ConMonAPI::runPendingCalls() {
     }
 }
 
+bool ConMonAPI::queueForWorker(const std::shared_ptr<PendingCall>& call) {
+    std::lock_guard lock(callsMutex_);
+    if (wakeWrite_ < 0) return false;
+    calls_.push_back(call);
+    const char wake = 0;
+    ::send(wakeWrite_, &wake, 1, MSG_NOSIGNAL);
+    return true;
+}
+
 aud_error ConMonAPI::runOnWorker(const std::function<aud_error()>& call) {
+    if (abandoned_) return AUD_ERR_INTERRUPTED;
     if (client_ == nullptr) return AUD_ERR_NOTCONN;
     if (onWorkerThread()) return call();
     auto pending = std::make_shared<PendingCall>();
     pending->run = call;
-    {
-        std::lock_guard lock(callsMutex_);
-        if (wakeWrite_ < 0) return AUD_ERR_NOTCONN;
-        calls_.push_back(pending);
-        const char wake = 0;
-        ::send(wakeWrite_, &wake, 1, MSG_NOSIGNAL);
-    }
+    if (!queueForWorker(pending)) return AUD_ERR_NOTCONN;
     const TimePoint deadline = now() + settings_.subscribeTimeout;
     while (!pending->done.load(std::memory_order_acquire)) {
-        if (now() >= deadline) {
+        const bool abandoned = abandoned_;
+        if (abandoned || now() >= deadline) {
             std::lock_guard lock(callsMutex_);
-            const auto queued = std::find(calls_.begin(), calls_.end(), pending);
-            if (queued != calls_.end()) {
-                // The worker never came to it: it does not run at all.
-                calls_.erase(queued);
-                return AUD_ERR_TIMEDOUT;
-            }
-            // Else the worker is running it right now.
+            // A call the worker never came to does not run at all; one it runs right now is
+            // awaited (it refers to this caller's data).
+            if (std::erase(calls_, pending) > 0)
+                return abandoned ? AUD_ERR_INTERRUPTED : AUD_ERR_TIMEDOUT;
         }
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -132,6 +140,10 @@ aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<
     const TimePoint deadline = now() + timeout;
     aud_error result = AUD_SUCCESS;
     while (!flag) {
+        if (abandoned_) {
+            result = AUD_ERR_INTERRUPTED;
+            break;
+        }
         const TimePoint current = now();
         if (current >= deadline) {
             result = AUD_ERR_TIMEDOUT;
@@ -219,13 +231,27 @@ bool ConMonAPI::subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome
 }
 
 void ConMonAPI::unsubscribeChannel(std::uint16_t channelType, const std::string& name) {
-    const aud_error result = runOnWorker([this, channelType, &name] {
+    // The call owns its name: nobody waits for it.
+    auto unsubscribe = [this, channelType, name] {
         conmon_client_request_id id = nullptr;
-        return conmon_client_unsubscribe(client_, conmon_cb_reg_client_unsubscribe, &id,
-                                         channelType, name.c_str());
-    });
-    if (result != AUD_SUCCESS)
-        debugPrintf("!! failed to unsubscribe to conmon monitoring messages\n");
+        const aud_error result = conmon_client_unsubscribe(
+            client_, conmon_cb_reg_client_unsubscribe, &id, channelType, name.c_str());
+        if (result != AUD_SUCCESS)
+            debugPrintf("!! failed to unsubscribe to conmon monitoring messages\n");
+        return result;
+    };
+    if (client_ != nullptr) {
+        if (onWorkerThread()) {
+            unsubscribe();
+            return;
+        }
+        auto pending = std::make_shared<PendingCall>();
+        pending->run = std::move(unsubscribe);
+        if (queueForWorker(pending)) return;
+    }
+    debugPrintf(
+        "No ConMon client: nothing to unsubscribe for '%s' on %s (it ended with the connection)\n",
+        name.c_str(), channelTypeName(channelType));
 }
 
 void ConMonAPI::unsubscribeDevice(const DeviceIdentity& identity) {

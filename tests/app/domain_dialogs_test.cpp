@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -51,6 +52,11 @@ public:
         host = "ddm.test";
         port = 8443;
         return true;
+    }
+    aud_error startDiscovery(std::uint32_t) override {
+        if (workerBusy != nullptr && *workerBusy) ++callsBesideWorker;
+        ++discoveries;
+        return AUD_ERR_NOTSUPPORTED;  // nothing found: the state stays as the test set it
     }
     aud_error connectToHost(const std::string& host, std::uint16_t port) override {
         std::lock_guard lock(mutex_);
@@ -102,6 +108,7 @@ public:
     std::atomic<bool> refuse{false};
     std::atomic<int> logins{0};
     std::atomic<int> logouts{0};
+    std::atomic<int> discoveries{0};
     std::atomic<std::size_t> current{0};  // the position of the current domain in the list
     // Set while the worker is inside a turn of its own; calls made then count as beside it.
     const std::atomic<bool>* workerBusy = nullptr;
@@ -257,14 +264,35 @@ TEST_F(DomainDialogsTest, ALogoutDuringALongWorkerTurnIsNotDoneBesideTheWorker) 
     // The worker goes into a long turn before the timer's logout asks for it.
     hold = true;
     ASSERT_TRUE(waitHeld([this] { return held.load(); }));
-    // The pause runs out of time (10 s): the user is told (the box lets the worker go again),
-    // and the client is not called beside the worker.
+    // The pause runs out of time: the user is told (the box lets the worker go again), and the
+    // client is not called beside the worker.
     ASSERT_TRUE(
         waitUntil([&] { return !boxes.empty() || client.logouts > 0; }, std::chrono::seconds(30)));
     EXPECT_EQ(client.callsBesideWorker.load(), 0);
     EXPECT_EQ(client.logouts.load(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], L"Could not log out now. Please try again.");
+    login->destroyWindow();
+}
+
+// The login dialog opened while the worker is inside a long turn: the window is not held for
+// it (each pause is refused in time), nothing is called beside the worker, and the discovery
+// starts once the worker is free again.
+TEST_F(DomainDialogsTest, ADialogOpenedDuringALongWorkerTurnStartsTheDiscoveryOnceItIsFree) {
+    hold = true;
+    ASSERT_TRUE(waitHeld([this] { return held.load(); }));
+    auto* login = new DanteDomainDlg(links());
+    const auto opening = std::chrono::steady_clock::now();
+    ASSERT_TRUE(login->create());
+    const auto took = std::chrono::steady_clock::now() - opening;
+    std::printf("login dialog opened in %.1f ms\n",
+                std::chrono::duration<double, std::milli>(took).count());
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(client.discoveries.load(), 0);
+    hold = false;
+    EXPECT_TRUE(waitUntil([&] { return client.discoveries > 0; }, std::chrono::seconds(20)));
+    EXPECT_EQ(client.callsBesideWorker.load(), 0);
+    EXPECT_FALSE(services->worker().isPaused());
     login->destroyWindow();
 }
 

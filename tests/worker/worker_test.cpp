@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "comm/vendor_message_ids.h"
+#include "dante/conmon/conmon_ipc.h"
 #include "dante/domain/dante_domain_handler.h"
 #include "dante/runtime/aud_platform.h"
 #include "peers/conmon/conmon_stand_in.h"
@@ -73,7 +77,7 @@ protected:
     DanteServices::Settings settings() {
         DanteServices::Settings made;
         made.link.serverPort = service.port();
-        made.link.connectTimeout = 500ms;
+        made.link.connectTimeout = linkConnectTimeout;
         made.link.registrationTimeout = 1000ms;
         made.worker.configurationManager.serverPort = manager.port();
         made.worker.systemAdapters = workertest::testAdapters;
@@ -113,6 +117,17 @@ protected:
 
     DanteWorker& worker() { return services->worker(); }
 
+    // Brings the worker into its wait for a CONNECT the service never answers: the service
+    // hangs, the link gives it up, and the worker's next attempt to connect waits.
+    void hangTheServiceDuringAReconnect() {
+        service.setSilent(true);
+        ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Lost; }));
+        const std::size_t connects = service.count(CONMON_IPC_OPCODE_CONNECT);
+        ASSERT_TRUE(
+            eventually([&] { return service.count(CONMON_IPC_OPCODE_CONNECT) > connects; }));
+    }
+
+    std::chrono::milliseconds linkConnectTimeout = 500ms;
     ConMonStandIn service;
     workertest::ManagerPeer manager;
     std::vector<std::unique_ptr<SimulatedDevice>> devices;
@@ -480,6 +495,133 @@ TEST_F(WorkerTest, StopEndsEveryRequestOnceAndSetsExited) {
         EXPECT_EQ(replies.calls(i), 1U) << i;
         EXPECT_EQ(replies.code(i), kTimeoutCode) << i;
     }
+}
+
+// The window's pause does not share the worker's long waits: asked while the worker waits for
+// a silent configuration manager (an interface switch) or for a hung ConMon service (a
+// reconnect), it is refused in time and leaves nothing set: once the service answers again the
+// worker serves requests and pauses as before.
+TEST_F(WorkerTest, APauseDuringALongWaitOfTheWorkerIsRefusedInTime) {
+    linkConnectTimeout = 5s;
+    SimulatedDevice& device = addDevice(L"sim-one");
+    struct Case {
+        const char* name;
+        std::function<void()> enterLongWait;
+        std::function<void()> leaveIt;
+    };
+    const Case cases[] = {
+        {"interface switch to a silent configuration manager",
+         [&] {
+             const int before = manager.setConfigs();
+             manager.with([](CmmStandIn& m) { m.setSilent(true); });
+             worker().setInterfaces(L"eth-b", L"", true);
+             ASSERT_TRUE(eventually([&] { return manager.setConfigs() > before; }));
+         },
+         [&] { manager.with([](CmmStandIn& m) { m.setSilent(false); }); }},
+        {"reconnect to a hung ConMon service", [&] { hangTheServiceDuringAReconnect(); },
+         [&] {
+             service.setSilent(false);
+             ASSERT_TRUE(
+                 eventually([&] { return worker().serviceStatus() == Status::Connected; }, 30s));
+             subscribe(device);
+             queue(device, 1);
+             EXPECT_TRUE(eventually([&] { return replies.code(1) == 0; }));
+             ASSERT_TRUE(eventually([&] { return worker().pause(); }));
+             worker().resume();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startServices();
+        c.enterLongWait();
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_FALSE(worker().pause());
+        const auto took = std::chrono::steady_clock::now() - asked;
+        std::printf("%s: pause refused after %.1f ms\n", c.name,
+                    std::chrono::duration<double, std::milli>(took).count());
+        EXPECT_LT(took, 1s);
+        EXPECT_FALSE(worker().isPaused());
+        c.leaveIt();
+        services.reset();
+    }
+}
+
+// Work that needs the worker out of the library does not run while the worker starts up (it
+// uses the library then), and runs once it is up.
+TEST_F(WorkerTest, WorkWaitingForAPauseDoesNotRunBesideTheWorkersStartUp) {
+    std::atomic<bool> inStartUp{false};
+    std::atomic<bool> letGo{false};
+    services = std::make_unique<DanteServices>(settings());
+    worker().setHttpDiscoveryHooks({[&](dapi_handle*) {
+                                        inStartUp = true;
+                                        eventually([&] { return letGo.load(); }, 30s);
+                                    },
+                                    {},
+                                    {}});
+    worker().start();
+    ASSERT_TRUE(eventually([&] { return inStartUp.load(); }));
+    bool ran = false;
+    EXPECT_EQ(whileWorkerPaused(worker(), [&] { return ran = true; }), std::nullopt);
+    EXPECT_FALSE(ran);
+    letGo = true;
+    ASSERT_TRUE(worker().waitUntilRunning(10s));
+    EXPECT_EQ(whileWorkerPaused(worker(), [] { return 7; }), 7);
+    EXPECT_FALSE(worker().isPaused());
+}
+
+// An unsubscription asked while the worker is held paused (a Domain Manager dialog) returns at
+// once and is not lost: the worker sends it after the hold, in the order asked, before a
+// subscription asked after it.
+TEST_F(WorkerTest, AnUnsubscriptionWhileTheWorkerIsHeldRunsAfterTheHoldInOrder) {
+    SimulatedDevice& device = addDevice(L"sim-one");
+    startServices();
+    subscribe(device);
+    const auto subscribed = [&](std::uint16_t channel) {
+        return service.isSubscribed(channel, "sim-one");
+    };
+    ASSERT_TRUE(subscribed(CONMON_CHANNEL_TYPE_KEEPALIVE) &&
+                subscribed(CONMON_CHANNEL_TYPE_STATUS));
+
+    ASSERT_TRUE(worker().pause());
+    const auto asked = std::chrono::steady_clock::now();
+    services->link().unsubscribeDevice(device.identity());
+    const auto took = std::chrono::steady_clock::now() - asked;
+    std::printf("unsubscribe while held: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(took).count());
+    EXPECT_LT(took, 1s);
+    worker().resume();
+    EXPECT_TRUE(eventually([&] {
+        return !subscribed(CONMON_CHANNEL_TYPE_KEEPALIVE) &&
+               !subscribed(CONMON_CHANNEL_TYPE_STATUS);
+    }));
+
+    // The device again, released and taken back while held: the subscription queued after the
+    // unsubscription runs after it.
+    subscribe(device);
+    ASSERT_TRUE(worker().pause());
+    services->link().unsubscribeDevice(device.identity());
+    std::atomic<bool> again{false};
+    std::thread taker([&] { again = services->link().subscribeDevice(device.identity()); });
+    std::this_thread::sleep_for(100ms);
+    worker().resume();
+    taker.join();
+    EXPECT_TRUE(again);
+    EXPECT_TRUE(subscribed(CONMON_CHANNEL_TYPE_KEEPALIVE) &&
+                subscribed(CONMON_CHANNEL_TYPE_STATUS));
+}
+
+// The stop does not wait out a CONNECT to a hung ConMon service.
+TEST_F(WorkerTest, AStopDuringAReconnectToAHungServiceEndsTheWorkerAtOnce) {
+    linkConnectTimeout = 5s;
+    startServices();
+    hangTheServiceDuringAReconnect();
+    const auto started = std::chrono::steady_clock::now();
+    services->stop();
+    const auto took = std::chrono::steady_clock::now() - started;
+    std::printf("stop during a reconnect to a hung service: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(took).count());
+    EXPECT_LT(took, 2500ms);
+    EXPECT_TRUE(worker().hasExited());
 }
 
 TEST_F(WorkerTest, OwnerClearsTheGlobalWhenItEnds) {

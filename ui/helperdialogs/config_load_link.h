@@ -41,7 +41,8 @@ public:
 // the device manager's way to reach a device's open window (none: nothing is refreshed).
 // Its subscriptions run on threads of its own (each waits for the service, at most the ConMon
 // link's subscription time-out per channel), so a loading window never waits for one; the
-// link waits for those still under way when it is destroyed.
+// link waits for those still under way when it is destroyed, which end at once once the ConMon
+// link's waits are abandoned (the program's stop). Its unsubscriptions never wait.
 class ConMonLoadLink : public ConfigLoadLink {
 public:
     ConMonLoadLink(ConMonAPI& link, DanteAPI& api,
