@@ -454,6 +454,14 @@ void CHarbrookControllerDlg::updateStatusLine() {
 }
 
 void CHarbrookControllerDlg::OnTimer(TimerId id) {
+    if (id == kCloseDeadlineTimer) {
+        // Devices that did not answer in time (a silent device, a ConMon service that went
+        // away): their requests are dropped and their devices released, and the dialog ends.
+        killTimer(kCloseDeadlineTimer);
+        page_->endDeviceTraffic();
+        endDialog(IDCANCEL);
+        return;
+    }
     if (id == kPresenceTimer) {
         killTimer(kPresenceTimer);
         if (services_.devices != nullptr) {
@@ -475,6 +483,7 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         pollCountdown_ = kKeepAliveTicks;
     }
     if (closeRequested_ && isIdle(true)) {
+        killTimer(kCloseDeadlineTimer);
         endDialog(IDCANCEL);
         return;
     }
@@ -502,6 +511,7 @@ void CHarbrookControllerDlg::OnCancel() {
     // also asks the manager for a pass, which releases whatever nobody uses any more, so a
     // device the first request left behind never keeps the program from ending.
     if (closeRequested_ && services_.devices != nullptr) services_.devices->startThread();
+    if (!closeRequested_) setTimer(kCloseDeadlineTimer, kCloseDeadlineMs);
     closeRequested_ = true;
 }
 

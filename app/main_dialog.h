@@ -40,9 +40,13 @@ class CHarbrookControllerDlg : public Dialog {
 public:
     static constexpr TimerId kHousekeepingTimer = 1;
     static constexpr TimerId kPresenceTimer = 7;
+    static constexpr TimerId kCloseDeadlineTimer = 8;
     static constexpr int kHousekeepingMs = 1000;
     static constexpr int kPresenceMs = 5000;
     static constexpr int kKeepAliveTicks = 15;
+    // The dialog ends at most this long after the first close request, whatever the network
+    // does: what devices answered by then went in order, the rest is dropped.
+    static constexpr int kCloseDeadlineMs = 3000;
 
     CHarbrookControllerDlg(AppServices services, IniFile& ini);
     ~CHarbrookControllerDlg() override;
