@@ -69,6 +69,7 @@ protected:
             templateIds.push_back(id);
             auto* window = new TestWindow;
             window->device = device;
+            EXPECT_TRUE(window->create());
             return window;
         });
         ASSERT_TRUE(page.create());
