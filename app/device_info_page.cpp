@@ -451,6 +451,9 @@ void DeviceInfoPage::onDoubleClick() {
 
 void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
     debugPrintLine(identity.deviceName);
+    // The program is closing: no window opens any more (the close protocol asked the open ones
+    // to close already).
+    if (mainDialog_.closeRequested()) return;
     const std::wstring title = L"Warning (" + identity.deviceName + L")";
     if (!hasDeviceWindow(identity)) {
         // No window class of this model is built: say so instead of blaming the device.
@@ -486,6 +489,11 @@ void DeviceInfoPage::onDeviceOpened(const std::wstring& name, OpenOutcome outcom
         case OpenOutcome::Pending:
             return;
         case OpenOutcome::Opened:
+            // An open under way when the close was asked for: its window is not made.
+            if (mainDialog_.closeRequested()) {
+                manager->abandonOpen(name);
+                return;
+            }
             // The thread's open still needs its window (made once; an open window is shown).
             if (manager->finishOpen(name)) {
                 manager->showDeviceDialog(name);

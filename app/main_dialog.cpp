@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -454,14 +455,6 @@ void CHarbrookControllerDlg::updateStatusLine() {
 }
 
 void CHarbrookControllerDlg::OnTimer(TimerId id) {
-    if (id == kCloseDeadlineTimer) {
-        // Devices that did not answer in time (a silent device, a ConMon service that went
-        // away): their requests are dropped and their devices released, and the dialog ends.
-        killTimer(kCloseDeadlineTimer);
-        page_->endDeviceTraffic();
-        endDialog(IDCANCEL);
-        return;
-    }
     if (id == kPresenceTimer) {
         killTimer(kPresenceTimer);
         if (services_.devices != nullptr) {
@@ -483,7 +476,7 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         pollCountdown_ = kKeepAliveTicks;
     }
     if (closeRequested_ && isIdle(true)) {
-        killTimer(kCloseDeadlineTimer);
+        closeDeadline_->stop();
         endDialog(IDCANCEL);
         return;
     }
@@ -511,8 +504,21 @@ void CHarbrookControllerDlg::OnCancel() {
     // also asks the manager for a pass, which releases whatever nobody uses any more, so a
     // device the first request left behind never keeps the program from ending.
     if (closeRequested_ && services_.devices != nullptr) services_.devices->startThread();
-    if (!closeRequested_) setTimer(kCloseDeadlineTimer, kCloseDeadlineMs);
+    if (!closeRequested_) {
+        closeDeadline_ = new QTimer(this);
+        closeDeadline_->setSingleShot(true);
+        closeDeadline_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(closeDeadline_, &QTimer::timeout, this, [this] { closeAtDeadline(); });
+        closeDeadline_->start(kCloseDeadlineMs);
+    }
     closeRequested_ = true;
+}
+
+void CHarbrookControllerDlg::closeAtDeadline() {
+    // Devices that did not answer in time (a silent device, a ConMon service that went away):
+    // their requests are dropped and their devices released, and the dialog ends.
+    page_->endDeviceTraffic();
+    endDialog(IDCANCEL);
 }
 
 void CHarbrookControllerDlg::OnDestroy() {

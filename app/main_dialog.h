@@ -34,13 +34,13 @@ class PropertySheet;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QTimer;
 class VenueViewMenuBar;
 
 class CHarbrookControllerDlg : public Dialog {
 public:
     static constexpr TimerId kHousekeepingTimer = 1;
     static constexpr TimerId kPresenceTimer = 7;
-    static constexpr TimerId kCloseDeadlineTimer = 8;
     static constexpr int kHousekeepingMs = 1000;
     static constexpr int kPresenceMs = 5000;
     static constexpr int kKeepAliveTicks = 15;
@@ -101,6 +101,8 @@ private:
     void attachVenueViewMenu();
     void detachVenueViewMenu();
     void deleteVenueViews();
+    // The close request's deadline: what did not answer is dropped and the dialog ends.
+    void closeAtDeadline();
 
     AppServices services_;
     std::atomic<AppMode> ownMode_{AppMode::Normal};
@@ -108,6 +110,7 @@ private:
     IniFile& ini_;
     std::wstring versionText_;
     bool closeRequested_ = false;
+    QTimer* closeDeadline_ = nullptr;  // one shot, precise: started by the first close request
     bool leavingDemo_ = false;
     bool domainSwitchPending_ = false;
     bool ddmControlsShown_ = false;

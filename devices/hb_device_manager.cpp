@@ -221,18 +221,16 @@ bool HBDeviceManager::finishOpen(std::wstring_view deviceName) {
         window = found->second.window;
     }
     if (!window && device) window = createDeviceDialog(device.get());
+    if (!window) {
+        abandonOpen(deviceName);
+        return false;
+    }
     std::unique_lock lock(mutex_);
     const auto found = entries_.find(deviceName);
     if (found == entries_.end()) return false;
     DeviceEntry& entry = found->second;
     const bool madeEntry = std::exchange(entry.openMadeEntry, false);
     entry.opening = false;
-    if (!window) {
-        // Nobody uses an entry made for a window that could not be made.
-        if (madeEntry && (!entry.device || entry.device->referenceCount <= 0))
-            releaseLocked(lock, found);
-        return false;
-    }
     entry.window = window;
     lock.unlock();
     if (madeEntry) notifyDeviceStatus(*device, 1);
@@ -258,20 +256,24 @@ void HBDeviceManager::serveOpenRequests() {
                 return asking.deviceName == identity.deviceName;
             });
         }
+        // No page to make the window (it is gone): the open ends here.
         if (!tellPage(kDeviceOpenedMessage, static_cast<std::intptr_t>(outcome),
                       identity.deviceName) &&
-            outcome == OpenOutcome::Opened) {
-            // No page to make the window (it is gone): the open ends here.
-            std::unique_lock lock(mutex_);
-            if (const auto found = entries_.find(identity.deviceName); found != entries_.end()) {
-                found->second.opening = false;
-                const HarbrookDevice* device = found->second.device.get();
-                if (std::exchange(found->second.openMadeEntry, false) &&
-                    (device == nullptr || device->referenceCount <= 0))
-                    releaseLocked(lock, found);
-            }
-        }
+            outcome == OpenOutcome::Opened)
+            abandonOpen(identity.deviceName);
     }
+}
+
+void HBDeviceManager::abandonOpen(std::wstring_view deviceName) {
+    std::unique_lock lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    if (found == entries_.end()) return;
+    found->second.opening = false;
+    const HarbrookDevice* device = found->second.device.get();
+    // Nobody uses an entry made for a window that is not made.
+    if (std::exchange(found->second.openMadeEntry, false) &&
+        (device == nullptr || device->referenceCount <= 0))
+        releaseLocked(lock, found);
 }
 
 bool HBDeviceManager::isReleasingLocked(std::wstring_view deviceName) const {

@@ -154,8 +154,11 @@ public:
     // starts none and is Pending too. The page answers an Opened message with finishOpen.
     OpenOutcome openDevice(const DeviceIdentity& identity);
     // Makes the window of a device the thread has opened (user-interface thread); when none can
-    // be made, the entry the open made goes again. True when the entry has a window.
+    // be made, the open is abandoned. True when the entry has a window.
     bool finishOpen(std::wstring_view deviceName);
+    // Ends an open without its window (any thread): the entry the open made goes again, unless
+    // somebody uses it by now.
+    void abandonOpen(std::wstring_view deviceName);
     // Gets or makes the device object of a venue-view model and counts a reference; the second
     // identity, when given, is the one used. Null for another model or when none can be made.
     HarbrookDevice* acquireDevice(const DeviceIdentity& identity,
