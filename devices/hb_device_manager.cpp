@@ -137,25 +137,25 @@ bool HBDeviceManager::tellPage(unsigned message, std::intptr_t lParam, const std
 }
 
 bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
-    return prepareOpen(identity) == OpenOutcome::Opened && finishOpen(identity.deviceName);
+    return prepareOpen(identity, true) == OpenOutcome::Opened && finishOpen(identity.deviceName);
 }
 
 OpenOutcome HBDeviceManager::openDevice(const DeviceIdentity& identity) {
-    const bool needsSubscription = !identity.isVirtual && !isHttpApiModel(identity.modelNumber);
+    // Nothing to wait for (a device that needs no subscription, or is subscribed): the window
+    // is made now.
+    const OpenOutcome now = prepareOpen(identity, false);
+    if (now == OpenOutcome::Opened) {
+        return finishOpen(identity.deviceName) ? OpenOutcome::Opened
+                                               : OpenOutcome::ConnectionFailure;
+    }
+    if (now != OpenOutcome::Pending) return now;
     bool queued = false;
     {
         std::lock_guard lock(mutex_);
-        const auto found = entries_.find(identity.deviceName);
-        const bool opening = found != entries_.end() && found->second.opening;
-        const bool subscribed =
-            found != entries_.end() && found->second.device &&
-            localValue(*found->second.device, kLocalSubscription) == kSubscribed;
-        if (opening || (needsSubscription && !subscribed) ||
-            isReleasingLocked(identity.deviceName)) {
-            const bool asked = std::any_of(
-                openRequests_.begin(), openRequests_.end(),
-                [&](const auto& asking) { return asking.deviceName == identity.deviceName; });
-            if (asked || opening) return OpenOutcome::Pending;
+        const bool asked = std::any_of(
+            openRequests_.begin(), openRequests_.end(),
+            [&](const auto& asking) { return asking.deviceName == identity.deviceName; });
+        if (!asked) {
             openRequests_.push_back(identity);
             queued = true;
         }
@@ -163,50 +163,65 @@ OpenOutcome HBDeviceManager::openDevice(const DeviceIdentity& identity) {
     if (queued) {
         startThread();
         semaphore.release();  // served at once, not at the end of the tick
-        return OpenOutcome::Pending;
     }
-    // Nothing to wait for: the window is made (or shown) now.
-    return addDevice(identity) ? OpenOutcome::Opened : OpenOutcome::ConnectionFailure;
+    return OpenOutcome::Pending;
 }
 
-OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity) {
+OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool maySubscribe) {
+    const std::wstring& name = identity.deviceName;
     const bool httpApi = isHttpApiModel(identity.modelNumber);
-    std::shared_ptr<HarbrookDevice> device = findDevice(identity.deviceName);
-    const bool wasSubscribed = device && localValue(*device, kLocalSubscription) == kSubscribed;
-    if (!wasSubscribed && !httpApi) {
-        const OpenOutcome subscribed = subscribe(identity);
-        if (subscribed != OpenOutcome::Opened) {
-            unsubscribe(identity);
-            return subscribed;
-        }
-    }
-    if (!device) {
-        device = makeDevice(identity);
-        if (!device) {
-            if (!httpApi) unsubscribe(identity);
-            return OpenOutcome::ConnectionFailure;
-        }
-    }
-    // The entry goes in, and an HTTP-API model is registered, before its window is made: the
-    // window's first requests may be answered before the window is handed to the entry, and
-    // the answers find their device through the entry and the HTTP-API service.
+    std::shared_ptr<HarbrookDevice> device;
+    bool wasSubscribed = false;
     DnssdAPI* registry = nullptr;
     {
+        // The entry is claimed (made when there is none) and marked opening before anything is
+        // subscribed or registered: no release takes it meanwhile, and no other open of the
+        // name runs beside this one.
         std::lock_guard lock(mutex_);
-        auto [found, inserted] = entries_.try_emplace(identity.deviceName);
+        if (isReleasingLocked(name)) return OpenOutcome::Pending;
+        auto [found, inserted] = entries_.try_emplace(name);
         DeviceEntry& entry = found->second;
+        if (!inserted && entry.opening) return OpenOutcome::Pending;
+        device = entry.device;
+        wasSubscribed = device && localValue(*device, kLocalSubscription) == kSubscribed;
+        if (!maySubscribe && !wasSubscribed && !httpApi && !identity.isVirtual) {
+            if (inserted) entries_.erase(found);
+            return OpenOutcome::Pending;
+        }
         if (inserted) {
             entry.identity = identity;
             entry.openMadeEntry = true;
             registry = httpService_;
         }
-        if (!entry.device) entry.device = device;
-        device = entry.device;
         entry.opening = true;
     }
+    if (!wasSubscribed && !httpApi) {
+        const OpenOutcome subscribed = subscribe(identity);
+        if (subscribed != OpenOutcome::Opened) {
+            unsubscribe(identity);
+            abandonOpen(name);
+            return subscribed;
+        }
+    }
+    if (!device) {
+        std::shared_ptr<HarbrookDevice> made = makeDevice(identity);
+        if (!made) {
+            if (!httpApi) unsubscribe(identity);
+            abandonOpen(name);
+            return OpenOutcome::ConnectionFailure;
+        }
+        std::lock_guard lock(mutex_);
+        // A venue view may have given the claimed entry its device meanwhile.
+        DeviceEntry& entry = entries_.find(name)->second;
+        if (!entry.device) entry.device = std::move(made);
+        device = entry.device;
+    }
     if (!wasSubscribed) setDeviceStatus(*device, kSubscribed);
-    if (httpApi && registry != nullptr && !registry->isRegistered(identity.deviceName))
-        registry->registerDevice(identity.deviceName, device.get());
+    // An HTTP-API model is registered before its window is made: the window's first requests
+    // may be answered before the window is handed to the entry, and the answers find their
+    // device through the entry and the HTTP-API service.
+    if (httpApi && registry != nullptr && !registry->isRegistered(name))
+        registry->registerDevice(name, device.get());
     return OpenOutcome::Opened;
 }
 
@@ -238,18 +253,16 @@ bool HBDeviceManager::finishOpen(std::wstring_view deviceName) {
 }
 
 void HBDeviceManager::serveOpenRequests() {
-    for (;;) {
-        DeviceIdentity identity;
-        {
-            std::lock_guard lock(mutex_);
-            // The request stays listed while it is served: a double click meanwhile adds none.
-            const auto ready = std::find_if(
-                openRequests_.begin(), openRequests_.end(),
-                [this](const auto& asking) { return !isReleasingLocked(asking.deviceName); });
-            if (ready == openRequests_.end()) return;
-            identity = *ready;
-        }
-        const OpenOutcome outcome = prepareOpen(identity);
+    std::vector<DeviceIdentity> asked;
+    {
+        std::lock_guard lock(mutex_);
+        asked = openRequests_;
+    }
+    for (const DeviceIdentity& identity : asked) {
+        // The request stays listed while it is served: a double click meanwhile adds none.
+        const OpenOutcome outcome = prepareOpen(identity, true);
+        // Its name is still being released, or another open of it runs: at the next tick.
+        if (outcome == OpenOutcome::Pending) continue;
         {
             std::lock_guard lock(mutex_);
             std::erase_if(openRequests_, [&](const auto& asking) {
@@ -268,11 +281,11 @@ void HBDeviceManager::abandonOpen(std::wstring_view deviceName) {
     std::unique_lock lock(mutex_);
     const auto found = entries_.find(deviceName);
     if (found == entries_.end()) return;
-    found->second.opening = false;
-    const HarbrookDevice* device = found->second.device.get();
-    // Nobody uses an entry made for a window that is not made.
-    if (std::exchange(found->second.openMadeEntry, false) &&
-        (device == nullptr || device->referenceCount <= 0))
+    DeviceEntry& entry = found->second;
+    entry.opening = false;
+    entry.openMadeEntry = false;
+    // An entry nobody uses and without a window goes (the walk would release it too).
+    if (!entry.window && (!entry.device || entry.device->referenceCount <= 0))
         releaseLocked(lock, found);
 }
 
@@ -417,6 +430,8 @@ void HBDeviceManager::releaseDevice(std::wstring_view deviceName) {
         if (device->referenceCount > 0) --device->referenceCount;
         if (device->referenceCount > 0) return;
     }
+    // An open under way keeps the entry; it releases the entry itself if nobody uses it then.
+    if (found->second.opening) return;
     releaseLocked(lock, found);
 }
 

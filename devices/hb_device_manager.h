@@ -156,8 +156,8 @@ public:
     // Makes the window of a device the thread has opened (user-interface thread); when none can
     // be made, the open is abandoned. True when the entry has a window.
     bool finishOpen(std::wstring_view deviceName);
-    // Ends an open without its window (any thread): the entry the open made goes again, unless
-    // somebody uses it by now.
+    // Ends an open without its window (any thread): the entry goes when nobody uses it and it
+    // has no window.
     void abandonOpen(std::wstring_view deviceName);
     // Gets or makes the device object of a venue-view model and counts a reference; the second
     // identity, when given, is the one used. Null for another model or when none can be made.
@@ -178,9 +178,9 @@ public:
     // release (the shown window's, or a new one for a hidden window), so the thread's walk does
     // not release the entry meanwhile and a window shown again for it counts its own use.
     void holdClosedDevice(std::wstring_view deviceName);
-    // Drops one reference; at none, unsubscribes the device, unregisters it from the HTTP-API
-    // service, removes the entry and deletes the device object (once no step of the thread
-    // uses it). The window is not touched.
+    // Drops one reference; at none (and no open under way), unsubscribes the device,
+    // unregisters it from the HTTP-API service, removes the entry and deletes the device
+    // object (once no step of the thread uses it). The window is not touched.
     void releaseDevice(std::wstring_view deviceName);
     // After the ConMon service came back: every entry with a window (not virtual, not an
     // HTTP-API model) is subscribed again by the thread's walk, which sets its subscription
@@ -264,9 +264,11 @@ private:
     // After an entry was released: the walk goes on at the next one by name.
     void resumeAfterRelease();
 
-    // The first half of an open: the subscription (waits for the service), the device object
-    // and the entry, marked opening. Not while the name's last entry is still being released.
-    OpenOutcome prepareOpen(const DeviceIdentity& identity);
+    // The first half of an open: the entry claimed and marked opening, the subscription (when
+    // `maySubscribe`; it waits for the service), the device object. Pending, with nothing
+    // done, while the name's last entry is still being released, while another open of the
+    // name runs, or when a subscription is needed and not allowed.
+    OpenOutcome prepareOpen(const DeviceIdentity& identity, bool maySubscribe);
     // The thread serves the opens asked for (before each step).
     void serveOpenRequests();
     bool isReleasingLocked(std::wstring_view deviceName) const;
