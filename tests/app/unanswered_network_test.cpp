@@ -161,4 +161,25 @@ TEST_F(UnansweredNetworkTest, ADoubleClickOnAnUnknownDeviceNeverHoldsTheWindowTh
     EXPECT_EQ(manager.deviceCount(), 0u);
 }
 
+// Exit while a double click's subscription is under way on the device manager's thread: the
+// answer that comes after the close request opens no window, and the dialog ends without
+// waiting for its deadline.
+TEST_F(UnansweredNetworkTest, AnOpenAnsweredAfterExitOpensNoWindow) {
+    start();
+    dialog->deviceInfoPage().openDevice(dialog->deviceInfoPage().fullList().at(0));
+    QElapsedTimer exit;
+    exit.start();
+    ASSERT_TRUE(dialog->bars().trigger(kCmdAppExit));
+    bool windowMade = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            windowMade = windowMade || manager.findDialog(L"stage-611");
+            return !dialog->isVisible();
+        },
+        6s));
+    EXPECT_FALSE(windowMade);
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    std::printf("ended %lld ms after Exit\n", static_cast<long long>(exit.elapsed()));
+}
+
 }  // namespace
