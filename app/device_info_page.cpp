@@ -10,6 +10,7 @@
 
 #include "app/device_message_router.h"
 #include "app/main_dialog.h"
+#include "comm/conmon/conmon_api.h"
 #include "comm/dante_api.h"
 #include "comm/device_request.h"
 #include "comm/httpapi/dante_dnssd.h"
@@ -75,7 +76,11 @@ DeviceInfoPage::~DeviceInfoPage() {
 // The page becomes the receiving end of the device traffic and the device manager's page.
 void DeviceInfoPage::attach() {
     setMessageHandler(kDeviceClosedMessage, [this](const WindowMessage& message) {
-        onDeviceDialogClosed(message.text, static_cast<CloseState>(message.lParam));
+        onDeviceDialogClosed(WindowHandle{message.wParam}, static_cast<CloseState>(message.lParam));
+        return 0;
+    });
+    setMessageHandler(kDeviceOpenedMessage, [this](const WindowMessage& message) {
+        onDeviceOpened(message.text, static_cast<OpenOutcome>(message.lParam));
         return 0;
     });
     setMessageHandler(kSelectDeviceRowMessage, [this](const WindowMessage& message) {
@@ -128,8 +133,13 @@ void DeviceInfoPage::attach() {
     manager->setWindowFactory(
         [this](const DeviceIdentity& identity, HarbrookDevice* device, int templateId) {
             HBBaseDlg* window = createDeviceDlg(identity, device, templateId);
-            if (window != nullptr && router_) router_->rememberWindow(identity.deviceName, window);
-            return window;
+            if (window == nullptr) return window;
+            // Known before it is created: its first requests go out as it is created.
+            if (router_) router_->rememberWindow(device, window);
+            if (window->create()) return window;
+            if (router_) router_->forgetWindow(window->handle());
+            window->deleteLater();
+            return static_cast<HBBaseDlg*>(nullptr);
         });
     manager->setReconfirmHandler([this](const std::wstring& name) { reconfirmDevices(name); });
     if (services_.dante != nullptr) manager->setConMonLink(&services_.dante->link());
@@ -441,6 +451,9 @@ void DeviceInfoPage::onDoubleClick() {
 
 void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
     debugPrintLine(identity.deviceName);
+    // The program is closing: no window opens any more (the close protocol asked the open ones
+    // to close already).
+    if (mainDialog_.closeRequested()) return;
     const std::wstring title = L"Warning (" + identity.deviceName + L")";
     if (!hasDeviceWindow(identity)) {
         // No window class of this model is built: say so instead of blaming the device.
@@ -465,35 +478,60 @@ void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
         return;
     }
     HBDeviceManager* manager = services_.devices;
-    if (manager != nullptr && manager->addDevice(identity)) {
-        manager->showDeviceDialog(identity.deviceName);
-        return;
-    }
-    const std::wstring tableFull =
-        manager != nullptr ? manager->lastFailureMessage() : std::wstring();
-    messageBox(this,
-               tableFull.empty()
-                   ? std::wstring(L"Device connection failure.\nIs the device offline?")
-                   : tableFull,
-               title, MessageBoxIcon::Exclamation);
+    // A device to subscribe first is opened from the manager's thread (onDeviceOpened).
+    onDeviceOpened(identity.deviceName, manager != nullptr ? manager->openDevice(identity)
+                                                           : OpenOutcome::ConnectionFailure);
 }
 
-void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, CloseState closeState) {
+void DeviceInfoPage::onDeviceOpened(const std::wstring& name, OpenOutcome outcome) {
+    HBDeviceManager* manager = services_.devices;
+    switch (outcome) {
+        case OpenOutcome::Pending:
+            return;
+        case OpenOutcome::Opened:
+            // An open under way when the close was asked for: its window is not made.
+            if (mainDialog_.closeRequested()) {
+                manager->abandonOpen(name);
+                return;
+            }
+            // The thread's open still needs its window (made once; an open window is shown).
+            if (manager->finishOpen(name)) {
+                manager->showDeviceDialog(name);
+                return;
+            }
+            break;
+        case OpenOutcome::ConnectionFailure:
+        case OpenOutcome::TableFull:
+            break;
+    }
+    messageBox(this,
+               outcome == OpenOutcome::TableFull
+                   ? ConMonAPI::subscriptionTableFullMessage(name)
+                   : std::wstring(L"Device connection failure.\nIs the device offline?"),
+               L"Warning (" + name + L")", MessageBoxIcon::Exclamation);
+}
+
+void DeviceInfoPage::onDeviceDialogClosed(WindowHandle window, CloseState closeState) {
     HBDeviceManager* manager = services_.devices;
     if (manager == nullptr) return;
+    // The entry is found by its window: the device may have been renamed since the window was
+    // made, and the name the window knows is no longer its entry's.
+    const std::optional<std::wstring> owner = manager->findDialogOwner(window);
     if (closeState == CloseStateInUse) {
-        manager->hideDeviceDialog(name);
+        if (owner) manager->hideDeviceDialog(*owner);
         return;
     }
     // The window is destroyed right after this message returns: from then on no receive path
     // may call it. Until then it still takes the reply that ends its device's notifications.
     struct Forget {
         DeviceMessageRouter* router;
-        const std::wstring& name;
+        WindowHandle window;
         ~Forget() {
-            if (router != nullptr) router->forgetWindow(name);
+            if (router != nullptr) router->forgetWindow(window);
         }
-    } forget{router_.get(), name};
+    } forget{router_.get(), window};
+    if (!owner) return;
+    const std::wstring& name = *owner;
     const std::shared_ptr<HarbrookDevice> device = manager->findDevice(name);
     if (closeState == CloseStateConnectionLost) {
         manager->hideDeviceDialog(name);
@@ -528,6 +566,11 @@ void DeviceInfoPage::onDeviceDialogClosed(const std::wstring& name, CloseState c
 
 void DeviceInfoPage::OnTimer(TimerId id) {
     if (id == kReleaseTimer) releaseClosedDevices(false);
+}
+
+void DeviceInfoPage::endDeviceTraffic() {
+    if (services_.dante != nullptr) services_.dante->api().clearRequests();
+    releaseClosedDevices(true);
 }
 
 void DeviceInfoPage::releaseClosedDevices(bool now) {

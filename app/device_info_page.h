@@ -22,6 +22,7 @@
 
 #include "app/app_state.h"
 #include "app/device_rows.h"
+#include "devices/hb_device_manager.h"
 #include "settings/device_identity.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/image_list.h"
@@ -54,12 +55,19 @@ public:
     void globalMicKill();
     // Identify for a shown row.
     void identifyRow(int row);
-    // Opens the window of a listed device (the double click).
+    // Opens the window of a listed device (the double click). A device to subscribe first is
+    // subscribed by the device manager's thread: its window opens, or the failure is shown,
+    // when the thread's answer comes (kDeviceOpenedMessage), so the window thread never waits.
     void openDevice(const DeviceIdentity& identity);
-    // A device window closed (WM_USER+1): hides it, or releases its device. A device whose
-    // window turned its notifications off is released once their reply or its time-out has
-    // come (checked every kReleaseCheckMs on the page's timer, at most kNotificationsOffWait).
-    void onDeviceDialogClosed(const std::wstring& name, CloseState closeState);
+    // A device window closed (WM_USER+1 from the window `window`): hides it, or releases its
+    // device, found by the window (its name may have changed since). A device whose window
+    // turned its notifications off is released once their reply or its time-out has come
+    // (checked every kReleaseCheckMs on the page's timer, at most kNotificationsOffWait).
+    void onDeviceDialogClosed(WindowHandle window, CloseState closeState);
+    // The close protocol's deadline has passed: every queued request is dropped (the message
+    // in flight too, whose callback gets its time-out reply) and the devices of closed windows
+    // are released without waiting for their notifications any longer.
+    void endDeviceTraffic();
     void OnTimer(TimerId id) override;
 
     // --- Venue views ---------------------------------------------------------------------
@@ -116,6 +124,7 @@ private:
     void layoutControls();
     void attach();
     void onSelectDeviceRow(const std::wstring& name);
+    void onDeviceOpened(const std::wstring& name, OpenOutcome outcome);
     void loadVenueViews();
     // Releases the devices of closed windows whose notifications are off or whose wait is
     // over; all of them when `now`.

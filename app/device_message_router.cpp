@@ -9,14 +9,14 @@
 DeviceMessageRouter::DeviceMessageRouter(HBDeviceManager& manager, WindowHandle page)
     : manager_(manager), page_(page) {}
 
-void DeviceMessageRouter::rememberWindow(const std::wstring& deviceName, HBBaseDlg* window) {
+void DeviceMessageRouter::rememberWindow(const HarbrookDevice* device, HBBaseDlg* window) {
     std::lock_guard lock(mutex_);
-    windows_[deviceName] = window;
+    windows_[device] = {window->handle(), window};
 }
 
-void DeviceMessageRouter::forgetWindow(const std::wstring& deviceName) {
+void DeviceMessageRouter::forgetWindow(WindowHandle window) {
     std::lock_guard lock(mutex_);
-    windows_.erase(deviceName);
+    std::erase_if(windows_, [window](const auto& known) { return known.second.handle == window; });
 }
 
 void DeviceMessageRouter::forgetAllWindows() {
@@ -66,8 +66,8 @@ void DeviceMessageRouter::onDeviceMessage(const std::wstring& deviceName, int ki
     if (!entry || !entry->device) return;  // a device nobody holds: dropped
     HarbrookDevice* const device = entry->device.get();
     std::lock_guard lock(mutex_);
-    const auto found = windows_.find(deviceName);
-    HBBaseDlg* window = found != windows_.end() ? found->second : nullptr;
+    const auto found = windows_.find(device);
+    HBBaseDlg* window = found != windows_.end() ? found->second.window : nullptr;
     const std::shared_ptr<DeviceWindowSink> sink =
         window != nullptr && entry->dialogShown ? window->windowSink() : nullptr;
     g_currentDeviceDialog = sink.get();
@@ -91,7 +91,9 @@ void DeviceMessageRouter::onDeviceMessage(const std::wstring& deviceName, int ki
 }
 
 void DeviceMessageRouter::onDeviceLost(const std::wstring& deviceName) {
+    const std::shared_ptr<HarbrookDevice> device = manager_.findDevice(deviceName);
+    if (!device) return;
     std::lock_guard lock(mutex_);
-    const auto found = windows_.find(deviceName);
-    if (found != windows_.end()) found->second->requestClose(CloseStateConnectionLost);
+    const auto found = windows_.find(device.get());
+    if (found != windows_.end()) found->second.window->requestClose(CloseStateConnectionLost);
 }

@@ -12,11 +12,13 @@
 // The settings reads, device information and venue meters (ids 10, 11, 17, 18, 21, 34) also go
 // to every open venue view.
 //
-// The windows are the ones the window factory made; each is known here from its making (on
-// the user-interface thread) until the page forgets it, which the page does when the window
-// tells it that it closes (WM_USER+1) and before the window is destroyed; the venue views
-// likewise from their opening to their close notice (WM_USER+3). A window is called on the
-// receiving thread only under the router's lock, so it is never called once forgotten.
+// The windows are the ones the window factory made, each known by its device object (not by
+// the device's name, which changes when the device is renamed in the network), from its
+// making (on the user-interface thread) until the page forgets it, which the page does when
+// the window tells it that it closes (WM_USER+1), or when the window could not be created,
+// before the window is destroyed; the venue views likewise from their opening to their close
+// notice (WM_USER+3). A window is called on the receiving thread only under the router's lock,
+// so it is never called once forgotten.
 
 #include <map>
 #include <mutex>
@@ -28,6 +30,7 @@
 
 class HBBaseDlg;
 class HBDeviceManager;
+class HarbrookDevice;
 
 inline constexpr unsigned kDeviceListChangedMessage = WM_USER + 11;  // HTTP-API device list changed
 inline constexpr unsigned kSelectDeviceRowMessage = WM_USER + 12;    // text: the device name
@@ -37,8 +40,8 @@ public:
     DeviceMessageRouter(HBDeviceManager& manager, WindowHandle page);
 
     // User-interface thread.
-    void rememberWindow(const std::wstring& deviceName, HBBaseDlg* window);
-    void forgetWindow(const std::wstring& deviceName);
+    void rememberWindow(const HarbrookDevice* device, HBBaseDlg* window);
+    void forgetWindow(WindowHandle window);
     void forgetAllWindows();
     void rememberView(HBBaseDlg* view);
     void forgetView(HBBaseDlg* view);
@@ -51,6 +54,10 @@ private:
     HBDeviceManager& manager_;
     const WindowHandle page_;
     std::mutex mutex_;
-    std::map<std::wstring, HBBaseDlg*> windows_;
+    struct KnownWindow {
+        WindowHandle handle;
+        HBBaseDlg* window;
+    };
+    std::map<const HarbrookDevice*, KnownWindow> windows_;  // by the window's device
     std::vector<HBBaseDlg*> views_;
 };

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -475,6 +476,7 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         pollCountdown_ = kKeepAliveTicks;
     }
     if (closeRequested_ && isIdle(true)) {
+        closeDeadline_->stop();
         endDialog(IDCANCEL);
         return;
     }
@@ -502,7 +504,21 @@ void CHarbrookControllerDlg::OnCancel() {
     // also asks the manager for a pass, which releases whatever nobody uses any more, so a
     // device the first request left behind never keeps the program from ending.
     if (closeRequested_ && services_.devices != nullptr) services_.devices->startThread();
+    if (!closeRequested_) {
+        closeDeadline_ = new QTimer(this);
+        closeDeadline_->setSingleShot(true);
+        closeDeadline_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(closeDeadline_, &QTimer::timeout, this, [this] { closeAtDeadline(); });
+        closeDeadline_->start(kCloseDeadlineMs);
+    }
     closeRequested_ = true;
+}
+
+void CHarbrookControllerDlg::closeAtDeadline() {
+    // Devices that did not answer in time (a silent device, a ConMon service that went away):
+    // their requests are dropped and their devices released, and the dialog ends.
+    page_->endDeviceTraffic();
+    endDialog(IDCANCEL);
 }
 
 void CHarbrookControllerDlg::OnDestroy() {

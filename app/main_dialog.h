@@ -34,6 +34,7 @@ class PropertySheet;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QTimer;
 class VenueViewMenuBar;
 
 class CHarbrookControllerDlg : public Dialog {
@@ -43,6 +44,9 @@ public:
     static constexpr int kHousekeepingMs = 1000;
     static constexpr int kPresenceMs = 5000;
     static constexpr int kKeepAliveTicks = 15;
+    // The dialog ends at most this long after the first close request, whatever the network
+    // does: what devices answered by then went in order, the rest is dropped.
+    static constexpr int kCloseDeadlineMs = 3000;
 
     CHarbrookControllerDlg(AppServices services, IniFile& ini);
     ~CHarbrookControllerDlg() override;
@@ -97,6 +101,8 @@ private:
     void attachVenueViewMenu();
     void detachVenueViewMenu();
     void deleteVenueViews();
+    // The close request's deadline: what did not answer is dropped and the dialog ends.
+    void closeAtDeadline();
 
     AppServices services_;
     std::atomic<AppMode> ownMode_{AppMode::Normal};
@@ -104,6 +110,7 @@ private:
     IniFile& ini_;
     std::wstring versionText_;
     bool closeRequested_ = false;
+    QTimer* closeDeadline_ = nullptr;  // one shot, precise: started by the first close request
     bool leavingDemo_ = false;
     bool domainSwitchPending_ = false;
     bool ddmControlsShown_ = false;

@@ -23,3 +23,10 @@ target_compile_definitions(app_startup_bench PRIVATE
     VELMORA_DAPI_NEW_PROGRAM="$<TARGET_FILE:app_startup_dapi_new>")
 add_dependencies(app_startup_bench app_startup_velmora app_startup_bare_dialog
                  app_startup_dapi_new)
+
+velmora_add_benchmark(app_exit_bench
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_exit_bench.cpp
+    LIBRARIES velmora_app velmora_peer_conmon velmora_peer_harbrook velmora_bench_ratio
+)
+# The stand-in ConMon service has a member named emit.
+target_compile_definitions(app_exit_bench PRIVATE QT_NO_KEYWORDS)

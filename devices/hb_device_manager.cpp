@@ -3,6 +3,7 @@
 #include "devices/hb_device_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "comm/conmon/conmon_api.h"
 #include "comm/dante_api.h"
@@ -90,21 +91,23 @@ std::unique_ptr<HarbrookDevice> HBDeviceManager::makeDevice(const DeviceIdentity
     return device;
 }
 
-bool HBDeviceManager::subscribe(const DeviceIdentity& identity) {
-    if (identity.isVirtual) return true;
+OpenOutcome HBDeviceManager::subscribe(const DeviceIdentity& identity) {
+    if (identity.isVirtual) return OpenOutcome::Opened;
     ConMonAPI* link = nullptr;
     {
         std::lock_guard lock(mutex_);
         link = link_;
     }
-    if (link == nullptr) return false;
+    if (link == nullptr) return OpenOutcome::ConnectionFailure;
     ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::NoResult;
     const bool subscribed = link->subscribeDevice(identity, &outcome);
+    const bool tableFull = outcome == ConMonAPI::SubscribeOutcome::TableFull;
     std::lock_guard lock(mutex_);
-    lastFailure_ = outcome == ConMonAPI::SubscribeOutcome::TableFull
-                       ? ConMonAPI::subscriptionTableFullMessage(identity.deviceName)
-                       : std::wstring();
-    return subscribed;
+    lastFailure_ =
+        tableFull ? ConMonAPI::subscriptionTableFullMessage(identity.deviceName) : std::wstring();
+    return subscribed  ? OpenOutcome::Opened
+           : tableFull ? OpenOutcome::TableFull
+                       : OpenOutcome::ConnectionFailure;
 }
 
 void HBDeviceManager::unsubscribe(const DeviceIdentity& identity) {
@@ -134,76 +137,160 @@ bool HBDeviceManager::tellPage(unsigned message, std::intptr_t lParam, const std
 }
 
 bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
+    return prepareOpen(identity, true) == OpenOutcome::Opened && finishOpen(identity.deviceName);
+}
+
+OpenOutcome HBDeviceManager::openDevice(const DeviceIdentity& identity) {
+    // Nothing to wait for (a device that needs no subscription, or is subscribed): the window
+    // is made now.
+    const OpenOutcome now = prepareOpen(identity, false);
+    if (now == OpenOutcome::Opened) {
+        return finishOpen(identity.deviceName) ? OpenOutcome::Opened
+                                               : OpenOutcome::ConnectionFailure;
+    }
+    if (now != OpenOutcome::Pending) return now;
+    bool queued = false;
+    {
+        std::lock_guard lock(mutex_);
+        const bool asked = std::any_of(
+            openRequests_.begin(), openRequests_.end(),
+            [&](const auto& asking) { return asking.deviceName == identity.deviceName; });
+        if (!asked) {
+            openRequests_.push_back(identity);
+            queued = true;
+        }
+    }
+    if (queued) {
+        startThread();
+        semaphore.release();  // served at once, not at the end of the tick
+    }
+    return OpenOutcome::Pending;
+}
+
+OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool maySubscribe) {
+    const std::wstring& name = identity.deviceName;
     const bool httpApi = isHttpApiModel(identity.modelNumber);
     std::shared_ptr<HarbrookDevice> device;
-    WindowHandle window;
-    bool hadEntry = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (const auto found = entries_.find(identity.deviceName); found != entries_.end()) {
-            hadEntry = true;
-            device = found->second.device;
-            window = found->second.window;
-        }
-    }
-    const bool wasSubscribed = device && localValue(*device, kLocalSubscription) == kSubscribed;
-    if (!wasSubscribed) {
-        if (!httpApi && !subscribe(identity)) {
-            unsubscribe(identity);
-            return false;
-        }
-        if (!device) {
-            device = makeDevice(identity);
-            if (!device) {
-                if (!httpApi) unsubscribe(identity);
-                return false;
-            }
-            std::lock_guard lock(mutex_);
-            if (const auto found = entries_.find(identity.deviceName); found != entries_.end()) {
-                if (!found->second.device) found->second.device = device;
-                device = found->second.device;
-            }
-        }
-        setDeviceStatus(*device, kSubscribed);
-    }
-    // A new entry goes in, and an HTTP-API model is registered, before its window is made: the
-    // window's first requests may be answered before this returns, and the answers find their
-    // device through the entry and the HTTP-API service.
-    bool inserted = false;
+    bool wasSubscribed = false;
     DnssdAPI* registry = nullptr;
-    if (!hadEntry) {
+    {
+        // The entry is claimed (made when there is none) and marked opening before anything is
+        // subscribed or registered: no release takes it meanwhile, and no other open of the
+        // name runs beside this one.
         std::lock_guard lock(mutex_);
-        inserted =
-            entries_
-                .try_emplace(identity.deviceName, DeviceEntry{false, identity, device, {}, 0, true})
-                .second;
-        registry = httpService_;
+        if (isReleasingLocked(name)) return OpenOutcome::Pending;
+        auto [found, inserted] = entries_.try_emplace(name);
+        DeviceEntry& entry = found->second;
+        if (!inserted && entry.opening) return OpenOutcome::Pending;
+        device = entry.device;
+        wasSubscribed = device && localValue(*device, kLocalSubscription) == kSubscribed;
+        if (!maySubscribe && !wasSubscribed && !httpApi && !identity.isVirtual) {
+            if (inserted) entries_.erase(found);
+            return OpenOutcome::Pending;
+        }
+        if (inserted) {
+            entry.identity = identity;
+            entry.openMadeEntry = true;
+            registry = httpService_;
+        }
+        entry.opening = true;
     }
-    const bool registering =
-        inserted && httpApi && registry != nullptr && !registry->isRegistered(identity.deviceName);
-    if (registering) registry->registerDevice(identity.deviceName, device.get());
-    if (!window) {
-        window = createDeviceDialog(device.get());
-        if (!window) {
-            if (inserted) {
-                std::lock_guard lock(mutex_);
-                entries_.erase(identity.deviceName);
-            }
-            if (registering) registry->unregisterDevice(identity.deviceName);
-            // Nobody will use a subscription made for a device that got no entry.
-            if (!hadEntry && !httpApi) unsubscribe(identity);
-            return false;
+    if (!wasSubscribed && !httpApi) {
+        const OpenOutcome subscribed = subscribe(identity);
+        if (subscribed != OpenOutcome::Opened) {
+            unsubscribe(identity);
+            abandonOpen(name);
+            return subscribed;
         }
     }
+    if (!device) {
+        std::shared_ptr<HarbrookDevice> made = makeDevice(identity);
+        if (!made) {
+            if (!httpApi) unsubscribe(identity);
+            abandonOpen(name);
+            return OpenOutcome::ConnectionFailure;
+        }
+        std::lock_guard lock(mutex_);
+        // A venue view may have given the claimed entry its device meanwhile.
+        DeviceEntry& entry = entries_.find(name)->second;
+        if (!entry.device) entry.device = std::move(made);
+        device = entry.device;
+    }
+    if (!wasSubscribed) setDeviceStatus(*device, kSubscribed);
+    // An HTTP-API model is registered before its window is made: the window's first requests
+    // may be answered before the window is handed to the entry, and the answers find their
+    // device through the entry and the HTTP-API service.
+    if (httpApi && registry != nullptr && !registry->isRegistered(name))
+        registry->registerDevice(name, device.get());
+    return OpenOutcome::Opened;
+}
+
+bool HBDeviceManager::finishOpen(std::wstring_view deviceName) {
+    std::shared_ptr<HarbrookDevice> device;
+    WindowHandle window;
     {
         std::lock_guard lock(mutex_);
-        if (const auto found = entries_.find(identity.deviceName); found != entries_.end()) {
-            found->second.window = window;
-            found->second.opening = false;
-        }
+        const auto found = entries_.find(deviceName);
+        if (found == entries_.end()) return false;
+        device = found->second.device;
+        window = found->second.window;
     }
-    if (inserted) notifyDeviceStatus(*device, 1);
+    if (!window && device) window = createDeviceDialog(device.get());
+    if (!window) {
+        abandonOpen(deviceName);
+        return false;
+    }
+    std::unique_lock lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    if (found == entries_.end()) return false;
+    DeviceEntry& entry = found->second;
+    const bool madeEntry = std::exchange(entry.openMadeEntry, false);
+    entry.opening = false;
+    entry.window = window;
+    lock.unlock();
+    if (madeEntry) notifyDeviceStatus(*device, 1);
     return true;
+}
+
+void HBDeviceManager::serveOpenRequests() {
+    std::vector<DeviceIdentity> asked;
+    {
+        std::lock_guard lock(mutex_);
+        asked = openRequests_;
+    }
+    for (const DeviceIdentity& identity : asked) {
+        // The request stays listed while it is served: a double click meanwhile adds none.
+        const OpenOutcome outcome = prepareOpen(identity, true);
+        // Its name is still being released, or another open of it runs: at the next tick.
+        if (outcome == OpenOutcome::Pending) continue;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(openRequests_, [&](const auto& asking) {
+                return asking.deviceName == identity.deviceName;
+            });
+        }
+        // No page to make the window (it is gone): the open ends here.
+        if (!tellPage(kDeviceOpenedMessage, static_cast<std::intptr_t>(outcome),
+                      identity.deviceName) &&
+            outcome == OpenOutcome::Opened)
+            abandonOpen(identity.deviceName);
+    }
+}
+
+void HBDeviceManager::abandonOpen(std::wstring_view deviceName) {
+    std::unique_lock lock(mutex_);
+    const auto found = entries_.find(deviceName);
+    if (found == entries_.end()) return;
+    DeviceEntry& entry = found->second;
+    entry.opening = false;
+    entry.openMadeEntry = false;
+    // An entry nobody uses and without a window goes (the walk would release it too).
+    if (!entry.window && (!entry.device || entry.device->referenceCount <= 0))
+        releaseLocked(lock, found);
+}
+
+bool HBDeviceManager::isReleasingLocked(std::wstring_view deviceName) const {
+    return releasing_.find(deviceName) != releasing_.end();
 }
 
 HarbrookDevice* HBDeviceManager::acquireDevice(const DeviceIdentity& identity,
@@ -343,6 +430,8 @@ void HBDeviceManager::releaseDevice(std::wstring_view deviceName) {
         if (device->referenceCount > 0) --device->referenceCount;
         if (device->referenceCount > 0) return;
     }
+    // An open under way keeps the entry; it releases the entry itself if nobody uses it then.
+    if (found->second.opening) return;
     releaseLocked(lock, found);
 }
 
@@ -350,6 +439,9 @@ void HBDeviceManager::releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap
     const std::wstring name = entry->first;
     const DeviceEntry released = std::move(entry->second);
     entries_.erase(entry);
+    // Until its unsubscription and unregistration are handed on, a new entry of the name
+    // neither subscribes nor registers: they would end the new one's.
+    ++releasing_[name];
     DnssdAPI* registry = httpService_;
     lock.unlock();
 
@@ -360,6 +452,10 @@ void HBDeviceManager::releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap
         localValue(*released.device, kLocalSubscription) == kSubscribed)
         unsubscribe(released.identity);
     if (registry != nullptr && registry->isRegistered(name)) registry->unregisterDevice(name);
+    lock.lock();
+    if (const auto releasing = releasing_.find(name); --releasing->second == 0)
+        releasing_.erase(releasing);
+    lock.unlock();
     // The device object goes with the last holder: here, or a step of the thread using it.
 }
 
@@ -455,6 +551,15 @@ WindowHandle HBDeviceManager::findDialog(std::wstring_view deviceName) const {
     return found == entries_.end() ? WindowHandle{} : found->second.window;
 }
 
+std::optional<std::wstring> HBDeviceManager::findDialogOwner(WindowHandle window) const {
+    if (!window) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, entry] : entries_) {
+        if (entry.window == window) return name;
+    }
+    return std::nullopt;
+}
+
 std::size_t HBDeviceManager::deviceCount() const {
     std::lock_guard lock(mutex_);
     return entries_.size();
@@ -483,13 +588,8 @@ WindowHandle HBDeviceManager::createDeviceDialog(HarbrookDevice* device) {
     if (!factory) return {};
     const DeviceCatalogEntry* row = findCatalogEntry(device->modelNumber);
     const int templateId = row != nullptr ? row->windowTemplateId : kPlainDeviceWindowTemplate;
-    HBBaseDlg* window = factory(identity, device, templateId);
-    if (window == nullptr) return {};
-    if (!window->create()) {
-        window->deleteLater();
-        return {};
-    }
-    return window->handle();
+    const HBBaseDlg* window = factory(identity, device, templateId);
+    return window != nullptr ? window->handle() : WindowHandle{};
 }
 
 void HBDeviceManager::setDeviceStatus(HarbrookDevice& device, int value) {

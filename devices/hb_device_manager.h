@@ -50,6 +50,8 @@ class HBBaseDlg;
 
 // Messages to the device list page.
 inline constexpr unsigned kOpenDeviceWindowMessage = WM_USER + 4;     // text: the Dante name
+// The subscription a double click asked for has ended (text: the name; lParam: OpenOutcome).
+inline constexpr unsigned kDeviceOpenedMessage = WM_USER + 14;
 inline constexpr unsigned kDeviceStatusChangedMessage = WM_USER + 5;  // text: name; lParam:
 inline constexpr std::intptr_t kStatusWindowLink = 0;                 //   which status
 inline constexpr std::intptr_t kStatusSubscription = 1;
@@ -65,6 +67,14 @@ inline constexpr int kWindowLinkWaiting = 2;
 
 // The window template of a model without a catalogue row.
 inline constexpr int kPlainDeviceWindowTemplate = 131;
+
+// How opening a device for its window went.
+enum class OpenOutcome : std::intptr_t {
+    Opened = 0,             // subscribed, with its device object (and window, where made)
+    ConnectionFailure = 1,  // not subscribed, or no device object or window could be made
+    TableFull = 2,          // the ConMon subscription table had no room
+    Pending = 3,            // the manager's thread subscribes it and tells the page
+};
 
 class HBDeviceManager : public HBBaseThread {
 public:
@@ -84,6 +94,8 @@ public:
         MS_WaitConnected = 11,
     };
 
+    // Makes the device's window and creates it modeless; null when either fails (the factory
+    // disposes of a window it could not create).
     using WindowFactory =
         std::function<HBBaseDlg*(const DeviceIdentity&, HarbrookDevice*, int templateId)>;
     using DeviceMaker = std::function<std::unique_ptr<HarbrookDevice>(const DeviceIdentity&)>;
@@ -130,9 +142,23 @@ public:
     int pendingPasses() const;
 
     // --- Entries (see the class comment for the threads) ----------------------------------
-    // Opens a device for a window (the page's double click): subscribes it unless it is, makes
-    // its device object and window; true when the device is subscribed and has a window.
+    // Opens a device for a window: subscribes it unless it is, makes its device object and
+    // window; true when the device is subscribed and has a window. It waits for the
+    // subscription: the user-interface thread uses openDevice.
     bool addDevice(const DeviceIdentity& identity);
+    // The page's double click (user-interface thread), which never waits for the network: a
+    // device that is subscribed already, a demo device and an HTTP-API model (none needs a
+    // subscription) are opened at once (Opened: the page shows the window; or a failure).
+    // Any other is subscribed by the manager's thread, which then posts kDeviceOpenedMessage
+    // to the page (Pending); a second request for a device whose subscription is under way
+    // starts none and is Pending too. The page answers an Opened message with finishOpen.
+    OpenOutcome openDevice(const DeviceIdentity& identity);
+    // Makes the window of a device the thread has opened (user-interface thread); when none can
+    // be made, the open is abandoned. True when the entry has a window.
+    bool finishOpen(std::wstring_view deviceName);
+    // Ends an open without its window (any thread): the entry goes when nobody uses it and it
+    // has no window.
+    void abandonOpen(std::wstring_view deviceName);
     // Gets or makes the device object of a venue-view model and counts a reference; the second
     // identity, when given, is the one used. Null for another model or when none can be made.
     HarbrookDevice* acquireDevice(const DeviceIdentity& identity,
@@ -152,9 +178,9 @@ public:
     // release (the shown window's, or a new one for a hidden window), so the thread's walk does
     // not release the entry meanwhile and a window shown again for it counts its own use.
     void holdClosedDevice(std::wstring_view deviceName);
-    // Drops one reference; at none, unsubscribes the device, unregisters it from the HTTP-API
-    // service, removes the entry and deletes the device object (once no step of the thread
-    // uses it). The window is not touched.
+    // Drops one reference; at none (and no open under way), unsubscribes the device,
+    // unregisters it from the HTTP-API service, removes the entry and deletes the device
+    // object (once no step of the thread uses it). The window is not touched.
     void releaseDevice(std::wstring_view deviceName);
     // After the ConMon service came back: every entry with a window (not virtual, not an
     // HTTP-API model) is subscribed again by the thread's walk, which sets its subscription
@@ -171,12 +197,15 @@ public:
     std::optional<EntryInfo> findEntry(std::wstring_view deviceName) const;
     std::shared_ptr<HarbrookDevice> findDevice(std::wstring_view deviceName) const;
     WindowHandle findDialog(std::wstring_view deviceName) const;
+    // The name of the entry whose window it is (a window keeps its entry whatever the device is
+    // called now); none when no entry has it.
+    std::optional<std::wstring> findDialogOwner(WindowHandle window) const;
     std::size_t deviceCount() const;
     std::vector<std::wstring> deviceNames() const;
 
     // Makes the device's window when its subscription status is 1: the catalogue row's
-    // template (131 without a row), made by the factory and created modeless. User-interface
-    // thread; no window: an empty handle.
+    // template (131 without a row), made and created by the factory. User-interface thread; no
+    // window: an empty handle.
     WindowHandle createDeviceDialog(HarbrookDevice* device);
     // Sets the subscription status and tells the page (WM_USER+5, lParam 1).
     void setDeviceStatus(HarbrookDevice& device, int value);
@@ -197,8 +226,11 @@ private:
         std::shared_ptr<HarbrookDevice> device;
         WindowHandle window;
         int failedAttempts = 0;
-        // addDevice is still making its window: the thread leaves the entry alone.
+        // An open is under way (its window is still to be made): the thread leaves the entry
+        // alone.
         bool opening = false;
+        // The open made the entry: when no window comes of it, the entry goes again.
+        bool openMadeEntry = false;
         // The service came back: subscribe again although the entry has a window.
         bool resubscribe = false;
         // The thread asked the page for the window (posted) and the page has not handled it.
@@ -232,7 +264,16 @@ private:
     // After an entry was released: the walk goes on at the next one by name.
     void resumeAfterRelease();
 
-    bool subscribe(const DeviceIdentity& identity);
+    // The first half of an open: the entry claimed and marked opening, the subscription (when
+    // `maySubscribe`; it waits for the service), the device object. Pending, with nothing
+    // done, while the name's last entry is still being released, while another open of the
+    // name runs, or when a subscription is needed and not allowed.
+    OpenOutcome prepareOpen(const DeviceIdentity& identity, bool maySubscribe);
+    // The thread serves the opens asked for (before each step).
+    void serveOpenRequests();
+    bool isReleasingLocked(std::wstring_view deviceName) const;
+
+    OpenOutcome subscribe(const DeviceIdentity& identity);
     void unsubscribe(const DeviceIdentity& identity);
     std::unique_ptr<HarbrookDevice> makeDevice(const DeviceIdentity& identity) const;
     // The message to the page: handled at once on the user-interface thread, posted from any
@@ -254,6 +295,12 @@ private:
     ConMonAPI* link_ = nullptr;
     DnssdAPI* httpService_ = nullptr;
     std::wstring lastFailure_;
+    // The opens the thread is asked for, oldest first (one per name).
+    std::vector<DeviceIdentity> openRequests_;
+    // Names whose released entry is still being unsubscribed and unregistered (how many such
+    // releases run): no new entry of the name subscribes or registers before they are done,
+    // so a release never ends the subscription or registration of a newer entry.
+    std::map<std::wstring, int, std::less<>> releasing_;
 
     // The walk, on the manager thread only.
     std::atomic<State> state_{MS_Stopped};

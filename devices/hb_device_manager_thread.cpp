@@ -31,6 +31,7 @@ void HBDeviceManager::run() {
     while (isRunning()) {
         semaphore.waitFor(settings_.tick);  // stop() cuts the tick short
         if (!isRunning()) break;
+        serveOpenRequests();
         if (countdown_ > 0) --countdown_;
         step();
     }
@@ -149,13 +150,13 @@ void HBDeviceManager::checkDevice() {
     std::lock_guard lock(mutex_);
     const DeviceEntry* entry = checkedEntryLocked();
     if (entry == nullptr) {
-        // Past the last entry: this pass is done.
-        if (pendingPasses_ <= 1) {
+        // Past the last entry: this pass is done. The thread stays while opens wait for it.
+        if (pendingPasses_ <= 1 && openRequests_.empty()) {
             pendingPasses_ = 0;
             state_ = MS_Stopped;
             HBBaseThread::stop();
         } else {
-            --pendingPasses_;
+            if (pendingPasses_ > 1) --pendingPasses_;
             countdown_ = settings_.restartTicks;
             state_ = MS_Restart;
         }
@@ -169,6 +170,10 @@ void HBDeviceManager::checkDevice() {
     } else if ((!entry->resubscribe &&
                 (localValue(*device, kLocalSubscription) == kSubscribed || entry->window)) ||
                localValue(*device, kLocalPresence) != 1 || entry->identity.isVirtual) {
+        state_ = MS_NextDevice;
+    } else if (isReleasingLocked(*cursor_)) {
+        // The name's last entry is still being unsubscribed: this one is subscribed after it.
+        ++pendingPasses_;
         state_ = MS_NextDevice;
     } else {
         state_ = MS_CheckSubscription;

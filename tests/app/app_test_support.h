@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "peers/loopback_udp.h"
 #include "peers/mdns/mdns_loopback.h"
 #include "tests/ui/framework/screenshot.h"
+#include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/message_box.h"
 #include "worker/dante_services.h"
 
@@ -101,6 +103,48 @@ inline bool waitUntil(const std::function<bool()>& done,
     }
     return true;
 }
+
+// The window the device manager holds for the device, once it has one (a device the ConMon
+// service serves is subscribed on the device manager's thread first); null after `limit`.
+inline HBBaseDlg* openedWindow(const HBDeviceManager& manager, const std::wstring& name,
+                               std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    HBBaseDlg* window = nullptr;
+    waitUntil(
+        [&] {
+            window = dynamic_cast<HBBaseDlg*>(findWindow(manager.findDialog(name)));
+            return window != nullptr;
+        },
+        limit);
+    return window;
+}
+
+// The longest stop of the event loop while it lives: the gaps between the ticks of a 10-ms
+// timer are the times the window thread was held.
+class EventLoopGaps {
+public:
+    using Clock = std::chrono::steady_clock;
+    EventLoopGaps() {
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            const Clock::time_point now = Clock::now();
+            longest_ = std::max(longest_, now - lastTick_);
+            lastTick_ = now;
+            ++ticks_;
+        });
+        ticker_.start(10);
+    }
+    // The gap still open counts too.
+    std::chrono::milliseconds longest() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(longest_, Clock::now() - lastTick_));
+    }
+    int ticks() const { return ticks_; }
+
+private:
+    QTimer ticker_;
+    Clock::time_point lastTick_ = Clock::now();
+    Clock::duration longest_{};
+    int ticks_ = 0;
+};
 
 // The main window's services: the Dante services, the device manager and the browse rows,
 // each optional.

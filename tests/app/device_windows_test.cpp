@@ -44,11 +44,6 @@ protected:
         ADD_FAILURE() << "no row";
     }
 
-    HBBaseDlg* windowOf(const wchar_t* name) {
-        const WindowHandle handle = manager.findDialog(name);
-        return handle ? dynamic_cast<HBBaseDlg*>(findWindow(handle)) : nullptr;
-    }
-
     // Lists the simulated "stage-611" of the services' stand-in and opens its window from its
     // row; the window, or null.
     HBBaseDlg* openStage611(DanteServices& services) {
@@ -57,7 +52,7 @@ protected:
             appServices(&services, &manager, [row] { return std::vector<BrowseDeviceInfo>{row}; }));
         dialog->deviceInfoPage().refreshDeviceList();
         doubleClick(L"stage-611");
-        return windowOf(L"stage-611");
+        return openedWindow(manager, L"stage-611");
     }
 };
 
@@ -66,7 +61,8 @@ TEST_F(DeviceWindowsTest, ADemoDeviceOpensItsWindowAndTheCloseProtocolReleasesIt
     ASSERT_TRUE(dialog->bars().trigger(kCmdDemoMode));
     doubleClick(L"HB-M611-DEMO");
     ASSERT_TRUE(boxes.empty()) << std::string(boxes[0].begin(), boxes[0].end());
-    HBBaseDlg* window = windowOf(L"HB-M611-DEMO");
+    // A demo device needs no subscription: its window is there at once.
+    HBBaseDlg* window = dynamic_cast<HBBaseDlg*>(findWindow(manager.findDialog(L"HB-M611-DEMO")));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_EQ(manager.deviceCount(), 1u);
@@ -100,8 +96,8 @@ TEST_F(DeviceWindowsTest, ASimulatedDeviceOpensItsWindowThroughTheStandInService
     ASSERT_EQ(dialog->deviceInfoPage().list().rowCount(), 1);
 
     doubleClick(L"stage-611");
+    HBBaseDlg* window = openedWindow(manager, L"stage-611");
     ASSERT_TRUE(boxes.empty()) << std::string(boxes[0].begin(), boxes[0].end());
-    HBBaseDlg* window = windowOf(L"stage-611");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(network.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611"));
     // The device answers the window's requests: its version reaches the device object.
@@ -140,7 +136,7 @@ TEST_F(DeviceWindowsTest, AWindowClosesWhenItsDeviceIsLost) {
     open(app);
     dialog->deviceInfoPage().refreshDeviceList();
     doubleClick(L"stage-611");
-    HBBaseDlg* window = windowOf(L"stage-611");
+    HBBaseDlg* window = openedWindow(manager, L"stage-611");
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitUntil(
         [&] { return window->device != nullptr && window->device->protocolSupported.load(); },
@@ -193,7 +189,6 @@ TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
 // the reply's time-out (three sends) ends. The window goes at once and the window thread runs
 // on meanwhile; the device is released after the time-out, not before.
 TEST_F(DeviceWindowsTest, ClosingTheWindowOfASilentDeviceNeverHoldsTheWindowThread) {
-    using Clock = std::chrono::steady_clock;
     using Milliseconds = std::chrono::milliseconds;
     constexpr Milliseconds kReplyTimeout{3000};
     SimulatedNetwork network(L"stage-611");
@@ -209,18 +204,7 @@ TEST_F(DeviceWindowsTest, ClosingTheWindowOfASilentDeviceNeverHoldsTheWindowThre
                           std::chrono::seconds(20)));
     network.device->scriptFault(SimulatedDevice::Fault::noReply(1000));
 
-    // Ticks every 10 ms: the gaps between ticks are the time the window thread was held.
-    Clock::time_point lastTick = Clock::now();
-    Milliseconds longestGap{0};
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longestGap = std::max(longestGap, std::chrono::duration_cast<Milliseconds>(now - lastTick));
-        lastTick = now;
-        ++ticks;
-    });
-    ticker.start(10);
+    EventLoopGaps gaps;
     QElapsedTimer closing;
     closing.start();
     window->requestClose(CloseStateRequested);
@@ -229,10 +213,7 @@ TEST_F(DeviceWindowsTest, ClosingTheWindowOfASilentDeviceNeverHoldsTheWindowThre
     EXPECT_EQ(manager.deviceCount(), 1u);
     EXPECT_TRUE(waitUntil([&] { return manager.deviceCount() == 0; }, std::chrono::seconds(30)));
     const qint64 released = closing.elapsed();
-    // A tick after the release ends the last gap.
-    const int ticked = ticks;
-    EXPECT_TRUE(waitUntil([&] { return ticks > ticked; }));
-    ticker.stop();
+    const Milliseconds longestGap = gaps.longest();
     std::printf("released after %lld ms; the window thread's longest gap: %lld ms\n",
                 static_cast<long long>(released), static_cast<long long>(longestGap.count()));
     EXPECT_GE(released, 2 * kReplyTimeout.count());

@@ -145,7 +145,7 @@ protected:
     // Opens the device's window from its row and switches its meter on.
     void openMetered(const DeviceIdentity& identity) {
         dialog->deviceInfoPage().openDevice(identity);
-        DeviceBaseDlg* window = windowOf(identity.deviceName);
+        auto* window = dynamic_cast<DeviceBaseDlg*>(openedWindow(manager, identity.deviceName));
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(waitUntil(
             [&] {

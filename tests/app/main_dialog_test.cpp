@@ -81,7 +81,8 @@ TEST_F(MainDialogTest, ClosingWaitsForQueuedRequests) {
     ASSERT_TRUE(services.api().queueRequest(request));
     CHarbrookControllerDlg& dialog = open(appServices(&services));
     dialog.OnCancel();
-    QTest::qWait(2500);
+    // A tick of timer 1 comes and goes; the close deadline (3 s) is well ahead.
+    QTest::qWait(1500);
     EXPECT_TRUE(dialog.isVisible());
     services.api().clearRequests();
     EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(20)));

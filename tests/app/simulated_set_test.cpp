@@ -45,9 +45,8 @@ TEST_F(SimulatedSetTest, EveryWindowConnectsAndTheMeteringOnesMeter) {
         const SimulatedSetDevice& set = kSimulatedSet[i];
         SCOPED_TRACE(toAnsi(set.name));
         page.openDevice({L"Harbrook", set.name, set.name, set.model, L"", false, true});
+        auto* window = dynamic_cast<DeviceBaseDlg*>(openedWindow(manager, set.name));
         ASSERT_TRUE(boxes.empty()) << toAnsi(boxes.front());
-        const WindowHandle handle = manager.findDialog(set.name);
-        auto* window = handle ? dynamic_cast<DeviceBaseDlg*>(findWindow(handle)) : nullptr;
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(waitUntil(
             [&] { return window->device != nullptr && window->device->localList->getInt(0) == 1; },

@@ -14,6 +14,7 @@
 #include "models/catalog.h"
 #include "res/dialogs/example_dialogs.h"
 #include "settings/ansi_text.h"
+#include "settings/hb_msg_id.h"
 #include "peers/httpapi/http_api_stack.h"
 #include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
@@ -69,6 +70,7 @@ protected:
             templateIds.push_back(id);
             auto* window = new TestWindow;
             window->device = device;
+            EXPECT_TRUE(window->create());
             return window;
         });
         ASSERT_TRUE(page.create());
@@ -183,6 +185,42 @@ TEST_F(DeviceManagerTest, AnHttpApiModelIsRegisteredWithTheHttpApiServiceInstead
     manager.releaseDevice(L"HB 8613A Stage");
     EXPECT_FALSE(httpService.isRegistered(L"HB 8613A Stage"));
     EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+// A device opened again while the release of its name is still under way (here: from the end
+// of its request that the release purges, between the entry's removal and its unregistration)
+// is registered with the HTTP-API service once it is open: the release never unregisters the
+// newer entry.
+TEST_F(DeviceManagerTest, AnOpenOverlappingTheReleaseOfItsNameLeavesTheNewEntryRegistered) {
+    DanteDnssd discovery;
+    DnssdAPI httpService(discovery);  // its thread does not run: the request stays queued
+    manager.setHttpApiService(&httpService);
+    stack.api.setHttpApiQueue(&httpService);
+    DeviceIdentity box;
+    box.deviceName = L"HB 8613A Stage";
+    box.defaultName = L"hb8613a-1";
+    box.modelNumber = L"8613A";
+    ASSERT_TRUE(manager.addDevice(box));
+    destroyWindowOf(box.deviceName);
+    DeviceRequest waiting;
+    waiting.kind = GetDeviceInfoId;
+    waiting.identity = box;
+    waiting.device = manager.findDevice(box.deviceName).get();
+    waiting.callback = [&](const std::wstring&, int, const HBMsgPacket&) {
+        manager.addDevice(box);
+    };
+    httpService.queueRequest(waiting);
+
+    manager.releaseDevice(box.deviceName);
+    if (!manager.findDevice(box.deviceName)) {
+        ASSERT_TRUE(manager.addDevice(box));
+    }
+    EXPECT_TRUE(httpService.isRegistered(box.deviceName));
+
+    destroyWindowOf(box.deviceName);
+    releaseAll(box.deviceName);
+    stack.api.setHttpApiQueue(nullptr);
+    manager.setHttpApiService(nullptr);
 }
 
 TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAReleaseFreesIt) {

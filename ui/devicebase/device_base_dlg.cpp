@@ -749,7 +749,7 @@ void DeviceBaseDlg::OnCancel() {
         closeState.load() != CloseStateConnectionLost) {
         // The device stays in use (a venue view): the window only hides.
         if (meterOn() != 0) toggleAudioMeter();
-        sendMessage(parent, {kDeviceClosedMessage, 0, CloseStateInUse, name});
+        sendMessage(parent, {kDeviceClosedMessage, handle().id, CloseStateInUse, name});
         return;
     }
     const CloseState entryState = closeState.exchange(CloseStateClosing);
@@ -772,7 +772,7 @@ void DeviceBaseDlg::OnCancel() {
     } else if (device != nullptr && device->notificationsEnabled.load() != 0) {
         enableNotifications(false);
     }
-    sendMessage(parent, {kDeviceClosedMessage, 0, entryState, name});
+    sendMessage(parent, {kDeviceClosedMessage, handle().id, entryState, name});
     HBBaseDlg::OnCancel();
     destroyWindow();
 }

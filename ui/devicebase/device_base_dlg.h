@@ -49,7 +49,9 @@ class ConMonAPI;
 enum LinkState : int { LinkDisconnected = 0, LinkConnected = 1, LinkConnecting = 2 };
 
 // Messages a device window handles (besides WM_USER+10, setting events).
-inline constexpr unsigned kDeviceClosedMessage = WM_USER + 1;  // to the parent: name, CloseState
+// To the parent: wParam the window's handle (its entry finds it by that, whatever its device
+// is called now), lParam the CloseState, text the device's name.
+inline constexpr unsigned kDeviceClosedMessage = WM_USER + 1;
 inline constexpr unsigned kMeterPacketMessage = WM_USER + 2;   // meter packets wait
 inline constexpr unsigned kDeviceStatusMessage = WM_USER + 5;  // to the device list page
 inline constexpr unsigned kMeterLevelsMessage = WM_USER + 8;   // a level block waits
