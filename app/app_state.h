@@ -32,8 +32,9 @@ struct AppServices {
     std::function<std::optional<std::vector<BrowseDeviceInfo>>()> browseDevices;
     // Reconfirms the named devices with the browse, after a fresh mDNS query when asked.
     std::function<void(const std::vector<std::wstring>& names, bool query)> reconfirmDevices;
-    // Logged in to a Domain Manager with a managed domain chosen (no HTTP-API rows then).
-    std::function<bool()> managedDomainChosen;
+    // Logged in to a Domain Manager with a managed domain chosen (no HTTP-API rows then); none
+    // when it could not be read (the worker did not pause in time).
+    std::function<std::optional<bool>()> managedDomainChosen;
     // The HTTP-API device discovery and service; none: no HTTP-API devices.
     DanteDnssd* httpDiscovery = nullptr;
     DnssdAPI* httpService = nullptr;

@@ -41,7 +41,7 @@ void BrowseAccess::reconfirm(const std::vector<std::wstring>& names, bool query)
     });
 }
 
-bool BrowseAccess::managedDomainChosen() {
+std::optional<bool> BrowseAccess::managedDomainChosen() {
     const auto chosen = [this] {
         const DomainManagerClient* client = worker_.domainManager().client();
         if (client == nullptr || client->state() != DANTE_DOMAIN_HANDLER_STATE_CONNECTED)
@@ -53,5 +53,5 @@ bool BrowseAccess::managedDomainChosen() {
         };
         return !all(0x00) && !all(0xFF);
     };
-    return whileWorkerPaused(worker_, chosen).value_or(false);
+    return whileWorkerPaused(worker_, chosen);
 }

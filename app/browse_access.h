@@ -4,7 +4,7 @@
 // tree's devices, a fresh mDNS query with reconfirmations, and whether a managed domain is
 // chosen. The library is the worker's: each call pauses the worker, works, and lets it go on.
 // When the worker does not pause in time the library is not touched: devices() gives none,
-// reconfirm() does nothing and managedDomainChosen() is false.
+// reconfirm() does nothing and managedDomainChosen() gives none.
 
 #include <optional>
 #include <string>
@@ -24,7 +24,7 @@ public:
     // of a single one), after the one-shot mDNS query when `query`.
     void reconfirm(const std::vector<std::wstring>& names, bool query);
     // Logged in to a Domain Manager with a managed domain chosen.
-    bool managedDomainChosen();
+    std::optional<bool> managedDomainChosen();
 
 private:
     DanteWorker& worker_;

@@ -277,6 +277,13 @@ void DeviceInfoPage::refreshDeviceList() {
         services_.browseDevices ? services_.browseDevices() : std::vector<BrowseDeviceInfo>{};
     std::vector<DeviceIdentity> previous = std::move(fullList_);
     fullList_.clear();
+    // What could not be read now keeps its rows: the browse's, or the HTTP-API devices'.
+    const auto keepRows = [&](bool httpApi) {
+        std::copy_if(previous.begin(), previous.end(), std::back_inserter(fullList_),
+                     [httpApi](const DeviceIdentity& row) {
+                         return isHttpApiModel(row.modelNumber) == httpApi;
+                     });
+    };
     if (devices) {
         fullList_.reserve(devices->size());
         debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices->size()));
@@ -286,14 +293,17 @@ void DeviceInfoPage::refreshDeviceList() {
             }
         }
     } else {
-        // The browse could not be read now: its rows stay as they were.
-        std::copy_if(previous.begin(), previous.end(), std::back_inserter(fullList_),
-                     [](const DeviceIdentity& row) { return !isHttpApiModel(row.modelNumber); });
+        keepRows(false);
     }
-    if (services_.httpDiscovery != nullptr &&
-        !(services_.managedDomainChosen && services_.managedDomainChosen())) {
-        for (DeviceIdentity& identity : services_.httpDiscovery->listedDevices())
-            fullList_.push_back(std::move(identity));
+    if (services_.httpDiscovery != nullptr) {
+        const std::optional<bool> managed =
+            services_.managedDomainChosen ? services_.managedDomainChosen() : std::optional(false);
+        if (!managed) {
+            keepRows(true);
+        } else if (!*managed) {
+            for (DeviceIdentity& identity : services_.httpDiscovery->listedDevices())
+                fullList_.push_back(std::move(identity));
+        }
     }
     debugPrintf("Number Of Devices Added To Full List: %d\n", static_cast<int>(fullList_.size()));
     // A browse change that leaves the list as it is (another device's channels, an advert

@@ -13,6 +13,7 @@
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
+#include "comm/httpapi/dante_dnssd.h"
 #include "app_test_support.h"
 #include "files/ini_file.h"
 #include "platform/text_encoding.h"
@@ -214,3 +215,40 @@ TEST_F(DeviceListTest, RowsSelectedByKeyboardShowTheirTexts) {
 }
 
 }  // namespace
+
+// The HTTP-API rows follow whether a managed domain is chosen; when that could not be read (the
+// worker did not pause in time) they stay as they were, neither added nor taken away.
+TEST(DeviceListHttpApiTest, AManagedDomainThatCouldNotBeReadKeepsTheHttpApiRows) {
+    DataFolder folder;
+    IniFile ini{L"Velmora.ini"};
+    DanteDnssd discovery;
+    DanteDnssdDevice record;
+    record.serviceName = "HB 8637 Booth";
+    record.hostName = "hb8637-1";
+    record.vendor = kHarbrookMakerName;
+    record.model = "8637";
+    record.online = true;
+    discovery.addRecord(record);
+    std::optional<bool> managed = false;
+    AppServices services =
+        appServices(nullptr, nullptr, [] { return std::vector<BrowseDeviceInfo>{}; });
+    services.httpDiscovery = &discovery;
+    services.managedDomainChosen = [&managed] { return managed; };
+    auto* dialog = new CHarbrookControllerDlg(std::move(services), ini);
+    ASSERT_TRUE(dialog->create());
+    dialog->killTimer(CHarbrookControllerDlg::kHousekeepingTimer);
+    DeviceInfoPage& page = dialog->deviceInfoPage();
+
+    const struct {
+        std::optional<bool> managed;
+        std::size_t rows;
+    } steps[] = {{false, 1}, {std::nullopt, 1}, {true, 0}, {std::nullopt, 0}, {false, 1}};
+    for (const auto& step : steps) {
+        managed = step.managed;
+        page.refreshDeviceList();
+        EXPECT_EQ(page.fullList().size(), step.rows)
+            << "managed: " << (step.managed ? (*step.managed ? "yes" : "no") : "unread");
+    }
+    dialog->destroyWindow();
+    QApplication::processEvents();
+}
