@@ -662,9 +662,14 @@ void CHarbrookControllerDlg::selectDomain() {
     if (index >= 0) {
         DanteWorker& worker = services_.dante->worker();
         DomainManagerLink& link = worker.domainManager();
-        whileWorkerPaused(worker, [&link, index] {
-            return link.setCurrentDomain(static_cast<std::size_t>(index));
-        });
+        const bool selected = whileWorkerPaused(worker, [&link, index] {
+                                  return link.setCurrentDomain(static_cast<std::size_t>(index));
+                              }).has_value();
+        if (!selected) {
+            // The worker is in a long wait of its own: the choice is made on a later tick.
+            domainSwitchPending_ = true;
+            return;
+        }
     }
     page_->refreshDeviceList();
 }

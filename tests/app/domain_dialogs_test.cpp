@@ -92,6 +92,7 @@ public:
     dante_domain currentDomain() const override { return domains()[current]; }
     aud_error selectDomain(const std::uint8_t*) override {
         if (workerBusy != nullptr && *workerBusy) ++callsBesideWorker;
+        ++selections;
         return AUD_SUCCESS;
     }
 
@@ -109,6 +110,7 @@ public:
     std::atomic<int> logins{0};
     std::atomic<int> logouts{0};
     std::atomic<int> discoveries{0};
+    std::atomic<int> selections{0};
     std::atomic<std::size_t> current{0};  // the position of the current domain in the list
     // Set while the worker is inside a turn of its own; calls made then count as beside it.
     const std::atomic<bool>* workerBusy = nullptr;
@@ -392,6 +394,27 @@ TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
     client.logout();
     EXPECT_TRUE(waitUntil([&] { return !slotShown(combo); }, std::chrono::seconds(20)));
     expectFilterVisibleAtEveryWidth(*dialog, "main_dialog_after_resizing");
+    dialog->destroyWindow();
+}
+
+// A domain chosen while the worker is in a long turn is not lost: it is selected, never beside
+// the worker, once the worker is free again.
+TEST_F(DomainDialogsTest, ADomainChosenDuringALongWorkerTurnIsSelectedOnceItIsFree) {
+    auto* dialog = new CHarbrookControllerDlg(appServices(services.get()), ini);
+    ASSERT_TRUE(dialog->create());
+    dialog->show();
+    ASSERT_EQ(link().connectDomainManager(L"stage.operator", L"s3cret"), AUD_SUCCESS);
+    auto* combo = dialog->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return combo->count() == 3; }, std::chrono::seconds(20)));
+    hold = true;
+    ASSERT_TRUE(waitHeld([this] { return held.load(); }));
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2);
+    EXPECT_EQ(client.selections.load(), 0);
+    hold = false;
+    EXPECT_TRUE(waitUntil([&] { return client.selections > 0; }, std::chrono::seconds(20)));
+    EXPECT_EQ(client.callsBesideWorker.load(), 0);
     dialog->destroyWindow();
 }
 
