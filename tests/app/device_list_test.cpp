@@ -13,8 +13,8 @@
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
-#include "comm/httpapi/dante_dnssd.h"
 #include "app_test_support.h"
+#include "comm/httpapi/dante_dnssd.h"
 #include "files/ini_file.h"
 #include "platform/text_encoding.h"
 
