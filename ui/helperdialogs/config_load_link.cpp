@@ -4,9 +4,14 @@
 #include "comm/dante_api.h"
 
 void ConfigLoadLink::startSubscription(const DeviceIdentity& identity, SubscriptionDone done) {
+    if (isDeviceSubscribed(identity)) {
+        done(Subscription::Held);
+        return;
+    }
     const bool subscribed = subscribeDevice(identity);
     if (!subscribed) unsubscribeDevice(identity);
-    if (!done(subscribed) && subscribed) unsubscribeDevice(identity);
+    if (!done(subscribed ? Subscription::Made : Subscription::Failed) && subscribed)
+        unsubscribeDevice(identity);
 }
 
 ConMonLoadLink::ConMonLoadLink(ConMonAPI& link, DanteAPI& api,

@@ -24,12 +24,14 @@ public:
     virtual bool isDeviceSubscribed(const DeviceIdentity& identity) = 0;
     virtual bool subscribeDevice(const DeviceIdentity& identity) = 0;
     virtual void unsubscribeDevice(const DeviceIdentity& identity) = 0;
+    enum class Subscription { Failed, Made, Held };  // Held: it was subscribed already
     // What a subscription's result is handed to; it answers whether the subscription is still
-    // wanted (one that is not is ended again).
-    using SubscriptionDone = std::function<bool(bool subscribed)>;
-    // Subscribes the device (a failed attempt is ended with unsubscribeDevice) and hands the
-    // result to `done`. The base does it on the calling thread before it returns; a link whose
-    // subscriptions wait for a service does it on a thread of its own and returns at once.
+    // wanted (one made that is not is ended again).
+    using SubscriptionDone = std::function<bool(Subscription result)>;
+    // Hands `done` Held when the device is subscribed already; otherwise subscribes it (a
+    // failed attempt is ended with unsubscribeDevice) and hands the result over. The base does
+    // it on the calling thread before it returns; a link whose calls wait for a service does it
+    // on a thread of its own and returns at once.
     virtual void startSubscription(const DeviceIdentity& identity, SubscriptionDone done);
     // No message in flight and the worker's request queue empty.
     virtual bool isIdle() = 0;
@@ -39,10 +41,11 @@ public:
 
 // The link of the program: the ConMon link and the worker's request side. `refreshWindow` is
 // the device manager's way to reach a device's open window (none: nothing is refreshed).
-// Its subscriptions run on threads of its own (each waits for the service, at most the ConMon
-// link's subscription time-out per channel), so a loading window never waits for one; the
-// link waits for those still under way when it is destroyed, which end at once once the ConMon
-// link's waits are abandoned (the program's stop). Its unsubscriptions never wait.
+// Its subscriptions, with the look at whether the device is subscribed already, run on threads
+// of its own (each waits for the worker and the service, at most the ConMon link's
+// subscription time-out per call), so a loading window never waits for one; the link waits for
+// those still under way when it is destroyed, which end at once once the ConMon link's waits are
+// abandoned (the program's stop). Its unsubscriptions never wait.
 class ConMonLoadLink : public ConfigLoadLink {
 public:
     ConMonLoadLink(ConMonAPI& link, DanteAPI& api,

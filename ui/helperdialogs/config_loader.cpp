@@ -66,7 +66,7 @@ struct ConfigLoader::Shared {
 // hands over, and whether the loader still wants it (a cancelled load does not).
 struct ConfigLoader::Subscription {
     std::mutex mutex;
-    std::optional<bool> result;  // none: under way
+    std::optional<ConfigLoadLink::Subscription> result;  // none: under way
     bool wanted = true;
 };
 
@@ -211,37 +211,34 @@ bool ConfigLoader::runState() {
 void ConfigLoader::check() {
     if (!subscription_) {
         showForTarget(kTextCheckingDevice);
-        if (!link_.isDeviceSubscribed(current_)) {
-            // Subscribing takes up to a few seconds: the link does it off the user-interface
-            // thread and hands the result over.
-            subscription_ = std::make_shared<Subscription>();
-            link_.startSubscription(
-                current_, [subscription = subscription_, shared = shared_](bool subscribed) {
-                    bool wanted = false;
-                    {
-                        std::lock_guard lock(subscription->mutex);
-                        subscription->result = subscribed;
-                        wanted = subscription->wanted;
-                    }
-                    std::lock_guard lock(shared->mutex);
-                    if (shared->wake) shared->wake();
-                    return wanted;
-                });
-            return;
-        }
-    } else {
-        std::optional<bool> result;
-        {
-            std::lock_guard lock(subscription_->mutex);
-            result = subscription_->result;
-        }
-        if (!result) return;
-        subscription_.reset();
-        subscribedHere_ = *result;
-        if (!subscribedHere_) {
-            finishDevice(Outcome::NotReachable);
-            return;
-        }
+        // Whether the device is subscribed, and subscribing it, wait for the worker and the
+        // service: the link does both off the user-interface thread and hands the result over.
+        subscription_ = std::make_shared<Subscription>();
+        link_.startSubscription(current_, [subscription = subscription_,
+                                           shared = shared_](ConfigLoadLink::Subscription result) {
+            bool wanted = false;
+            {
+                std::lock_guard lock(subscription->mutex);
+                subscription->result = result;
+                wanted = subscription->wanted;
+            }
+            std::lock_guard lock(shared->mutex);
+            if (shared->wake) shared->wake();
+            return wanted;
+        });
+        return;
+    }
+    std::optional<ConfigLoadLink::Subscription> result;
+    {
+        std::lock_guard lock(subscription_->mutex);
+        result = subscription_->result;
+    }
+    if (!result) return;
+    subscription_.reset();
+    subscribedHere_ = *result == ConfigLoadLink::Subscription::Made;
+    if (*result == ConfigLoadLink::Subscription::Failed) {
+        finishDevice(Outcome::NotReachable);
+        return;
     }
 
     ownDevice_ = createDeviceModel(current_);
@@ -285,7 +282,7 @@ void ConfigLoader::cancel() {
         // ends, as nobody wants it now.
         std::lock_guard lock(subscription_->mutex);
         subscription_->wanted = false;
-        subscribedHere_ = subscription_->result.value_or(false);
+        subscribedHere_ = subscription_->result == ConfigLoadLink::Subscription::Made;
     }
     subscription_.reset();
     dropDevice();

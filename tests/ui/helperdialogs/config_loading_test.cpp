@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -221,6 +222,31 @@ TEST_F(ConfigLoadingTest, EscapeWhileTheSubscriptionWaitsForTheServiceClosesAtOn
     const qint64 closed = closing.elapsed();
     std::printf("Escape to the window's end: %lld ms\n", static_cast<long long>(closed));
     EXPECT_LT(closed, kSubscribeTimeout.count() / 2);
+}
+
+// The worker is held (a long turn, or a pause another holds) when a device's turn comes: the
+// window never waits for the look at the device's subscription, and the load goes on once the
+// worker is free.
+TEST_F(ConfigLoadingTest, AHeldWorkerNeverHoldsTheLoadingWindow) {
+    SimulatedDevice& device = stack.addDevice(L"held-614", L"614");
+    const auto path = saveFile(L"614", {2, 1, 0});
+    const std::vector<DeviceIdentity> targets = {device.identity()};
+    stack.held = true;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QTimer::singleShot(3000, [this] { stack.held = false; });
+    sinceTick.start();
+    ticker.start(10);
+    EXPECT_EQ(load(path, targets), IDOK);
+    ticker.stop();
+    std::printf("longest stop of the event loop: %lld ms\n", static_cast<long long>(longestGap));
+    EXPECT_LT(longestGap, 1000);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, Outcome::Updated);
+    EXPECT_TRUE(hasFileSettings(device));
 }
 
 // Mode 1: a device window has loaded a file into its device; the window sends it all and

@@ -51,8 +51,8 @@ TEST(LoadLinkStopTest, TheLinksEndAfterTheStopDoesNotWaitForAnUnansweredSubscrip
     std::atomic<bool> ended{false};
     std::atomic<bool> subscribed{true};
     const std::size_t subscribes = service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
-    link->startSubscription(unknown, [&](bool result) {
-        subscribed = result;
+    link->startSubscription(unknown, [&](ConfigLoadLink::Subscription result) {
+        subscribed = result != ConfigLoadLink::Subscription::Failed;
         ended = true;
         return true;
     });

@@ -79,6 +79,8 @@ public:
     }
 
     ConMonStandIn service;
+    // While set, the worker takes no turn (a long turn of its own, or a pause another holds).
+    std::atomic<bool> held{false};
     dapi_handle* root = nullptr;
     std::unique_ptr<ConMonAPI> link;
     DanteAPI api;
@@ -86,6 +88,10 @@ public:
 
 private:
     void turn() {
+        if (held) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
         DapiStep(dapi_get_runtime(root), std::chrono::milliseconds(1));
         if (!link->isMessageInFlight() && !api.requestQueue.empty()) api.dispatchRequest();
         if (link->isMessageInFlight()) link->checkReplyTimeout();
