@@ -23,6 +23,7 @@
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
+#include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
 #include "files/ini_file.h"
 #include "models/catalog.h"
@@ -192,10 +193,6 @@ constexpr BenchmarkGoal kGoals[] = {
 
 }  // namespace
 
-// The application is made here, so it ends before the static objects do.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    return runBenchmarksWithGoals(argc, argv, kGoals);
+    return runWindowBenchmarksWithGoals(argc, argv, kGoals);
 }

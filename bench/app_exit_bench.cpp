@@ -19,6 +19,7 @@
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
+#include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
@@ -132,10 +133,6 @@ constexpr BenchmarkGoal kGoals[] = {
 
 }  // namespace
 
-// The application is made here, so it ends before the static objects do.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    return runBenchmarksWithGoals(argc, argv, kGoals);
+    return runWindowBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
 #include "bench/ui_step_cpu.h"
 #include "tests/ui/devicebase/device_window_stack.h"
@@ -145,10 +145,6 @@ constexpr BenchmarkGoal kGoals[] = {
 
 }  // namespace
 
-// The application lives in main, so that it ends before the program's static objects.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    return runBenchmarksWithGoals(argc, argv, kGoals);
+    return runWindowBenchmarksWithGoals(argc, argv, kGoals);
 }

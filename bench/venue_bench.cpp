@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
 #include "bench/ui_step_cpu.h"
 #include "comm/hb_msg_packet.h"
@@ -114,9 +114,5 @@ constexpr BenchmarkGoal kGoals[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The application lives in main, so that it ends before the program's static objects.
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    return runBenchmarksWithGoals(argc, argv, kGoals);
+    return runWindowBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app/main_dialog.h"
 #include "app_test_support.h"
@@ -377,12 +378,18 @@ bool slotShown(QWidget* control) {
     return false;
 }
 
-TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
-    auto* dialog = new CHarbrookControllerDlg(appServices(services.get()), ini);
-    ASSERT_TRUE(dialog->create());
+// The main window, shown, and its domain selector; logged in to the Domain Manager.
+std::pair<CHarbrookControllerDlg*, QComboBox*> openLoggedIn(AppServices services, IniFile& ini,
+                                                            DomainManagerLink& link) {
+    auto* dialog = new CHarbrookControllerDlg(std::move(services), ini);
+    EXPECT_TRUE(dialog->create());
     dialog->show();
-    ASSERT_EQ(link().connectDomainManager(L"stage.operator", L"s3cret"), AUD_SUCCESS);
-    auto* combo = dialog->findChild<QComboBox*>();
+    EXPECT_EQ(link.connectDomainManager(L"stage.operator", L"s3cret"), AUD_SUCCESS);
+    return {dialog, dialog->findChild<QComboBox*>()};
+}
+
+TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
+    const auto [dialog, combo] = openLoggedIn(appServices(services.get()), ini, link());
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(waitUntil([&] { return slotShown(combo) && combo->isVisible(); },
                           std::chrono::seconds(20)));
@@ -400,11 +407,7 @@ TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
 // A domain chosen while the worker is in a long turn is not lost: it is selected, never beside
 // the worker, once the worker is free again.
 TEST_F(DomainDialogsTest, ADomainChosenDuringALongWorkerTurnIsSelectedOnceItIsFree) {
-    auto* dialog = new CHarbrookControllerDlg(appServices(services.get()), ini);
-    ASSERT_TRUE(dialog->create());
-    dialog->show();
-    ASSERT_EQ(link().connectDomainManager(L"stage.operator", L"s3cret"), AUD_SUCCESS);
-    auto* combo = dialog->findChild<QComboBox*>();
+    const auto [dialog, combo] = openLoggedIn(appServices(services.get()), ini, link());
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(waitUntil([&] { return combo->count() == 3; }, std::chrono::seconds(20)));
     hold = true;
