@@ -389,7 +389,9 @@ std::pair<CHarbrookControllerDlg*, QComboBox*> openLoggedIn(AppServices services
 }
 
 TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
-    const auto [dialog, combo] = openLoggedIn(appServices(services.get()), ini, link());
+    const auto opened = openLoggedIn(appServices(services.get()), ini, link());
+    CHarbrookControllerDlg* dialog = opened.first;
+    QComboBox* combo = opened.second;
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(waitUntil([&] { return slotShown(combo) && combo->isVisible(); },
                           std::chrono::seconds(20)));
@@ -407,7 +409,9 @@ TEST_F(DomainDialogsTest, TheMainWindowShowsTheDomainsOnceConnected) {
 // A domain chosen while the worker is in a long turn is not lost: it is selected, never beside
 // the worker, once the worker is free again.
 TEST_F(DomainDialogsTest, ADomainChosenDuringALongWorkerTurnIsSelectedOnceItIsFree) {
-    const auto [dialog, combo] = openLoggedIn(appServices(services.get()), ini, link());
+    const auto opened = openLoggedIn(appServices(services.get()), ini, link());
+    CHarbrookControllerDlg* dialog = opened.first;
+    QComboBox* combo = opened.second;
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(waitUntil([&] { return combo->count() == 3; }, std::chrono::seconds(20)));
     hold = true;
