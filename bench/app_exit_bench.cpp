@@ -12,13 +12,13 @@
 #include <QElapsedTimer>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
-#include "bench/bench_ini.h"
 #include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
 #include "devices/hb_device_manager.h"
@@ -32,6 +32,18 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// A data folder of the benchmark's own, so no user file is read or written.
+IniFile& benchIni() {
+    static const std::filesystem::path folder = [] {
+        char pattern[] = "/tmp/velmora-exit-bench-XXXXXX";
+        const std::filesystem::path made = ::mkdtemp(pattern);
+        ::setenv("XDG_DATA_HOME", made.c_str(), 1);
+        return made;
+    }();
+    static IniFile ini(L"Velmora.ini");
+    return ini;
+}
 
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QElapsedTimer timer;
@@ -66,8 +78,7 @@ std::optional<double> secondsToExit(bool silent) {
     app.browseDevices = [] {
         return std::vector<BrowseDeviceInfo>{{"stage-611", "stage-611", 4, "Harbrook", "611"}};
     };
-    auto* dialog =
-        new CHarbrookControllerDlg(app, benchIni("exit-bench"));  // deletes itself once destroyed
+    auto* dialog = new CHarbrookControllerDlg(app, benchIni());  // deletes itself once destroyed
     dialog->create();
     dialog->show();
     DeviceInfoPage& page = dialog->deviceInfoPage();
