@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     httpApiWriteSucceeded(reply);
     httpApiInterfaces(reply);
     DanteDnssdDevice record;
-    DanteDnssd::parseTxtRecord(data, size, record);
+    DanteDnssd::parseTxtRecord(data, size, record, false);
     return 0;
 }

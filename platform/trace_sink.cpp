@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/trace_rate_limit.h"
+
 namespace trace_detail {
 std::atomic<int> g_state{-1};
 }  // namespace trace_detail
@@ -75,33 +77,6 @@ public:
     // For a crash: no lock can be taken there, so the waiting texts are written as they are.
     void flushFromSignal() const { writeAll(pending_.data(), pending_.size()); }
 
-    // The per-message limit: one window of a second at a time.
-    bool allowMessage(Clock::time_point now) {
-        std::string note;
-        {
-            std::lock_guard lock(limitMutex_);
-            // A clock that went back (a test's) starts a new window too.
-            if (now < windowStart_ || now - windowStart_ >= std::chrono::seconds(1)) {
-                windowStart_ = now;
-                allowedInWindow_ = 0;
-                note = takeSuppressedNoteLocked();
-            }
-            if (allowedInWindow_ >= kTraceMessagesPerSecond) {
-                ++suppressed_;
-                return false;
-            }
-            ++allowedInWindow_;
-        }
-        if (!note.empty()) append(note);
-        return true;
-    }
-
-    // The count of messages left untraced since the last note; empty when there were none.
-    std::string takeSuppressedNote() {
-        std::lock_guard lock(limitMutex_);
-        return takeSuppressedNoteLocked();
-    }
-
 private:
     void run() {
         for (;;) {
@@ -114,25 +89,11 @@ private:
         }
     }
 
-    std::string takeSuppressedNoteLocked() {
-        if (suppressed_ == 0) return {};
-        std::string note = "... trace of " + std::to_string(suppressed_) +
-                           " messages suppressed (more than " +
-                           std::to_string(kTraceMessagesPerSecond) + " a second)\n";
-        suppressed_ = 0;
-        return note;
-    }
-
     std::mutex bufferMutex_;
     std::condition_variable wake_;
     std::string pending_;
     std::mutex writeMutex_;
     std::string outgoing_;
-
-    std::mutex limitMutex_;
-    Clock::time_point windowStart_{};
-    std::uint32_t allowedInWindow_ = 0;
-    std::uint64_t suppressed_ = 0;
 };
 
 // How many bytes of a control character start at text[at]; 0 for any other byte. With Keep,
@@ -152,12 +113,21 @@ std::size_t controlLength(std::string_view text, std::size_t at, TraceLineEnds l
 }
 
 std::atomic<TraceWriter*> g_writer{nullptr};
+
+// Never destroyed, like the writer: the exit handler writes its count.
+TraceRateLimit& messageLimit() {
+    static auto* limit =
+        new TraceRateLimit(kTraceMessagesPerSecond, "... trace of ",
+                           " messages suppressed (more than " +
+                               std::to_string(kTraceMessagesPerSecond) + " a second)\n");
+    return *limit;
+}
 std::terminate_handler g_previousTerminate = nullptr;
 
 void flushAtExit() {
     if (TraceWriter* writer = g_writer.load()) {
-        const std::string note = writer->takeSuppressedNote();
-        if (!note.empty()) writer->append(note);
+        const std::string countLine = messageLimit().takeCountLine();
+        if (!countLine.empty()) writer->append(countLine);
         writer->flush();
     }
 }
@@ -270,5 +240,5 @@ bool traceMessageAllowed() {
 }
 
 bool traceMessageAllowed(Clock::time_point now) {
-    return traceEnabled() && writer().allowMessage(now);
+    return messageLimit().allow(now);
 }

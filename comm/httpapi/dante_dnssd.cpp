@@ -52,7 +52,8 @@ struct DanteDnssd::Lookup {
     void open(Stage opened, DNSServiceErrorType error, DNSServiceRef ref, const char* failedTo,
               const std::string& name) {
         if (error != kDNSServiceErr_NoError) {
-            debugPrintf("DanteDnssd: Failed to %s '%s': %d\n", failedTo, name.c_str(), error);
+            if (owner.nameTrace_.allow())
+                debugPrintf("DanteDnssd: Failed to %s '%s': %d\n", failedTo, name.c_str(), error);
             return;
         }
         operation = ref;
@@ -113,19 +114,21 @@ void DanteDnssd::startBrowse() {
 void DanteDnssd::step() {
     if (browse_ == nullptr && lookups_.empty()) return;
     if (readable(browse_)) DNSServiceProcessResult(browse_);
-    if (droppedNames_ != 0) {
+    const auto now = std::chrono::steady_clock::now();
+    // Counted on until the trace takes a line again.
+    if (droppedNames_ != 0 && nameTrace_.allow(now)) {
         debugPrintf("DanteDnssd: %zu names dropped - more than %zu waiting\n", droppedNames_,
                     kMaxWaitingNames);
         droppedNames_ = 0;
     }
-    const auto now = std::chrono::steady_clock::now();
     for (auto it = lookups_.begin(); it != lookups_.end();) {
         Lookup& lookup = **it;
         if (readable(lookup.operation)) DNSServiceProcessResult(lookup.operation);
         if (lookup.operation != nullptr && now >= lookup.deadline) {
             // No answer: the names behind this one must not wait for it.
-            debugPrintf("DanteDnssd: No answer for '%s' - giving up\n",
-                        lookup.building.serviceName.c_str());
+            if (nameTrace_.allow(now))
+                debugPrintf("DanteDnssd: No answer for '%s' - giving up\n",
+                            lookup.building.serviceName.c_str());
             lookup.close();
             lookup.next = lookup.stage == Lookup::Stage::Addresses && !lookup.addresses.empty()
                               ? Lookup::Stage::Probe
@@ -142,6 +145,7 @@ void DanteDnssd::step() {
         startLookup(std::move(name));
     }
     busy_ = !lookups_.empty() || !waiting_.empty();
+    nameTrace_.tellCountWhenDue(now);
 }
 
 void DanteDnssd::startLookup(std::string serviceName) {
@@ -159,11 +163,14 @@ void DanteDnssd::advance(Lookup& lookup) {
             char fullName[kDNSServiceMaxDomainName] = {};
             if (DNSServiceConstructFullName(fullName, building.serviceName.c_str(),
                                             kHttpServiceType, "local.") != kDNSServiceErr_NoError) {
-                debugPrintf("DanteDnssd: Failed to construct fullname for '%s'\n",
-                            building.serviceName.c_str());
+                if (nameTrace_.allow())
+                    debugPrintf("DanteDnssd: Failed to construct fullname for '%s'\n",
+                                building.serviceName.c_str());
                 return;
             }
-            debugPrintf("DanteDnssd: Querying TXT record for '%s'\n", building.serviceName.c_str());
+            if (nameTrace_.allow())
+                debugPrintf("DanteDnssd: Querying TXT record for '%s'\n",
+                            building.serviceName.c_str());
             DNSServiceRef ref = nullptr;
             const DNSServiceErrorType error =
                 DNSServiceQueryRecord(&ref, 0, 0, fullName, kDNSServiceType_TXT,
@@ -172,7 +179,8 @@ void DanteDnssd::advance(Lookup& lookup) {
             return;
         }
         case Lookup::Stage::Resolve: {
-            debugPrintf("DanteDnssd: Resolving '%s'\n", building.serviceName.c_str());
+            if (nameTrace_.allow())
+                debugPrintf("DanteDnssd: Resolving '%s'\n", building.serviceName.c_str());
             DNSServiceRef ref = nullptr;
             const DNSServiceErrorType error =
                 DNSServiceResolve(&ref, 0, 0, building.serviceName.c_str(), kHttpServiceType,
@@ -182,7 +190,8 @@ void DanteDnssd::advance(Lookup& lookup) {
         }
         case Lookup::Stage::Addresses: {
             lookup.addresses.clear();
-            debugPrintf("DanteDnssd: Getting address for '%s'\n", building.hostName.c_str());
+            if (nameTrace_.allow())
+                debugPrintf("DanteDnssd: Getting address for '%s'\n", building.hostName.c_str());
             DNSServiceRef ref = nullptr;
             const DNSServiceErrorType error =
                 DNSServiceGetAddrInfo(&ref, 0, 0, kDNSServiceProtocol_IPv4,
@@ -260,7 +269,8 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
         return;
     }
     if ((flags & kDNSServiceFlagsAdd) != 0) {
-        debugPrintf("DanteDnssd: Discovered '%s' in %s%s\n", name, type, domain);
+        if (self->nameTrace_.allow())
+            debugPrintf("DanteDnssd: Discovered '%s' in %s%s\n", name, type, domain);
         self->queueName(name);
         return;
     }
@@ -272,13 +282,14 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
             std::find_if(self->devices_.begin(), self->devices_.end(),
                          [&](const DanteDnssdDevice& d) { return d.serviceName == name; });
         if (found == self->devices_.end()) {
-            debugPrintf("DanteDnssd: Removed '%s' in %s%s\n", name, type, domain);
+            if (self->nameTrace_.allow())
+                debugPrintf("DanteDnssd: Removed '%s' in %s%s\n", name, type, domain);
             return;
         }
         found->online = false;
         // Another record of the host that is still advertised stands in for this one.
         self->markActiveLocked(found->hostName);
-        debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
+        if (self->nameTrace_.allow()) debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
     }
     // The list shows only advertised devices: it changed.
     if (const auto callback = self->deviceAdded_.get()) callback();
@@ -289,13 +300,15 @@ void DanteDnssd::onTxtReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                             uint16_t length, const void* data, uint32_t, void* context) {
     auto& lookup = *static_cast<Lookup*>(context);
     const char* name = lookup.building.serviceName.c_str();
+    const bool traced = lookup.owner.nameTrace_.allow();
     if (error != kDNSServiceErr_NoError) {
-        debugPrintf("DanteDnssd: TXT query error for '%s': %d\n", name, error);
+        if (traced) debugPrintf("DanteDnssd: TXT query error for '%s': %d\n", name, error);
     } else if ((flags & kDNSServiceFlagsAdd) != 0) {
-        debugPrintf("DanteDnssd: TXT record for '%s':\n", name);
-        if (parseTxtRecord(static_cast<const std::uint8_t*>(data), length, lookup.building)) {
+        if (traced) debugPrintf("DanteDnssd: TXT record for '%s':\n", name);
+        if (parseTxtRecord(static_cast<const std::uint8_t*>(data), length, lookup.building,
+                           traced)) {
             lookup.next = Lookup::Stage::Resolve;
-        } else {
+        } else if (traced) {
             debugPrintf("DanteDnssd: '%s' did not match vendor/product filter - skipping\n", name);
         }
     }
@@ -306,13 +319,16 @@ void DanteDnssd::onResolveReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSSer
                                 const char*, const char* host, uint16_t port, uint16_t,
                                 const unsigned char*, void* context) {
     auto& lookup = *static_cast<Lookup*>(context);
+    const bool traced = lookup.owner.nameTrace_.allow();
     if (error != kDNSServiceErr_NoError) {
-        debugPrintf("DanteDnssd: Resolve error for '%s': %d\n", lookup.building.serviceName.c_str(),
-                    error);
+        if (traced)
+            debugPrintf("DanteDnssd: Resolve error for '%s': %d\n",
+                        lookup.building.serviceName.c_str(), error);
     } else {
         const std::uint16_t hostPort = ntohs(port);
-        debugPrintf("DanteDnssd: Resolved '%s' -> hostname '%s', port %u\n",
-                    lookup.building.serviceName.c_str(), host, static_cast<unsigned>(hostPort));
+        if (traced)
+            debugPrintf("DanteDnssd: Resolved '%s' -> hostname '%s', port %u\n",
+                        lookup.building.serviceName.c_str(), host, static_cast<unsigned>(hostPort));
         lookup.lookupHost = host;
         lookup.building.hostName = withoutLocalSuffix(host);
         lookup.building.port = hostPort;
@@ -326,8 +342,9 @@ void DanteDnssd::onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                                  const struct sockaddr* address, uint32_t, void* context) {
     auto& lookup = *static_cast<Lookup*>(context);
     if (error != kDNSServiceErr_NoError) {
-        debugPrintf("DanteDnssd: Address info error for '%s': %d\n",
-                    lookup.building.hostName.c_str(), error);
+        if (lookup.owner.nameTrace_.allow())
+            debugPrintf("DanteDnssd: Address info error for '%s': %d\n",
+                        lookup.building.hostName.c_str(), error);
         lookup.close();
         return;
     }
@@ -348,7 +365,7 @@ void DanteDnssd::onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
 // ---- TXT and probes -------------------------------------------------------------------------
 
 bool DanteDnssd::parseTxtRecord(const std::uint8_t* txt, std::size_t length,
-                                DanteDnssdDevice& record) {
+                                DanteDnssdDevice& record, bool traceEntries) {
     std::size_t offset = 0;
     while (offset < length) {
         const std::size_t size = txt[offset];
@@ -357,13 +374,15 @@ bool DanteDnssd::parseTxtRecord(const std::uint8_t* txt, std::size_t length,
         offset += 1 + size;
         const std::size_t colon = entry.find(':');
         if (colon == std::string::npos) {
-            debugPrintf("  TXT '%s': %s\n", record.serviceName.c_str(), entry.c_str());
+            if (traceEntries)
+                debugPrintf("  TXT '%s': %s\n", record.serviceName.c_str(), entry.c_str());
             continue;
         }
         const std::string key = entry.substr(0, colon);
         std::string value = entry.substr(colon + 1);
-        debugPrintf("  TXT '%s': %s = %s\n", record.serviceName.c_str(), key.c_str(),
-                    value.c_str());
+        if (traceEntries)
+            debugPrintf("  TXT '%s': %s = %s\n", record.serviceName.c_str(), key.c_str(),
+                        value.c_str());
         if (key == "vendor") {
             record.vendor = std::move(value);
         } else if (key == "product") {
@@ -407,7 +426,7 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     // whose every address takes a connection and never replies hold a lookup no longer than
     // that, whatever number of addresses they have.
     if (std::chrono::steady_clock::now() >= lookup.probeDeadline) {
-        if (!lookup.probingManagement)
+        if (!lookup.probingManagement && nameTrace_.allow())
             debugPrintf("DanteDnssd: No answer from '%s' within %ld ms - %zu probes not made\n",
                         lookup.building.serviceName.c_str(), settings_.http.failOverMs,
                         lookup.probes.size() - lookup.probeIndex);
@@ -416,7 +435,7 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     }
     const DanteDnssdEndpoint& probe = lookup.probes[lookup.probeIndex];
     const char* key = lookup.probingManagement ? kManagementAddressKey : kInterfacesKey;
-    if (!lookup.probingManagement) {
+    if (!lookup.probingManagement && nameTrace_.allow()) {
         debugPrintf("DanteDnssd: Fetching interfaces from %s:%u\n", probe.ip.c_str(),
                     static_cast<unsigned>(probe.port));
     }
@@ -437,7 +456,9 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const std::string& reply) {
         return;
     }
     if (reply.empty()) {
-        debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n", probe.ip.c_str());
+        if (nameTrace_.allow())
+            debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
+                        probe.ip.c_str());
         ++lookup.probeIndex;
         startProbe(lookup);
         return;
@@ -449,6 +470,24 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const std::string& reply) {
     building.reachable = true;
     lookup.probingManagement = true;
     startProbe(lookup);
+}
+
+void DanteDnssd::traceAdded(const DanteDnssdDevice& record,
+                            const std::vector<std::string>& addresses) {
+    debugPrintf(
+        "DanteDnssd: Device added - hostname: '%s', IP: %s:%u, reachable: %d, endpoints: "
+        "%d, mgmt: %s, product: %s\n",
+        record.hostName.c_str(), record.ip.c_str(), static_cast<unsigned>(record.port),
+        static_cast<int>(record.reachable), static_cast<int>(record.endpoints.size()),
+        record.managementIp.c_str(), record.product.c_str());
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        debugPrintf("  resolved addr[%d]: %s\n", static_cast<int>(i), addresses[i].c_str());
+    for (std::size_t i = 0; i < record.endpoints.size(); ++i) {
+        const DanteDnssdEndpoint& endpoint = record.endpoints[i];
+        debugPrintf("  endpoint[%d]: %s:%u role=%d link=%d\n", static_cast<int>(i),
+                    endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), endpoint.role,
+                    static_cast<int>(endpoint.link));
+    }
 }
 
 void DanteDnssd::finishProbes(Lookup& lookup) {
@@ -464,20 +503,7 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     building.active = true;
     const DanteDnssdDevice record = building;
     addRecord(record);
-    debugPrintf(
-        "DanteDnssd: Device added - hostname: '%s', IP: %s:%u, reachable: %d, endpoints: "
-        "%d, mgmt: %s, product: %s\n",
-        record.hostName.c_str(), record.ip.c_str(), static_cast<unsigned>(record.port),
-        static_cast<int>(record.reachable), static_cast<int>(record.endpoints.size()),
-        record.managementIp.c_str(), record.product.c_str());
-    for (std::size_t i = 0; i < addresses.size(); ++i)
-        debugPrintf("  resolved addr[%d]: %s\n", static_cast<int>(i), addresses[i].c_str());
-    for (std::size_t i = 0; i < record.endpoints.size(); ++i) {
-        const DanteDnssdEndpoint& endpoint = record.endpoints[i];
-        debugPrintf("  endpoint[%d]: %s:%u role=%d link=%d\n", static_cast<int>(i),
-                    endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), endpoint.role,
-                    static_cast<int>(endpoint.link));
-    }
+    if (nameTrace_.allow()) traceAdded(record, addresses);
     if (const auto callback = deviceAdded_.get()) callback();
 }
 

@@ -38,6 +38,7 @@
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
 #include "platform/dnssd/dns_sd.h"
+#include "platform/trace_rate_limit.h"
 #include "settings/device_identity.h"
 
 inline constexpr char kHttpServiceType[] = "_http._tcp";
@@ -67,6 +68,9 @@ public:
     // Names waiting for a lookup; beyond it the name that waited longest is dropped (it is
     // looked up again when it is announced anew).
     static constexpr std::size_t kMaxWaitingNames = 1024;
+    // Trace lines about single names (found, queried, given up, added); a flood of made-up
+    // names is told beyond it by a count a second.
+    static constexpr std::uint32_t kNameTraceLinesPerSecond = 20;
 
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation
@@ -116,10 +120,10 @@ public:
     std::vector<DanteDnssdEndpoint> candidateEndpoints(std::string_view hostName) const;
 
     // --- Steps, public for their tests -------------------------------------------------------
-    // Splits the TXT strings ("key:value") into the record; false when it is no HTTP-API
-    // model of the maker.
+    // Splits the TXT strings ("key:value") into the record, tracing each when `traceEntries`;
+    // false when it is no HTTP-API model of the maker.
     static bool parseTxtRecord(const std::uint8_t* txt, std::size_t length,
-                               DanteDnssdDevice& record);
+                               DanteDnssdDevice& record, bool traceEntries);
     // The probe order: (first address, port), then per address (address, 80) and, when the
     // port is not 80, (address, port); no pair twice.
     static std::vector<DanteDnssdEndpoint> probeOrder(const std::vector<std::string>& addresses,
@@ -138,6 +142,8 @@ private:
     void startProbe(Lookup& lookup);
     void onProbeReply(Lookup& lookup, const std::string& reply);
     void finishProbes(Lookup& lookup);
+    static void traceAdded(const DanteDnssdDevice& record,
+                           const std::vector<std::string>& addresses);
     void queueName(const char* name);
     void dropName(const char* name);
     void markActiveLocked(const std::string& hostName);
@@ -168,6 +174,9 @@ private:
     std::list<std::string> waiting_;              // the newest first
     std::map<std::string, std::list<std::string>::iterator, std::less<>> waitingIndex_;
     std::size_t droppedNames_ = 0;  // since the last step's trace line
+    TraceRateLimit nameTrace_{kNameTraceLinesPerSecond, "DanteDnssd: ",
+                              " lines about single names not traced (more than " +
+                                  std::to_string(kNameTraceLinesPerSecond) + " a second)\n"};
 
     std::atomic<bool> busy_{false};
 

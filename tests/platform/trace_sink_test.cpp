@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/trace_rate_limit.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
@@ -155,6 +156,22 @@ TEST(TraceSink, PerMessageTracesAreLimitedAndTheRestCounted) {
     EXPECT_EQ(capture.text(), "... trace of 25 messages suppressed (more than 100 a second)\n");
     EXPECT_TRUE(traceMessageAllowed(start + std::chrono::seconds(2)));
     EXPECT_EQ(capture.text(), "... trace of 25 messages suppressed (more than 100 a second)\n");
+}
+
+TEST(TraceSink, TheCountOfRefusedLinesIsToldOnceTheirSecondIsOverThoughNoLineFollows) {
+    StderrCapture capture;
+    TraceRateLimit limit(2, "names: ", " not traced\n");
+    const Clock::time_point start = Clock::now();
+    int allowed = 0;
+    for (int i = 0; i < 5; ++i)
+        allowed += limit.allow(start) ? 1 : 0;
+    EXPECT_EQ(allowed, 2);
+    limit.tellCountWhenDue(start + std::chrono::milliseconds(500));
+    EXPECT_EQ(capture.text(), "");
+    limit.tellCountWhenDue(start + std::chrono::seconds(1));
+    EXPECT_EQ(capture.text(), "names: 3 not traced\n");
+    limit.tellCountWhenDue(start + std::chrono::seconds(3));
+    EXPECT_EQ(capture.text(), "names: 3 not traced\n");
 }
 
 }  // namespace

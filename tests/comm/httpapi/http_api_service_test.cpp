@@ -274,6 +274,31 @@ TEST_F(HttpApiTest, ADeviceAnnouncedAfterABurstOfSilentNamesIsListedSoon) {
     EXPECT_TRUE(waitFor([&] { return discovered(); }, 10s));
 }
 
+TEST_F(HttpApiTest, AFloodOfNamesIsTracedAsACountASecond) {
+    StderrCapture trace;
+    const auto start = std::chrono::steady_clock::now();
+    responder->flood(kHttpServiceType, 3000);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return trace.text().find("lines about single names not traced") != std::string::npos;
+        },
+        10s));
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }, 10s));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    // Each name alone would cost a line when found and one when queried.
+    const std::string text = trace.text();
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("DanteDnssd: "); at != std::string::npos;
+         at = text.find("DanteDnssd: ", at + 1))
+        ++lines;
+    EXPECT_LE(lines,
+              static_cast<std::size_t>(seconds + 2) * (DanteDnssd::kNameTraceLinesPerSecond + 2))
+        << text.substr(0, 4000);
+}
+
 TEST_F(HttpApiTest, AReadThroughManyDeadInterfacesEndsWithinItsBound) {
     // The device names 30 interfaces that take a request and never answer.
     std::vector<std::unique_ptr<HttpApiDevice>> dead(30);
@@ -677,7 +702,7 @@ TEST(HttpApiDiscovery, TheTxtRecordIsFilteredByMakerAndModel) {
     for (const auto& c : cases) {
         DanteDnssdDevice record;
         EXPECT_EQ(DanteDnssd::parseTxtRecord(reinterpret_cast<const std::uint8_t*>(c.record.data()),
-                                             c.record.size(), record),
+                                             c.record.size(), record, false),
                   c.passes)
             << c.record;
         EXPECT_EQ(record.model, c.model);
