@@ -7,9 +7,10 @@
 # --simulated also starts simulated Harbrook devices of several models: a stand-in ConMon
 # service acting for them on 127.0.0.1:8900 and their DNS-SD adverts, published by
 # avahi-daemon on a network of two namespaces the script makes (root needed): the program runs
-# in "velmora-demo" (10.77.0.1), the devices' adverts come from "velmora-demo-net" (10.77.0.2,
-# the devices named at 10.77.0.10 and up),
-# so the program finds them by its normal mDNS discovery. Everything is removed on exit. It
+# in "velmora-demo-PID" (10.77.0.1), the devices' adverts come from "velmora-demo-PID-net"
+# (10.77.0.2, the devices named at 10.77.0.10 and up), PID being the script's process id, so
+# runs on other displays have networks of their own; the program finds the devices by its
+# normal mDNS discovery. Everything the run made, and only that, is removed on exit. It
 # refuses to start while a Velmora of the same user runs on the same display: that one cannot
 # see the simulated network, and a new start would only raise it.
 #
@@ -34,7 +35,7 @@ if [ "$simulated" = 1 ]; then
     . scripts/running-instance.sh
     if pid=$(running_velmora "$(id -u "$program_user")" "$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")"); then
         # Where it runs is known only from its network namespace.
-        if [ "$(ip netns identify "$pid" 2>/dev/null)" = velmora-demo ]; then
+        if [[ "$(ip netns identify "$pid" 2>/dev/null)" == velmora-demo-* ]]; then
             echo "run.sh --simulated: Velmora already runs for $program_user on this display (process $pid) in the simulated network of another run of this script: use that one, or close it, then run the script again" >&2
         else
             echo "run.sh --simulated: Velmora already runs for $program_user on this display (process $pid) outside the simulated network, so it cannot see the simulated devices, and a start here would only bring it to the front: close it, then run the script again" >&2
@@ -65,24 +66,27 @@ if [ "$simulated" = 0 ]; then
     exec build/release/app/velmora "$@"
 fi
 
-app=velmora-demo
-net=velmora-demo-net
+app="velmora-demo-$$"
+net="$app-net"
 etc="/etc/netns/$net"   # ip netns exec puts its files over /etc in the namespace
 made_netns_dir=0
 [ -d /etc/netns ] || made_netns_dir=1
 pids=()
+made=()   # the namespaces this run made: the clean-up never touches another run's
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    ip netns del "$app" 2>/dev/null || true
-    ip netns del "$net" 2>/dev/null || true
-    rm -rf "$etc"
+    for ns in "${made[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
+    [[ " ${made[*]} " == *" $net "* ]] && rm -rf "$etc"
+    # Another run's folder may still be in it: then it stays.
     [ "$made_netns_dir" = 0 ] || rmdir /etc/netns 2>/dev/null || true
 }
 trap cleanup EXIT INT TERM
 
 ip netns add "$app"
+made+=("$app")
 ip netns add "$net"
+made+=("$net")
 ip -n "$app" link set lo up
 ip -n "$net" link set lo up
 ip -n "$app" link add va type veth peer name vb netns "$net"

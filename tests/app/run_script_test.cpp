@@ -2,9 +2,10 @@
 // the program will run as root; while a Velmora of the same user runs on the same display it
 // refuses, saying why and whether that one runs in the simulated network. The script runs from a
 // copy whose package step only reports that it was reached, so the test never builds or makes a
-// network (one test makes an empty namespace of the simulated network's name, for the program it
-// starts there). The displays are the test's own (named after its process), so no other Velmora of
-// the machine, nor another run of this test, stands on them.
+// network (one test makes an empty namespace of the simulated network's kind of name, for the
+// program it starts there). One test lets two runs make their networks, with stand-ins for the
+// build, the devices, avahi-daemon and the program. The displays are the test's own (named after
+// its process), so no other Velmora of the machine, nor another run of this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -136,9 +137,9 @@ TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
 // refusal says so, not that it runs outside that network.
 TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
     if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    const QString netns = QStringLiteral("velmora-demo");
-    if (QFile::exists(QStringLiteral("/run/netns/") + netns))
-        GTEST_SKIP() << "a simulated network runs on this machine";
+    // A name of the kind the script gives its runs' networks, of no process that runs one.
+    const QString netns =
+        QStringLiteral("velmora-demo-test%1").arg(QCoreApplication::applicationPid());
     if (QProcess::execute(QStringLiteral("ip"),
                           {QStringLiteral("netns"), QStringLiteral("add"), netns}) != 0)
         GTEST_SKIP() << "network namespaces cannot be made here";
@@ -170,6 +171,93 @@ TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
     EXPECT_FALSE(run.err.contains(QStringLiteral("outside"))) << run.err.toStdString();
     running.kill();
     running.waitForFinished();
+}
+
+void writeScript(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/bash\n" + text);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A run of the script whose build, devices, avahi-daemon and program are stand-ins: the
+// program writes the network namespace it runs in to `<root>/<display>.ns` and ends once
+// `<root>/<display>.stop` is there.
+void prepareStandIns(const QString& root) {
+    copyScripts(root);
+    writeScript(root + QStringLiteral("/scripts/install-deps.sh"), "exit 0\n");
+    const QString bin = root + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/release/peers")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/release/app")));
+    writeScript(bin + QStringLiteral("/cmake"), "exit 0\n");
+    writeScript(bin + QStringLiteral("/avahi-daemon"), "exec sleep 600\n");
+    writeScript(root + QStringLiteral("/build/release/peers/velmora_demo_network"),
+                "touch \"$2/hosts\"\nexec sleep 600\n");
+    writeScript(
+        root + QStringLiteral("/build/release/app/velmora"),
+        "ip netns identify $$ > \"$PWD/$DISPLAY.ns\"\n"
+        "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; done\n");
+}
+
+// Two runs on two displays at once: each makes a network of its own, and the end of one
+// leaves the other's in place.
+TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (QProcess::execute(QStringLiteral("ip"),
+                          {QStringLiteral("netns"), QStringLiteral("list")}) != 0)
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    prepareStandIns(root.path());
+    const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
+    const QString displays[] = {host + QStringLiteral(":94"), host + QStringLiteral(":95")};
+    QProcess runs[2];
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("SUDO_USER"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), displays[i]);
+        environment.insert(QStringLiteral("PATH"), root.path() + QStringLiteral("/bin:") +
+                                                       environment.value(QStringLiteral("PATH")));
+        runs[i].setProcessEnvironment(environment);
+        runs[i].start(QStringLiteral("bash"), {root.path() + QStringLiteral("/scripts/run.sh"),
+                                               QStringLiteral("--simulated")});
+    }
+    // Both programs run, each in a namespace of its own.
+    auto namespaceOf = [&](int i) {
+        QFile file(root.path() + QLatin1Char('/') + displays[i] + QStringLiteral(".ns"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
+                                              : QString();
+    };
+    auto stop = [&](int i) {
+        QFile(root.path() + QLatin1Char('/') + displays[i] + QStringLiteral(".stop"))
+            .open(QIODevice::WriteOnly);
+        EXPECT_TRUE(runs[i].waitForFinished(30000));
+        return runs[i].exitCode();
+    };
+    for (int tries = 0; tries < 300 && (namespaceOf(0).isEmpty() || namespaceOf(1).isEmpty());
+         ++tries)
+        ::usleep(100000);
+    const QString first = namespaceOf(0);
+    const QString second = namespaceOf(1);
+    EXPECT_FALSE(first.isEmpty()) << runs[0].readAllStandardError().toStdString();
+    EXPECT_FALSE(second.isEmpty()) << runs[1].readAllStandardError().toStdString();
+    EXPECT_NE(first, second);
+
+    // The second run ends: the first one's network is still there; then the first ends.
+    EXPECT_EQ(stop(1), 0) << runs[1].readAllStandardError().toStdString();
+    if (!first.isEmpty()) {
+        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + first));
+        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + first + QStringLiteral("-net")));
+    }
+    EXPECT_EQ(stop(0), 0) << runs[0].readAllStandardError().toStdString();
+    for (const QString& name : {first, second}) {
+        if (name.isEmpty()) continue;
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/run/netns/") + name)) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/etc/netns/") + name + QStringLiteral("-net")));
+    }
 }
 
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
