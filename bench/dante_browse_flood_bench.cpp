@@ -22,8 +22,8 @@
 // browse stopped and started again, the tree emptied). Device A, listed before the flood,
 // answers queries; device B is announced every 5 s from the flood's end and answers none.
 // Judged: how soon after the flood's end both are listed, against the floor of the same run,
-// both announced into the browse without a flood; and the process's peak memory. Reported: the
-// heap in use at the flood's end.
+// both announced into the browse without a flood; and the process's peak resident memory while
+// it runs. Reported: the heap in use at the flood's end.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -349,7 +349,17 @@ bool conmonListed(const db_browse_tree* tree, const char* name) {
     return found != nullptr && (found->kinds & DB_BROWSE_TYPE_CONMON_DEVICE) != 0;
 }
 
-// The peak resident memory of the process (VmHWM), in MiB.
+// Starts a new peak of the resident memory: what earlier benchmarks freed goes back to the
+// system and the peak is set to what the process holds now.
+void resetPeakResident() {
+    malloc_trim(0);
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+// The peak resident memory of the process (VmHWM) since the last reset, in MiB.
 double peakResidentMebibytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (status == nullptr) return -1;
@@ -428,7 +438,9 @@ Starved starvingFlood(std::size_t names) {
 void BM_StarvingFloodWithLinkLosses(benchmark::State& state) {
     const std::size_t names = sustainedNames();
     for (auto _ : state) {
+        resetPeakResident();
         const Starved program = starvingFlood(names);
+        const double peak = peakResidentMebibytes();
         const Starved floor = starvingFlood(0);
         if (!program.complete || !floor.complete) {
             state.SkipWithError("device A was not listed before the flood within 10 s");
@@ -443,7 +455,7 @@ void BM_StarvingFloodWithLinkLosses(benchmark::State& state) {
         state.counters[kFloorMicroseconds] = floor.listedSeconds * 1e6;
         state.counters["listed_ms"] = program.listedSeconds * 1e3;
         state.counters["heap_mb"] = program.heapMegabytes;
-        state.counters["peak_rss_mib"] = peakResidentMebibytes();
+        state.counters["peak_rss_mib"] = peak;
     }
 }
 BENCHMARK(BM_StarvingFloodWithLinkLosses)
