@@ -33,6 +33,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -366,7 +368,10 @@ double peakResidentMebibytes() {
     char line[256];
     double kib = -1;
     while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kib = std::strtod(line + 6, nullptr);
+            break;
+        }
     }
     std::fclose(status);
     return kib / 1024;

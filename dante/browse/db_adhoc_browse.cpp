@@ -62,7 +62,7 @@ struct db_adhoc_resolve {
     db_adhoc_browse* browse;
     db_adhoc_resolve_list* list;  // the list holding it: active, first, pending, retry or free
     db_adhoc_resolve_list::iterator link;
-    db_adhoc_resolve_index::iterator indexed;  // while active, pending or waiting to retry
+    db_adhoc_resolve_index::iterator indexed;  // while active, first, pending or retry
     bool resolving;
     unsigned network;
     unsigned type;
