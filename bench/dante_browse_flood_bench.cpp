@@ -392,9 +392,7 @@ Starved starvingFlood(std::size_t names) {
     mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
     const std::size_t heapBefore = heapInUse();
     {
-        // A second reference, as the program's HTTP-API discovery holds: the querier and its
-        // cache outlive the browse's stop.
-        QuerierTaker other;
+        const QuerierHold other;  // the program's HTTP-API discovery
         BrowseTaker taker;
         connectResponder(*responder);
         responder->add(conmonDevice("Device-A", "devicea", true));

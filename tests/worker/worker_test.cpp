@@ -281,15 +281,8 @@ TEST_F(WorkerTest, AfterAStarvingFloodAndALinkLossTheDevicesAreListedAgain) {
     querier.cacheCeiling = 2000;
     querier.resultCeiling = 2000;
     ASSERT_EQ(mdnsQuerierConfigure(querier), kDNSServiceErr_NoError);
-    // The program's HTTP-API discovery keeps the querier and its cache while the browse is
-    // stopped.
-    DNSServiceRef other = nullptr;
-    ASSERT_EQ(DNSServiceBrowse(
-                  &other, 0, 0, "_http._tcp", "local.",
-                  [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*,
-                     const char*, const char*, void*) {},
-                  nullptr),
-              kDNSServiceErr_NoError);
+    auto other = std::make_unique<QuerierHold>();  // the program's HTTP-API discovery
+    ASSERT_TRUE(other->ok());
     const auto device = [](const char* name, const char* host) {
         MdnsResponder::Service advert;
         advert.instance = name;
@@ -349,7 +342,7 @@ TEST_F(WorkerTest, AfterAStarvingFloodAndALinkLossTheDevicesAreListedAgain) {
     responder->add(device("Device-B", "deviceb"));  // announced again, as every few seconds
     EXPECT_TRUE(eventually([&] { return listed("Device-B"); }, 20s));
     services.reset();
-    DNSServiceRefDeallocate(other);
+    other.reset();
     mdnsQuerierReset();
 }
 

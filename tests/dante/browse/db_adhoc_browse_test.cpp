@@ -372,15 +372,8 @@ TEST_F(FloodOfNames, AfterAStarvingFloodAndALinkLossTheDevicesAreListedFirst) {
     log->callback = collectResolveStarts;
     constexpr std::size_t kCache = 200;
     startSmall(kCache);
-    // The program's other DNS-SD reference (its HTTP-API discovery) keeps the querier and its
-    // cache while the browse is stopped.
-    DNSServiceRef other = nullptr;
-    ASSERT_EQ(DNSServiceBrowse(
-                  &other, 0, 0, "_http._tcp", "local.",
-                  [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*,
-                     const char*, const char*, void*) {},
-                  nullptr),
-              kDNSServiceErr_NoError);
+    const QuerierHold other;  // the program's HTTP-API discovery
+    ASSERT_TRUE(other.ok());
     MdnsResponder::Service a = service("Device-A", "_netaudio-arc._udp", {"mf=harbrook"});
     a.answersQueries = false;
     MdnsResponder::Service b = service("Device-B", "_netaudio-arc._udp", {"mf=harbrook"});
@@ -410,7 +403,6 @@ TEST_F(FloodOfNames, AfterAStarvingFloodAndALinkLossTheDevicesAreListedFirst) {
     g_now += 5000000;
     responder->add(b);  // announced again, as it is every few seconds
     EXPECT_TRUE(runUntil([&] { return listed("Device-B"); }));
-    DNSServiceRefDeallocate(other);
     log->callback = nullptr;
 }
 
