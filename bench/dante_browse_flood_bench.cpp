@@ -16,6 +16,14 @@
 // browse reference taken at the same pace (the querier's full cache); and how soon the device
 // is listed, in wall time (reported against the device announced alone). Reported: the
 // instances left waiting to resolve. A quick run sends 200,000 names in 1 s.
+//
+// A third sends the same flood of ConMon device names with the worker starved throughout (it
+// never runs while the flood lasts) and its ConMon link lost and regained twice meanwhile (the
+// browse stopped and started again, the tree emptied). Device A, listed before the flood,
+// answers queries; device B is announced every 5 s from the flood's end and answers none.
+// Judged: how soon after the flood's end both are listed, against the floor of the same run,
+// both announced into the browse without a flood; and the process's peak resident memory while
+// it runs. Reported: the heap in use at the flood's end.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -24,6 +32,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,17 +58,17 @@ double threadCpuSeconds() {
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
-// Sends `records` made-up names in `pieces` pieces spread over `duration` on a thread of its
-// own.
+// Sends `records` made-up names of a type in `pieces` pieces spread over `duration` on a thread
+// of its own.
 class Flood {
 public:
     Flood(MdnsResponder& responder, std::size_t records, std::size_t pieces,
-          std::chrono::microseconds duration)
-        : thread_([this, &responder, records, pieces, duration] {
+          std::chrono::microseconds duration, const char* type = kType)
+        : thread_([this, &responder, records, pieces, duration, type] {
               const auto start = std::chrono::steady_clock::now();
               for (std::size_t piece = 0; piece < pieces; ++piece) {
                   const std::size_t first = records * piece / pieces;
-                  responder.flood(kType, first, records * (piece + 1) / pieces - first, 4500);
+                  responder.flood(type, first, records * (piece + 1) / pieces - first, 4500);
                   std::this_thread::sleep_until(start + duration * (piece + 1) / pieces);
               }
               sent_ = true;
@@ -318,6 +329,143 @@ BENCHMARK(BM_SustainedFloodIntoASlowWorker)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// ---- A flood that starves the worker throughout, with two link losses, then two devices.
+
+constexpr const char* kConMonType = "_netaudio-cmc._udp";
+
+MdnsResponder::Service conmonDevice(const char* name, const char* host, bool answersQueries) {
+    MdnsResponder::Service service;
+    service.instance = name;
+    service.type = kConMonType;
+    service.host = host;
+    service.port = 8800;
+    service.txt = {"id=0011223344556677", "process=0"};
+    service.address = htonl(0x0A000006);
+    service.ttl = 4500;
+    service.answersQueries = answersQueries;
+    return service;
+}
+
+bool conmonListed(const db_browse_tree* tree, const char* name) {
+    const db_browse_device* found = db_browse_tree_find_device(tree, name);
+    return found != nullptr && (found->kinds & DB_BROWSE_TYPE_CONMON_DEVICE) != 0;
+}
+
+// Starts a new peak of the resident memory: what earlier benchmarks freed goes back to the
+// system and the peak is set to what the process holds now.
+void resetPeakResident() {
+    malloc_trim(0);
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+// The peak resident memory of the process (VmHWM) since the last reset, in MiB.
+double peakResidentMebibytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    double kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kib = std::strtod(line + 6, nullptr);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib / 1024;
+}
+
+struct Starved {
+    double listedSeconds = -1;  // from the flood's end until A and B are listed; below 0: not
+    double heapMegabytes = 0;   // in use at the flood's end, over what was before
+    bool complete = false;
+};
+
+// `names` made-up ConMon names at kFloodRate into the browse, which does not run meanwhile but
+// to be stopped and started again at a third and at two thirds of the flood; device A is listed
+// before it; from its end B is announced every 5 s and the browse runs until both are listed.
+Starved starvingFlood(std::size_t names) {
+    Starved result;
+    auto responder = makeLoopbackResponder();
+    mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
+    const std::size_t heapBefore = heapInUse();
+    {
+        const QuerierHold other;  // the program's HTTP-API discovery
+        BrowseTaker taker;
+        connectResponder(*responder);
+        responder->add(conmonDevice("Device-A", "devicea", true));
+        const auto runUntil = [&](auto done, std::chrono::seconds limit) {
+            const auto end = std::chrono::steady_clock::now() + limit;
+            while (!done() && std::chrono::steady_clock::now() < end)
+                taker.step();
+            return done();
+        };
+        if (!runUntil([&] { return conmonListed(taker.tree(), "Device-A"); },
+                      std::chrono::seconds(10)))
+            return result;
+        if (names > 0) {
+            const auto duration = std::chrono::microseconds(names * 1000000 / kFloodRate);
+            const auto start = std::chrono::steady_clock::now();
+            Flood flood(*responder, names, names / kNamesPerPiece, duration, kConMonType);
+            for (int loss = 1; loss <= 2; ++loss) {
+                std::this_thread::sleep_until(start + duration * loss / 3);
+                taker.restart();
+            }
+            while (!flood.sent())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else {
+            taker.restart();
+        }
+        result.complete = true;
+        result.heapMegabytes = (static_cast<double>(heapInUse()) - heapBefore) / 1e6;
+        const auto end = std::chrono::steady_clock::now();
+        auto nextAdvert = end;
+        const auto both = [&] {
+            if (std::chrono::steady_clock::now() >= nextAdvert) {
+                responder->add(conmonDevice("Device-B", "deviceb", false));
+                nextAdvert += std::chrono::seconds(5);
+            }
+            return conmonListed(taker.tree(), "Device-A") && conmonListed(taker.tree(), "Device-B");
+        };
+        if (runUntil(both, std::chrono::seconds(60))) {
+            result.listedSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - end).count();
+        }
+    }
+    mdnsQuerierReset();
+    return result;
+}
+
+void BM_StarvingFloodWithLinkLosses(benchmark::State& state) {
+    const std::size_t names = sustainedNames();
+    for (auto _ : state) {
+        resetPeakResident();
+        const Starved program = starvingFlood(names);
+        const double peak = peakResidentMebibytes();
+        const Starved floor = starvingFlood(0);
+        if (!program.complete || !floor.complete) {
+            state.SkipWithError("device A was not listed before the flood within 10 s");
+            return;
+        }
+        if (program.listedSeconds < 0 || floor.listedSeconds < 0) {
+            state.SkipWithError("devices A and B were not both listed within 60 s");
+            return;
+        }
+        state.SetIterationTime(program.listedSeconds);
+        state.counters[kRatio] = program.listedSeconds / floor.listedSeconds;
+        state.counters[kFloorMicroseconds] = floor.listedSeconds * 1e6;
+        state.counters["listed_ms"] = program.listedSeconds * 1e3;
+        state.counters["heap_mb"] = program.heapMegabytes;
+        state.counters["peak_rss_mib"] = peak;
+    }
+}
+BENCHMARK(BM_StarvingFloodWithLinkLosses)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "100,000-PTR flood: browse and querier CPU <= 3x the querier alone", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .atMost = 3},
@@ -325,6 +473,8 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "100,000-PTR flood: longest event-loop step <= 1,000 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "longest_step_ms", .atMost = 1000},
     {.goal = "2,000,000 names in 10 s into a worker with a twentieth of a CPU: heap <= 2x the querier alone", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .atMost = 2},
     {.goal = "a device announced after that flood: listed <= 15,000 ms", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .counter = "listed_ms", .atMost = 15000},
+    {.goal = "that flood into a starved worker with two link losses: A and B listed <= 15,000 ms after it", .benchmark = "BM_StarvingFloodWithLinkLosses/manual_time", .counter = "listed_ms", .atMost = 15000},
+    {.goal = "that flood into a starved worker with two link losses: peak memory <= 230 MiB", .benchmark = "BM_StarvingFloodWithLinkLosses/manual_time", .counter = "peak_rss_mib", .atMost = 230},
 };
 // clang-format on
 

@@ -32,6 +32,11 @@ void AdhocBrowseOnLoop::start() {
     db_adhoc_browse_start_config(browse_, &config_, 0);
 }
 
+void AdhocBrowseOnLoop::restart() {
+    db_adhoc_browse_stop(browse_, true);
+    start();
+}
+
 bool AdhocBrowseOnLoop::step() {
     *sockets_ = {};
     aud_timeval timeout{};

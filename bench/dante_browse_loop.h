@@ -18,6 +18,9 @@ public:
     AdhocBrowseOnLoop& operator=(const AdhocBrowseOnLoop&) = delete;
 
     void start();
+    // Stops the browse and starts it again, as the worker does when its ConMon link is lost
+    // and comes back (the tree is emptied).
+    void restart();
     // One step of the event loop, waiting at most 20 ms for a socket; whether one was ready.
     // Keeps the longest time the loop's processing took.
     bool step();

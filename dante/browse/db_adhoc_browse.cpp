@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dante/browse/db_browse_types.h"
@@ -59,9 +60,9 @@ using db_adhoc_resolve_index = std::unordered_multimap<std::string, db_adhoc_res
 
 struct db_adhoc_resolve {
     db_adhoc_browse* browse;
-    db_adhoc_resolve_list* list;  // the list holding it: active, pending, retry or free
+    db_adhoc_resolve_list* list;  // the list holding it: active, first, pending, retry or free
     db_adhoc_resolve_list::iterator link;
-    db_adhoc_resolve_index::iterator indexed;  // while active, pending or waiting to retry
+    db_adhoc_resolve_index::iterator indexed;  // while active, first, pending or retry
     bool resolving;
     unsigned network;
     unsigned type;
@@ -91,9 +92,15 @@ struct db_adhoc_browse {
     uint32_t localhost_index;
     DNSServiceRef type_refs[DB_BROWSE_DNSSD_TYPE_COUNT];
     db_adhoc_socket type_sockets[DB_BROWSE_DNSSD_TYPE_COUNT];
-    // pending: never started, in arrival order; retry: gave their place up, oldest first.
-    db_adhoc_resolve_list active, pending, retry, free_list;
+    // first: announced again, or listed before the browse last started, in that order: they
+    // resolve before the others; pending: never started, in arrival order; retry: gave their
+    // place up, oldest first.
+    db_adhoc_resolve_list active, first, pending, retry, free_list;
     db_adhoc_resolve_index by_name;
+    // The instances resolved since the browse started and not withdrawn (network, name, type),
+    // and those it had listed before it last started and not yet seen again: a restart, as after
+    // a lost link, resolves the devices it listed before the names it never resolved.
+    std::unordered_set<std::string> listed, listed_before;
     bool newest_next;           // the next free place goes to the newest instance not tried yet
     uint32_t dropped;           // instances dropped unresolved because too many waited
     uint32_t dropped_untraced;  // of them, those the trace has not told yet
@@ -150,6 +157,14 @@ void unwatch(db_adhoc_browse* browse, db_adhoc_socket* record) {
 
 std::string index_key(unsigned network, const char* name) {
     return std::string(1, static_cast<char>(network)) + name;
+}
+
+std::string listed_key(unsigned network, const char* name, unsigned type) {
+    return index_key(network, name) + static_cast<char>(type);
+}
+
+size_t waiting_count(const db_adhoc_browse* browse) {
+    return browse->first.size() + browse->pending.size() + browse->retry.size();
 }
 
 // Moves a resolve to the end of a list (constant time; its place stays valid).
@@ -554,6 +569,7 @@ void dnssd_resolve(DNSServiceRef, DNSServiceFlags, uint32_t interface_index,
          "%s: Resolved '%s' on network %u using socket %d (device_fqdn=%s port=%d)\n", kName,
          fullname, resolve->network, resolve->socket.socket, host, hostPort);
     kResolved[resolve->type](resolve, host, hostPort, length, txt);
+    browse->listed.insert(listed_key(resolve->network, resolve->name, resolve->type));
     release_resolve(browse, resolve);
 }
 
@@ -591,22 +607,26 @@ aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
 
 // Keeps the instances that wait within their bound: drops the oldest never tried (the one
 // just announced stays, for a device announced after a flood), else the one that has waited
-// longest for another turn.
+// longest for another turn, else the oldest of those that resolve first.
 void bound_waiting(db_adhoc_browse* browse) {
     const size_t most = kWaitingPerPlace * browse->max_resolves;
-    while (browse->pending.size() + browse->retry.size() > most) {
-        db_adhoc_resolve* oldest =
-            browse->pending.size() > 1 ? browse->pending.front() : browse->retry.front();
+    while (waiting_count(browse) > most) {
+        db_adhoc_resolve* oldest = browse->pending.size() > 1 ? browse->pending.front()
+                                   : !browse->retry.empty()   ? browse->retry.front()
+                                                              : browse->first.front();
         release_resolve(browse, oldest);
         ++browse->dropped;
         ++browse->dropped_untraced;
     }
 }
 
-// The instance whose resolve starts next: turns go alternately to the newest instance not tried
-// yet (a device announced after a flood of made-up instances gets a place at once) and to the
-// one, tried or not, that has waited longest (so that no instance waits for ever).
+// The instance whose resolve starts next: one announced again or listed before the restart first
+// (a device, which a made-up name that never resolved is not); then turns go alternately to the
+// newest instance not tried yet (a device announced after a flood of made-up instances gets a
+// place at once) and to the one, tried or not, that has waited longest (so that no instance
+// waits for ever).
 db_adhoc_resolve* next_waiting(db_adhoc_browse* browse) {
+    if (!browse->first.empty()) return browse->first.front();
     db_adhoc_resolve_list& pending = browse->pending;
     db_adhoc_resolve_list& retry = browse->retry;
     if (browse->newest_next && !pending.empty()) {
@@ -697,10 +717,27 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         return;
     }
     if (flags & kDNSServiceFlagsAdd) {
+        // Announced again: an instance waiting for its turn resolves first; one resolving goes
+        // on.
+        const auto [same, end] = browse->by_name.equal_range(index_key(network, name));
+        for (auto it = same; it != end; ++it) {
+            db_adhoc_resolve* waiting = it->second;
+            if (waiting->type != row) continue;
+            if (waiting->list == &browse->pending || waiting->list == &browse->retry) {
+                waiting->queued = browse->pass_time;
+                move_to(browse->first, waiting);
+                start_resolves(browse);
+            }
+            return;
+        }
+        // A device listed before the browse last started resolves first.
+        db_adhoc_resolve_list& queue =
+            browse->listed_before.erase(listed_key(network, name, row)) != 0 ? browse->first
+                                                                             : browse->pending;
         db_adhoc_resolve* resolve = nullptr;
         if (!browse->free_list.empty()) {
             resolve = browse->free_list.front();
-            move_to(browse->pending, resolve);
+            move_to(queue, resolve);
         } else {
             resolve = new (std::nothrow) db_adhoc_resolve{};
             if (resolve == nullptr) {
@@ -709,8 +746,8 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
             }
             resolve->browse = browse;
             resolve->socket.socket = -1;
-            resolve->list = &browse->pending;
-            resolve->link = browse->pending.insert(browse->pending.end(), resolve);
+            resolve->list = &queue;
+            resolve->link = queue.insert(queue.end(), resolve);
         }
         resolve->network = network;
         resolve->type = row;
@@ -724,6 +761,8 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         return;
     }
     kLost[row](browse, network, name);
+    browse->listed.erase(listed_key(network, name, row));
+    browse->listed_before.erase(listed_key(network, name, row));
     // Every resolve of that instance name on that network, whatever its type and list.
     const auto [first, last] = browse->by_name.equal_range(index_key(network, name));
     std::vector<db_adhoc_resolve*> withdrawn;
@@ -783,7 +822,7 @@ aud_error run_pass(db_adhoc_browse* browse) {
     // and its PTR record reconfirmed with the network, type and name it had; one with time left
     // gives its place to an instance that waits, or else goes on with a new turn.
     const std::list<db_adhoc_resolve*> running = browse->active;
-    size_t waiting = browse->pending.size() + browse->retry.size();
+    size_t waiting = waiting_count(browse);
     for (db_adhoc_resolve* resolve : running) {
         if (aud_timeval_compare(resolve->deadline, browse->pass_time) > 0) continue;
         resolve->tried = aud_timeval_add(resolve->tried,
@@ -935,6 +974,8 @@ aud_error db_adhoc_browse_start_config(db_adhoc_browse* browse,
     if (browse == nullptr || config == nullptr) return AUD_ERR_INVALIDPARAMETER;
     if (browse->state != DB_ADHOC_STOPPED) return AUD_ERR_INVALIDSTATE;
     db_browse_tree_clear(browse->tree, false);
+    browse->listed_before.merge(browse->listed);
+    browse->listed.clear();
     browse->num_networks = config->num_networks;
     browse->interface_indexes[0] = config->interface_indexes[0];
     browse->interface_indexes[1] = config->interface_indexes[1];
@@ -993,6 +1034,8 @@ void db_adhoc_browse_stop(db_adhoc_browse* browse, bool notify) {
         stop_types(browse);
     while (!browse->active.empty())
         release_resolve(browse, browse->active.front());
+    while (!browse->first.empty())
+        release_resolve(browse, browse->first.front());
     while (!browse->pending.empty())
         release_resolve(browse, browse->pending.front());
     while (!browse->retry.empty())
@@ -1011,8 +1054,7 @@ uint32_t db_adhoc_browse_get_state(const db_adhoc_browse* browse) {
 }
 
 uint32_t db_adhoc_browse_get_waiting(const db_adhoc_browse* browse) {
-    return browse == nullptr ? 0
-                             : static_cast<uint32_t>(browse->pending.size() + browse->retry.size());
+    return browse == nullptr ? 0 : static_cast<uint32_t>(waiting_count(browse));
 }
 
 uint32_t db_adhoc_browse_get_dropped(const db_adhoc_browse* browse) {

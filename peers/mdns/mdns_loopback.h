@@ -52,6 +52,29 @@ inline void connectResponder(MdnsResponder& responder) {
     responder.setQuerierPort(mdnsQuerierPort());
 }
 
+// A browse of a type nobody advertises, as the program's HTTP-API discovery holds one beside the
+// Dante browse: while it exists the querier runs and keeps its cache, also while the Dante browse
+// is stopped.
+class QuerierHold {
+public:
+    QuerierHold() {
+        DNSServiceBrowse(
+            &ref_, 0, 0, "_http._tcp", "local.",
+            [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*,
+               const char*, const char*, void*) {},
+            nullptr);
+    }
+    ~QuerierHold() {
+        if (ref_ != nullptr) DNSServiceRefDeallocate(ref_);
+    }
+    QuerierHold(const QuerierHold&) = delete;
+    QuerierHold& operator=(const QuerierHold&) = delete;
+    bool ok() const { return ref_ != nullptr; }
+
+private:
+    DNSServiceRef ref_ = nullptr;
+};
+
 // Whether the querier has received a packet more than `receivedBefore` and the exchange with
 // the responder is quiet: the responder has handled every query the querier sent, and the
 // querier has taken in every packet the responder sent. A test waits for this before it moves

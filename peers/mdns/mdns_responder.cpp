@@ -392,8 +392,8 @@ void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from)
             for (auto it = range.first; it != range.second; ++it) {
                 const Entry& entry = entries_[it->second.first];
                 const Record& record = entry.records[it->second.second];
-                if ((entry.service.interfaces & (1u << k)) == 0 || record.type != question.type ||
-                    known(record)) {
+                if ((entry.service.interfaces & (1u << k)) == 0 || !entry.service.answersQueries ||
+                    record.type != question.type || known(record)) {
                     continue;
                 }
                 answers.push_back(record);

@@ -32,6 +32,7 @@ public:
         std::vector<uint32_t> otherAddresses;  // more A records of the host, answered together
         uint32_t ttl = 120;                    // seconds, every record
         uint32_t interfaces = 1;               // bit k: advertised on interface k
+        bool answersQueries = true;            // false: only announced (add, announceAll)
     };
 
     // interfaceAddresses: the loopback address (network order) of each simulated interface.

@@ -69,7 +69,43 @@ bool MdnsCache::isShared(const DnsRecord& record) {
 
 MdnsCache::Rank MdnsCache::rankOf(const MdnsCachedRecord& record) const {
     if (record.resolved) return kResolved;
-    return interest_ && interest_(record) ? kWanted : kUnwanted;
+    const bool asked = interest_ && interest_(record);
+    // The PTR records of a browsed service type are many under a flood; the records asked
+    // about by their own name and those of an advertised instance are few and resolve it.
+    if ((asked && !isShared(record.record)) || isInstanceData(record)) return kWanted;
+    return asked ? kBrowsed : kUnwanted;
+}
+
+bool MdnsCache::isInstanceData(const MdnsCachedRecord& held) const {
+    const DnsRecord& record = held.record;
+    // A PTR record of a service type whose instance's SRV or TXT record is held: a device's
+    // advert (a made-up name comes without them).
+    if (record.type == kDnsTypePtr) {
+        return isShared(record) && (byKey_.count(keyOf(record.rdata, kDnsTypeSrv)) != 0 ||
+                                    byKey_.count(keyOf(record.rdata, kDnsTypeTxt)) != 0);
+    }
+    if (record.type == kDnsTypeA || record.type == kDnsTypeAaaa)
+        return srvTargets_.count(dnsNameKey(record.name)) != 0;
+    if ((record.type != kDnsTypeSrv && record.type != kDnsTypeTxt) || record.name.empty())
+        return false;
+    // The instance's PTR record: under the name less its first label, with the name as data.
+    const std::size_t first = static_cast<unsigned char>(record.name[0]) + 1u;
+    if (first >= record.name.size()) return false;
+    const auto found = byKey_.find(keyOf(std::string_view(record.name).substr(first), kDnsTypePtr));
+    return found != byKey_.end() &&
+           found->second.byData.count(dataKey(held.interfaceIndex, kDnsClassIn, record.name)) != 0;
+}
+
+void MdnsCache::countTarget(const DnsRecord& record, int change) {
+    // SRV data: priority, weight and port (six bytes), then the target host.
+    if (record.type != kDnsTypeSrv || record.rdata.size() < 7) return;
+    const std::string target = dnsNameKey(std::string_view(record.rdata).substr(6));
+    if (change > 0) {
+        ++srvTargets_[target];
+        return;
+    }
+    const auto found = srvTargets_.find(target);
+    if (found != srvTargets_.end() && --found->second == 0) srvTargets_.erase(found);
 }
 
 void MdnsCache::noteExpiry(uint64_t id) {
@@ -147,6 +183,7 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
             flush(bucket, record, interfaceIndex, now);
         const auto held = bucket.byData.find(data);
         if (held != bucket.byData.end()) {
+            bool reannounced = false;
             const uint64_t id = held->second;
             MdnsCachedRecord& entry = records_.at(id);
             if (ttl == 0) {
@@ -154,6 +191,8 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
                 entry.nextRefresh = INT64_MAX;
                 entry.record.ttl = 0;
             } else {
+                reannounced =
+                    isShared(record) && !entry.resolved && entry.received <= now - kSecond;
                 entry.record.ttl = ttl;
                 entry.record.name = record.name;
                 entry.received = now;
@@ -164,7 +203,8 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
             }
             schedule(id);
             noteExpiry(id);
-            return ttl == 0 ? Stored::Ignored : Stored::Refreshed;
+            if (ttl == 0) return Stored::Ignored;
+            return reannounced ? Stored::Reannounced : Stored::Refreshed;
         }
         if (ttl == 0 || (!isShared(record) && bucket.ids.size() >= kLargestUniqueSet)) {
             if (bucket.ids.empty()) byKey_.erase(key);
@@ -191,6 +231,7 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
     Bucket& bucket = byKey_[key];
     bucket.ids.insert(bucket.ids.end(), id);
     bucket.byData.emplace(std::move(data), id);
+    countTarget(entry.record, 1);
     schedule(id);
     noteExpiry(id);
     return Stored::Added;
@@ -245,6 +286,7 @@ void MdnsCache::erase(uint64_t id) {
     bucket.byData.erase(dataKey(found->second.interfaceIndex, found->second.record.klass,
                                 found->second.record.rdata));
     if (bucket.ids.empty()) byKey_.erase(key);
+    countTarget(found->second.record, -1);
     records_.erase(found);
 }
 

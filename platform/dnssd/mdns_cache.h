@@ -9,9 +9,13 @@
 // bit a sender sets). It holds at most `ceiling` records, and at most 64 records of one
 // unique record set, so a flood of adverts cannot grow it without bound: when full, a new
 // record takes the place of the record nearest to expiry, never of one that came in the same
-// message: first among records nobody asks about, then among the others, and last among the
-// PTR records of instances that resolved (the devices a browse lists), so that made-up names
-// that never resolve go before them.
+// message: first among records nobody asks about, then among the PTR records of the service
+// types browsed (where a flood of made-up names lands), then among the records asked about by
+// name and the records of advertised instances (the SRV and TXT records of an instance whose
+// PTR record is held, the PTR record of an instance whose SRV or TXT record is held, the
+// addresses of a host an SRV record held names), and last among the PTR records of instances
+// that resolved (the devices a browse lists), so that made-up names that never resolve go
+// before the records a device needs to be resolved and listed.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +58,9 @@ public:
     // The key of a name and type: the lowered wire name followed by the type.
     static std::string keyOf(std::string_view wireName, uint16_t type);
 
-    enum class Stored { Added, Refreshed, Ignored, Full };
+    // Reannounced: a held PTR record of a service type whose instance never resolved, received
+    // again at least a second after it was last received (announced again: worth another try).
+    enum class Stored { Added, Refreshed, Reannounced, Ignored, Full };
     // Stores a record received at `now` on an interface. A goodbye for a held record makes it
     // expire a second later; a goodbye for a record not held is ignored. A record that makes
     // room for a new one is passed to evicted().
@@ -100,8 +106,10 @@ private:
 
     struct Bucket;
     // The order in which room is made, first to last.
-    enum Rank { kUnwanted, kWanted, kResolved, kRanks };
+    enum Rank { kUnwanted, kBrowsed, kWanted, kResolved, kRanks };
     Rank rankOf(const MdnsCachedRecord& record) const;
+    bool isInstanceData(const MdnsCachedRecord& record) const;
+    void countTarget(const DnsRecord& record, int change);
 
     void schedule(uint64_t id);
     void erase(uint64_t id);
@@ -128,6 +136,8 @@ private:
 
     std::unordered_map<uint64_t, MdnsCachedRecord> records_;
     std::unordered_map<std::string, Bucket> byKey_;
+    // The lowered host names the SRV records held point at, with the number of such records.
+    std::unordered_map<std::string, std::size_t> srvTargets_;
     std::priority_queue<Event, std::vector<Event>, std::greater<>> events_;
     // Expiry times by the rank records had when noted (entries of records whose expiry changed
     // since are stale; a record whose rank rose since moves up when it is met).

@@ -124,14 +124,17 @@ bool MdnsEngine::wanted(const MdnsCachedRecord& record) const {
 }
 
 void MdnsEngine::owe(MdnsOperation* operation, MdnsResult result, std::string key) {
-    if (!key.empty() && !result.add) {
-        const auto owed = operation->owedAdds.find(key);
-        if (owed != operation->owedAdds.end()) {
+    const auto owed = key.empty() ? operation->owedAdds.end() : operation->owedAdds.find(key);
+    if (owed != operation->owedAdds.end()) {
+        // A removal takes back the addition still owed; an addition still owed stands for a
+        // repeated one.
+        if (!result.add) {
             operation->results.erase(owed->second);
             operation->owedAdds.erase(owed);
-            return;
         }
-    } else if (operation->owedAdds.size() >= settings_.resultCeiling) {
+        return;
+    }
+    if (result.add && operation->owedAdds.size() >= settings_.resultCeiling) {
         // A reference that does not keep up with a flood must not hold the flood in memory.
         ++droppedResults_;
         return;
@@ -148,10 +151,12 @@ void MdnsEngine::owe(MdnsOperation* operation, MdnsResult result, std::string ke
     }
 }
 
-void MdnsEngine::report(const MdnsCachedRecord& record, bool add) {
+void MdnsEngine::report(const MdnsCachedRecord& record, bool add, bool browsesOnly) {
     const auto range = operations_.equal_range(dnsNameKey(record.record.name));
-    for (auto it = range.first; it != range.second; ++it)
-        reportTo(it->second, record, add);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!browsesOnly || it->second->kind == MdnsOperationKind::Browse)
+            reportTo(it->second, record, add);
+    }
 }
 
 void MdnsEngine::reportTo(MdnsOperation* operation, const MdnsCachedRecord& cached, bool add) {
@@ -253,13 +258,16 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
     const auto evicted = [this](const MdnsCachedRecord& record) { report(record, false); };
     for (const auto* section : {&message.answers, &message.additionals}) {
         for (const DnsRecord& record : *section) {
-            if (cache_.store(record, interfaceIndex, now, evicted) != MdnsCache::Stored::Added)
+            const MdnsCache::Stored stored = cache_.store(record, interfaceIndex, now, evicted);
+            if (stored != MdnsCache::Stored::Added && stored != MdnsCache::Stored::Reannounced)
                 continue;
             MdnsCachedRecord added;
             added.record = record;
             added.record.ttl = std::min(record.ttl, MdnsCache::kLongestTtl);
             added.interfaceIndex = interfaceIndex;
-            report(added, true);
+            // A PTR record announced again while its instance never resolved is reported to the
+            // browses again, so that a browse gives the instance another try now.
+            report(added, true, stored == MdnsCache::Stored::Reannounced);
         }
     }
 }

@@ -117,7 +117,7 @@ private:
     void addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex, int64_t now);
     void dropQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex);
     void askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex);
-    void report(const MdnsCachedRecord& record, bool add);
+    void report(const MdnsCachedRecord& record, bool add, bool browsesOnly = false);
     void reportTo(MdnsOperation* operation, const MdnsCachedRecord& record, bool add);
     void reportResolve(MdnsOperation* operation, uint32_t interfaceIndex);
     void owe(MdnsOperation* operation, MdnsResult result, std::string key = {});

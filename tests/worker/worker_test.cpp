@@ -264,6 +264,88 @@ TEST_F(WorkerTest, TheDanteBrowseFindsDevicesForTheWorker) {
     mdnsQuerierReset();
 }
 
+std::atomic<int64_t> g_querierNow{9000000000};
+int64_t querierClock() {
+    return g_querierNow.load();
+}
+
+// The worker's ConMon link lost while its thread is held (as a flood starves it), a flood of
+// made-up ConMon names that overflows the querier's cache meanwhile, then the link back: the
+// device listed before (A) and a device announced during the flood (B, announced again after
+// it), neither answering queries, are listed again soon, ahead of the made-up names.
+TEST_F(WorkerTest, AfterAStarvingFloodAndALinkLossTheDevicesAreListedAgain) {
+    auto responder = makeLoopbackResponder();
+    ASSERT_TRUE(responder->ok());
+    MdnsQuerierSettings querier = loopbackQuerierSettings(*responder, querierClock);
+    querier.interfaces = {{2, loopbackAddress(2)}, {3, loopbackAddress(3)}};
+    querier.cacheCeiling = 2000;
+    querier.resultCeiling = 2000;
+    ASSERT_EQ(mdnsQuerierConfigure(querier), kDNSServiceErr_NoError);
+    auto other = std::make_unique<QuerierHold>();  // the program's HTTP-API discovery
+    ASSERT_TRUE(other->ok());
+    const auto device = [](const char* name, const char* host) {
+        MdnsResponder::Service advert;
+        advert.instance = name;
+        advert.type = "_netaudio-cmc._udp";
+        advert.host = host;
+        advert.port = 8800;
+        advert.txt = {"id=0001020304050607", "process=1"};
+        advert.address = loopbackAddress(9);
+        advert.ttl = 4500;
+        advert.answersQueries = false;
+        return advert;
+    };
+    // Sends `names` more made-up names, or an advert, and waits until the querier has them.
+    std::size_t sent = 0;
+    const auto arrive = [&](const std::function<void()>& send) {
+        g_querierNow += 1000;  // the cache never makes room with records of the same instant
+        const std::size_t received = mdnsQuerierStats().packetsReceived;
+        send();
+        return eventually([&] { return mdnsExchangeQuiet(*responder, received); });
+    };
+    const auto flood = [&](std::size_t names) {
+        return arrive([&] {
+            responder->flood("_netaudio-cmc._udp", sent, names, 4500);
+            sent += names;
+        });
+    };
+
+    std::unique_ptr<DanteBrowse> browse;
+    startServices([&](DanteWorker& worker) {
+        browse = std::make_unique<DanteBrowse>(worker);
+        worker.setBrowseHooks(browse->hooks());
+    });
+    connectResponder(*responder);
+    const auto listed = [&](const char* name) {
+        if (!worker().pause()) return false;
+        const db_browse_device* found =
+            db_browse_tree_find_device(db_browse_get_tree(browse->browse()), name);
+        const bool conmon = found != nullptr && (found->kinds & DB_BROWSE_TYPE_CONMON_DEVICE) != 0;
+        worker().resume();
+        return conmon;
+    };
+    ASSERT_TRUE(arrive([&] { responder->add(device("Device-A", "devicea")); }));
+    ASSERT_TRUE(eventually([&] { return listed("Device-A"); }));
+
+    service.shutDown();
+    ASSERT_TRUE(eventually([&] { return worker().serviceStatus() == Status::Lost; }));
+    ASSERT_TRUE(eventually([&] { return worker().pause(); }));  // starved from here
+    ASSERT_TRUE(flood(2000));
+    ASSERT_TRUE(flood(2000));
+    ASSERT_TRUE(arrive([&] { responder->add(device("Device-B", "deviceb")); }));
+    ASSERT_TRUE(flood(500));  // the flood's tail
+    ASSERT_TRUE(service.restart());
+    worker().resume();
+
+    EXPECT_TRUE(eventually([&] { return listed("Device-A"); }, 20s));
+    g_querierNow += 5000000;
+    responder->add(device("Device-B", "deviceb"));  // announced again, as every few seconds
+    EXPECT_TRUE(eventually([&] { return listed("Device-B"); }, 20s));
+    services.reset();
+    other.reset();
+    mdnsQuerierReset();
+}
+
 // The managed-domain path of a running worker against the Domain Manager test server: the
 // login dialog's steps (each with the worker paused) find the server by DNS, log in, select a
 // domain and log out, while the worker drives the Domain Manager client.

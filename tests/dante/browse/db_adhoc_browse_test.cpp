@@ -266,6 +266,10 @@ protected:
         const std::size_t received = mdnsQuerierStats().packetsReceived;
         responder->flood("_netaudio-arc._udp", sent, count, 4500);
         sent += count;
+        settle(received);
+    }
+    // Waits until the querier has taken in what the responder sent, without running the browse.
+    void settle(std::size_t received) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!mdnsExchangeQuiet(*responder, received) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -342,6 +346,64 @@ TEST_F(FloodOfNames, ADeviceListedBeforeAFloodStaysListed) {
         ASSERT_TRUE(listed("Listed-Box")) << "after " << sent << " made-up names";
     }
     EXPECT_GT(mdnsQuerierStats().evictedRecords, 10 * kCache);  // the cache did overflow
+}
+
+// The names of the instances whose resolve started, in order, as the browse's log says.
+std::vector<std::string> g_resolveStarts;
+
+void collectResolveStarts(aud_log*, const char*, uint32_t, const char* text, size_t length) {
+    const std::string line(text, length);
+    const std::size_t at = line.find("resolve '");
+    if (at == std::string::npos || line.find("' initiated") == std::string::npos) return;
+    const std::size_t from = at + std::strlen("resolve '");
+    g_resolveStarts.push_back(line.substr(from, line.find('\'', from) - from));
+}
+
+// A flood that overflows the querier's cache while the worker is starved throughout, its link
+// lost and regained meanwhile (the browse stopped and started again, as the worker does), with
+// two devices that only announce themselves and answer no query: A, listed before the flood,
+// and B, announced during it with made-up names arriving after it. Once the worker runs, A
+// resolves first and is listed from the records the cache kept; B, announced again, resolves
+// ahead of the made-up names that wait and is listed from the records the cache kept.
+TEST_F(FloodOfNames, AfterAStarvingFloodAndALinkLossTheDevicesAreListedFirst) {
+    aud_log* log = aud_env_get_log(env);
+    log->threshold = AUD_LOG_DEBUG;
+    log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
+    log->callback = collectResolveStarts;
+    constexpr std::size_t kCache = 200;
+    startSmall(kCache);
+    const QuerierHold other;  // the program's HTTP-API discovery
+    ASSERT_TRUE(other.ok());
+    MdnsResponder::Service a = service("Device-A", "_netaudio-arc._udp", {"mf=harbrook"});
+    a.answersQueries = false;
+    MdnsResponder::Service b = service("Device-B", "_netaudio-arc._udp", {"mf=harbrook"});
+    b.host = "boxb";
+    b.ttl = 4500;  // its PTR record lives as long as the made-up names'
+    b.answersQueries = false;
+    g_now += 1000;
+    responder->add(a);
+    ASSERT_TRUE(runUntil([&] { return listed("Device-A"); }));
+
+    // The worker starves: the browse does not run from here until the flood is over.
+    flood(kCache);
+    db_adhoc_browse_stop(browse, true);  // the link is lost ...
+    ASSERT_EQ(db_adhoc_browse_start_config(browse, &config, 0), AUD_SUCCESS);  // ... and back
+    EXPECT_FALSE(listed("Device-A"));
+    flood(kCache);
+    g_now += 1000;
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    responder->add(b);
+    settle(received);
+    flood(kCache / 4);  // the flood's tail, before B's resolve starts
+
+    g_resolveStarts.clear();
+    EXPECT_TRUE(runUntil([&] { return listed("Device-A"); }));
+    ASSERT_FALSE(g_resolveStarts.empty());
+    EXPECT_EQ(g_resolveStarts.front(), "Device-A");
+    g_now += 5000000;
+    responder->add(b);  // announced again, as it is every few seconds
+    EXPECT_TRUE(runUntil([&] { return listed("Device-B"); }));
+    log->callback = nullptr;
 }
 
 TEST_F(AdhocBrowse, MaximumSocketsAndStates) {

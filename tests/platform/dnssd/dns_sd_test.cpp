@@ -301,7 +301,11 @@ TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
     advanceSeconds(10.5);
     ASSERT_TRUE(processUntil(ref, [&] { return mdnsQuerierStats().packetsSent >= sent + 2; }));
     processWithin(ref, 0);
-    EXPECT_EQ(events.size(), 3u);
+    // "Alive" is confirmed, not removed (its answer may report it again: it never resolved).
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_TRUE(std::all_of(events.begin() + 3, events.end(), [](const BrowseEvent& e) {
+        return e.name == "Alive" && (e.flags & kDNSServiceFlagsAdd);
+    }));
 }
 
 TEST_F(DnsSdLoopback, AnswersFromAWrongPortOrCutShortAreIgnored) {

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <utility>
@@ -46,6 +47,30 @@ DnsMessage address(char last, bool flush, const char* host = "box.local") {
     a.cacheFlush = flush;
     a.rdata = std::string("\x0a\x00\x00", 3) + last;
     message.answers.push_back(a);
+    return message;
+}
+
+DnsRecord record(const std::string& name, uint16_t type, uint32_t ttl, std::string rdata) {
+    DnsRecord made;
+    made.name = wire(name.c_str());
+    made.type = type;
+    made.klass = kDnsClassIn;
+    made.ttl = ttl;
+    made.rdata = std::move(rdata);
+    return made;
+}
+
+// A device's advert of the media type: its PTR record, then its SRV (port 4440 on box.local),
+// TXT and A records.
+DnsMessage advert(const std::string& instance, uint32_t ttl) {
+    const std::string full = instance + "._netaudio-arc._udp.local";
+    DnsMessage message;
+    message.answers = {
+        record("_netaudio-arc._udp.local", kDnsTypePtr, ttl, wire(full.c_str())),
+        record(full, kDnsTypeSrv, ttl, std::string("\0\0\0\0\x11\x58", 6) + wire("box.local")),
+        record(full, kDnsTypeTxt, ttl, "\x0bmf=harbrook"),
+        record("box.local", kDnsTypeA, ttl, std::string("\x0a\x00\x00\x05", 4)),
+    };
     return message;
 }
 
@@ -238,6 +263,97 @@ TEST_F(MdnsEngineClock, AUniqueRecordSetHoldsAtMostSixtyFourRecords) {
     engine.receive(address(1, false, "other.local"), 4, 100);
     EXPECT_EQ(engine.cachedRecords(), 65u);
     EXPECT_EQ(engine.refusedRecords(), 36u);
+}
+
+// What a device needs to be resolved and reached stays in a full cache while a flood of
+// made-up names of the browsed type passes through it: its PTR, SRV, TXT and address records,
+// whether its resolve has not started yet, runs, or has been answered. The made-up names go.
+TEST_F(MdnsEngineClock, ADevicesRecordsOutlastAFloodOfMadeUpNames) {
+    enum class Stage { NotStarted, Running, Answered };
+    for (const Stage stage : {Stage::NotStarted, Stage::Running, Stage::Answered}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        MdnsEngine::Settings small = settings();
+        small.cacheCeiling = 40;
+        MdnsEngine bounded(small);
+        MdnsOperation browsing;
+        browsing.kind = MdnsOperationKind::Browse;
+        browsing.name = wire("_netaudio-arc._udp.local");
+        bounded.start(&browsing, 0);
+        bounded.receive(advert("Box", 120), 4, kSecond);
+        MdnsOperation resolving;
+        resolving.kind = MdnsOperationKind::Resolve;
+        resolving.name = wire("Box._netaudio-arc._udp.local");
+        if (stage != Stage::NotStarted) bounded.start(&resolving, 2 * kSecond);
+        if (stage == Stage::Answered) bounded.stop(&resolving);
+        for (int i = 0; i < 200; ++i) {
+            DnsMessage madeUp = answer(4500);
+            madeUp.answers[0].rdata =
+                wire(("fake-" + std::to_string(i) + "._netaudio-arc._udp.local").c_str());
+            bounded.receive(madeUp, 4, (3 + i) * kSecond);
+        }
+        EXPECT_EQ(bounded.cachedRecords(), 40u);
+        EXPECT_EQ(bounded.evictedRecords(), 164u);  // made-up names only
+
+        // A resolve and an address lookup started now are answered from the cache at once.
+        MdnsOperation resolve;
+        resolve.kind = MdnsOperationKind::Resolve;
+        resolve.name = resolving.name;
+        MdnsOperation lookup;
+        lookup.kind = MdnsOperationKind::AddrInfo;
+        lookup.name = wire("box.local");
+        bounded.start(&resolve, 210 * kSecond);
+        bounded.start(&lookup, 210 * kSecond);
+        std::list<MdnsResult> resolved;
+        resolve.takeResults(resolved);
+        ASSERT_EQ(resolved.size(), 1u);
+        EXPECT_EQ(ntohs(resolved.front().port), 4440);
+        std::list<MdnsResult> addresses;
+        lookup.takeResults(addresses);
+        EXPECT_EQ(addresses.size(), 1u);
+        std::list<MdnsResult> browsed;
+        browsing.takeResults(browsed);
+        EXPECT_EQ(std::count_if(browsed.begin(), browsed.end(),
+                                [](const MdnsResult& r) { return r.name == "Box"; }),
+                  1);  // added, never removed
+        bounded.stop(&lookup);
+        bounded.stop(&resolve);
+        if (stage == Stage::Running) bounded.stop(&resolving);
+        bounded.stop(&browsing);
+    }
+}
+
+// A PTR record announced again, a second or more after it was last received, is reported to
+// the browse again while its instance never resolved, so that the browse gives it another try;
+// within the second (one announcement burst), or once the instance resolved, it is not.
+TEST_F(MdnsEngineClock, APtrRecordAnnouncedAgainIsReportedAgainUntilItsInstanceResolves) {
+    engine.start(&browse, 0);
+    engine.receive(answer(4500), 4, 0);
+    take();
+    engine.receive(answer(4500), 4, kSecond / 2);
+    take();
+    EXPECT_EQ(taken.size(), 1u);
+    engine.receive(answer(4500), 4, 5 * kSecond);
+    engine.receive(answer(4500), 4, 7 * kSecond);  // still owed: one addition stands for both
+    take();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_TRUE(taken[1].add);
+    EXPECT_EQ(taken[1].name, "dev");
+
+    MdnsOperation resolve;
+    resolve.kind = MdnsOperationKind::Resolve;
+    resolve.name = wire("dev._netaudio-arc._udp.local");
+    engine.start(&resolve, 8 * kSecond);
+    DnsMessage data = advert("dev", 4500);
+    data.answers.erase(data.answers.begin());  // SRV, TXT and A only
+    engine.receive(data, 4, 8 * kSecond);
+    std::list<MdnsResult> resolved;
+    resolve.takeResults(resolved);
+    ASSERT_EQ(resolved.size(), 1u);
+    engine.stop(&resolve);
+    engine.receive(answer(4500), 4, 20 * kSecond);
+    take();
+    EXPECT_EQ(taken.size(), 2u);
+    engine.stop(&browse);
 }
 
 }  // namespace
