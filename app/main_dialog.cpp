@@ -134,10 +134,7 @@ bool CHarbrookControllerDlg::OnInitDialog() {
 
     bars_ = std::make_unique<CommandBars>(*this);
     bars_->loadMenu(kMainMenu);
-    const bool demo = appMode_.load() != AppMode::Normal;
-    bars_->checkCommand(kCmdDemoMode, demo);
-    bars_->checkCommand(kCmdNormalMode, !demo);
-    bars_->enableCommand(kCmdAppLoadConfiguration, !demo);
+    showMode();
     checkKindFilter(KindFilter::All);
 
     sheet_ = new PropertySheet(*this, clientWidget());
@@ -358,16 +355,26 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
 
 void CHarbrookControllerDlg::setMode(AppMode mode) {
     const AppMode current = appMode_.load();
-    if (mode == AppMode::Demo && current != AppMode::Normal) return;
-    if (mode == AppMode::LeavingDemo && current != AppMode::Demo) return;
-    appMode_ = mode;
-    page_->reloadForMode();
-    const bool demo = mode == AppMode::Demo;
-    leavingDemo_ = !demo;
+    const bool refused = (mode == AppMode::Demo && current != AppMode::Normal) ||
+                         (mode == AppMode::LeavingDemo && current != AppMode::Demo);
+    if (!refused) {
+        appMode_ = mode;
+        page_->reloadForMode();
+        leavingDemo_ = mode == AppMode::LeavingDemo;
+        updateStatusLine();
+    }
+    // Choosing a mode toggles its menu item; the marks follow the mode in force, also when the
+    // choice changed nothing.
+    showMode();
+}
+
+// The mark on the mode in force (normal mode from the moment it is chosen) and Load
+// Configuration only outside demo mode.
+void CHarbrookControllerDlg::showMode() {
+    const bool demo = appMode_.load() == AppMode::Demo;
     bars_->checkCommand(kCmdDemoMode, demo);
     bars_->checkCommand(kCmdNormalMode, !demo);
     bars_->enableCommand(kCmdAppLoadConfiguration, !demo);
-    updateStatusLine();
 }
 
 void CHarbrookControllerDlg::showAbout() {

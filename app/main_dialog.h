@@ -85,6 +85,7 @@ private:
     void buildToolBar();
     void layoutToolBar(int windowWidth);
     void setMode(AppMode mode);
+    void showMode();
     void checkKindFilter(KindFilter filter);
     void onFilterChange();
     void saveWindowPlacement();

@@ -88,6 +88,22 @@ TEST_F(MainDialogTest, ClosingWaitsForQueuedRequests) {
     EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(20)));
 }
 
+// Choosing the mode in force keeps its mark (a menu item toggles itself when chosen).
+TEST_F(MainDialogTest, ChoosingTheModeInForceKeepsItsMark) {
+    CHarbrookControllerDlg& dialog = open();
+    struct Case {
+        int command;
+        bool demo;  // the mode in force, checked afterwards
+    };
+    for (const Case c :
+         {Case{kCmdNormalMode, false}, Case{kCmdDemoMode, true}, Case{kCmdDemoMode, true}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(dialog.bars().trigger(c.command));
+        EXPECT_EQ(dialog.bars().isCommandChecked(kCmdDemoMode), c.demo);
+        EXPECT_EQ(dialog.bars().isCommandChecked(kCmdNormalMode), !c.demo);
+    }
+}
+
 TEST_F(MainDialogTest, AToolbarControlThatCannotBeMadeLeavesTheTimerRunning) {
     CHarbrookControllerDlg::setToolBarControlMaker([](int id, QWidget* parent) -> QWidget* {
         if (id == kFilterEdit) return nullptr;
