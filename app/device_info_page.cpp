@@ -495,24 +495,23 @@ void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
 
 void DeviceInfoPage::onDeviceOpened(const std::wstring& name, OpenOutcome outcome) {
     HBDeviceManager* manager = services_.devices;
-    switch (outcome) {
-        case OpenOutcome::Pending:
-            return;
-        case OpenOutcome::Opened:
-            // An open under way when the close was asked for: its window is not made.
-            if (mainDialog_.closeRequested()) {
-                manager->abandonOpen(name);
-                return;
-            }
-            // The thread's open still needs its window (made once; an open window is shown).
-            if (manager->finishOpen(name)) {
-                manager->showDeviceDialog(name);
-                return;
-            }
-            break;
-        case OpenOutcome::ConnectionFailure:
-        case OpenOutcome::TableFull:
-            break;
+    if (outcome == OpenOutcome::Pending) return;
+    // An open answered after the close request opens nothing: no window (the open is given
+    // up) and no box, whose nested loop would keep the dialog past its close deadline.
+    if (mainDialog_.closeRequested()) {
+        if (outcome == OpenOutcome::Opened) {
+            manager->abandonOpen(name);
+        } else {
+            debugPrintf("Opening %s failed while closing: %s\n", toAnsi(name).c_str(),
+                        outcome == OpenOutcome::TableFull ? "subscription table full"
+                                                          : "device connection failure");
+        }
+        return;
+    }
+    // The thread's open still needs its window (made once; an open window is shown).
+    if (outcome == OpenOutcome::Opened && manager->finishOpen(name)) {
+        manager->showDeviceDialog(name);
+        return;
     }
     messageBox(this,
                outcome == OpenOutcome::TableFull

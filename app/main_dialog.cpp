@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,8 @@ constexpr int kFilterWidth = 150;
 constexpr int kDomainWidth = 150;
 constexpr wchar_t kOnlineHelpUrl[] = L"https://www.harbrook.example/velmora/help";
 constexpr wchar_t kTitleOnlineHelp[] = L"Online Help";
+constexpr wchar_t kClosingText[] =
+    L"Velmora is closing: it ends as soon as its devices are let go, within a few seconds.";
 
 // Toolbar slots (separators of toolbar 138).
 constexpr int kSlotSpace = 1;
@@ -270,6 +273,11 @@ void CHarbrookControllerDlg::checkKindFilter(KindFilter filter) {
 
 bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
     if (code != ControlNotify::Clicked) return Dialog::OnCommand(id, code);
+    // While the program closes, nothing opens and nothing new is sent; Exit asks again.
+    if (closeRequested_ && id != kCmdAppExit) {
+        debugPrintf("Command %d ignored: the program is closing\n", id);
+        return true;
+    }
     if (id >= kFirstVenueViewCommand && id <= kLastVenueViewCommand) {
         debugPrintf("OnVenueView, ID: %d\n", id);
         page_->openVenueView(id);
@@ -458,7 +466,8 @@ std::wstring CHarbrookControllerDlg::serviceStatusText() const {
 }
 
 void CHarbrookControllerDlg::updateStatusLine() {
-    page_->setStatusText(serviceStatusText());
+    // While it closes, the window says so: it may stay for up to the close deadline.
+    page_->setStatusText(closeRequested_ ? std::wstring(kClosingText) : serviceStatusText());
 }
 
 void CHarbrookControllerDlg::OnTimer(TimerId id) {
@@ -483,8 +492,7 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         pollCountdown_ = kKeepAliveTicks;
     }
     if (closeRequested_ && isIdle(true)) {
-        closeDeadline_->stop();
-        endDialog(IDCANCEL);
+        endClose();
         return;
     }
     if (leavingDemo_ && isIdle()) {
@@ -519,12 +527,35 @@ void CHarbrookControllerDlg::OnCancel() {
         closeDeadline_->start(kCloseDeadlineMs);
     }
     closeRequested_ = true;
+    updateStatusLine();
 }
 
 void CHarbrookControllerDlg::closeAtDeadline() {
     // Devices that did not answer in time (a silent device, a ConMon service that went away):
     // their requests are dropped and their devices released, and the dialog ends.
     page_->endDeviceTraffic();
+    endClose();
+}
+
+// The dialog's loop ends only after every loop started inside it: a box or dialog still open
+// (one a device window showed while closing, a menu) is dismissed, as if cancelled, so that
+// none holds the program past the close.
+void CHarbrookControllerDlg::endClose() {
+    if (closeDeadline_ != nullptr) closeDeadline_->stop();
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        debugPrintf("Closing: a menu is dismissed\n");
+        if (!popup->close()) break;
+    }
+    QWidget* blocked = nullptr;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (modal == this || modal == blocked || dialog == nullptr) break;
+        debugPrintf("Closing: \"%s\" is dismissed\n", modal->windowTitle().toUtf8().constData());
+        dialog->reject();
+        // A dialog that refuses its cancel ends all the same.
+        if (dialog->isVisible()) dialog->done(IDCANCEL);
+        blocked = modal;
+    }
     endDialog(IDCANCEL);
 }
 
@@ -655,6 +686,7 @@ void CHarbrookControllerDlg::updateDomainCombo() {
 }
 
 void CHarbrookControllerDlg::onDomainSelChange() {
+    if (closeRequested_) return;  // the program is closing: no domain is chosen any more
     page_->clearList();
     if (page_->closeAllWindows()) {
         domainSwitchPending_ = true;

@@ -104,6 +104,8 @@ private:
     void deleteVenueViews();
     // The close request's deadline: what did not answer is dropped and the dialog ends.
     void closeAtDeadline();
+    // Ends the dialog with every box or dialog still open above it.
+    void endClose();
 
     AppServices services_;
     std::atomic<AppMode> ownMode_{AppMode::Normal};
