@@ -284,6 +284,7 @@ void DeviceInfoPage::refreshDeviceList() {
                          return isHttpApiModel(row.modelNumber) == httpApi;
                      });
     };
+    refreshPending_ = !devices;
     if (devices) {
         fullList_.reserve(devices->size());
         debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices->size()));
@@ -299,6 +300,7 @@ void DeviceInfoPage::refreshDeviceList() {
         const std::optional<bool> managed =
             services_.managedDomainChosen ? services_.managedDomainChosen() : std::optional(false);
         if (!managed) {
+            refreshPending_ = true;
             keepRows(true);
         } else if (!*managed) {
             for (DeviceIdentity& identity : services_.httpDiscovery->listedDevices())
@@ -632,15 +634,28 @@ void DeviceInfoPage::onContextMenu(QPoint screenPos) {
 }
 
 void DeviceInfoPage::reconfirmDevices(const std::wstring& name) {
-    std::vector<std::wstring> names;
     if (name.empty()) {
+        reconfirmAllPending_ = true;
+    } else if (std::ranges::find(reconfirmPending_, name) == reconfirmPending_.end()) {
+        reconfirmPending_.push_back(name);
+    }
+    retryReconfirmations();
+}
+
+void DeviceInfoPage::retryReconfirmations() {
+    if (!reconfirmAllPending_ && reconfirmPending_.empty()) return;
+    std::vector<std::wstring> names;
+    if (reconfirmAllPending_) {
         for (const DeviceIdentity& identity : fullList_)
             names.push_back(identity.deviceName);
         debugPrintf("Reconfirming All\n");
     } else {
-        names.push_back(name);
+        names = reconfirmPending_;
     }
-    if (services_.reconfirmDevices) services_.reconfirmDevices(names, name.empty());
+    if (services_.reconfirmDevices && !services_.reconfirmDevices(names, reconfirmAllPending_))
+        return;  // kept for the next tick
+    reconfirmAllPending_ = false;
+    reconfirmPending_.clear();
     mainDialog_.startPresenceTimer();
 }
 

@@ -18,6 +18,7 @@
 #include "app/device_info_page.h"
 #include "app/domain_dialogs.h"
 #include "app/interfaces_dialog.h"
+#include "app/window_pauses.h"
 #include "comm/dante_api.h"
 #include "comm/device_requests.h"
 #include "comm/vendor_message_ids.h"
@@ -480,9 +481,12 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         return;
     }
     if (id != kHousekeepingTimer) return;
-    if (services_.dante != nullptr && services_.dante->worker().browseChanged.exchange(false)) {
+    // A refresh that could not read everything is made again, though nothing changed since.
+    if ((services_.dante != nullptr && services_.dante->worker().browseChanged.exchange(false)) ||
+        page_->refreshPending()) {
         page_->refreshDeviceList();
     }
+    page_->retryReconfirmations();
     if (serviceReturn_->back.exchange(false) && services_.devices != nullptr) {
         debugPrintf("ConMon service is back: subscribing the devices with open windows again\n");
         services_.devices->resubscribeOpenDevices();
@@ -500,7 +504,8 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         leavingDemo_ = false;
         page_->refreshDeviceList();
     }
-    if (ddmStateChanged_->exchange(false)) updateDomainCombo();
+    // The change stays noted until the state has been read.
+    if (ddmStateChanged_->exchange(false) && !updateDomainCombo()) *ddmStateChanged_ = true;
     if (domainSwitchPending_ && isIdle()) {
         domainSwitchPending_ = false;
         selectDomain();
@@ -641,8 +646,8 @@ void CHarbrookControllerDlg::setDomainControlsShown(bool shown) {
     layoutToolBar(width());
 }
 
-void CHarbrookControllerDlg::updateDomainCombo() {
-    if (services_.dante == nullptr) return;
+bool CHarbrookControllerDlg::updateDomainCombo() {
+    if (services_.dante == nullptr) return true;
     DanteWorker& worker = services_.dante->worker();
     struct Snapshot {
         dante_domain_handler_state state = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
@@ -650,7 +655,7 @@ void CHarbrookControllerDlg::updateDomainCombo() {
         std::size_t current = 0;
     };
     DomainManagerLink& link = worker.domainManager();
-    const std::optional<Snapshot> read = whileWorkerPaused(worker, [&link] {
+    const std::optional<Snapshot> read = whileWindowPaused(worker, [&link] {
         Snapshot made;
         if (DomainManagerClient* client = link.client()) {
             made.state = client->state();
@@ -660,11 +665,11 @@ void CHarbrookControllerDlg::updateDomainCombo() {
         }
         return made;
     });
-    if (!read) return;  // read again at the next tick
+    if (!read) return false;
     const Snapshot& now = *read;
-    if (now.state == lastDdmState_) return;
+    if (now.state == lastDdmState_) return true;
     lastDdmState_ = now.state;
-    if (domainCombo_ == nullptr) return;
+    if (domainCombo_ == nullptr) return true;
     if (now.state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
         domainCombo_->clear();
         for (const dante_domain& domain : now.domains) {
@@ -683,6 +688,7 @@ void CHarbrookControllerDlg::updateDomainCombo() {
         domainCombo_->setCurrentIndex(0);
         setDomainControlsShown(false);
     }
+    return true;
 }
 
 void CHarbrookControllerDlg::onDomainSelChange() {
@@ -701,7 +707,7 @@ void CHarbrookControllerDlg::selectDomain() {
     if (index >= 0) {
         DanteWorker& worker = services_.dante->worker();
         DomainManagerLink& link = worker.domainManager();
-        const bool selected = whileWorkerPaused(worker, [&link, index] {
+        const bool selected = whileWindowPaused(worker, [&link, index] {
                                   return link.setCurrentDomain(static_cast<std::size_t>(index));
                               }).has_value();
         if (!selected) {

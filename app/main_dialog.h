@@ -95,7 +95,8 @@ private:
     void sendKeepAlives();
     void watchServiceStatus();
     DomainDialogLinks domainDialogLinks();
-    void updateDomainCombo();
+    // Shows the Domain Manager's state; false when it could not be read now.
+    bool updateDomainCombo();
     void setDomainControlsShown(bool shown);
     void onDomainSelChange();
     void selectDomain();

@@ -71,7 +71,7 @@ int CHarbrookControllerApp::run() {
     appServices.browseDevices = [&browseAccess] { return browseAccess.devices(); };
     appServices.reconfirmDevices = [&browseAccess](const std::vector<std::wstring>& names,
                                                    bool query) {
-        browseAccess.reconfirm(names, query);
+        return browseAccess.reconfirm(names, query);
     };
     appServices.managedDomainChosen = [&browseAccess] {
         return browseAccess.managedDomainChosen();
