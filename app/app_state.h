@@ -30,8 +30,9 @@ struct AppServices {
     // A copy of the browse tree's devices, in tree order; empty without a browse, none when
     // the tree could not be read (the worker did not pause in time).
     std::function<std::optional<std::vector<BrowseDeviceInfo>>()> browseDevices;
-    // Reconfirms the named devices with the browse, after a fresh mDNS query when asked.
-    std::function<void(const std::vector<std::wstring>& names, bool query)> reconfirmDevices;
+    // Reconfirms the named devices with the browse, after a fresh mDNS query when asked; false
+    // when it could not be done now (the worker did not pause in time).
+    std::function<bool(const std::vector<std::wstring>& names, bool query)> reconfirmDevices;
     // Logged in to a Domain Manager with a managed domain chosen (no HTTP-API rows then); none
     // when it could not be read (the worker did not pause in time).
     std::function<std::optional<bool>()> managedDomainChosen;

@@ -284,6 +284,7 @@ void DeviceInfoPage::refreshDeviceList() {
                          return isHttpApiModel(row.modelNumber) == httpApi;
                      });
     };
+    refreshPending_ = !devices;
     if (devices) {
         fullList_.reserve(devices->size());
         debugPrintf("Number Of Devices Found: %d\n", static_cast<int>(devices->size()));
@@ -299,6 +300,7 @@ void DeviceInfoPage::refreshDeviceList() {
         const std::optional<bool> managed =
             services_.managedDomainChosen ? services_.managedDomainChosen() : std::optional(false);
         if (!managed) {
+            refreshPending_ = true;
             keepRows(true);
         } else if (!*managed) {
             for (DeviceIdentity& identity : services_.httpDiscovery->listedDevices())
@@ -495,24 +497,23 @@ void DeviceInfoPage::openDevice(const DeviceIdentity& identity) {
 
 void DeviceInfoPage::onDeviceOpened(const std::wstring& name, OpenOutcome outcome) {
     HBDeviceManager* manager = services_.devices;
-    switch (outcome) {
-        case OpenOutcome::Pending:
-            return;
-        case OpenOutcome::Opened:
-            // An open under way when the close was asked for: its window is not made.
-            if (mainDialog_.closeRequested()) {
-                manager->abandonOpen(name);
-                return;
-            }
-            // The thread's open still needs its window (made once; an open window is shown).
-            if (manager->finishOpen(name)) {
-                manager->showDeviceDialog(name);
-                return;
-            }
-            break;
-        case OpenOutcome::ConnectionFailure:
-        case OpenOutcome::TableFull:
-            break;
+    if (outcome == OpenOutcome::Pending) return;
+    // An open answered after the close request opens nothing: no window (the open is given
+    // up) and no box, whose nested loop would keep the dialog past its close deadline.
+    if (mainDialog_.closeRequested()) {
+        if (outcome == OpenOutcome::Opened) {
+            manager->abandonOpen(name);
+        } else {
+            debugPrintf("Opening %s failed while closing: %s\n", toAnsi(name).c_str(),
+                        outcome == OpenOutcome::TableFull ? "subscription table full"
+                                                          : "device connection failure");
+        }
+        return;
+    }
+    // The thread's open still needs its window (made once; an open window is shown).
+    if (outcome == OpenOutcome::Opened && manager->finishOpen(name)) {
+        manager->showDeviceDialog(name);
+        return;
     }
     messageBox(this,
                outcome == OpenOutcome::TableFull
@@ -633,15 +634,28 @@ void DeviceInfoPage::onContextMenu(QPoint screenPos) {
 }
 
 void DeviceInfoPage::reconfirmDevices(const std::wstring& name) {
-    std::vector<std::wstring> names;
     if (name.empty()) {
+        reconfirmAllPending_ = true;
+    } else if (std::ranges::find(reconfirmPending_, name) == reconfirmPending_.end()) {
+        reconfirmPending_.push_back(name);
+    }
+    retryReconfirmations();
+}
+
+void DeviceInfoPage::retryReconfirmations() {
+    if (!reconfirmAllPending_ && reconfirmPending_.empty()) return;
+    std::vector<std::wstring> names;
+    if (reconfirmAllPending_) {
         for (const DeviceIdentity& identity : fullList_)
             names.push_back(identity.deviceName);
         debugPrintf("Reconfirming All\n");
     } else {
-        names.push_back(name);
+        names = reconfirmPending_;
     }
-    if (services_.reconfirmDevices) services_.reconfirmDevices(names, name.empty());
+    if (services_.reconfirmDevices && !services_.reconfirmDevices(names, reconfirmAllPending_))
+        return;  // kept for the next tick
+    reconfirmAllPending_ = false;
+    reconfirmPending_.clear();
     mainDialog_.startPresenceTimer();
 }
 

@@ -40,16 +40,21 @@ public:
 
     bool OnInitDialog() override;
 
-    // Rebuilds the full list from the browse (normal mode only) and applies the filters.
+    // Rebuilds the full list from the browse (normal mode only) and applies the filters. What
+    // could not be read now (the worker did not pause in time) keeps its rows and is read again
+    // at the main dialog's next tick (refreshPending).
     void refreshDeviceList();
+    bool refreshPending() const { return refreshPending_; }
     // Rebuilds after a change of the program's mode (the demo rows in demo mode).
     void reloadForMode();
     // Rebuilds the rows from the full list through the filters.
     void applyFilter();
     void clearList();
     // Asks the browse to confirm the named device again (every listed device when empty),
-    // then starts the main dialog's timer 7 (presence update).
+    // then starts the main dialog's timer 7 (presence update). A reconfirmation the worker did
+    // not pause for waits and is tried again on the main dialog's ticks (retryReconfirmations).
     void reconfirmDevices(const std::wstring& name);
+    void retryReconfirmations();
     // Asks every open device window to close; true when one was open.
     bool closeAllWindows();
     void globalMicKill();
@@ -147,7 +152,11 @@ private:
     ListColumnWidths columnWidths_{kColumns};
     std::unordered_map<std::wstring, int> productWidths_;  // few distinct texts: measured once
     bool ready_ = false;
-    bool rowsCurrent_ = false;  // the rows show the full list through the filters
+    bool rowsCurrent_ = false;     // the rows show the full list through the filters
+    bool refreshPending_ = false;  // the last refresh could not read everything
+    // Reconfirmations not done yet: every listed device, and single ones by name.
+    bool reconfirmAllPending_ = false;
+    std::vector<std::wstring> reconfirmPending_;
     std::shared_ptr<DeviceMessageRouter> router_;
     HBBaseDlg::ResponseCallback responseCallback_;
     VenueViewRegistry& registry_;

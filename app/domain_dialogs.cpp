@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/window_pauses.h"
 #include "files/ini_file.h"
 #include "res/dialogs/ddm_dialogs_template.h"
 #include "settings/trace.h"
@@ -63,15 +64,17 @@ bool DanteDomainDlg::OnInitDialog() {
     return true;
 }
 
-std::optional<dante_domain_handler_state> DanteDomainDlg::readState() const {
+std::optional<dante_domain_handler_state> DanteDomainDlg::readState() {
     DomainManagerClient* client = links_.worker->domainManager().client();
-    if (client == nullptr) return DANTE_DOMAIN_HANDLER_STATE_DISABLED;
-    return whileWorkerPaused(
+    if (client == nullptr) return lastState_ = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
+    const std::optional<dante_domain_handler_state> read = whileWindowPaused(
         *links_.worker, [client] { return client->state(); }, workerHeld_);
+    if (read) lastState_ = *read;
+    return read;
 }
 
-dante_domain_handler_state DanteDomainDlg::state() const {
-    return readState().value_or(DANTE_DOMAIN_HANDLER_STATE_DISABLED);
+dante_domain_handler_state DanteDomainDlg::state() {
+    return readState().value_or(lastState_);
 }
 
 bool DanteDomainDlg::loginRuleHolds(dante_domain_handler_state current) const {
@@ -115,7 +118,7 @@ void DanteDomainDlg::updateStatus() {
 void DanteDomainDlg::holdWorker(bool hold) {
     if (hold == workerHeld_) return;
     if (hold) {
-        workerHeld_ = links_.worker->pause();
+        workerHeld_ = pauseForWindow(*links_.worker);
     } else {
         links_.worker->resume();
         workerHeld_ = false;
@@ -128,7 +131,7 @@ void DanteDomainDlg::logout() {
     // Runs only with the worker out of the library; when it did not pause in time (a long turn
     // of its own) nothing is done and the user is told.
     const bool done =
-        whileWorkerPaused(
+        whileWindowPaused(
             worker,
             [&] {
                 link.setCurrentDomain(0);
@@ -148,7 +151,7 @@ void DanteDomainDlg::onLogInOut() {
         setItemText(kDdmLoginStatus, L"DISCONNECTING");
         loginAttempted_ = false;
         const std::size_t domain =
-            whileWorkerPaused(
+            whileWindowPaused(
                 *links_.worker, [&link] { return link.getCurrentDomainIndex(); }, workerHeld_)
                 .value_or(0);
         if (domain != 0 && links_.closeAllWindows && links_.closeAllWindows()) {
@@ -164,7 +167,7 @@ void DanteDomainDlg::onLogInOut() {
         const std::wstring user = itemText(kDdmLoginUser);
         const std::wstring password = itemText(kDdmLoginPassword);
         const aud_error result =
-            whileWorkerPaused(
+            whileWindowPaused(
                 *links_.worker, [&] { return link.connectDomainManager(user, password); },
                 workerHeld_)
                 .value_or(AUD_ERR_TIMEDOUT);
@@ -182,8 +185,14 @@ void DanteDomainDlg::onLogInOut() {
 void DanteDomainDlg::OnTimer(TimerId id) {
     if (id != kTimer) return;
     DomainManagerLink& link = links_.worker->domainManager();
+    std::optional<dante_domain_handler_state> changed;
     if (link.ddmChanged.exchange(false)) {
-        const dante_domain_handler_state current = state();
+        changed = readState();
+        // The change stays noted until the state it brought has been read.
+        if (!changed) link.ddmChanged = true;
+    }
+    if (changed) {
+        const dante_domain_handler_state current = *changed;
         if (serverDialog_ != nullptr) serverDialog_->updateFields(current);
         if (loginAttempted_ && link.errorFlag && link.errorCode == AUD_ERR_POLICY) {
             loginAttempted_ = false;
@@ -223,7 +232,7 @@ void DanteDomainDlg::startDiscovery() {
     }
     if (link.connectionMode() == DomainManagerLink::Automatic) {
         debugPrintf("Discovering Domain Manager\n");
-        const std::optional<aud_error> result = whileWorkerPaused(
+        const std::optional<aud_error> result = whileWindowPaused(
             *links_.worker, [&link] { return link.startDiscovery(0); }, workerHeld_);
         startRefused_ = !result.has_value();
         if (result && *result != AUD_SUCCESS)

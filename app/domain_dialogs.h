@@ -7,9 +7,11 @@
 //
 // The Domain Manager client belongs to the worker: these dialogs call it only with the worker
 // paused (and keep it paused while the login dialog is open on a connected Domain Manager, so
-// no device traffic flows meanwhile). A pause the worker refuses (a long wait of its own) does
-// not hold the window: the state reads as DISABLED, a logout says it could not be done, and the
-// discovery's start or the hold is tried again on the dialog's timer.
+// no device traffic flows meanwhile), within the window's time for pauses (window_pauses.h). A
+// pause the worker refuses (a long wait of its own, or the turn's time spent) does not hold the
+// window: the state shows as read last, a state change is read again on the next tick, a logout
+// says it could not be done, and the discovery's start or the hold is tried again on the
+// dialog's timer.
 
 #include <functional>
 #include <optional>
@@ -47,11 +49,12 @@ public:
     void updateStatus();
     void onLogInOut();
     void onServerConnection();
-    dante_domain_handler_state state() const;
+    // The client's state, or the one read last when the worker does not pause now.
+    dante_domain_handler_state state();
 
 private:
     // The client's state; none when the worker did not pause for the read.
-    std::optional<dante_domain_handler_state> readState() const;
+    std::optional<dante_domain_handler_state> readState();
     void startDiscovery();
     bool loginRuleHolds(dante_domain_handler_state state) const;
     void holdWorker(bool hold);
@@ -62,6 +65,7 @@ private:
     bool logoutPending_ = false;
     bool workerHeld_ = false;
     bool startRefused_ = false;  // startDiscovery found the worker in a long wait: try again
+    dante_domain_handler_state lastState_ = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
     DanteDDMServerDlg* serverDialog_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "app/device_info_page.h"
 #include "app/domain_dialogs.h"
 #include "app/interfaces_dialog.h"
+#include "app/window_pauses.h"
 #include "comm/dante_api.h"
 #include "comm/device_requests.h"
 #include "comm/vendor_message_ids.h"
@@ -49,6 +51,8 @@ constexpr int kFilterWidth = 150;
 constexpr int kDomainWidth = 150;
 constexpr wchar_t kOnlineHelpUrl[] = L"https://www.harbrook.example/velmora/help";
 constexpr wchar_t kTitleOnlineHelp[] = L"Online Help";
+constexpr wchar_t kClosingText[] =
+    L"Velmora is closing: it ends as soon as its devices are let go, within a few seconds.";
 
 // Toolbar slots (separators of toolbar 138).
 constexpr int kSlotSpace = 1;
@@ -134,10 +138,7 @@ bool CHarbrookControllerDlg::OnInitDialog() {
 
     bars_ = std::make_unique<CommandBars>(*this);
     bars_->loadMenu(kMainMenu);
-    const bool demo = appMode_.load() != AppMode::Normal;
-    bars_->checkCommand(kCmdDemoMode, demo);
-    bars_->checkCommand(kCmdNormalMode, !demo);
-    bars_->enableCommand(kCmdAppLoadConfiguration, !demo);
+    showMode();
     checkKindFilter(KindFilter::All);
 
     sheet_ = new PropertySheet(*this, clientWidget());
@@ -273,6 +274,11 @@ void CHarbrookControllerDlg::checkKindFilter(KindFilter filter) {
 
 bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
     if (code != ControlNotify::Clicked) return Dialog::OnCommand(id, code);
+    // While the program closes, nothing opens and nothing new is sent; Exit asks again.
+    if (closeRequested_ && id != kCmdAppExit) {
+        debugPrintf("Command %d ignored: the program is closing\n", id);
+        return true;
+    }
     if (id >= kFirstVenueViewCommand && id <= kLastVenueViewCommand) {
         debugPrintf("OnVenueView, ID: %d\n", id);
         page_->openVenueView(id);
@@ -358,16 +364,26 @@ bool CHarbrookControllerDlg::OnCommand(int id, ControlNotify code) {
 
 void CHarbrookControllerDlg::setMode(AppMode mode) {
     const AppMode current = appMode_.load();
-    if (mode == AppMode::Demo && current != AppMode::Normal) return;
-    if (mode == AppMode::LeavingDemo && current != AppMode::Demo) return;
-    appMode_ = mode;
-    page_->reloadForMode();
-    const bool demo = mode == AppMode::Demo;
-    leavingDemo_ = !demo;
+    const bool refused = (mode == AppMode::Demo && current != AppMode::Normal) ||
+                         (mode == AppMode::LeavingDemo && current != AppMode::Demo);
+    if (!refused) {
+        appMode_ = mode;
+        page_->reloadForMode();
+        leavingDemo_ = mode == AppMode::LeavingDemo;
+        updateStatusLine();
+    }
+    // Choosing a mode toggles its menu item; the marks follow the mode in force, also when the
+    // choice changed nothing.
+    showMode();
+}
+
+// The mark on the mode in force (normal mode from the moment it is chosen) and Load
+// Configuration only outside demo mode.
+void CHarbrookControllerDlg::showMode() {
+    const bool demo = appMode_.load() == AppMode::Demo;
     bars_->checkCommand(kCmdDemoMode, demo);
     bars_->checkCommand(kCmdNormalMode, !demo);
     bars_->enableCommand(kCmdAppLoadConfiguration, !demo);
-    updateStatusLine();
 }
 
 void CHarbrookControllerDlg::showAbout() {
@@ -451,7 +467,8 @@ std::wstring CHarbrookControllerDlg::serviceStatusText() const {
 }
 
 void CHarbrookControllerDlg::updateStatusLine() {
-    page_->setStatusText(serviceStatusText());
+    // While it closes, the window says so: it may stay for up to the close deadline.
+    page_->setStatusText(closeRequested_ ? std::wstring(kClosingText) : serviceStatusText());
 }
 
 void CHarbrookControllerDlg::OnTimer(TimerId id) {
@@ -464,9 +481,12 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         return;
     }
     if (id != kHousekeepingTimer) return;
-    if (services_.dante != nullptr && services_.dante->worker().browseChanged.exchange(false)) {
+    // A refresh that could not read everything is made again, though nothing changed since.
+    if ((services_.dante != nullptr && services_.dante->worker().browseChanged.exchange(false)) ||
+        page_->refreshPending()) {
         page_->refreshDeviceList();
     }
+    page_->retryReconfirmations();
     if (serviceReturn_->back.exchange(false) && services_.devices != nullptr) {
         debugPrintf("ConMon service is back: subscribing the devices with open windows again\n");
         services_.devices->resubscribeOpenDevices();
@@ -476,8 +496,7 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         pollCountdown_ = kKeepAliveTicks;
     }
     if (closeRequested_ && isIdle(true)) {
-        closeDeadline_->stop();
-        endDialog(IDCANCEL);
+        endClose();
         return;
     }
     if (leavingDemo_ && isIdle()) {
@@ -485,7 +504,8 @@ void CHarbrookControllerDlg::OnTimer(TimerId id) {
         leavingDemo_ = false;
         page_->refreshDeviceList();
     }
-    if (ddmStateChanged_->exchange(false)) updateDomainCombo();
+    // The change stays noted until the state has been read.
+    if (ddmStateChanged_->exchange(false) && !updateDomainCombo()) *ddmStateChanged_ = true;
     if (domainSwitchPending_ && isIdle()) {
         domainSwitchPending_ = false;
         selectDomain();
@@ -512,12 +532,35 @@ void CHarbrookControllerDlg::OnCancel() {
         closeDeadline_->start(kCloseDeadlineMs);
     }
     closeRequested_ = true;
+    updateStatusLine();
 }
 
 void CHarbrookControllerDlg::closeAtDeadline() {
     // Devices that did not answer in time (a silent device, a ConMon service that went away):
     // their requests are dropped and their devices released, and the dialog ends.
     page_->endDeviceTraffic();
+    endClose();
+}
+
+// The dialog's loop ends only after every loop started inside it: a box or dialog still open
+// (one a device window showed while closing, a menu) is dismissed, as if cancelled, so that
+// none holds the program past the close.
+void CHarbrookControllerDlg::endClose() {
+    if (closeDeadline_ != nullptr) closeDeadline_->stop();
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        debugPrintf("Closing: a menu is dismissed\n");
+        if (!popup->close()) break;
+    }
+    QWidget* blocked = nullptr;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (modal == this || modal == blocked || dialog == nullptr) break;
+        debugPrintf("Closing: \"%s\" is dismissed\n", modal->windowTitle().toUtf8().constData());
+        dialog->reject();
+        // A dialog that refuses its cancel ends all the same.
+        if (dialog->isVisible()) dialog->done(IDCANCEL);
+        blocked = modal;
+    }
     endDialog(IDCANCEL);
 }
 
@@ -603,8 +646,8 @@ void CHarbrookControllerDlg::setDomainControlsShown(bool shown) {
     layoutToolBar(width());
 }
 
-void CHarbrookControllerDlg::updateDomainCombo() {
-    if (services_.dante == nullptr) return;
+bool CHarbrookControllerDlg::updateDomainCombo() {
+    if (services_.dante == nullptr) return true;
     DanteWorker& worker = services_.dante->worker();
     struct Snapshot {
         dante_domain_handler_state state = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
@@ -612,7 +655,7 @@ void CHarbrookControllerDlg::updateDomainCombo() {
         std::size_t current = 0;
     };
     DomainManagerLink& link = worker.domainManager();
-    const std::optional<Snapshot> read = whileWorkerPaused(worker, [&link] {
+    const std::optional<Snapshot> read = whileWindowPaused(worker, [&link] {
         Snapshot made;
         if (DomainManagerClient* client = link.client()) {
             made.state = client->state();
@@ -622,11 +665,11 @@ void CHarbrookControllerDlg::updateDomainCombo() {
         }
         return made;
     });
-    if (!read) return;  // read again at the next tick
+    if (!read) return false;
     const Snapshot& now = *read;
-    if (now.state == lastDdmState_) return;
+    if (now.state == lastDdmState_) return true;
     lastDdmState_ = now.state;
-    if (domainCombo_ == nullptr) return;
+    if (domainCombo_ == nullptr) return true;
     if (now.state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
         domainCombo_->clear();
         for (const dante_domain& domain : now.domains) {
@@ -645,9 +688,11 @@ void CHarbrookControllerDlg::updateDomainCombo() {
         domainCombo_->setCurrentIndex(0);
         setDomainControlsShown(false);
     }
+    return true;
 }
 
 void CHarbrookControllerDlg::onDomainSelChange() {
+    if (closeRequested_) return;  // the program is closing: no domain is chosen any more
     page_->clearList();
     if (page_->closeAllWindows()) {
         domainSwitchPending_ = true;
@@ -662,7 +707,7 @@ void CHarbrookControllerDlg::selectDomain() {
     if (index >= 0) {
         DanteWorker& worker = services_.dante->worker();
         DomainManagerLink& link = worker.domainManager();
-        const bool selected = whileWorkerPaused(worker, [&link, index] {
+        const bool selected = whileWindowPaused(worker, [&link, index] {
                                   return link.setCurrentDomain(static_cast<std::size_t>(index));
                               }).has_value();
         if (!selected) {

@@ -85,6 +85,7 @@ private:
     void buildToolBar();
     void layoutToolBar(int windowWidth);
     void setMode(AppMode mode);
+    void showMode();
     void checkKindFilter(KindFilter filter);
     void onFilterChange();
     void saveWindowPlacement();
@@ -94,7 +95,8 @@ private:
     void sendKeepAlives();
     void watchServiceStatus();
     DomainDialogLinks domainDialogLinks();
-    void updateDomainCombo();
+    // Shows the Domain Manager's state; false when it could not be read now.
+    bool updateDomainCombo();
     void setDomainControlsShown(bool shown);
     void onDomainSelChange();
     void selectDomain();
@@ -103,6 +105,8 @@ private:
     void deleteVenueViews();
     // The close request's deadline: what did not answer is dropped and the dialog ends.
     void closeAtDeadline();
+    // Ends the dialog with every box or dialog still open above it.
+    void endClose();
 
     AppServices services_;
     std::atomic<AppMode> ownMode_{AppMode::Normal};

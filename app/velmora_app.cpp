@@ -26,15 +26,37 @@ CHarbrookControllerApp::CHarbrookControllerApp(Settings settings, IniFile& ini)
 
 CHarbrookControllerApp::~CHarbrookControllerApp() = default;
 
+namespace {
+
+// How long a start waits for a running program that closes: its close deadline, and the stop
+// of its services after it.
+constexpr std::chrono::milliseconds kClosingWait(CHarbrookControllerDlg::kCloseDeadlineMs + 2000);
+
+}  // namespace
+
 int CHarbrookControllerApp::run() {
     SingleInstance instance(settings_.instanceName.isEmpty()
                                 ? QString::fromLatin1(kSingleInstanceName)
                                 : settings_.instanceName);
-    if (!instance.claim()) {
+    // A start while the running program closes waits for it to end, then runs.
+    const QByteArray display = displayName().toLocal8Bit();
+    const bool first = instance.claim(kClosingWait, [&display] {
+        std::fprintf(stderr,
+                     "velmora: the Velmora on display %s is closing; starting once it has ended\n",
+                     display.constData());
+    });
+    if (!first) {
         secondInstance_ = true;
+        if (instance.runningIsClosing()) {
+            std::fprintf(stderr,
+                         "velmora: the Velmora on display %s is still closing; try again in a "
+                         "moment\n",
+                         display.constData());
+            return 1;
+        }
         std::fprintf(stderr,
                      "velmora: already running on display %s; brought its window to the front\n",
-                     displayName().toLocal8Bit().constData());
+                     display.constData());
         return 0;
     }
 
@@ -71,7 +93,7 @@ int CHarbrookControllerApp::run() {
     appServices.browseDevices = [&browseAccess] { return browseAccess.devices(); };
     appServices.reconfirmDevices = [&browseAccess](const std::vector<std::wstring>& names,
                                                    bool query) {
-        browseAccess.reconfirm(names, query);
+        return browseAccess.reconfirm(names, query);
     };
     appServices.managedDomainChosen = [&browseAccess] {
         return browseAccess.managedDomainChosen();
@@ -83,6 +105,7 @@ int CHarbrookControllerApp::run() {
         DeviceInfoPage& page = dialog.deviceInfoPage();
         page.setVenueViewEditors(venueViewEditDialogs(page.venueViews(), manager));
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });
+        instance.setClosingCheck([&dialog] { return dialog.closeRequested(); });
         if (settings_.onMainDialog) {
             QMetaObject::invokeMethod(
                 &dialog, [&] { settings_.onMainDialog(dialog); }, Qt::QueuedConnection);
@@ -92,7 +115,8 @@ int CHarbrookControllerApp::run() {
         // dialog's loading link and the device manager join threads that may be waiting for a
         // subscription's result).
         services.link().abandonWaits();
-        instance.setActivationHandler({});
+        // The window is gone and its placement saved: a start waiting for this one runs now.
+        instance.release();
     }
     debugPrintf("Stopping the Dante worker\n");
     services.stop();

@@ -1,7 +1,8 @@
 #pragma once
 
 // CHarbrookControllerApp: the life of the process. One instance per user and display runs at a
-// time (a second one activates the first, says so on standard error and ends); the INI file is
+// time (a second one activates the first, says so on standard error and ends; one started while
+// the first closes waits for it to end and runs); the INI file is
 // read; the Dante services (the ConMon link, the request side and the worker thread) start; the
 // main dialog runs modally, its loop being the program's message loop; after the close
 // protocol has ended it, the worker is stopped in order and the services are freed.
@@ -36,7 +37,8 @@ public:
     CHarbrookControllerApp(Settings settings, IniFile& ini);
     ~CHarbrookControllerApp();
 
-    // Runs the whole life; 0, also for a second instance that only activated the first.
+    // Runs the whole life; 0, also for a second instance that only activated the first; 1 for
+    // one that waited for a closing instance to end in vain.
     int run();
     bool wasSecondInstance() const { return secondInstance_; }
 

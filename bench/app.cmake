@@ -30,3 +30,10 @@ velmora_add_benchmark(app_exit_bench
 )
 # The stand-in ConMon service has a member named emit.
 target_compile_definitions(app_exit_bench PRIVATE QT_NO_KEYWORDS)
+
+velmora_add_benchmark(app_window_pause_bench
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_window_pause_bench.cpp
+    LIBRARIES velmora_app velmora_peer_conmon velmora_bench_ratio
+)
+# The stand-in ConMon service has a member named emit.
+target_compile_definitions(app_window_pause_bench PRIVATE QT_NO_KEYWORDS)

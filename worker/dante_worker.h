@@ -237,7 +237,7 @@ private:
     std::condition_variable stateChanged_;
     std::atomic<bool> pauseRequested_{false};
     std::atomic<bool> pauseAcknowledged_{false};
-    int pauseHolds_ = 0;  // pauses not yet resumed or withdrawn (stateMutex_)
+    int pauseHolds_ = 0;       // pauses not yet resumed or withdrawn (stateMutex_)
     bool inLongWait_ = false;  // stateMutex_
     bool startedUp_ = false;
     std::atomic<std::thread::id> workerId_{};
@@ -259,15 +259,16 @@ private:
 const char* serviceStatusName(DanteWorker::ServiceStatus status);
 
 // Runs `work` with the worker out of the library: at once when the caller already holds a
-// pause, otherwise between a pause() and its resume() (which holds at once when the worker's
-// thread is not started or has ended; its start-up counts as a long wait). When the worker did
-// not pause in time, `work` does not run (it would touch the library beside the worker) and
-// the result is none.
+// pause, otherwise between a pause(timeout) and its resume() (which holds at once when the
+// worker's thread is not started or has ended; its start-up counts as a long wait). When the
+// worker did not pause in time, `work` does not run (it would touch the library beside the
+// worker) and the result is none.
 template <typename Work>
-auto whileWorkerPaused(DanteWorker& worker, Work work, bool alreadyPaused = false)
+auto whileWorkerPaused(DanteWorker& worker, Work work, bool alreadyPaused = false,
+                       std::chrono::milliseconds timeout = DanteWorker::kPauseTimeout)
     -> std::optional<decltype(work())> {
     if (alreadyPaused) return work();
-    if (!worker.pause()) {
+    if (!worker.pause(timeout)) {
         debugPrintf(
             "!! The Dante worker did not pause in time: the Dante library is not used now\n");
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocalSocket>
 #include <QTimer>
 #include <fstream>
 
@@ -157,6 +158,60 @@ TEST_F(AppLifecycleTest, OneInstancePerDisplay) {
         EXPECT_EQ(dialogMade, !c.secondInstance);
     }
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(20)));
+}
+
+// A start while the running program closes waits for it to end, and then runs.
+TEST_F(AppLifecycleTest, AStartWhileTheProgramClosesRunsOnceItHasEnded) {
+    SingleInstance closing(instanceName);
+    ASSERT_TRUE(closing.claim());
+    closing.setClosingCheck([] { return true; });
+    int activations = 0;
+    closing.setActivationHandler([&] { ++activations; });
+    // It ends a moment after it was asked (in the starting program's wait).
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, [&] { closing.release(); });
+    end.start(1000);
+
+    bool dialogMade = false;
+    CHarbrookControllerApp::Settings made = settings(unusedPort());
+    made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        dialogMade = true;
+        dialog.OnCancel();
+    };
+    CHarbrookControllerApp starting(std::move(made), ini);
+    EXPECT_EQ(starting.run(), 0);
+    EXPECT_FALSE(starting.wasSecondInstance());
+    EXPECT_TRUE(dialogMade);
+    EXPECT_EQ(activations, 0);
+}
+
+// From its close request on, the program says in its window that it is closing and answers a
+// start that it is closing (so the start waits for it) instead of coming to the front.
+TEST_F(AppLifecycleTest, AClosingProgramSaysSoAndAnswersThatItIsClosing) {
+    CHarbrookControllerApp::Settings made = settings(unusedPort());
+    const QString server = SingleInstance(instanceName).serverName();
+    std::vector<QByteArray> answers;
+    std::wstring status;
+    made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        const auto ask = [&] {
+            QLocalSocket socket;
+            socket.connectToServer(server);
+            ASSERT_TRUE(socket.waitForConnected(1000));
+            socket.write(kActivateMessage);
+            socket.flush();
+            ASSERT_TRUE(waitUntil([&] { return socket.bytesAvailable() > 0; }));
+            answers.push_back(socket.readAll());
+        };
+        ask();
+        dialog.OnCancel();
+        status = dialog.deviceInfoPage().statusText();
+        ask();
+    };
+    CHarbrookControllerApp app(std::move(made), ini);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(answers, (std::vector<QByteArray>{kActivatedAnswer, kClosingAnswer}));
+    EXPECT_NE(status.find(L"closing"), std::wstring::npos);
 }
 
 // The whole road: a simulated 611 behind the stand-in ConMon service, its ConMon service

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -30,6 +33,7 @@
 #include "tests/ui/framework/screenshot.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/message_box.h"
+#include "ui/framework/qt_text.h"
 #include "worker/dante_services.h"
 
 // A data folder of the test's own ($XDG_DATA_HOME), removed at the end.
@@ -144,6 +148,52 @@ private:
     Clock::time_point lastTick_ = Clock::now();
     Clock::duration longest_{};
     int ticks_ = 0;
+};
+
+// A user who is away: every box is shown for real (its nested loop runs), and a box or dialog
+// other than `mainWindow` that is still open `after` it appeared is answered only then, as the
+// user comes back (counted in `lateAnswers`).
+class LateUser {
+public:
+    using Clock = std::chrono::steady_clock;
+    LateUser(const QWidget* mainWindow, std::chrono::milliseconds after)
+        : mainWindow_(mainWindow), after_(after) {
+        previousHook_ = setMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            QMessageBox box(QMessageBox::Warning, toQString(request.title), toQString(request.text),
+                            QMessageBox::Ok, request.parent);
+            box.exec();
+            return IDOK;
+        });
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* open = modal != mainWindow_ ? qobject_cast<QDialog*>(modal) : nullptr;
+            if (open != seen_) {
+                seen_ = open;
+                seenAt_ = Clock::now();
+                if (open != nullptr) opened.push_back(open->windowTitle().toStdWString());
+            } else if (open != nullptr && Clock::now() - seenAt_ > after_) {
+                ++lateAnswers;
+                open->reject();
+            }
+        });
+        watch_.start(50);
+    }
+    ~LateUser() { setMessageBoxHook(previousHook_); }
+    LateUser(const LateUser&) = delete;
+    LateUser& operator=(const LateUser&) = delete;
+
+    std::vector<std::wstring> boxes;   // the texts of the boxes shown
+    std::vector<std::wstring> opened;  // the titles of the boxes and dialogs that opened
+    int lateAnswers = 0;
+
+private:
+    const QWidget* mainWindow_;
+    std::chrono::milliseconds after_;
+    MessageBoxHook previousHook_;
+    QTimer watch_;
+    QPointer<QDialog> seen_;
+    Clock::time_point seenAt_ = Clock::now();
 };
 
 // The main window's services: the Dante services, the device manager and the browse rows,

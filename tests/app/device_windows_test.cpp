@@ -132,6 +132,7 @@ TEST_F(DeviceWindowsTest, AWindowClosesWhenItsDeviceIsLost) {
     });
     app.reconfirmDevices = [&](const std::vector<std::wstring>& names, bool) {
         reconfirmed.insert(reconfirmed.end(), names.begin(), names.end());
+        return true;
     };
     open(app);
     dialog->deviceInfoPage().refreshDeviceList();

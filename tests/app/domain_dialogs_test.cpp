@@ -22,6 +22,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/browse_access.h"
 #include "app/main_dialog.h"
 #include "app_test_support.h"
 #include "files/ini_file.h"
@@ -29,6 +30,7 @@
 #include "res/dialogs/ddm_dialogs_template.h"
 #include "res/dialogs/main_dialog_template.h"
 #include "ui/framework/message_box.h"
+#include "worker/dante_browse.h"
 
 namespace {
 
@@ -421,6 +423,79 @@ TEST_F(DomainDialogsTest, ADomainChosenDuringALongWorkerTurnIsSelectedOnceItIsFr
     EXPECT_EQ(client.selections.load(), 0);
     hold = false;
     EXPECT_TRUE(waitUntil([&] { return client.selections > 0; }, std::chrono::seconds(20)));
+    EXPECT_EQ(client.callsBesideWorker.load(), 0);
+    dialog->destroyWindow();
+}
+
+// The main window sees the Domain Manager's state change while the worker is in a long turn:
+// the tick that cannot read the state keeps the change, and the domains are shown once the
+// worker is free, without another change.
+TEST_F(DomainDialogsTest, AStateChangeDuringALongWorkerTurnIsShownOnceItIsFree) {
+    auto* dialog = new CHarbrookControllerDlg(appServices(services.get()), ini);
+    ASSERT_TRUE(dialog->create());
+    dialog->show();
+    auto* combo = dialog->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    hold = true;
+    ASSERT_TRUE(waitHeld([this] { return held.load(); }));
+    const EventLoopGaps gaps;
+    EXPECT_EQ(link().connectDomainManager(L"stage.operator", L"s3cret"), AUD_SUCCESS);
+    // A tick tried to read the state: its pause waited its whole bound in vain.
+    ASSERT_TRUE(waitUntil([&] { return gaps.longest() >= std::chrono::milliseconds(400); }));
+    EXPECT_EQ(combo->count(), 1);
+    hold = false;
+    EXPECT_TRUE(waitUntil([&] { return combo->count() == 3; }, std::chrono::seconds(10)));
+    dialog->destroyWindow();
+}
+
+// Refresh Device List while the worker is in a long turn: the reconfirmation the worker did
+// not pause for is made once it is free.
+TEST_F(DomainDialogsTest, AReconfirmationDuringALongWorkerTurnIsMadeOnceItIsFree) {
+    DanteBrowse browse(services->worker());
+    BrowseAccess access(services->worker(), browse);
+    std::vector<bool> made;
+    AppServices app = appServices(services.get());
+    app.reconfirmDevices = [&](const std::vector<std::wstring>& names, bool query) {
+        made.push_back(access.reconfirm(names, query));
+        return made.back();
+    };
+    auto* dialog = new CHarbrookControllerDlg(app, ini);
+    ASSERT_TRUE(dialog->create());
+    hold = true;
+    ASSERT_TRUE(waitHeld([this] { return held.load(); }));
+    ASSERT_TRUE(dialog->bars().trigger(kCmdRefreshDeviceList));
+    EXPECT_EQ(made, std::vector<bool>{false});
+    hold = false;
+    EXPECT_TRUE(waitUntil([&] { return !made.empty() && made.back(); }, std::chrono::seconds(10)));
+    dialog->destroyWindow();
+}
+
+// One tick of the main window that has to read the browse, read the Domain Manager's state and
+// choose a domain while the worker is in a long turn waits for the worker once, not three
+// times over.
+TEST_F(DomainDialogsTest, OneTickWaitsForTheWorkerAtMostOneBoundInAll) {
+    DanteBrowse browse(services->worker());
+    BrowseAccess access(services->worker(), browse);
+    auto* dialog = new CHarbrookControllerDlg(
+        appServices(services.get(), nullptr, [&access] { return access.devices(); }), ini);
+    ASSERT_TRUE(dialog->create());
+    dialog->killTimer(CHarbrookControllerDlg::kHousekeepingTimer);  // the test runs the tick
+    auto* combo = dialog->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    hold = true;
+    ASSERT_TRUE(waitHeld([this] { return held.load(); }));
+    Q_EMIT combo->activated(0);  // not chosen now: the tick chooses it
+    services->worker().browseChanged = true;
+    client.report({false, AUD_SUCCESS, true});
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    dialog->OnTimer(CHarbrookControllerDlg::kHousekeepingTimer);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::printf("the tick took %lld ms\n", static_cast<long long>(took.count()));
+    // Three pauses of their own bound (500 ms each) would take 1.5 s.
+    EXPECT_LT(took, DanteWorker::kPauseTimeout * 2);
+    hold = false;
     EXPECT_EQ(client.callsBesideWorker.load(), 0);
     dialog->destroyWindow();
 }

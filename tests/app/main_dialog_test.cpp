@@ -88,6 +88,48 @@ TEST_F(MainDialogTest, ClosingWaitsForQueuedRequests) {
     EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(20)));
 }
 
+// Once the close is asked for, the window says that it is closing, and its commands open
+// nothing and send nothing until it has ended.
+TEST_F(MainDialogTest, WhileClosingTheWindowSaysSoAndOpensNothing) {
+    DanteServices services(testServices(unusedPort()));  // not started: nothing is sent
+    CHarbrookControllerDlg& dialog = open(appServices(&services));
+    const LateUser user(&dialog, std::chrono::milliseconds(200));
+    // A request in the queue keeps the window closing meanwhile.
+    DeviceRequest request;
+    request.kind = IdentifyDeviceId;
+    request.identity.deviceName = L"stage-left";
+    ASSERT_TRUE(services.api().queueRequest(request));
+    dialog.OnCancel();
+    EXPECT_NE(dialog.deviceInfoPage().statusText().find(L"closing"), std::wstring::npos)
+        << "status line: "
+        << QString::fromStdWString(dialog.deviceInfoPage().statusText()).toStdString();
+    for (const int command : {kCmdAbout, kCmdDdmUserLogin, kCmdDanteInterfaces,
+                              kCmdAppLoadConfiguration, kCmdGlobalMicKill}) {
+        SCOPED_TRACE(command);
+        dialog.bars().trigger(command);
+    }
+    EXPECT_TRUE(user.opened.empty()) << QString::fromStdWString(user.opened.front()).toStdString();
+    EXPECT_EQ(services.api().requestQueue.size(), 1u);
+    services.api().clearRequests();
+    EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, std::chrono::seconds(20)));
+}
+
+// Choosing the mode in force keeps its mark (a menu item toggles itself when chosen).
+TEST_F(MainDialogTest, ChoosingTheModeInForceKeepsItsMark) {
+    CHarbrookControllerDlg& dialog = open();
+    struct Case {
+        int command;
+        bool demo;  // the mode in force, checked afterwards
+    };
+    for (const Case c :
+         {Case{kCmdNormalMode, false}, Case{kCmdDemoMode, true}, Case{kCmdDemoMode, true}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(dialog.bars().trigger(c.command));
+        EXPECT_EQ(dialog.bars().isCommandChecked(kCmdDemoMode), c.demo);
+        EXPECT_EQ(dialog.bars().isCommandChecked(kCmdNormalMode), !c.demo);
+    }
+}
+
 TEST_F(MainDialogTest, AToolbarControlThatCannotBeMadeLeavesTheTimerRunning) {
     CHarbrookControllerDlg::setToolBarControlMaker([](int id, QWidget* parent) -> QWidget* {
         if (id == kFilterEdit) return nullptr;

@@ -7,9 +7,13 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/device_info_page.h"
@@ -18,6 +22,7 @@
 #include "comm/dante_api.h"
 #include "dante/conmon/conmon_ipc.h"
 #include "res/dialogs/main_dialog_template.h"
+#include "ui/devicewindow/close_state.h"
 
 namespace {
 
@@ -25,11 +30,18 @@ using namespace std::chrono_literals;
 
 class UnansweredNetworkTest : public MainWindowFixture {
 protected:
+    void TearDown() override {
+        user.reset();  // gives the box hook back before the fixture does
+        MainWindowFixture::TearDown();
+    }
+
     // The main window listing `rows` (changed by the test between refreshes), on services
-    // whose link waits `replyTimeout` per send.
-    void start(std::chrono::milliseconds replyTimeout = 7000ms) {
+    // whose link waits `replyTimeout` per send and `subscribeTimeout` for a subscription.
+    void start(std::chrono::milliseconds replyTimeout = 7000ms,
+               std::chrono::milliseconds subscribeTimeout = 4000ms) {
         DanteServices::Settings settings = testServices(network.service.port());
         settings.link.replyTimeout = replyTimeout;
+        settings.link.subscribeTimeout = subscribeTimeout;
         services.emplace(settings);
         ASSERT_TRUE(services->start());
         open(appServices(&*services, &manager, [this] { return rows; }));
@@ -55,6 +67,31 @@ protected:
         if (!waitUntil([&] { return !dialog->isVisible(); }, limit)) return std::nullopt;
         return std::chrono::milliseconds(exit.elapsed());
     }
+
+    // Runs the main window as the program does, modally, with a user who answers no box before
+    // kAwayFor: in its loop `before` runs, then File > Exit, then `afterExit`. The time from Exit
+    // to the end of the run is `ended`.
+    void runModally(const std::function<void()>& before,
+                    const std::function<void()>& afterExit = {}) {
+        user.emplace(dialog, kAwayFor);
+        QTimer::singleShot(0, dialog, [&] {
+            before();
+            exited = Clock::now();
+            EXPECT_TRUE(dialog->bars().trigger(kCmdAppExit));
+            if (afterExit) afterExit();
+        });
+        dialog->doModal();
+        ended = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exited);
+        // Ended by its run: the fixture has nothing left to destroy.
+        delete std::exchange(dialog, nullptr);
+        std::printf("ended %lld ms after Exit\n", static_cast<long long>(ended.count()));
+    }
+
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kAwayFor{10000};
+    std::optional<LateUser> user;
+    Clock::time_point exited;
+    std::chrono::milliseconds ended{};
 
     SimulatedNetwork network{L"stage-611"};
     std::vector<BrowseDeviceInfo> rows{{"stage-611", "stage-611", 4, "Harbrook", "611"}};
@@ -180,6 +217,47 @@ TEST_F(UnansweredNetworkTest, AnOpenAnsweredAfterExitOpensNoWindow) {
     EXPECT_FALSE(windowMade);
     EXPECT_EQ(manager.deviceCount(), 0u);
     std::printf("ended %lld ms after Exit\n", static_cast<long long>(exit.elapsed()));
+}
+
+// Exit right after a double click on a device the ConMon service does not know: the failure
+// that comes after the close request opens no box (a box's loop would keep the program until
+// somebody answers it), and the program ends by itself.
+TEST_F(UnansweredNetworkTest, AnOpenThatFailsAfterExitOpensNoBox) {
+    rows.push_back({"ghost-611", "ghost-611", 4, "Harbrook", "611"});
+    // The failure comes well within the close deadline.
+    start(7000ms, 1500ms);
+    const std::size_t subscribes = network.service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+    runModally([&] {
+        dialog->deviceInfoPage().openDevice(dialog->deviceInfoPage().fullList().at(1));
+        ASSERT_TRUE(waitUntil(
+            [&] { return network.service.count(CONMON_IPC_OPCODE_SUBSCRIBE) > subscribes; }));
+    });
+    EXPECT_TRUE(user->opened.empty()) << "a box opened after Exit";
+    EXPECT_EQ(user->lateAnswers, 0) << "the program waited for the user";
+    EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+// A box still open when the close ends (here the one a device window shows when its device is
+// lost right after Exit) is dismissed with the dialog: its loop never keeps the program past
+// the close deadline.
+TEST_F(UnansweredNetworkTest, ABoxOpenAtTheCloseDeadlineDoesNotKeepTheProgram) {
+    start();
+    WindowHandle window;
+    runModally(
+        [&] {
+            const HBBaseDlg* opened = openStage611();
+            ASSERT_NE(opened, nullptr);
+            window = opened->handle();
+        },
+        [&] {
+            // Posted after the close request, as the receive path reports the lost device.
+            HBBaseDlg::post(window,
+                            [](HBBaseDlg& lost) { lost.requestClose(CloseStateConnectionLost); });
+        });
+    EXPECT_EQ(user->boxes,
+              std::vector<std::wstring>{L"Device connection failure.\nIs the device offline?"});
+    EXPECT_EQ(user->lateAnswers, 0) << "the program waited for the user";
+    EXPECT_EQ(manager.deviceCount(), 0u);
 }
 
 }  // namespace

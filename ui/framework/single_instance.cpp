@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -46,20 +48,56 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::notifyRunning() const {
+namespace {
+
+// Runs an event loop until `done` holds (checked whenever the socket reads or changes state)
+// or `limit` has passed; true when it holds.
+bool waitOn(QLocalSocket& socket, const std::function<bool()>& done,
+            std::chrono::milliseconds limit) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    const auto check = [&] {
+        if (done()) loop.quit();
+    };
+    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, check);
+    QObject::connect(&socket, &QLocalSocket::stateChanged, &loop, check);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(limit);
+    loop.exec();
+    return done();
+}
+
+}  // namespace
+
+bool SingleInstance::notifyRunning(std::chrono::milliseconds closingWait,
+                                   const std::function<void()>& waiting) {
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
     socket.write(kActivateMessage);
     socket.flush();
-    socket.waitForBytesWritten(kConnectTimeoutMs);
-    socket.disconnectFromServer();
-    return true;
+    const auto gone = [&socket] { return socket.state() == QLocalSocket::UnconnectedState; };
+    // An instance of an earlier version answers nothing: it counts as activated.
+    waitOn(
+        socket, [&] { return socket.bytesAvailable() > 0 || gone(); },
+        std::chrono::milliseconds(kConnectTimeoutMs));
+    if (!socket.readAll().contains(kClosingAnswer)) return !gone();
+    runningIsClosing_ = true;
+    if (closingWait <= std::chrono::milliseconds(0)) return true;
+    if (waiting) waiting();
+    // It drops its connections as it ends.
+    if (!waitOn(socket, gone, closingWait)) return true;
+    runningIsClosing_ = false;
+    return false;
 }
 
-bool SingleInstance::claim() {
+bool SingleInstance::claim(std::chrono::milliseconds closingWait,
+                           const std::function<void()>& waiting) {
     if (server_ != nullptr) return true;
-    if (notifyRunning()) return false;
+    runningIsClosing_ = false;
+    if (notifyRunning(closingWait, waiting)) return false;
     // Nobody answers: any socket file left is stale.
     QLocalServer::removeServer(serverName_);
     auto* server = new QLocalServer(this);
@@ -72,13 +110,24 @@ bool SingleInstance::claim() {
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                const QByteArray message = socket->readAll();
-                if (message.contains(kActivateMessage) && onActivate_) onActivate_();
-            });
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
         }
     });
     return true;
+}
+
+void SingleInstance::release() {
+    // Its connections go with it.
+    delete server_;
+    server_ = nullptr;
+}
+
+void SingleInstance::answer(QLocalSocket* socket) {
+    if (!socket->readAll().contains(kActivateMessage)) return;
+    const bool closing = closing_ && closing_();
+    if (!closing && onActivate_) onActivate_();
+    socket->write(closing ? kClosingAnswer : kActivatedAnswer);
+    socket->flush();
 }
 
 void activateWindow(QWidget* window) {

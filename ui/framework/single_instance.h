@@ -8,15 +8,25 @@
 // every such message (the main window restores and raises itself).
 //
 // A socket left by an instance that crashed is detected (nobody answers on it) and taken over.
+//
+// The first instance answers each activation message: kClosingAnswer while it closes (it is
+// not activated then), else kActivatedAnswer. A later instance that hears it is closing may
+// wait for it to end (it drops its connections as it ends) and then run itself, so a start made
+// just after Exit is not lost. Its waits run an event loop of their own, so the first instance
+// may live in the same thread (as in tests).
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 class QLocalServer;
+class QLocalSocket;
 
 inline constexpr const char* kSingleInstanceName = "Harbrook.Velmora.SingleInstance";
 inline constexpr const char* kActivateMessage = "WM_VELMORA_ACTIVATE_3F2A";
+inline constexpr const char* kActivatedAnswer = "ACTIVATED";
+inline constexpr const char* kClosingAnswer = "CLOSING";
 
 class SingleInstance : public QObject {
 public:
@@ -25,20 +35,37 @@ public:
     ~SingleInstance() override;
 
     // True when this is the first instance (it now serves activation requests); false when
-    // another instance runs: that one was sent the activation message.
-    bool claim();
+    // another instance runs: that one was sent the activation message. When the running one
+    // answers that it is closing, `waiting` runs and the claim waits for it to end, at most
+    // `closingWait`, and is made then; false when it is still closing after that
+    // (runningIsClosing()).
+    bool claim(std::chrono::milliseconds closingWait = std::chrono::milliseconds(0),
+               const std::function<void()>& waiting = {});
     bool isFirst() const { return server_ != nullptr; }
-    // Runs on the user-interface thread for each activation message the first instance gets.
+    // Gives the claim up (the program has ended its windows): a start waiting for this instance
+    // runs from here on.
+    void release();
+    // The last refused claim found the running instance closing.
+    bool runningIsClosing() const { return runningIsClosing_; }
+    // Runs on the user-interface thread for each activation message the first instance gets,
+    // unless it is closing.
     void setActivationHandler(std::function<void()> handler) { onActivate_ = std::move(handler); }
+    // Asked for each activation message: true while the program closes.
+    void setClosingCheck(std::function<bool()> closing) { closing_ = std::move(closing); }
     // The local socket name (per user and display).
     QString serverName() const { return serverName_; }
 
 private:
-    bool notifyRunning() const;
+    // Sends the activation message to the running instance and waits for its answer; false
+    // when no instance runs (or it ended meanwhile).
+    bool notifyRunning(std::chrono::milliseconds closingWait, const std::function<void()>& waiting);
+    void answer(QLocalSocket* socket);
 
     QString serverName_;
     QLocalServer* server_ = nullptr;
     std::function<void()> onActivate_;
+    std::function<bool()> closing_;
+    bool runningIsClosing_ = false;
 };
 
 // The display the program shows its windows on, as the environment names it: the Wayland
