@@ -660,7 +660,9 @@ void DeviceInfoPage::retryReconfirmations() {
 }
 
 bool DeviceInfoPage::closeAllWindows() {
-    const auto askToClose = [](HBBaseDlg& window) { window.requestClose(CloseStateRequested); };
+    const auto askToClose = [ending = mainDialog_.closeRequested()](HBBaseDlg& window) {
+        window.requestClose(CloseStateRequested, ending);
+    };
     bool asked = false;
     for (const auto& [name, view] : openViews_)
         asked = HBBaseDlg::post(view.window, askToClose) || asked;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/device_info_page.h"
@@ -519,19 +520,20 @@ void CHarbrookControllerDlg::OnOK() {
 }
 
 void CHarbrookControllerDlg::OnCancel() {
+    const bool again = std::exchange(closeRequested_, true);
+    // Asked as the program's end: the windows open no box from now on.
     page_->closeAllWindows();
     // The dialog ends once the device manager holds no device. A close request made again
     // also asks the manager for a pass, which releases whatever nobody uses any more, so a
     // device the first request left behind never keeps the program from ending.
-    if (closeRequested_ && services_.devices != nullptr) services_.devices->startThread();
-    if (!closeRequested_) {
+    if (again && services_.devices != nullptr) services_.devices->startThread();
+    if (!again) {
         closeDeadline_ = new QTimer(this);
         closeDeadline_->setSingleShot(true);
         closeDeadline_->setTimerType(Qt::PreciseTimer);
         QObject::connect(closeDeadline_, &QTimer::timeout, this, [this] { closeAtDeadline(); });
         closeDeadline_->start(kCloseDeadlineMs);
     }
-    closeRequested_ = true;
     updateStatusLine();
 }
 

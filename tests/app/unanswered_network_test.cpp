@@ -23,6 +23,7 @@
 #include "dante/conmon/conmon_ipc.h"
 #include "res/dialogs/main_dialog_template.h"
 #include "ui/devicewindow/close_state.h"
+#include "ui/framework/message_box.h"
 
 namespace {
 
@@ -237,10 +238,9 @@ TEST_F(UnansweredNetworkTest, AnOpenThatFailsAfterExitOpensNoBox) {
     EXPECT_EQ(manager.deviceCount(), 0u);
 }
 
-// A box still open when the close ends (here the one a device window shows when its device is
-// lost right after Exit) is dismissed with the dialog: its loop never keeps the program past
-// the close deadline.
-TEST_F(UnansweredNetworkTest, ABoxOpenAtTheCloseDeadlineDoesNotKeepTheProgram) {
+// A device lost right after Exit: its window closes without the box it shows for a lost
+// device (nobody may be there to answer it), and the program ends by itself.
+TEST_F(UnansweredNetworkTest, ADeviceLostAfterExitOpensNoBox) {
     start();
     WindowHandle window;
     runModally(
@@ -254,8 +254,22 @@ TEST_F(UnansweredNetworkTest, ABoxOpenAtTheCloseDeadlineDoesNotKeepTheProgram) {
             HBBaseDlg::post(window,
                             [](HBBaseDlg& lost) { lost.requestClose(CloseStateConnectionLost); });
         });
-    EXPECT_EQ(user->boxes,
-              std::vector<std::wstring>{L"Device connection failure.\nIs the device offline?"});
+    EXPECT_TRUE(user->boxes.empty()) << "a box opened after Exit";
+    EXPECT_EQ(user->lateAnswers, 0) << "the program waited for the user";
+    EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+// A box still open when the close ends is dismissed with the dialog: its loop never keeps the
+// program past the close.
+TEST_F(UnansweredNetworkTest, ABoxOpenWhenTheCloseEndsDoesNotKeepTheProgram) {
+    start();
+    runModally([&] { ASSERT_NE(openStage611(), nullptr); },
+               [&] {
+                   QTimer::singleShot(0, dialog, [&] {
+                       messageBox(dialog, L"late", L"late", MessageBoxIcon::Information);
+                   });
+               });
+    EXPECT_EQ(user->boxes, std::vector<std::wstring>{L"late"});
     EXPECT_EQ(user->lateAnswers, 0) << "the program waited for the user";
     EXPECT_EQ(manager.deviceCount(), 0u);
 }

@@ -354,7 +354,7 @@ void DeviceBaseDlg::timerStep() {
     if (ticks200_ == 0) {
         ticks200_ = ticksFor(200);
         if (takeRefreshPending()) updateData(false);
-        if (exchange_.take(ExchangeItem::VersionBoxDue)) {
+        if (exchange_.take(ExchangeItem::VersionBoxDue) && !programEnding.load()) {
             exchange_.set(ExchangeItem::VersionBoxShowing);
             runVersionBox();
             exchange_.clear(ExchangeItem::VersionBoxShowing);
@@ -764,7 +764,10 @@ void DeviceBaseDlg::OnCancel() {
         if (device->systemList != nullptr && device->systemList->hasSetting(kMeterSwitchId)) {
             device->systemList->setInt(kMeterSwitchId, 0);
         }
-        if (isVisible()) {
+        if (programEnding.load()) {
+            debugPrintf("%ls: the device was lost while the program closes; no box\n",
+                        name.c_str());
+        } else if (isVisible()) {
             messageBox(this, kTextDeviceConnectionFailure,
                        kTitleWarningDevicePrefix + name + kTitleWarningDeviceSuffix,
                        MessageBoxIcon::Exclamation);

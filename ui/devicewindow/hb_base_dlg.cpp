@@ -107,7 +107,8 @@ bool HBBaseDlg::post(WindowHandle window, std::function<void(HBBaseDlg&)> work) 
     });
 }
 
-void HBBaseDlg::requestClose(CloseState state) {
+void HBBaseDlg::requestClose(CloseState state, bool ending) {
+    if (ending) programEnding.store(true);
     closeState.store(state);
     closeRequested.store(true);
 }

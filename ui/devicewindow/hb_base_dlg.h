@@ -112,8 +112,9 @@ public:
     std::uint8_t meterOn() const { return state_->meterOn.load(); }
     void setMeterOn(std::uint8_t on) { state_->meterOn.store(on); }
     // Asks the window to close at its next step: the close state first, then the request.
-    // Any thread.
-    void requestClose(CloseState state);
+    // A close for the program's end holds for good: from then on the window opens no box,
+    // whatever the network answers, and traces what a box would have said. Any thread.
+    void requestClose(CloseState state, bool programEnding = false);
 
     // --- Non-virtual operations --------------------------------------------------------------
     // The version code (byte 0 major, byte 1 minor, bytes 2-3 little-endian build) against the
@@ -127,6 +128,7 @@ public:
     ResponseCallback responseCallback;  // set by the window factory
     Dialog* capabilitiesBox = nullptr;  // the open capability box, or null
     std::atomic<bool> closeRequested{false};
+    std::atomic<bool> programEnding{false};  // see requestClose
     std::atomic<CloseState> closeState{CloseStateUser};
     std::atomic<int> meterState{MeterStateNone};
     std::atomic<std::uint16_t> meterPacketCount{0};
