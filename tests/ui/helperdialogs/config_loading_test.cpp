@@ -231,7 +231,7 @@ TEST_F(ConfigLoadingTest, AHeldWorkerNeverHoldsTheLoadingWindow) {
     SimulatedDevice& device = stack.addDevice(L"held-614", L"614");
     const auto path = saveFile(L"614", {2, 1, 0});
     const std::vector<DeviceIdentity> targets = {device.identity()};
-    stack.held = true;
+    ASSERT_TRUE(stack.hold());
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
