@@ -191,9 +191,9 @@ void BM_ReleaseOf24Devices(benchmark::State& state) {
     constexpr int kDevices = 24;
     WorkerStack stack(kDevices);
     ConMonReleaseFloor floor(stack.service());
-    std::vector<std::string> names;
+    std::vector<std::string> names(kDevices);
     for (int i = 0; i < kDevices; ++i)
-        names.push_back("floor-" + std::to_string(i));
+        names[i] = "floor-" + std::to_string(i);
     if (!stack.ok() || !floor.ok()) {
         state.SkipWithError("the stack did not start against the stand-in service");
         return;

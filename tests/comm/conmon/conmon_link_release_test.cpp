@@ -111,9 +111,10 @@ TEST_F(ConMonLinkReleaseTest, SlowAnswersDelayTheRestAndNoDeviceRequest) {
     SimulatedDevice* desk = devices.back();
     const std::size_t before = unsubscriptions();
     const std::size_t released = 2 * (devices.size() - 1);
-    for (std::size_t i = 0; i < released; ++i)
+    for (std::size_t i = 0; i < released; ++i) {
         stack.service.scriptFault(CONMON_IPC_OPCODE_UNSUBSCRIBE,
                                   {ConMonStandIn::Fault::Kind::Late});
+    }
     for (std::size_t i = 0; i + 1 < devices.size(); ++i)
         stack.link->unsubscribeDevice(devices[i]->identity());
     // The library's request slots are taken by unanswered unsubscriptions (at most its 10).
@@ -142,9 +143,10 @@ TEST_F(ConMonLinkReleaseTest, SlowAnswersDelayTheRestAndNoDeviceRequest) {
     }));
     subscribeAnotherDevice();
     EXPECT_EQ(unsubscriptions() - before, released);
-    for (std::size_t i = 0; i + 1 < devices.size(); ++i)
+    for (std::size_t i = 0; i + 1 < devices.size(); ++i) {
         EXPECT_FALSE(
             stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "rack-" + std::to_string(i)));
+    }
     EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "rack-8"));
 }
 
