@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "comm/conmon/dapi_step.h"
 #include "dante/conmon/conmon_client.h"
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/dapi_runtime.h"
@@ -62,6 +63,7 @@ public:
 
 private:
     static constexpr std::chrono::milliseconds kBound{10000};
+    static constexpr std::chrono::milliseconds kStepWait{100};
 
     static void onResponse(conmon_client* client, conmon_client_request_id, aud_error) {
         ++static_cast<ConMonReleaseFloor*>(conmon_client_get_context(client))->responses_;
@@ -97,13 +99,7 @@ private:
         const auto bound = std::chrono::steady_clock::now() + kBound;
         while (!done()) {
             if (std::chrono::steady_clock::now() > bound) return false;
-            dapi_runtime_sockets sockets{};
-            aud_timeval timeout{};
-            dapi_runtime_prepare(runtime_, &sockets, &timeout);
-            const aud_timeval cap{0, 100000};
-            if (aud_timeval_compare(timeout, cap) > 0) timeout = cap;
-            dapi_runtime_select(&sockets, &timeout);
-            dapi_runtime_process(runtime_, &sockets);
+            DapiStep(runtime_, kStepWait);
         }
         return true;
     }
