@@ -22,6 +22,15 @@
 // requests spread over the subscribed devices; "us_per_request" should stay flat as the devices
 // grow. The ConMon client keeps at most 96 subscription entries (CONMON_RX_TABLE_SIZE), two per
 // device, so at most 48 devices answer at a time; "answering" reports how many did.
+//
+// The release of 24 subscribed devices at once (a venue view closed, a rack gone from the
+// network): from the first of the 24 unsubscribeDevice calls, on the bench thread, until the
+// stand-in service has read all 48 UNSUBSCRIBE requests, which the worker hands the library as
+// its request slots allow. Its floor, timed in the same iteration, is a bare library client on
+// the bench thread sending the same 48 requests to the same service as its slots allow
+// (bench/conmon_release_floor.h). The figure a user feels is "release_ms"; the goal (at most 3x)
+// guards the queue in front of the library: the program adds to the floor's work only the
+// hand-over to the worker and its wake-ups on the responses.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/conmon_release_floor.h"
 #include "bench/ratio_report.h"
 #include "bench/udp_ping_pong.h"
 #include "comm/vendor_message_ids.h"
@@ -80,6 +90,25 @@ public:
 
     bool ok() const { return ok_; }
     std::size_t answering() const { return subscribed_.size(); }
+    ConMonStandIn& service() { return service_; }
+
+    // Subscribes every device again (after a release).
+    bool resubscribe() {
+        for (const SimulatedDevice* device : subscribed_) {
+            if (!services_->link().subscribeDevice(device->identity())) return false;
+        }
+        return true;
+    }
+
+    // Releases every device at once and waits until the service has read every UNSUBSCRIBE.
+    bool release() {
+        const std::size_t target =
+            service_.count(CONMON_IPC_OPCODE_UNSUBSCRIBE) + 2 * subscribed_.size();
+        for (const SimulatedDevice* device : subscribed_)
+            services_->link().unsubscribeDevice(device->identity());
+        return service_.waitForCount(CONMON_IPC_OPCODE_UNSUBSCRIBE, target,
+                                     std::chrono::seconds(10));
+    }
 
     // Two subscription entries per device in the client's table of 96.
     static constexpr std::size_t kMaxSubscribed = CONMON_RX_TABLE_SIZE / 2;
@@ -157,6 +186,45 @@ void BM_RequestsPerSecondByDevices(benchmark::State& state) {
         static_cast<double>(done);
 }
 BENCHMARK(BM_RequestsPerSecondByDevices)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->UseRealTime();
+
+void BM_ReleaseOf24Devices(benchmark::State& state) {
+    constexpr int kDevices = 24;
+    WorkerStack stack(kDevices);
+    ConMonReleaseFloor floor(stack.service());
+    std::vector<std::string> names(kDevices);
+    for (int i = 0; i < kDevices; ++i)
+        names[i] = "floor-" + std::to_string(i);
+    if (!stack.ok() || !floor.ok()) {
+        state.SkipWithError("the stack did not start against the stand-in service");
+        return;
+    }
+    double programSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        if (!stack.resubscribe() || !floor.subscribe(names)) {
+            state.SkipWithError("the devices could not be subscribed again");
+            return;
+        }
+        const Clock::time_point start = Clock::now();
+        const bool released = stack.release();
+        const Clock::time_point middle = Clock::now();
+        const bool floorReleased = floor.unsubscribe(names);
+        const Clock::time_point end = Clock::now();
+        if (!released || !floorReleased) {
+            state.SkipWithError("an UNSUBSCRIBE never reached the service");
+            return;
+        }
+        const double program = std::chrono::duration<double>(middle - start).count();
+        state.SetIterationTime(program);
+        programSeconds += program;
+        floorSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["release_ms"] = programSeconds * 1e3 / iterations;
+    state.counters[kFloorMicroseconds] = floorSeconds * 1e6 / iterations;
+    state.counters[kRatio] = programSeconds / floorSeconds;
+}
+BENCHMARK(BM_ReleaseOf24Devices)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 // Until the condition holds, at most 10 s.
 bool eventually(const std::function<bool()>& done) {
@@ -243,6 +311,7 @@ BENCHMARK(BM_StopWithAnUnansweredSubscriptionAndAHungService)
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "round trip through the worker <= 3.5x a bare UDP ping-pong", .benchmark = "BM_RequestRoundTripThroughTheWorker/manual_time", .atMost = 3.5},
     {.goal = "worker stop with an unanswered subscription and a hung service <= 1000 ms", .benchmark = "BM_StopWithAnUnansweredSubscriptionAndAHungService/manual_time", .counter = "stop_ms", .atMost = 1000.0},
+    {.goal = "release of 24 devices (48 UNSUBSCRIBEs at the service) <= 3x a bare library client", .benchmark = "BM_ReleaseOf24Devices/manual_time", .atMost = 3.0},
 };
 // clang-format on
 

@@ -213,6 +213,7 @@ void ConMonAPI::registerStatusMonitoring() {
 
 void ConMonAPI::conmon_cb_reg_control(conmon_client* client, conmon_client_request_id,
                                       aud_error result) {
+    self(client)->resumeQueuedCalls();
     if (result == AUD_SUCCESS) {
         debugPrintf("Conmon control registration successful\n");
         self(client)->controlRegistered_ = true;
@@ -223,6 +224,7 @@ void ConMonAPI::conmon_cb_reg_control(conmon_client* client, conmon_client_reque
 
 void ConMonAPI::conmon_cb_reg_monitoring(conmon_client* client, conmon_client_request_id,
                                          aud_error result) {
+    self(client)->resumeQueuedCalls();
     debugPrintf("conmon_cb_reg_monitoring: ");
     if (result == AUD_SUCCESS) {
         debugPrintf("Conmon status registration successful\n");
@@ -260,6 +262,7 @@ void ConMonAPI::handle_connect_response(conmon_client* client, conmon_client_req
     debugPrintf("handle_connect_response: Got response for request %p: %s\n",
                 static_cast<void*>(id), aud_error_to_string(result, text));
     self(client)->connectDone_ = true;
+    self(client)->resumeQueuedCalls();
     const std::uint16_t state = conmon_client_get_connection_state(client);
     debugPrintf("Connection state is now %s\n", conmon_client_connection_state_to_string(state));
     if (state == CONMON_CLIENT_CONNECTED) {

@@ -10,13 +10,18 @@
 //
 // Threads. The Dante library is single-threaded: Start, the sending, the time-out and quiet
 // window checks and every library callback run on the thread that drives the library (the
-// Dante worker, with DapiStep). The subscription operations may be called on any thread: on
-// another thread they hand their library calls to the worker through a wake socket of the
-// worker's event loop (the library's own way for another thread to reach it), in one queue in
-// the order they were asked for, so the library is only ever used on the worker. A
-// subscription waits for its call and the service's result; an unsubscription never waits: it
-// is queued and runs at the worker's next step, also one that comes only after a pause of the
-// worker. At the program's stop abandonWaits() ends every wait on the link at once.
+// Dante worker, with DapiStep). The subscription operations may be called on any thread: they
+// hand their library calls to the worker through a wake socket of the worker's event loop (the
+// library's own way for another thread to reach it), in one queue in the order they were asked
+// for, so the library is only ever used on the worker. The library takes at most 10 requests
+// that await a response at a time: the queue hands it a subscription or unsubscription only
+// while it has a request slot to spare beyond the one kept for the message in flight; the
+// rest wait in order and go as responses free slots, so none is refused for want of a slot.
+// A subscription waits for its call and the service's result; an unsubscription never waits:
+// it is queued and runs at the worker's next step, also one that comes only after a pause of
+// the worker, and one already queued for the same channel and device stands for a new one, so
+// the queue stays bounded. At the program's stop abandonWaits() ends every wait on the link at
+// once.
 // setResponseCallback, sendPacket and sendAudinateQuery are the dispatcher's (worker);
 // endRetransmissions and abandonMessageInFlight may come from any thread. The transaction state is
 // guarded by one lock, and no callback is ever called while it is held.
@@ -147,9 +152,9 @@ public:
     // How subscribing a channel of a device ended.
     enum class SubscribeOutcome {
         Subscribed,  // the service reported the subscription active
-        NotStarted,  // the request could not be made (no connection, refused)
+        NotStarted,  // nothing was sent: no connection, refused, or the worker never came to it
         TableFull,   // the client's subscription table has no free entry; nothing was sent
-        NoResult     // the service reported a failure, or nothing within subscribeTimeout
+        NoResult     // sent; the service reported a failure, or nothing within subscribeTimeout
     };
     // The client keeps one subscription entry per device and channel: 96 entries, so at most
     // 48 devices with their keep-alive and status channels.
@@ -166,19 +171,28 @@ public:
     SubscribeOutcome subscribeDeviceChannel(const DeviceIdentity& identity,
                                             std::uint16_t channelType);
     // Subscribes the device's keep-alive channel and, when that succeeded, its status channel;
-    // true when both succeeded. When the status channel finds the table full, the keep-alive
-    // entry is given back (as unsubscribeDevice does). The outcome of the last channel tried
-    // goes to `outcome`.
+    // true when both succeeded. When nothing was sent for the status channel (the table full, or
+    // the request not made), the keep-alive subscription is given back (as unsubscribeDevice
+    // does), so a failure whose outcome is NotStarted or TableFull leaves nothing behind. The
+    // outcome of the last channel tried goes to `outcome`.
     bool subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome* outcome = nullptr);
     // Ends both subscriptions (keep-alive, then status) and returns at once: never waits and
-    // never drops them. On the worker they run at once; on any other thread they are queued
-    // behind the library calls other threads asked for before, and the worker runs them at its
-    // next library step (after the end of a pause that holds it; the holder of a pause that
-    // steps the library runs them in its step). Without a client there is nothing to end: the
+    // never drops them. They are queued behind the library calls asked for before, and the
+    // worker runs them at its next library step (after the end of a pause that holds it; the
+    // holder of a pause that steps the library runs them in its step; on the worker itself at
+    // once) as far as the library has request slots, the rest as responses free them. An
+    // unsubscription of the channel and device that is still queued, with nothing for them
+    // queued after it, stands for this one. Without a client there is nothing to end: the
     // subscriptions went with the connection (traced).
     void unsubscribeDevice(const DeviceIdentity& identity);
-    // Whether a keep-alive subscription entry for the device exists.
+    // Whether a keep-alive subscription entry for the device exists (false also when that could
+    // not be looked at).
     bool isDeviceSubscribed(const DeviceIdentity& identity);
+    // The same look, telling apart a device that is not subscribed from one whose entry could
+    // not be looked at (the worker did not come to the call within subscribeTimeout, or the
+    // waits are abandoned).
+    enum class SubscriptionCheck { Subscribed, NotSubscribed, Unknown };
+    SubscriptionCheck checkDeviceSubscription(const DeviceIdentity& identity);
 
     // Called on the worker when the service reports changed networks (the adapter table is
     // rebuilt there). Set before Start.
@@ -212,9 +226,16 @@ private:
         bool audinate = false;
         TimePoint deadline{};
     };
-    // A library call handed to the worker by another thread.
+    // A library call handed to the worker: one channel of one device.
+    enum class CallKind {
+        Subscribe,    // a request that awaits a response: takes a request slot
+        Unsubscribe,  // the same; nobody waits for it
+        Look          // whether the keep-alive entry exists: no request
+    };
     struct PendingCall {
-        std::function<aud_error()> run;
+        CallKind kind = CallKind::Look;
+        std::uint16_t channelType = 0;
+        std::string deviceName;  // ANSI
         aud_error result = AUD_SUCCESS;
         std::atomic<bool> done{false};
     };
@@ -262,15 +283,25 @@ private:
     // Subscriptions and the worker's wake socket (conmon_api_subscribe.cpp).
     aud_error openWakeSocket();
     void closeWakeSocket();
-    // Queues the call for the worker and wakes it; false when the link has no wake socket.
+    // Queues the call for the worker and wakes it; false when the link has no wake socket. An
+    // unsubscription finds one already queued for its channel and device, with nothing for them
+    // queued after it, standing for it: it is not queued again.
     bool queueForWorker(const std::shared_ptr<PendingCall>& call);
     // Runs the call on the worker and waits for it (at most subscribeTimeout for the worker to
     // come to it): its result, NOTCONN without a client, TIMEDOUT, or INTERRUPTED once the
-    // waits are abandoned.
-    aud_error runOnWorker(const std::function<aud_error()>& call);
+    // waits are abandoned. A call the worker never came to does not run.
+    aud_error runOnWorker(CallKind kind, std::uint16_t channelType, const std::string& name);
+    // Runs the queued calls in order, on the worker, as far as the library has request slots
+    // to spare; the rest wait for resumeQueuedCalls.
     void runPendingCalls();
+    aud_error runCall(const PendingCall& call);
+    // A response ended a request: calls that wait for its slot go at the worker's next step
+    // (the slot is free once the response callback has returned).
+    void resumeQueuedCalls();
+    // One pause of a wait: on the worker a library step (its own steps bring what it waits
+    // for), elsewhere a short sleep.
+    void waitStep(TimePoint deadline);
     aud_error waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag);
-    aud_error subscribeChannel(std::uint16_t channelType, const std::string& name);
     void unsubscribeChannel(std::uint16_t channelType, const std::string& name);
     void onSubscriptionsChanged(unsigned count, const conmon_rx_entry* const* entries);
 
@@ -304,6 +335,9 @@ private:
                                                 const std::uint8_t* message,
                                                 const std::uint8_t* body);
     static void on_wake_socket(int cause, aud_socket socket, unsigned setIndex, void* context);
+    // The response callback of a control message: the reply comes on the status channel.
+    static void handle_control_sent(conmon_client* client, conmon_client_request_id id,
+                                    aud_error result);
 
     const Settings settings_;
 
@@ -347,7 +381,7 @@ private:
     std::atomic<bool> keepAliveResult_{false};
     std::atomic<bool> statusResult_{false};
 
-    // Library calls of other threads, run on the worker when its wake socket is readable.
+    // Library calls, run on the worker when its wake socket is readable.
     std::mutex callsMutex_;
     std::deque<std::shared_ptr<PendingCall>> calls_;
     int wakeRead_ = -1;

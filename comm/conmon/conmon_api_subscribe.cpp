@@ -12,6 +12,7 @@
 #include "comm/conmon/link_callbacks.h"
 #include "comm/conmon/link_trace.h"
 #include "dante/runtime/aud_event_loop.h"
+#include "dante/runtime/aud_string.h"
 #include "dante/runtime/aud_system_error.h"
 #include "platform/text_encoding.h"
 #include "settings/ansi_text.h"
@@ -23,6 +24,10 @@ namespace {
 
 // How often a thread other than the worker looks at what it waits for.
 constexpr std::chrono::milliseconds kPollInterval{1};
+
+// Request slots of the library the queued calls leave free: the message in flight always finds
+// one, so a burst of releases never holds a device's request back.
+constexpr unsigned kReservedRequestSlots = 1;
 
 // Connection bits of a subscription entry.
 constexpr std::uint8_t kPrimaryConnection = 0x1;
@@ -91,49 +96,114 @@ void ConMonAPI::on_wake_socket(int cause, aud_socket, unsigned, void* context) {
 }
 
 void ConMonAPI::runPendingCalls() {
-    std::deque<std::shared_ptr<PendingCall>> taken;
     {
         std::lock_guard lock(callsMutex_);
         char drain[64];
         while (wakeRead_ >= 0 && ::recv(wakeRead_, drain, sizeof drain, 0) > 0) {
         }
-        taken.swap(calls_);
     }
-    for (const std::shared_ptr<PendingCall>& call : taken) {
-        call->result = call->run();
+    // One call at a time, each taken from the queue before it runs: a call may lead (through a
+    // library callback) to another pass over the queue.
+    for (;;) {
+        std::shared_ptr<PendingCall> call;
+        {
+            std::lock_guard lock(callsMutex_);
+            if (calls_.empty()) return;
+            if (calls_.front()->kind != CallKind::Look &&
+                conmon_client_get_free_request_slots(client_) <= kReservedRequestSlots) {
+                return;  // resumeQueuedCalls goes on once a response frees a slot
+            }
+            call = std::move(calls_.front());
+            calls_.pop_front();
+        }
+        call->result = runCall(*call);
         call->done.store(true, std::memory_order_release);
     }
+}
+
+aud_error ConMonAPI::runCall(const PendingCall& call) {
+    conmon_client_request_id id = nullptr;
+    const char* name = call.deviceName.c_str();
+    switch (call.kind) {
+        case CallKind::Subscribe:
+            return conmon_client_subscribe(client_, conmon_cb_reg_client_subscribe, &id,
+                                           call.channelType, name);
+        case CallKind::Unsubscribe: {
+            const aud_error result = conmon_client_unsubscribe(
+                client_, conmon_cb_reg_client_unsubscribe, &id, call.channelType, name);
+            if (result != AUD_SUCCESS)
+                debugPrintf("!! failed to unsubscribe to conmon monitoring messages\n");
+            return result;
+        }
+        case CallKind::Look:
+            return conmon_client_find_rx_entry(client_, call.channelType, name) != nullptr
+                       ? AUD_SUCCESS
+                       : AUD_ERR_NOTFOUND;
+    }
+    return AUD_ERR_INVALIDPARAMETER;
+}
+
+void ConMonAPI::resumeQueuedCalls() {
+    std::lock_guard lock(callsMutex_);
+    if (calls_.empty() || wakeWrite_ < 0) return;
+    const char wake = 0;
+    ::send(wakeWrite_, &wake, 1, MSG_NOSIGNAL);
 }
 
 bool ConMonAPI::queueForWorker(const std::shared_ptr<PendingCall>& call) {
     std::lock_guard lock(callsMutex_);
     if (wakeWrite_ < 0) return false;
+    if (call->kind == CallKind::Unsubscribe) {
+        // The latest queued call for the same channel and device decides: an unsubscription
+        // there ends the subscription already; after a subscription this one must follow it.
+        const auto latest = std::find_if(
+            calls_.rbegin(), calls_.rend(), [&call](const std::shared_ptr<PendingCall>& queued) {
+                return queued->kind != CallKind::Look && queued->channelType == call->channelType &&
+                       aud_strcasecmp(queued->deviceName.c_str(), call->deviceName.c_str()) == 0;
+            });
+        if (latest != calls_.rend() && (*latest)->kind == CallKind::Unsubscribe) return true;
+    }
     calls_.push_back(call);
     const char wake = 0;
     ::send(wakeWrite_, &wake, 1, MSG_NOSIGNAL);
     return true;
 }
 
-aud_error ConMonAPI::runOnWorker(const std::function<aud_error()>& call) {
+aud_error ConMonAPI::runOnWorker(CallKind kind, std::uint16_t channelType,
+                                 const std::string& name) {
     if (abandoned_) return AUD_ERR_INTERRUPTED;
     if (client_ == nullptr) return AUD_ERR_NOTCONN;
-    if (onWorkerThread()) return call();
     auto pending = std::make_shared<PendingCall>();
-    pending->run = call;
+    pending->kind = kind;
+    pending->channelType = channelType;
+    pending->deviceName = name;
     if (!queueForWorker(pending)) return AUD_ERR_NOTCONN;
+    if (onWorkerThread()) runPendingCalls();
     const TimePoint deadline = now() + settings_.subscribeTimeout;
     while (!pending->done.load(std::memory_order_acquire)) {
         const bool abandoned = abandoned_;
         if (abandoned || now() >= deadline) {
             std::lock_guard lock(callsMutex_);
             // A call the worker never came to does not run at all; one it runs right now is
-            // awaited (it refers to this caller's data).
+            // awaited (the caller waits for its result).
             if (std::erase(calls_, pending) > 0)
                 return abandoned ? AUD_ERR_INTERRUPTED : AUD_ERR_TIMEDOUT;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        waitStep(deadline);
     }
     return pending->result;
+}
+
+void ConMonAPI::waitStep(TimePoint deadline) {
+    if (onWorkerThread() && runtime_ != nullptr) {
+        // The worker itself waits: its own library steps bring the result.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now());
+        if (DapiStep(runtime_, std::clamp(left, std::chrono::milliseconds(0), kDapiStepMaxWait)) ==
+            AUD_SUCCESS) {
+            return;
+        }
+    }
+    std::this_thread::sleep_for(kPollInterval);
 }
 
 aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag) {
@@ -144,33 +214,17 @@ aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<
             result = AUD_ERR_INTERRUPTED;
             break;
         }
-        const TimePoint current = now();
-        if (current >= deadline) {
+        if (now() >= deadline) {
             result = AUD_ERR_TIMEDOUT;
             break;
         }
-        if (onWorkerThread() && runtime_ != nullptr) {
-            // The worker itself waits: its own library steps bring the result.
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - current);
-            if (DapiStep(runtime_, std::min(kDapiStepMaxWait, left)) != AUD_SUCCESS)
-                std::this_thread::sleep_for(kPollInterval);
-        } else {
-            std::this_thread::sleep_for(kPollInterval);
-        }
+        waitStep(deadline);
     }
     flag = false;
     return result;
 }
 
 // ---- Subscriptions -------------------------------------------------------------------------
-
-aud_error ConMonAPI::subscribeChannel(std::uint16_t channelType, const std::string& name) {
-    return runOnWorker([this, channelType, &name] {
-        conmon_client_request_id id = nullptr;
-        return conmon_client_subscribe(client_, conmon_cb_reg_client_subscribe, &id, channelType,
-                                       name.c_str());
-    });
-}
 
 std::wstring ConMonAPI::subscriptionTableFullMessage(std::wstring_view deviceName) {
     return formatToString(
@@ -194,9 +248,11 @@ ConMonAPI::SubscribeOutcome ConMonAPI::subscribeDeviceChannel(const DeviceIdenti
     }
     handshake_ = HandshakeWaiting;
     SubscribeOutcome outcome = SubscribeOutcome::NoResult;
-    const aud_error started = subscribeChannel(channelType, name);
+    const aud_error started = runOnWorker(CallKind::Subscribe, channelType, name);
     if (started == AUD_ERR_NOBUFS) {
-        // The library sent nothing: waiting for a result would only delay the failure.
+        // The queue hands the library a subscription only while it has a request slot to
+        // spare, so NOBUFS is the subscription table's. The library sent nothing: waiting for
+        // a result would only delay the failure.
         debugPrintf(
             "!! ConMon subscription table full (%d entries: %d devices): '%s' not "
             "subscribed to %s\n",
@@ -222,8 +278,9 @@ bool ConMonAPI::subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome
     SubscribeOutcome last = subscribeDeviceChannel(identity, CONMON_CHANNEL_TYPE_KEEPALIVE);
     if (last == SubscribeOutcome::Subscribed) {
         last = subscribeDeviceChannel(identity, CONMON_CHANNEL_TYPE_STATUS);
-        // The device's keep-alive entry would hold one of the last free entries for nothing.
-        if (last == SubscribeOutcome::TableFull)
+        // Nothing went for the status channel: the keep-alive entry would hold one of the
+        // table's entries for nothing, and the caller could not tell it was made.
+        if (last == SubscribeOutcome::TableFull || last == SubscribeOutcome::NotStarted)
             unsubscribeChannel(CONMON_CHANNEL_TYPE_KEEPALIVE, toAnsi(identity.deviceName));
     }
     if (outcome != nullptr) *outcome = last;
@@ -231,23 +288,13 @@ bool ConMonAPI::subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome
 }
 
 void ConMonAPI::unsubscribeChannel(std::uint16_t channelType, const std::string& name) {
-    // The call owns its name: nobody waits for it.
-    auto unsubscribe = [this, channelType, name] {
-        conmon_client_request_id id = nullptr;
-        const aud_error result = conmon_client_unsubscribe(
-            client_, conmon_cb_reg_client_unsubscribe, &id, channelType, name.c_str());
-        if (result != AUD_SUCCESS)
-            debugPrintf("!! failed to unsubscribe to conmon monitoring messages\n");
-        return result;
-    };
-    if (client_ != nullptr) {
-        if (onWorkerThread()) {
-            unsubscribe();
-            return;
-        }
-        auto pending = std::make_shared<PendingCall>();
-        pending->run = std::move(unsubscribe);
-        if (queueForWorker(pending)) return;
+    auto pending = std::make_shared<PendingCall>();
+    pending->kind = CallKind::Unsubscribe;
+    pending->channelType = channelType;
+    pending->deviceName = name;
+    if (client_ != nullptr && queueForWorker(pending)) {
+        if (onWorkerThread()) runPendingCalls();
+        return;
     }
     debugPrintf(
         "No ConMon client: nothing to unsubscribe for '%s' on %s (it ended with the connection)\n",
@@ -261,26 +308,35 @@ void ConMonAPI::unsubscribeDevice(const DeviceIdentity& identity) {
         unsubscribeChannel(type, name);
 }
 
-bool ConMonAPI::isDeviceSubscribed(const DeviceIdentity& identity) {
-    if (identity.isVirtual) return true;
-    const std::string name = toAnsi(identity.deviceName);
-    return runOnWorker([this, &name] {
-               return conmon_client_find_rx_entry(client_, CONMON_CHANNEL_TYPE_KEEPALIVE,
-                                                  name.c_str()) != nullptr
-                          ? AUD_SUCCESS
-                          : AUD_ERR_NOTFOUND;
-           }) == AUD_SUCCESS;
+ConMonAPI::SubscriptionCheck ConMonAPI::checkDeviceSubscription(const DeviceIdentity& identity) {
+    if (identity.isVirtual) return SubscriptionCheck::Subscribed;
+    switch (
+        runOnWorker(CallKind::Look, CONMON_CHANNEL_TYPE_KEEPALIVE, toAnsi(identity.deviceName))) {
+        case AUD_SUCCESS:
+            return SubscriptionCheck::Subscribed;
+        case AUD_ERR_NOTFOUND:
+        case AUD_ERR_NOTCONN:  // without a client there are no subscriptions
+            return SubscriptionCheck::NotSubscribed;
+        default:
+            return SubscriptionCheck::Unknown;
+    }
 }
 
-void ConMonAPI::conmon_cb_reg_client_subscribe(conmon_client*, conmon_client_request_id,
+bool ConMonAPI::isDeviceSubscribed(const DeviceIdentity& identity) {
+    return checkDeviceSubscription(identity) == SubscriptionCheck::Subscribed;
+}
+
+void ConMonAPI::conmon_cb_reg_client_subscribe(conmon_client* client, conmon_client_request_id,
                                                aud_error result) {
+    self(client)->resumeQueuedCalls();
     debugPrintf("conmon_cb_reg_client_subscribe: ");
     debugPrintf(result == AUD_SUCCESS ? "Conmon status subscribe successful\n"
                                       : "!! failed to subscribe to conmon status channel\n");
 }
 
-void ConMonAPI::conmon_cb_reg_client_unsubscribe(conmon_client*, conmon_client_request_id,
+void ConMonAPI::conmon_cb_reg_client_unsubscribe(conmon_client* client, conmon_client_request_id,
                                                  aud_error result) {
+    self(client)->resumeQueuedCalls();
     debugPrintf("conmon_cb_reg_client_unsubscribe: ");
     debugPrintf(result == AUD_SUCCESS ? "Conmon status unsubscribe successful\n"
                                       : "!! failed to subscribe to conmon status channel\n");

@@ -21,9 +21,6 @@ constexpr aud_timeval kDeliveryTimeout{7, 0};
 // The longest Dante name a control message carries.
 constexpr std::size_t kTargetNameMaxBytes = 31;
 
-// Sending completes without anything to do: the reply comes on the status channel.
-void noCompletion(conmon_client*, conmon_client_request_id, aud_error) {}
-
 std::string targetNameOf(const DeviceIdentity& identity) {
     return std::string(truncateUtf8(toAnsi(identity.deviceName), kTargetNameMaxBytes));
 }
@@ -49,6 +46,10 @@ void traceSent(const CallbackSlot<TraceCallback>& pane, const std::string& name,
 }
 
 }  // namespace
+
+void ConMonAPI::handle_control_sent(conmon_client* client, conmon_client_request_id, aud_error) {
+    self(client)->resumeQueuedCalls();
+}
 
 void ConMonAPI::Ended::notify(const HBMsgPacket& packet) const {
     if (callback) callback(deviceName, kind, packet);
@@ -149,9 +150,9 @@ void ConMonAPI::transmit() {
 
     if (traced) traceSent(g_traceCallback, name, packet);
     const aud_error result = conmon_client_send_control_message(
-        client_, noCompletion, &requestId_, name.c_str(), CONMON_MESSAGE_TYPE_VENDOR_SPECIFIC,
-        vendorId.data(), packet.data(), static_cast<std::size_t>(packet.length()),
-        &kDeliveryTimeout);
+        client_, handle_control_sent, &requestId_, name.c_str(),
+        CONMON_MESSAGE_TYPE_VENDOR_SPECIFIC, vendorId.data(), packet.data(),
+        static_cast<std::size_t>(packet.length()), &kDeliveryTimeout);
 
     lock.lock();
     if (generation != generation_) return;  // abandoned meanwhile; its callback has been called
@@ -209,7 +210,7 @@ void ConMonAPI::sendAudinateQuery(const DeviceIdentity& target, int kind, std::u
     const std::array<std::uint8_t, 8> body = audinateQueryBody(messageType);
     conmon_client* client = client_;
     const aud_error result = conmon_client_send_control_message(
-        client, noCompletion, &requestId_, name.c_str(), CONMON_MESSAGE_TYPE_VENDOR_SPECIFIC,
+        client, handle_control_sent, &requestId_, name.c_str(), CONMON_MESSAGE_TYPE_VENDOR_SPECIFIC,
         CONMON_VENDOR_ID_AUDINATE, body.data(), body.size(), &kDeliveryTimeout);
 
     lock.lock();

@@ -258,6 +258,10 @@ bool conmon_client_is_remote_ready(const conmon_client* client) {
     return client != nullptr && client->remote_ready;
 }
 
+unsigned conmon_client_get_free_request_slots(const conmon_client* client) {
+    return client != nullptr ? conmon_request_free_count(&client->requests) : 0;
+}
+
 const conmon_rx_entry* conmon_client_find_rx_entry(const conmon_client* client,
                                                    uint16_t channel_type, const char* device_name) {
     if (client == nullptr || client->subscriptions == nullptr || device_name == nullptr) {

@@ -14,8 +14,9 @@
 // Requests that await a response are identified by the address of their request slot
 // (conmon_client_request_id), handed back through an out-parameter and passed to the
 // response callback; it is valid until the response callback returns. At most 10 requests
-// are outstanding at a time; an eleventh gives NOBUFS and sends nothing. The request id of
-// a request that needs no response is null.
+// are outstanding at a time; an eleventh gives NOBUFS and sends nothing
+// (conmon_client_get_free_request_slots tells how many more may go). The request id of a
+// request that needs no response is null.
 #pragma once
 
 #include <cstddef>
@@ -244,6 +245,9 @@ const conmon_network_info* conmon_client_get_networks(const conmon_client* clien
 uint16_t conmon_client_get_connection_state(const conmon_client* client);
 bool conmon_client_is_local_ready(const conmon_client* client);
 bool conmon_client_is_remote_ready(const conmon_client* client);
+// How many more requests that await a response may be made now (of 10): a request made while
+// this is 0 gives NOBUFS and sends nothing; each response that ends a request frees one.
+unsigned conmon_client_get_free_request_slots(const conmon_client* client);
 // The subscription entry with a status, this channel type, a device name equal ignoring case,
 // and port 0; null when none.
 const conmon_rx_entry* conmon_client_find_rx_entry(const conmon_client* client,
@@ -296,11 +300,14 @@ aud_error conmon_client_register_monitoring_messages(conmon_client* client,
 // entry for each subscription it made (NOBUFS, nothing sent, when all 96 are taken); only
 // these entries take the service's status, and an entry is found (find_rx_entry) once the
 // service's answer or a later status change has listed it (rx-status callback).
+// NOBUFS is also the result of a full request window (no free request slot); the two are told
+// apart with conmon_client_get_free_request_slots before the call.
 aud_error conmon_client_subscribe(conmon_client* client, conmon_client_response_fn callback,
                                   conmon_client_request_id* request_id, uint16_t channel_type,
                                   const char* device_name);
-// Ends a subscription; the entry of that channel type and name is cleared whatever the
-// result.
+// Ends a subscription. The entry of that channel type and name is cleared once the request
+// has gone; a request that could not go (NOBUFS among others) leaves it, so the subscription
+// is still known and may be ended by a later request.
 aud_error conmon_client_unsubscribe(conmon_client* client, conmon_client_response_fn callback,
                                     conmon_client_request_id* request_id, uint16_t channel_type,
                                     const char* device_name);

@@ -236,10 +236,9 @@ aud_error conmon_client_unsubscribe(conmon_client* client, conmon_client_respons
                                     const char* device_name) {
     aud_error result = subscription_request(client, "conmon_client_unsubscribe", callback,
                                             request_id, channel_type, device_name, false);
-    // Whatever the answer, the subscription is forgotten once the request was attempted.
-    if (client != nullptr && device_name != nullptr && in_mask(client, channel_type)) {
-        clear_subscription(client, channel_type, device_name);
-    }
+    // The subscription is forgotten once its end has been asked for; a request that could not
+    // go leaves it known, so that the subscription the service still holds can be ended later.
+    if (result == AUD_SUCCESS) clear_subscription(client, channel_type, device_name);
     return result;
 }
 

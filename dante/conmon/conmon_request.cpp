@@ -31,6 +31,14 @@ conmon_request_slot* conmon_request_find(conmon_request_table* table, uint8_t ki
     return nullptr;
 }
 
+unsigned conmon_request_free_count(const conmon_request_table* table) {
+    unsigned free_slots = 0;
+    for (const conmon_request_slot& slot : table->slots) {
+        if (!slot.in_use) ++free_slots;
+    }
+    return free_slots;
+}
+
 bool conmon_request_is_pending(const conmon_request_table* table, const conmon_request_slot* slot) {
     for (const conmon_request_slot& candidate : table->slots) {
         if (&candidate == slot) return candidate.in_use;

@@ -43,6 +43,8 @@ void conmon_request_free(conmon_request_slot* slot);
 // The first in-use slot of the kind with the number; null when none.
 conmon_request_slot* conmon_request_find(conmon_request_table* table, uint8_t kind,
                                          uint16_t number);
+// The number of slots not in use.
+unsigned conmon_request_free_count(const conmon_request_table* table);
 // True when the id names an in-use slot of the table.
 bool conmon_request_is_pending(const conmon_request_table* table, const conmon_request_slot* slot);
 // Runs the slot's callback (when set) with the result, then frees the slot unless the

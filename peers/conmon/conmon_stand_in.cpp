@@ -241,6 +241,7 @@ void ConMonStandIn::handle(const uint8_t* data, size_t size, const sockaddr_in& 
     lastSender_ = from;
     if (size >= CONMON_IPC_HEAD_SIZE) {
         ++opcodeCounts_[conmon_ipc_get_opcode(data)];
+        counted_.notify_all();
         received_.push(Received{ntohs(from.sin_port), conmon_ipc_get_version(data),
                                 conmon_ipc_get_sequence(data), conmon_ipc_get_opcode(data),
                                 conmon_ipc_get_status(data), bytesOf(data, size)});
@@ -648,6 +649,15 @@ size_t ConMonStandIn::count(uint16_t opcode) const {
     return found != opcodeCounts_.end() ? found->second : 0;
 }
 
+bool ConMonStandIn::waitForCount(uint16_t opcode, size_t atLeast,
+                                 std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return counted_.wait_for(lock, timeout, [&] {
+        const auto found = opcodeCounts_.find(opcode);
+        return found != opcodeCounts_.end() && found->second >= atLeast;
+    });
+}
+
 std::optional<ConMonStandIn::Received> ConMonStandIn::last(uint16_t opcode) const {
     std::lock_guard lock(mutex_);
     for (auto it = received_.records().rbegin(); it != received_.records().rend(); ++it) {
@@ -673,6 +683,14 @@ bool ConMonStandIn::isSubscribed(uint16_t channelType, const std::string& device
     std::pair<uint16_t, std::string> key{channelType, lowerCase(deviceName)};
     return std::any_of(clients_.begin(), clients_.end(),
                        [&](const Client& client) { return client.subscriptions.count(key) != 0; });
+}
+
+size_t ConMonStandIn::subscriptionCount() const {
+    std::lock_guard lock(mutex_);
+    size_t subscriptions = 0;
+    for (const Client& client : clients_)
+        subscriptions += client.subscriptions.size();
+    return subscriptions;
 }
 
 std::vector<ConMonStandIn::ControlMessage> ConMonStandIn::controlMessages() const {

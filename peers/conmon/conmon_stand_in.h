@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -195,10 +196,15 @@ public:
     // covers every datagram) and what it knows of its clients.
     std::vector<Received> received() const;
     size_t count(uint16_t opcode) const;
+    // Waits until count(opcode) is at least `atLeast` (datagrams the stand-in's thread reads),
+    // at most `timeout`; whether it got there.
+    bool waitForCount(uint16_t opcode, size_t atLeast, std::chrono::milliseconds timeout) const;
     std::optional<Received> last(uint16_t opcode) const;
     size_t clientCount() const;
     bool isRegistered(uint16_t channelType, uint16_t direction) const;
     bool isSubscribed(uint16_t channelType, const std::string& deviceName) const;
+    // The subscriptions the stand-in holds, over all clients and channels.
+    size_t subscriptionCount() const;
     std::vector<ControlMessage> controlMessages() const;
 
     // An 8-byte id from up to 8 characters (zero padded).
@@ -253,7 +259,8 @@ private:
     std::map<uint16_t, std::deque<Fault>> faults_;
     std::vector<std::pair<sockaddr_in, std::vector<uint8_t>>> held_;
     RecentRecords<Received> received_;
-    std::map<uint16_t, size_t> opcodeCounts_;  // of every datagram received
+    std::map<uint16_t, size_t> opcodeCounts_;      // of every datagram received
+    mutable std::condition_variable_any counted_;  // a datagram was counted
     RecentRecords<ControlMessage> controls_;
     std::optional<sockaddr_in> lastSender_;
     bool named_ = false;

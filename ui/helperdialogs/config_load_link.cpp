@@ -3,13 +3,26 @@
 #include "comm/conmon/conmon_api.h"
 #include "comm/dante_api.h"
 
+namespace {
+
+// How often the look at the device's subscription is made while it cannot tell.
+constexpr int kCheckAttempts = 2;
+
+}  // namespace
+
+std::optional<bool> ConfigLoadLink::checkSubscribed(const DeviceIdentity& identity) {
+    return isDeviceSubscribed(identity);
+}
+
 void ConfigLoadLink::startSubscription(const DeviceIdentity& identity, SubscriptionDone done) {
-    if (isDeviceSubscribed(identity)) {
-        done(Subscription::Held);
+    std::optional<bool> subscribedAlready;
+    for (int attempt = 0; attempt < kCheckAttempts && !subscribedAlready; ++attempt)
+        subscribedAlready = checkSubscribed(identity);
+    if (!subscribedAlready || *subscribedAlready) {
+        done(subscribedAlready ? Subscription::Held : Subscription::Failed);
         return;
     }
     const bool subscribed = subscribeDevice(identity);
-    if (!subscribed) unsubscribeDevice(identity);
     if (!done(subscribed ? Subscription::Made : Subscription::Failed) && subscribed)
         unsubscribeDevice(identity);
 }
@@ -44,8 +57,24 @@ bool ConMonLoadLink::isDeviceSubscribed(const DeviceIdentity& identity) {
     return link_.isDeviceSubscribed(identity);
 }
 
+std::optional<bool> ConMonLoadLink::checkSubscribed(const DeviceIdentity& identity) {
+    switch (link_.checkDeviceSubscription(identity)) {
+        case ConMonAPI::SubscriptionCheck::Subscribed:
+            return true;
+        case ConMonAPI::SubscriptionCheck::NotSubscribed:
+            return false;
+        case ConMonAPI::SubscriptionCheck::Unknown:
+            break;
+    }
+    return std::nullopt;
+}
+
 bool ConMonLoadLink::subscribeDevice(const DeviceIdentity& identity) {
-    return link_.subscribeDevice(identity);
+    ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::NotStarted;
+    if (link_.subscribeDevice(identity, &outcome)) return true;
+    // NotStarted and TableFull have sent nothing (and given back a keep-alive entry made).
+    if (outcome == ConMonAPI::SubscribeOutcome::NoResult) link_.unsubscribeDevice(identity);
+    return false;
 }
 
 void ConMonLoadLink::unsubscribeDevice(const DeviceIdentity& identity) {

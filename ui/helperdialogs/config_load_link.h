@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,18 +21,23 @@ class DanteAPI;
 class ConfigLoadLink {
 public:
     virtual ~ConfigLoadLink() = default;
-    // Any thread; subscribeDevice may take a few seconds.
+    // Any thread; subscribeDevice may take a few seconds. A subscription that fails leaves
+    // nothing it made behind (a subscription the device had already is never its to end).
     virtual bool isDeviceSubscribed(const DeviceIdentity& identity) = 0;
     virtual bool subscribeDevice(const DeviceIdentity& identity) = 0;
     virtual void unsubscribeDevice(const DeviceIdentity& identity) = 0;
+    // Whether the device is subscribed, or nullopt when that could not be looked at (a link
+    // whose look waits for another thread may give up); the base asks isDeviceSubscribed.
+    virtual std::optional<bool> checkSubscribed(const DeviceIdentity& identity);
     enum class Subscription { Failed, Made, Held };  // Held: it was subscribed already
     // What a subscription's result is handed to; it answers whether the subscription is still
     // wanted (one made that is not is ended again).
     using SubscriptionDone = std::function<bool(Subscription result)>;
-    // Hands `done` Held when the device is subscribed already; otherwise subscribes it (a
-    // failed attempt is ended with unsubscribeDevice) and hands the result over. The base does
-    // it on the calling thread before it returns; a link whose calls wait for a service does it
-    // on a thread of its own and returns at once.
+    // Hands `done` Held when the device is subscribed already; otherwise subscribes it and
+    // hands the result over. A look that cannot tell is made once more; when it still cannot,
+    // the device is not touched and `done` gets Failed, as only a subscription the load made
+    // may be ended by it. The base does it on the calling thread before it returns; a link
+    // whose calls wait for a service does it on a thread of its own and returns at once.
     virtual void startSubscription(const DeviceIdentity& identity, SubscriptionDone done);
     // No message in flight and the worker's request queue empty.
     virtual bool isIdle() = 0;
@@ -55,6 +61,9 @@ public:
     ConMonLoadLink& operator=(const ConMonLoadLink&) = delete;
 
     bool isDeviceSubscribed(const DeviceIdentity& identity) override;
+    std::optional<bool> checkSubscribed(const DeviceIdentity& identity) override;
+    // A failure after the service was asked ends what was asked; a failure before it (the
+    // worker did not come to the call, the table full) has made nothing.
     bool subscribeDevice(const DeviceIdentity& identity) override;
     void unsubscribeDevice(const DeviceIdentity& identity) override;
     bool isIdle() override;

@@ -217,6 +217,36 @@ TEST_F(ConMonClientTest, UnsubscribingForgetsTheSubscription) {
     EXPECT_FALSE(standIn->isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "dev-a"));
 }
 
+// While ten requests await their responses the library has no slot for an eleventh: the
+// unsubscription sends nothing, so the subscription stays known (the service keeps it), for
+// one that goes to end it; each response frees a slot again.
+TEST_F(ConMonClientTest, AnUnsubscriptionWithoutARequestSlotKeepsTheSubscription) {
+    setUpForMessages();
+    EXPECT_EQ(conmon_client_get_free_request_slots(client), 10u);
+    for (int i = 0; i < 10; ++i)
+        standIn->scriptFault(CONMON_IPC_OPCODE_CONTROL, {ConMonStandIn::Fault::Kind::Late});
+    for (int i = 0; i < 10; ++i) {
+        conmon_client_request_id id = nullptr;
+        ASSERT_EQ(conmon_client_send_control_message(client, onResponse, &id, "dev-a",
+                                                     CONMON_MESSAGE_TYPE_VENDOR_SPECIFIC, kVendor,
+                                                     kVendor, 8, &kSevenSeconds),
+                  AUD_SUCCESS);
+    }
+    EXPECT_EQ(conmon_client_get_free_request_slots(client), 0u);
+    ASSERT_TRUE(runUntil([&] { return standIn->heldCount() == 10u; }));
+
+    EXPECT_EQ(
+        conmon_client_unsubscribe(client, onResponse, nullptr, CONMON_CHANNEL_TYPE_STATUS, "dev-a"),
+        AUD_ERR_NOBUFS);
+    settle();
+    EXPECT_NE(conmon_client_find_rx_entry(client, CONMON_CHANNEL_TYPE_STATUS, "dev-a"), nullptr);
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_UNSUBSCRIBE), 0u);
+    EXPECT_TRUE(standIn->isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "dev-a"));
+
+    standIn->releaseHeld();
+    EXPECT_TRUE(runUntil([&] { return conmon_client_get_free_request_slots(client) == 10u; }));
+}
+
 TEST_F(ConMonClientTest, AControlMessageIsAnsweredThroughTheStatusChannel) {
     setUpForMessages();
     const std::vector<uint8_t> packet = {0x5A, 0x08, 0x6B};

@@ -231,7 +231,7 @@ TEST_F(ConfigLoadingTest, AHeldWorkerNeverHoldsTheLoadingWindow) {
     SimulatedDevice& device = stack.addDevice(L"held-614", L"614");
     const auto path = saveFile(L"614", {2, 1, 0});
     const std::vector<DeviceIdentity> targets = {device.identity()};
-    stack.held = true;
+    ASSERT_TRUE(stack.hold());
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
@@ -247,6 +247,24 @@ TEST_F(ConfigLoadingTest, AHeldWorkerNeverHoldsTheLoadingWindow) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].outcome, Outcome::Updated);
     EXPECT_TRUE(hasFileSettings(device));
+}
+
+// The worker is held for longer than the load looks at the device's subscription: the load
+// gives the device up without touching the subscription its open window holds.
+TEST_F(ConfigLoadingTest, ALoadDuringALongHoldLeavesTheWindowsSubscription) {
+    SimulatedDevice& device = stack.addDevice(L"open-614", L"614");
+    ASSERT_TRUE(stack.link->subscribeDevice(device.identity()));  // its window's
+    const auto path = saveFile(L"614", {2, 1, 0});
+    ASSERT_TRUE(stack.hold());
+    EXPECT_EQ(load(path, {device.identity()}), IDOK);
+    stack.held = false;
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, Outcome::NotReachable);
+    // Looked at after anything the load left queued has run.
+    EXPECT_TRUE(stack.link->isDeviceSubscribed(device.identity()));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "open-614"));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "open-614"));
 }
 
 // Mode 1: a device window has loaded a file into its device; the window sends it all and

@@ -81,6 +81,18 @@ public:
     ConMonStandIn service;
     // While set, the worker takes no turn (a long turn of its own, or a pause another holds).
     std::atomic<bool> held{false};
+    // Sets `held` and waits (at most 10 s) until the worker has ended the turn it was in, so
+    // nothing asked from now on runs before `held` is cleared.
+    bool hold() {
+        held = true;
+        heldTurn_ = false;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!heldTurn_) {
+            if (std::chrono::steady_clock::now() > bound) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
     dapi_handle* root = nullptr;
     std::unique_ptr<ConMonAPI> link;
     DanteAPI api;
@@ -89,6 +101,7 @@ public:
 private:
     void turn() {
         if (held) {
+            heldTurn_ = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return;
         }
@@ -102,4 +115,5 @@ private:
     std::atomic<bool> ready_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> heldTurn_{false};  // the worker has seen `held` at the start of a turn
 };
