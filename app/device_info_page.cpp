@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 
 #include "app/device_message_router.h"
 #include "app/main_dialog.h"
@@ -504,9 +505,10 @@ void DeviceInfoPage::onDeviceOpened(const std::wstring& name, OpenOutcome outcom
                 manager->abandonOpen(name);
                 return;
             }
-            // The thread's open still needs its window (made once; an open window is shown).
-            if (manager->finishOpen(name)) {
-                manager->showDeviceDialog(name);
+            // The thread's open still needs its window (made once; an open window is shown),
+            // under the device's name now (it may have been renamed meanwhile).
+            if (const std::optional<std::wstring> opened = manager->finishOpen(name)) {
+                manager->showDeviceDialog(*opened);
                 return;
             }
             break;
