@@ -122,15 +122,25 @@ TEST_F(AppShutdownTest, TheDeviceManagersThreadEndsBeforeTheServicesItCalls) {
             opened.defaultName = L"gone-614";
         }
 
-        // The manager is the caller's; making a device object waits until the manager is asked
-        // to stop (a step of its thread still under way when the program ends).
+        // The manager is the caller's. Making a device object takes until the program ends:
+        // until the manager is asked to stop, or the ConMon link leaves the service (the
+        // services' stop). The step goes on then; woken by the services' stop, it outlived them.
         std::atomic<bool> making{false};
+        std::atomic<bool> woken{false};
+        std::atomic<bool> outlivedTheServices{false};
         HBDeviceManager* self = nullptr;
         HBDeviceManager::Settings managerSettings;
         if (busy == Busy::MakingTheDevice) {
             managerSettings.makeDevice = [&](const DeviceIdentity& identity) {
                 making = true;
-                waitFor([&] { return !self->isRunning(); }, 30s);
+                waitFor(
+                    [&] {
+                        return !self->isRunning() ||
+                               service.count(CONMON_IPC_OPCODE_DISCONNECT) > 0;
+                    },
+                    30s);
+                outlivedTheServices = self->isRunning();
+                woken = true;
                 std::unique_ptr<HarbrookDevice> device = createDeviceModel(identity);
                 g_currentDevice = nullptr;  // as the manager's own maker leaves it
                 return device;
@@ -162,6 +172,10 @@ TEST_F(AppShutdownTest, TheDeviceManagersThreadEndsBeforeTheServicesItCalls) {
         EXPECT_EQ(app.run(), 0);
         // Its thread ended within run(), before the services went, and the open it was serving
         // ended with it.
+        if (busy == Busy::MakingTheDevice) {
+            EXPECT_TRUE(waitFor([&] { return woken.load(); }, 30s));
+        }
+        EXPECT_FALSE(outlivedTheServices);
         EXPECT_TRUE(manager.isStartable());
         EXPECT_EQ(manager.deviceCount(), 0u);
     }
