@@ -301,8 +301,9 @@ void HBDeviceManager::serveOpenRequests() {
             // abandons the open (setDeviceListPage).
             if (outcome == OpenOutcome::Opened) {
                 if (const auto entry = openEntryLocked(identity.deviceName);
-                    entry != entries_.end())
+                    entry != entries_.end()) {
                     entry->second.openAnswerPosted = true;
+                }
             }
         }
         // No page to make the window (it is gone): the open ends here.
