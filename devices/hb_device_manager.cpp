@@ -242,7 +242,13 @@ std::optional<std::wstring> HBDeviceManager::finishOpen(std::wstring_view device
     {
         std::lock_guard lock(mutex_);
         const auto found = openEntryLocked(deviceName);
-        if (found == entries_.end()) return std::nullopt;
+        if (found == entries_.end()) {
+            // No open under way (one that needed no subscription ended at once): the entry's
+            // window, when it has one.
+            const auto entry = entries_.find(deviceName);
+            if (entry == entries_.end() || !entry->second.window) return std::nullopt;
+            return entry->first;
+        }
         device = found->second.device;
         window = found->second.window;
     }

@@ -157,8 +157,9 @@ public:
     OpenOutcome openDevice(const DeviceIdentity& identity);
     // Makes the window of a device the thread has opened (user-interface thread); when none can
     // be made, the open is abandoned. An open is found by the name it was asked for, also when
-    // the device was renamed meanwhile. The entry's name now (the one to show the window
-    // under) when it has a window; none otherwise.
+    // the device was renamed meanwhile; without an open under way, the entry of that name. The
+    // entry's name now (the one to show the window under) when it has a window; none
+    // otherwise.
     std::optional<std::wstring> finishOpen(std::wstring_view deviceName);
     // Ends an open without its window (any thread): the entry goes when nobody uses it and it
     // has no window.

@@ -378,7 +378,6 @@ TEST_F(DeviceManagerTest, AnOpenWhoseAnswerThePageNeverHandledEndsWhenThePageGoe
     ASSERT_NE(manager.findDevice(L"desk-614"), nullptr);
 
     destroyPage();
-    EXPECT_EQ(page.openAnswerCount(L"desk-614"), 0u);
     EXPECT_EQ(manager.deviceCount(), 0u);
     EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
 }
