@@ -363,7 +363,7 @@ void HBDeviceManager::openDialog() {
         name = *cursor_;
         entry->windowAsked = true;
     }
-    // The page makes the window (addDevice's window step) on the user-interface thread.
+    // The page makes the window (openDeviceDialog) on the user-interface thread.
     if (!tellPage(kOpenDeviceWindowMessage, 0, name)) {
         std::lock_guard lock(mutex_);
         if (DeviceEntry* entry = cursorEntryLocked()) entry->windowAsked = false;
