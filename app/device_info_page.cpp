@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 
 #include "app/device_message_router.h"
 #include "app/main_dialog.h"
@@ -510,10 +511,13 @@ void DeviceInfoPage::onDeviceOpened(const std::wstring& name, OpenOutcome outcom
         }
         return;
     }
-    // The thread's open still needs its window (made once; an open window is shown).
-    if (outcome == OpenOutcome::Opened && manager->finishOpen(name)) {
-        manager->showDeviceDialog(name);
-        return;
+    // The thread's open still needs its window (made once; an open window is shown), under the
+    // device's name now (it may have been renamed meanwhile).
+    if (outcome == OpenOutcome::Opened) {
+        if (const std::optional<std::wstring> opened = manager->finishOpen(name)) {
+            manager->showDeviceDialog(*opened);
+            return;
+        }
     }
     messageBox(this,
                outcome == OpenOutcome::TableFull

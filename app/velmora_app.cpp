@@ -118,6 +118,10 @@ int CHarbrookControllerApp::run() {
         // The window is gone and its placement saved: a start waiting for this one runs now.
         instance.release();
     }
+    // The device manager's thread calls the ConMon link, the request queue and the HTTP-API
+    // service: it ends before they do, whoever made the manager. An open it was serving has
+    // been abandoned by the page's detach, or finds no page and abandons itself.
+    manager.stopAndJoin();
     debugPrintf("Stopping the Dante worker\n");
     services.stop();
     if (settings_.httpApi) {

@@ -41,8 +41,19 @@ void HBDeviceManager::setWindowFactory(WindowFactory factory) {
 }
 
 void HBDeviceManager::setDeviceListPage(WindowHandle page) {
-    std::lock_guard lock(mutex_);
-    page_ = page;
+    std::vector<std::wstring> unanswered;
+    {
+        std::lock_guard lock(mutex_);
+        if (page == page_) return;
+        page_ = page;
+        for (const auto& [name, entry] : entries_) {
+            if (entry.openAnswerPosted) unanswered.push_back(entry.openName);
+        }
+    }
+    // The page those answers were posted to will never handle them: the opens end here, or
+    // their entries would stay claimed for ever.
+    for (const std::wstring& name : unanswered)
+        abandonOpen(name);
 }
 
 void HBDeviceManager::setReconfirmHandler(ReconfirmHandler handler) {
@@ -136,10 +147,6 @@ bool HBDeviceManager::tellPage(unsigned message, std::intptr_t lParam, const std
     return true;
 }
 
-bool HBDeviceManager::addDevice(const DeviceIdentity& identity) {
-    return prepareOpen(identity, true) == OpenOutcome::Opened && finishOpen(identity.deviceName);
-}
-
 OpenOutcome HBDeviceManager::openDevice(const DeviceIdentity& identity) {
     // Nothing to wait for (a device that needs no subscription, or is subscribed): the window
     // is made now.
@@ -194,6 +201,7 @@ OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool ma
             registry = httpService_;
         }
         entry.opening = true;
+        entry.openName = name;
     }
     if (!wasSubscribed && !httpApi) {
         const OpenOutcome subscribed = subscribe(identity);
@@ -205,16 +213,19 @@ OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool ma
     }
     if (!device) {
         std::shared_ptr<HarbrookDevice> made = makeDevice(identity);
-        if (!made) {
+        std::unique_lock lock(mutex_);
+        // Found by the open, also when the device was renamed meanwhile; none when the open
+        // was abandoned meanwhile.
+        const auto entry = openEntryLocked(name);
+        if (!made || entry == entries_.end()) {
+            lock.unlock();
             if (!httpApi) unsubscribe(identity);
             abandonOpen(name);
             return OpenOutcome::ConnectionFailure;
         }
-        std::lock_guard lock(mutex_);
         // A venue view may have given the claimed entry its device meanwhile.
-        DeviceEntry& entry = entries_.find(name)->second;
-        if (!entry.device) entry.device = std::move(made);
-        device = entry.device;
+        if (!entry->second.device) entry->second.device = std::move(made);
+        device = entry->second.device;
     }
     if (!wasSubscribed) setDeviceStatus(*device, kSubscribed);
     // An HTTP-API model is registered before its window is made: the window's first requests
@@ -225,31 +236,55 @@ OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool ma
     return OpenOutcome::Opened;
 }
 
-bool HBDeviceManager::finishOpen(std::wstring_view deviceName) {
+std::optional<std::wstring> HBDeviceManager::finishOpen(std::wstring_view deviceName) {
     std::shared_ptr<HarbrookDevice> device;
     WindowHandle window;
     {
         std::lock_guard lock(mutex_);
-        const auto found = entries_.find(deviceName);
-        if (found == entries_.end()) return false;
+        const auto found = openEntryLocked(deviceName);
+        if (found == entries_.end()) {
+            // No open under way (one that needed no subscription ended at once): the entry's
+            // window, when it has one.
+            const auto entry = entries_.find(deviceName);
+            if (entry == entries_.end() || !entry->second.window) return std::nullopt;
+            return entry->first;
+        }
         device = found->second.device;
         window = found->second.window;
     }
     if (!window && device) window = createDeviceDialog(device.get());
     if (!window) {
         abandonOpen(deviceName);
-        return false;
+        return std::nullopt;
     }
     std::unique_lock lock(mutex_);
-    const auto found = entries_.find(deviceName);
-    if (found == entries_.end()) return false;
+    const auto found = openEntryLocked(deviceName);
+    if (found == entries_.end()) return std::nullopt;
     DeviceEntry& entry = found->second;
-    const bool madeEntry = std::exchange(entry.openMadeEntry, false);
-    entry.opening = false;
+    const bool madeEntry = entry.openMadeEntry;
+    endOpenLocked(entry);
     entry.window = window;
+    std::wstring name = found->first;
     lock.unlock();
     if (madeEntry) notifyDeviceStatus(*device, 1);
-    return true;
+    return name;
+}
+
+HBDeviceManager::EntryMap::iterator HBDeviceManager::openEntryLocked(std::wstring_view deviceName) {
+    const auto isTheOpen = [deviceName](const EntryMap::value_type& entry) {
+        return entry.second.opening && entry.second.openName == deviceName;
+    };
+    if (const auto found = entries_.find(deviceName); found != entries_.end() && isTheOpen(*found))
+        return found;
+    // Renamed while it opens: the entry moved to the device's new name.
+    return std::find_if(entries_.begin(), entries_.end(), isTheOpen);
+}
+
+void HBDeviceManager::endOpenLocked(DeviceEntry& entry) {
+    entry.opening = false;
+    entry.openMadeEntry = false;
+    entry.openAnswerPosted = false;
+    entry.openName.clear();
 }
 
 void HBDeviceManager::serveOpenRequests() {
@@ -268,6 +303,14 @@ void HBDeviceManager::serveOpenRequests() {
             std::erase_if(openRequests_, [&](const auto& asking) {
                 return asking.deviceName == identity.deviceName;
             });
+            // Marked before it is posted: a page that goes before it handles the answer
+            // abandons the open (setDeviceListPage).
+            if (outcome == OpenOutcome::Opened) {
+                if (const auto entry = openEntryLocked(identity.deviceName);
+                    entry != entries_.end()) {
+                    entry->second.openAnswerPosted = true;
+                }
+            }
         }
         // No page to make the window (it is gone): the open ends here.
         if (!tellPage(kDeviceOpenedMessage, static_cast<std::intptr_t>(outcome),
@@ -279,11 +322,10 @@ void HBDeviceManager::serveOpenRequests() {
 
 void HBDeviceManager::abandonOpen(std::wstring_view deviceName) {
     std::unique_lock lock(mutex_);
-    const auto found = entries_.find(deviceName);
+    const auto found = openEntryLocked(deviceName);
     if (found == entries_.end()) return;
     DeviceEntry& entry = found->second;
-    entry.opening = false;
-    entry.openMadeEntry = false;
+    endOpenLocked(entry);
     // An entry nobody uses and without a window goes (the walk would release it too).
     if (!entry.window && (!entry.device || entry.device->referenceCount <= 0))
         releaseLocked(lock, found);
@@ -341,8 +383,14 @@ HarbrookDevice* HBDeviceManager::acquireDevice(const DeviceIdentity& identity,
             found->second.window = window;
     }
     std::lock_guard lock(mutex_);
-    if (!hasEntry)
-        entries_.try_emplace(used.deviceName, DeviceEntry{false, used, device, window, 0, false});
+    if (!hasEntry) {
+        // Unless another thread made the entry meanwhile.
+        if (auto [made, inserted] = entries_.try_emplace(used.deviceName); inserted) {
+            made->second.identity = used;
+            made->second.device = device;
+            made->second.window = window;
+        }
+    }
     ++device->referenceCount;
     return device.get();
 }

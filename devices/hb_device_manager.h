@@ -11,21 +11,23 @@
 // factory (setWindowFactory) and the device list page's handle (setDeviceListPage), which gets
 // WM_USER+4 (open the device's window) and WM_USER+5 (a status changed: lParam 1 subscription,
 // 2 presence) carrying the device's Dante name as text, and the handler that reconfirms a
-// device with the browse (setReconfirmHandler, run on the user-interface thread). On the
-// user-interface thread the page handles them at once; the manager's thread posts them, since
-// the window joins that thread and must never find it waiting for the window.
-// Windows are kept by handle and reached through HBBaseDlg::post, so a window that is gone is
-// never touched. Subscriptions go through the ConMon link (setConMonLink), HTTP-API models are
-// registered with the HTTP-API device service (setHttpApiService).
+// device with the browse (setReconfirmHandler, run on the user-interface thread while the page
+// is there). On the user-interface thread the page handles them at once; the manager's thread posts
+// them, since the window joins that thread and must never find it waiting for the window. Windows
+// are kept by handle and reached through HBBaseDlg::post, so a window that is gone is never
+// touched. Subscriptions go through the ConMon link (setConMonLink), HTTP-API models are registered
+// with the HTTP-API device service (setHttpApiService); a release also purges the device's queued
+// requests (g_danteApi). The thread calls all three: whoever owns the manager stops its thread
+// (stopAndJoin) before any of them goes.
 //
-// Threads. add, acquire, show, hide, createDeviceDialog and updateDevicePresence run on the
-// user-interface thread (they make or touch windows); release, the finders and the counts on any
-// thread. One lock guards the map and every entry; it is never held while a message is
-// handled, a subscription waits or a window is made, so a page handling WM_USER+4 may call back.
-// The thread walks the map by name (the name of the entry it is at), never by an iterator kept
-// across ticks, so entries may come and go between its steps. Device objects are shared: a
-// step that works on a device, and any thread that found it (findEntry, findDevice), keeps it
-// alive until it is done, even when the entry is released meanwhile.
+// Threads. open, finishOpen, acquire, show, hide, createDeviceDialog and updateDevicePresence run
+// on the user-interface thread (they make or touch windows); release, the finders and the counts on
+// any thread. One lock guards the map and every entry; it is never held while a message is handled,
+// a subscription waits or a window is made, so a page handling WM_USER+4 may call back. The thread
+// walks the map by name (the name of the entry it is at), never by an iterator kept across ticks,
+// so entries may come and go between its steps. Device objects are shared: a step that works on a
+// device, and any thread that found it (findEntry, findDevice), keeps it alive until it is done,
+// even when the entry is released meanwhile.
 
 #include <atomic>
 #include <chrono>
@@ -49,7 +51,7 @@ class DnssdAPI;
 class HBBaseDlg;
 
 // Messages to the device list page.
-inline constexpr unsigned kOpenDeviceWindowMessage = WM_USER + 4;     // text: the Dante name
+inline constexpr unsigned kOpenDeviceWindowMessage = WM_USER + 4;  // text: the Dante name
 // The subscription a double click asked for has ended (text: the name; lParam: OpenOutcome).
 inline constexpr unsigned kDeviceOpenedMessage = WM_USER + 14;
 inline constexpr unsigned kDeviceStatusChangedMessage = WM_USER + 5;  // text: name; lParam:
@@ -130,6 +132,8 @@ public:
 
     // --- Seams, set at start-up ----------------------------------------------------------
     void setWindowFactory(WindowFactory factory);
+    // A change of page (none when it goes) abandons the opens whose answer the old page was
+    // posted and has not handled.
     void setDeviceListPage(WindowHandle page);
     void setReconfirmHandler(ReconfirmHandler handler);
     void setConMonLink(ConMonAPI* link);
@@ -142,20 +146,21 @@ public:
     int pendingPasses() const;
 
     // --- Entries (see the class comment for the threads) ----------------------------------
-    // Opens a device for a window: subscribes it unless it is, makes its device object and
-    // window; true when the device is subscribed and has a window. It waits for the
-    // subscription: the user-interface thread uses openDevice.
-    bool addDevice(const DeviceIdentity& identity);
     // The page's double click (user-interface thread), which never waits for the network: a
     // device that is subscribed already, a demo device and an HTTP-API model (none needs a
     // subscription) are opened at once (Opened: the page shows the window; or a failure).
     // Any other is subscribed by the manager's thread, which then posts kDeviceOpenedMessage
     // to the page (Pending); a second request for a device whose subscription is under way
     // starts none and is Pending too. The page answers an Opened message with finishOpen.
+    // An open whose answer was posted to a page that then goes (setDeviceListPage) is
+    // abandoned: nobody is left to make its window.
     OpenOutcome openDevice(const DeviceIdentity& identity);
     // Makes the window of a device the thread has opened (user-interface thread); when none can
-    // be made, the open is abandoned. True when the entry has a window.
-    bool finishOpen(std::wstring_view deviceName);
+    // be made, the open is abandoned. An open is found by the name it was asked for, also when
+    // the device was renamed meanwhile; without an open under way, the entry of that name. The
+    // entry's name now (the one to show the window under) when it has a window; none
+    // otherwise.
+    std::optional<std::wstring> finishOpen(std::wstring_view deviceName);
     // Ends an open without its window (any thread): the entry goes when nobody uses it and it
     // has no window.
     void abandonOpen(std::wstring_view deviceName);
@@ -235,6 +240,10 @@ private:
         bool resubscribe = false;
         // The thread asked the page for the window (posted) and the page has not handled it.
         bool windowAsked = false;
+        // The name the open under way was asked for (the entry's key until a rename).
+        std::wstring openName;
+        // The open's answer was posted to the page, which has not handled it yet.
+        bool openAnswerPosted = false;
     };
     using EntryMap = std::map<std::wstring, DeviceEntry, std::less<>>;
 
@@ -271,6 +280,11 @@ private:
     OpenOutcome prepareOpen(const DeviceIdentity& identity, bool maySubscribe);
     // The thread serves the opens asked for (before each step).
     void serveOpenRequests();
+    // The entry of the open under way that was asked for `deviceName` (under that name, or the
+    // one the device was renamed to since); end() when there is none. Needs mutex_.
+    EntryMap::iterator openEntryLocked(std::wstring_view deviceName);
+    // The open of the entry has ended: its marks are cleared. Needs mutex_.
+    static void endOpenLocked(DeviceEntry& entry);
     bool isReleasingLocked(std::wstring_view deviceName) const;
 
     OpenOutcome subscribe(const DeviceIdentity& identity);

@@ -11,7 +11,6 @@
 #include "settings/ansi_text.h"
 #include "settings/trace.h"
 #include "ui/devicewindow/hb_base_dlg.h"
-#include "ui/framework/ui_thread.h"
 
 namespace {
 
@@ -318,6 +317,7 @@ void HBDeviceManager::failAttempt(const char* stateName) {
     int attempts = 0;
     bool reconfirm = false;
     ReconfirmHandler reconfirmHandler;
+    WindowHandle page;
     {
         std::lock_guard lock(mutex_);
         DeviceEntry* entry = cursorEntryLocked();
@@ -335,12 +335,14 @@ void HBDeviceManager::failAttempt(const char* stateName) {
             reconfirm = true;
             entry->failedAttempts = 0;
             reconfirmHandler = reconfirm_;
+            page = page_;
         }
         attempts = entry->failedAttempts;
     }
     if (reconfirm && reconfirmHandler) {
-        // The browse is the page's, on the user-interface thread.
-        postToUi([reconfirmHandler, name] { reconfirmHandler(name); });
+        // The browse is the page's, on the user-interface thread: the handler runs only while
+        // the page is there (it may be gone before the post is served).
+        postToWindow(page, [reconfirmHandler, name](DialogCore&) { reconfirmHandler(name); });
     }
     debugPrintf("Failed, %s: %s, Attempts: %d\n", stateName, toAnsi(name).c_str(), attempts);
     if (device) setDeviceStatus(*device, kSubscriptionFailed);
@@ -361,7 +363,7 @@ void HBDeviceManager::openDialog() {
         name = *cursor_;
         entry->windowAsked = true;
     }
-    // The page makes the window (addDevice's window step) on the user-interface thread.
+    // The page makes the window (openDeviceDialog) on the user-interface thread.
     if (!tellPage(kOpenDeviceWindowMessage, 0, name)) {
         std::lock_guard lock(mutex_);
         if (DeviceEntry* entry = cursorEntryLocked()) entry->windowAsked = false;

@@ -1,7 +1,9 @@
 // The end of the process after the main window: whatever the ConMon service does, the program
 // ends at once once the main dialog has ended, also while another thread (as the device
 // manager's, or a configuration load's) waits for a subscription the service leaves unanswered
-// and the worker waits for a CONNECT to a service that hung.
+// and the worker waits for a CONNECT to a service that hung. No thread outlives the services it
+// calls: the device manager's thread, busy with a device the user opened, ends before them
+// (ThreadSanitizer, scripts/test.sh tsan, sees the order).
 
 #include <gtest/gtest.h>
 
@@ -11,12 +13,18 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/device_info_page.h"
 #include "app/main_dialog.h"
 #include "app/velmora_app.h"
 #include "app_test_support.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
+#include "models/model_factory.h"
 #include "peers/conmon/conmon_stand_in.h"
+#include "peers/harbrook/simulated_device.h"
+#include "peers/httpapi/http_api_stack.h"
+#include "settings/current_device.h"
+#include "ui/framework/message_box.h"
 
 namespace {
 
@@ -89,6 +97,89 @@ TEST_F(AppShutdownTest, TheProcessEndsAtOnceAfterTheMainWindowWhileTheServiceHan
                 std::chrono::duration<double, std::milli>(took).count());
     EXPECT_LT(took, 2500ms);
     service.stop();
+}
+
+// What the device manager's thread is doing with the device the user opened when the user
+// exits.
+enum class Busy {
+    Subscribing,      // a listed device the service does not know: its subscription waits
+    MakingTheDevice,  // a device the service serves: its device object is still being made
+};
+
+TEST_F(AppShutdownTest, TheDeviceManagersThreadEndsBeforeTheServicesItCalls) {
+    const MessageBoxHook previousHook =
+        setMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+    for (const Busy busy : {Busy::Subscribing, Busy::MakingTheDevice}) {
+        SCOPED_TRACE(busy == Busy::Subscribing ? "subscribing" : "making the device");
+        ConMonStandIn service;
+        service.start();
+        SimulatedDevice::Config served;
+        served.name = L"desk-614";
+        SimulatedDevice desk(service, served);
+        DeviceIdentity opened = desk.identity();
+        if (busy == Busy::Subscribing) {
+            opened.deviceName = L"gone-614";
+            opened.defaultName = L"gone-614";
+        }
+
+        // The manager is the caller's. Making a device object takes until the program ends:
+        // until the manager is asked to stop, or the ConMon link leaves the service (the
+        // services' stop). The step goes on then; woken by the services' stop, it outlived them.
+        std::atomic<bool> making{false};
+        std::atomic<bool> woken{false};
+        std::atomic<bool> outlivedTheServices{false};
+        HBDeviceManager* self = nullptr;
+        HBDeviceManager::Settings managerSettings;
+        if (busy == Busy::MakingTheDevice) {
+            managerSettings.makeDevice = [&](const DeviceIdentity& identity) {
+                making = true;
+                waitFor(
+                    [&] {
+                        return !self->isRunning() ||
+                               service.count(CONMON_IPC_OPCODE_DISCONNECT) > 0;
+                    },
+                    30s);
+                outlivedTheServices = self->isRunning();
+                woken = true;
+                std::unique_ptr<HarbrookDevice> device = createDeviceModel(identity);
+                g_currentDevice = nullptr;  // as the manager's own maker leaves it
+                return device;
+            };
+        }
+        HBDeviceManager manager(std::move(managerSettings));
+        self = &manager;
+
+        CHarbrookControllerApp::Settings made;
+        made.services = testServices(service.port());
+        made.services.link.subscribeTimeout = 30s;  // only the program's end ends the wait
+        made.instanceName = QStringLiteral("Velmora.AppShutdownTest.%1").arg(::getpid());
+        made.deviceManager = &manager;
+        made.httpApi = false;
+        made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+            DanteWorker& worker = dialog.services().dante->worker();
+            ASSERT_TRUE(waitUntil(
+                [&] { return worker.serviceStatus() == DanteWorker::ServiceStatus::Connected; }));
+            const std::size_t subscribes = service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+            dialog.deviceInfoPage().openDevice(opened);  // the double click on its row
+            ASSERT_TRUE(waitUntil([&] {
+                return busy == Busy::Subscribing
+                           ? service.count(CONMON_IPC_OPCODE_SUBSCRIBE) > subscribes
+                           : making.load();
+            }));
+            dialog.OnCancel();  // File > Exit
+        };
+        CHarbrookControllerApp app(std::move(made), ini);
+        EXPECT_EQ(app.run(), 0);
+        // Its thread ended within run(), before the services went, and the open it was serving
+        // ended with it.
+        if (busy == Busy::MakingTheDevice) {
+            EXPECT_TRUE(waitFor([&] { return woken.load(); }, 30s));
+        }
+        EXPECT_FALSE(outlivedTheServices);
+        EXPECT_TRUE(manager.isStartable());
+        EXPECT_EQ(manager.deviceCount(), 0u);
+    }
+    setMessageBoxHook(previousHook);
 }
 
 }  // namespace

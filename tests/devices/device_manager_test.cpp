@@ -34,12 +34,23 @@ public:
     std::atomic<int> refreshes{0};
 };
 
-// The device list page: records WM_USER+5, opens the window on WM_USER+4.
+// The device list page: records WM_USER+5, opens the window on WM_USER+4 and, as the
+// program's page does, makes and shows the window of a device the thread opened (WM_USER+14).
 class TestPage : public Dialog {
 public:
     explicit TestPage(HBDeviceManager& manager) : Dialog(kExampleDialog, nullptr) {
         setMessageHandler(kOpenDeviceWindowMessage, [&manager](const WindowMessage& message) {
             manager.openDeviceDialog(message.text);
+            return std::intptr_t{0};
+        });
+        setMessageHandler(kDeviceOpenedMessage, [this, &manager](const WindowMessage& message) {
+            if (beforeOpenAnswer) beforeOpenAnswer();
+            std::optional<std::wstring> opened;
+            if (static_cast<OpenOutcome>(message.lParam) == OpenOutcome::Opened)
+                opened = manager.finishOpen(message.text);
+            if (opened) manager.showDeviceDialog(*opened);
+            std::lock_guard lock(mutex);
+            openAnswers.emplace_back(message.text, opened.has_value());
             return std::intptr_t{0};
         });
         setMessageHandler(kDeviceStatusChangedMessage, [this](const WindowMessage& message) {
@@ -53,8 +64,22 @@ public:
         std::lock_guard lock(mutex);
         return std::count(statusMessages.begin(), statusMessages.end(), std::pair{name, which});
     }
+    // The answers to opens the page handled for the device, and whether the last one opened it.
+    std::size_t openAnswerCount(const std::wstring& name) {
+        std::lock_guard lock(mutex);
+        return std::count_if(openAnswers.begin(), openAnswers.end(),
+                             [&](const auto& answer) { return answer.first == name; });
+    }
+    bool lastOpenSucceeded(const std::wstring& name) {
+        std::lock_guard lock(mutex);
+        const auto last = std::find_if(openAnswers.rbegin(), openAnswers.rend(),
+                                       [&](const auto& answer) { return answer.first == name; });
+        return last != openAnswers.rend() && last->second;
+    }
+    std::function<void()> beforeOpenAnswer;
     std::mutex mutex;
     std::vector<std::pair<std::wstring, std::intptr_t>> statusMessages;
+    std::vector<std::pair<std::wstring, bool>> openAnswers;
 };
 
 // A venue-view model whose device the stand-in serves, and one it does not know.
@@ -83,7 +108,15 @@ protected:
             destroyWindowOf(name);
             releaseAll(name);
         }
+        if (!pageGone) page.destroyWindow();
+        processPendingEvents();
+    }
+
+    // The page goes as the program's does: its detach tells the manager, then it is destroyed.
+    void destroyPage() {
+        manager.setDeviceListPage({});
         page.destroyWindow();
+        pageGone = true;
         processPendingEvents();
     }
 
@@ -99,9 +132,23 @@ protected:
     void destroyWindowOf(const std::wstring& name) {
         if (TestWindow* window = windowOf(manager.findDialog(name))) window->destroyWindow();
     }
+    // Drops every use of the entry (bounded: an entry kept by an open that never ended stays).
     void releaseAll(const std::wstring& name) {
-        while (manager.findDevice(name) != nullptr)
+        for (int use = 0; use < 16 && manager.findDevice(name) != nullptr; ++use)
             manager.releaseDevice(name);
+    }
+
+    // Opens the device's window as the page's double click does: at once, or by the page when
+    // the thread has subscribed the device; the window is shown (a use), and the thread's pass
+    // is over. True when the window was made.
+    bool open(const DeviceIdentity& identity) {
+        const std::wstring& name = identity.deviceName;
+        const std::size_t answers = page.openAnswerCount(name);
+        const OpenOutcome outcome = manager.openDevice(identity);
+        if (outcome == OpenOutcome::Opened) return manager.showDeviceDialog(name);
+        if (outcome != OpenOutcome::Pending) return false;
+        return walkUntil([&] { return page.openAnswerCount(name) > answers; }) &&
+               walkUntil([&] { return manager.isStartable(); }) && page.lastOpenSucceeded(name);
     }
 
     // The identity of a device that is present in the network (a venue view passes it as
@@ -119,12 +166,13 @@ protected:
     WorkerStack stack;
     HBDeviceManager manager{quick()};
     TestPage& page = *new TestPage(manager);  // deletes itself once destroyed
+    bool pageGone = false;
     std::vector<int> templateIds;
 };
 
-TEST_F(DeviceManagerTest, AddDeviceSubscribesAndMakesTheWindowShowAndHideCountReferences) {
+TEST_F(DeviceManagerTest, AnOpenSubscribesAndMakesTheWindowShowAndHideCountReferences) {
     SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
-    ASSERT_TRUE(manager.addDevice(desk.identity()));
+    ASSERT_TRUE(open(desk.identity()));
     EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
     EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
     HarbrookDevice* device = manager.findDevice(L"desk-614").get();
@@ -135,14 +183,11 @@ TEST_F(DeviceManagerTest, AddDeviceSubscribesAndMakesTheWindowShowAndHideCountRe
     EXPECT_TRUE(page.received(L"desk-614", kStatusSubscription));
     EXPECT_TRUE(page.received(L"desk-614", kStatusPresence));
 
-    // Opening it again reuses device and window.
-    ASSERT_TRUE(manager.addDevice(desk.identity()));
+    // Opening it again reuses device and window; the shown window only gets the focus.
+    ASSERT_TRUE(open(desk.identity()));
     EXPECT_EQ(manager.findDevice(L"desk-614").get(), device);
     EXPECT_EQ(templateIds.size(), 1u);
-
-    EXPECT_EQ(device->referenceCount, 0);
     EXPECT_TRUE(manager.showDeviceDialog(L"desk-614"));
-    EXPECT_TRUE(manager.showDeviceDialog(L"desk-614"));  // focus only
     EXPECT_EQ(device->referenceCount, 1);
     ASSERT_TRUE(
         processEventsUntil([&] { return windowOf(manager.findDialog(L"desk-614"))->isVisible(); }));
@@ -162,7 +207,7 @@ TEST_F(DeviceManagerTest, AnUnknownDeviceIsRefusedAndLeavesNoEntryNorSubscriptio
     ghost.deviceName = L"ghost-614";
     ghost.defaultName = L"ghost-614";
     ghost.modelNumber = L"614";
-    EXPECT_FALSE(manager.addDevice(ghost));
+    EXPECT_FALSE(open(ghost));
     EXPECT_EQ(manager.deviceCount(), 0u);
     EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-614"));
     EXPECT_TRUE(manager.lastFailureMessage().empty());
@@ -176,13 +221,13 @@ TEST_F(DeviceManagerTest, AnHttpApiModelIsRegisteredWithTheHttpApiServiceInstead
     box.deviceName = L"HB 8613A Stage";
     box.defaultName = L"hb8613a-1";
     box.modelNumber = L"8613A";
-    ASSERT_TRUE(manager.addDevice(box));
+    ASSERT_TRUE(open(box));
     EXPECT_TRUE(httpService.isRegistered(L"HB 8613A Stage"));
     EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE), 0u);
     EXPECT_TRUE(manager.findDialog(L"HB 8613A Stage"));
 
     destroyWindowOf(L"HB 8613A Stage");
-    manager.releaseDevice(L"HB 8613A Stage");
+    releaseAll(L"HB 8613A Stage");
     EXPECT_FALSE(httpService.isRegistered(L"HB 8613A Stage"));
     EXPECT_EQ(manager.deviceCount(), 0u);
 }
@@ -200,21 +245,23 @@ TEST_F(DeviceManagerTest, AnOpenOverlappingTheReleaseOfItsNameLeavesTheNewEntryR
     box.deviceName = L"HB 8613A Stage";
     box.defaultName = L"hb8613a-1";
     box.modelNumber = L"8613A";
-    ASSERT_TRUE(manager.addDevice(box));
+    ASSERT_TRUE(open(box));
     destroyWindowOf(box.deviceName);
+    ASSERT_TRUE(manager.hideDeviceDialog(box.deviceName));
     DeviceRequest waiting;
     waiting.kind = GetDeviceInfoId;
     waiting.identity = box;
     waiting.device = manager.findDevice(box.deviceName).get();
+    std::optional<OpenOutcome> reopened;
     waiting.callback = [&](const std::wstring&, int, const HBMsgPacket&) {
-        manager.addDevice(box);
+        reopened = manager.openDevice(box);
     };
     httpService.queueRequest(waiting);
 
     manager.releaseDevice(box.deviceName);
-    if (!manager.findDevice(box.deviceName)) {
-        ASSERT_TRUE(manager.addDevice(box));
-    }
+    ASSERT_EQ(reopened, OpenOutcome::Pending);  // the thread opens it once the release is over
+    ASSERT_TRUE(walkUntil([&] { return page.openAnswerCount(box.deviceName) > 0; }));
+    EXPECT_TRUE(page.lastOpenSucceeded(box.deviceName));
     EXPECT_TRUE(httpService.isRegistered(box.deviceName));
 
     destroyWindowOf(box.deviceName);
@@ -232,7 +279,7 @@ TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAR
     const std::size_t subscribes = stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
 
     const DeviceIdentity last = devices.back()->identity();
-    EXPECT_FALSE(manager.addDevice(last));
+    EXPECT_FALSE(open(last));
     EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE), subscribes);  // nothing sent
     const std::wstring message = manager.lastFailureMessage();
     EXPECT_NE(message.find(L"96 entries"), std::wstring::npos) << toAnsi(message);
@@ -240,7 +287,7 @@ TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAR
     EXPECT_EQ(manager.deviceCount(), 0u);
 
     stack.link->unsubscribeDevice(devices.front()->identity());
-    EXPECT_TRUE(manager.addDevice(last));
+    EXPECT_TRUE(open(last));
     EXPECT_TRUE(manager.lastFailureMessage().empty());
 }
 
@@ -321,13 +368,69 @@ TEST_F(DeviceManagerTest, FailedSubscriptionsAreTriedAgainThenTheDeviceIsReconfi
     EXPECT_EQ(reconfirmed.size(), 1u);
 }
 
+// The page goes (the program ends) after the thread posted the answer to an open and before
+// the page handled it: nobody makes its window, so the open ends and its entry goes.
+TEST_F(DeviceManagerTest, AnOpenWhoseAnswerThePageNeverHandledEndsWhenThePageGoes) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_EQ(manager.openDevice(desk.identity()), OpenOutcome::Pending);
+    // The page serves nothing meanwhile: the thread subscribes, posts and ends its pass.
+    ASSERT_TRUE(waitFor([&] { return manager.isStartable(); }, 20s));
+    ASSERT_NE(manager.findDevice(L"desk-614"), nullptr);
+
+    destroyPage();
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+}
+
+// The list shows the device under a new name before the page handles the answer to its open:
+// the window is made and shown under the new name, and the open is over (a release of every
+// use lets the entry go).
+TEST_F(DeviceManagerTest, ADeviceRenamedWhileItOpensGetsItsWindowUnderTheNewName) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
+    HarbrookDevice* device = manager.acquireDevice(desk.identity());  // not listed yet
+    ASSERT_NE(device, nullptr);
+    DeviceIdentity renamed = desk.identity();
+    renamed.deviceName = L"stage-616";
+    page.beforeOpenAnswer = [&] { manager.updateDevicePresence({renamed}); };
+
+    ASSERT_TRUE(open(desk.identity()));
+    EXPECT_EQ(manager.findDevice(L"stage-616").get(), device);
+    EXPECT_TRUE(manager.findDialog(L"stage-616"));
+    EXPECT_TRUE(manager.findEntry(L"stage-616")->dialogShown);
+    EXPECT_EQ(device->referenceCount, 2);  // the venue view and the shown window
+
+    ASSERT_TRUE(manager.hideDeviceDialog(L"stage-616"));
+    destroyWindowOf(L"stage-616");
+    manager.releaseDevice(L"stage-616");
+    EXPECT_EQ(manager.deviceCount(), 0u);
+}
+
+// The reconfirm the walk asks for after the fourth failure is the page's: a page that went
+// before the request was served does not get it.
+TEST_F(DeviceManagerTest, AReconfirmAskedForAfterThePageWentIsDropped) {
+    std::vector<std::wstring> reconfirmed;
+    manager.setReconfirmHandler([&](const std::wstring& name) { reconfirmed.push_back(name); });
+    DeviceIdentity ghost;  // listed, unknown to the service
+    ghost.deviceName = L"ghost-616";
+    ghost.defaultName = L"ghost-616";
+    ghost.modelNumber = kVenueModel;
+    ASSERT_NE(manager.acquireDevice(ghost, ghost), nullptr);
+
+    manager.startThread();
+    // The page serves nothing while the walk fails the device four times.
+    ASSERT_TRUE(waitFor([&] { return manager.isStartable(); }, 60s));
+    destroyPage();
+    EXPECT_TRUE(reconfirmed.empty());
+}
+
 TEST_F(DeviceManagerTest, AnEntryWithoutUsersIsReleasedOrItsWindowAskedToCloseFirst) {
     SimulatedDevice& free = stack.addDevice(L"free-616", kVenueModel);
     SimulatedDevice& windowed = stack.addDevice(L"windowed-614", L"614");
+    ASSERT_TRUE(open(windowed.identity()));
+    ASSERT_TRUE(manager.hideDeviceDialog(L"windowed-614"));  // a window, hidden: no users
     HarbrookDevice* freeDevice = manager.acquireDevice(free.identity(), present(free));
     ASSERT_NE(freeDevice, nullptr);
-    freeDevice->referenceCount = 0;                       // its venue view let go
-    ASSERT_TRUE(manager.addDevice(windowed.identity()));  // a window, never shown: no users
+    freeDevice->referenceCount = 0;  // its venue view let go
     TestWindow* window = windowOf(manager.findDialog(L"windowed-614"));
     ASSERT_NE(window, nullptr);
 
@@ -370,9 +473,9 @@ TEST_F(DeviceManagerTest, AnEarlierEntryReleasedWhileTheWalkWaitsForAWindowDoesN
     SimulatedDevice& shown = stack.addDevice(L"a-614", L"614");
     SimulatedDevice& windowed = stack.addDevice(L"b-614", L"614");
     SimulatedDevice& unused = stack.addDevice(L"c-616", kVenueModel);
-    ASSERT_TRUE(manager.addDevice(shown.identity()));
-    ASSERT_TRUE(manager.showDeviceDialog(L"a-614"));      // in use
-    ASSERT_TRUE(manager.addDevice(windowed.identity()));  // a window, never shown: no users
+    ASSERT_TRUE(open(shown.identity()));  // in use
+    ASSERT_TRUE(open(windowed.identity()));
+    ASSERT_TRUE(manager.hideDeviceDialog(L"b-614"));  // a window, hidden: no users
     HarbrookDevice* unusedDevice = manager.acquireDevice(unused.identity(), present(unused));
     ASSERT_NE(unusedDevice, nullptr);
     unusedDevice->referenceCount = 0;
@@ -421,7 +524,7 @@ TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) 
 
 TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
     SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
-    ASSERT_TRUE(manager.addDevice(desk.identity()));
+    ASSERT_TRUE(open(desk.identity()));
     const WindowHandle window = manager.findDialog(L"desk-614");
     HarbrookDevice* device = manager.findDevice(L"desk-614").get();
 
@@ -448,8 +551,7 @@ TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
 // as shown, so closing it gives its use back and the device can be released.
 TEST_F(DeviceManagerTest, AShownWindowOfADeviceListedAgainStillCountsItsUse) {
     SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
-    ASSERT_TRUE(manager.addDevice(desk.identity()));
-    ASSERT_TRUE(manager.showDeviceDialog(L"desk-614"));
+    ASSERT_TRUE(open(desk.identity()));  // shown
     HarbrookDevice* device = manager.findDevice(L"desk-614").get();
     EXPECT_TRUE(manager.updateDevicePresence({}));
     EXPECT_TRUE(manager.updateDevicePresence({desk.identity()}));
@@ -589,7 +691,7 @@ protected:
     HarbrookDevice* openWindow(const std::wstring& name) {
         const auto identity = std::find_if(listed.begin(), listed.end(),
                                            [&](const auto& i) { return i.deviceName == name; });
-        if (identity == listed.end() || !manager.addDevice(*identity)) return nullptr;
+        if (identity == listed.end() || !open(*identity)) return nullptr;
         HarbrookDevice* device = manager.findDevice(name).get();
         device->localList->setInt(kLocalWindowLink, 1);
         http->service.startThread();
