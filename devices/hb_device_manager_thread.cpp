@@ -266,7 +266,13 @@ bool HBDeviceManager::subscribeEntry(std::uint16_t channelType, const DeviceIden
                         : "!! failed to subscribe to conmon status messages.\n");
     }
     setDeviceStatus(device, kSubscriptionFailed);
-    if (link != nullptr) link->unsubscribeDevice(identity);
+    // The walk ends only what it made: a keep-alive request that never went out, or that the
+    // table refused, made nothing, and a subscription of the device the link holds then is
+    // another user's (a configuration load's).
+    const bool madeNothing = channelType == CONMON_CHANNEL_TYPE_KEEPALIVE &&
+                             (outcome == ConMonAPI::SubscribeOutcome::NotStarted ||
+                              outcome == ConMonAPI::SubscribeOutcome::TableFull);
+    if (link != nullptr && !madeNothing) link->unsubscribeDevice(identity);
     return false;
 }
 

@@ -12,10 +12,10 @@
 #include "comm/httpapi/dnssd_api.h"
 #include "devices/hb_device_manager.h"
 #include "models/catalog.h"
+#include "peers/httpapi/http_api_stack.h"
 #include "res/dialogs/example_dialogs.h"
 #include "settings/ansi_text.h"
 #include "settings/hb_msg_id.h"
-#include "peers/httpapi/http_api_stack.h"
 #include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
 #include "ui/devicewindow/hb_base_dlg.h"
@@ -366,6 +366,31 @@ TEST_F(DeviceManagerTest, FailedSubscriptionsAreTriedAgainThenTheDeviceIsReconfi
     ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
     EXPECT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "ghost-616"));
     EXPECT_EQ(reconfirmed.size(), 1u);
+}
+
+// The walk's keep-alive request cannot go while the worker is held (a Domain Manager dialog's
+// hold): the walk made nothing, so it ends nothing; the subscriptions another user of the link
+// made for the device (a configuration load's) stay.
+TEST_F(DeviceManagerTest, AWalkWhoseSubscriptionNeverWentOutEndsNoOtherUsersSubscription) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
+    ASSERT_TRUE(stack.link->subscribeDevice(desk.identity()));
+    HarbrookDevice* device = manager.acquireDevice(desk.identity(), present(desk));
+    ASSERT_NE(device, nullptr);
+    const std::size_t unsubscriptions = stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
+
+    ASSERT_TRUE(stack.hold());
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] { return page.received(L"desk-616", kStatusSubscription); }));
+    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    stack.held = false;
+    // A later pass finds the device subscribed.
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] {
+        return manager.isStartable() &&
+               device->localList->getInt(kLocalSubscription) == kSubscribed;
+    })) << device->localList->getInt(kLocalSubscription);
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-616"));
 }
 
 // The page goes (the program ends) after the thread posted the answer to an open and before
