@@ -20,6 +20,7 @@
 #include "models/catalog.h"
 #include "res/dialogs/main_dialog_template.h"
 #include "tests/ui/framework/browser_probe.h"
+#include "tests/ui/framework/screenshot.h"
 #include "ui/framework/shell.h"
 
 namespace {
@@ -103,6 +104,7 @@ TEST_F(MainDialogTest, WhileClosingTheWindowSaysSoAndOpensNothing) {
     EXPECT_NE(dialog.deviceInfoPage().statusText().find(L"closing"), std::wstring::npos)
         << "status line: "
         << QString::fromStdWString(dialog.deviceInfoPage().statusText()).toStdString();
+    saveScreenshot(dialog, "main_dialog_closing");
     for (const int command : {kCmdAbout, kCmdDdmUserLogin, kCmdDanteInterfaces,
                               kCmdAppLoadConfiguration, kCmdGlobalMicKill}) {
         SCOPED_TRACE(command);
