@@ -39,7 +39,7 @@ constexpr std::uint32_t kCapabilityVenueViewMeter = 0x400;
 // link of its own.
 class NoLoadLink final : public ConfigLoadLink {
 public:
-    bool isDeviceSubscribed(const DeviceIdentity&) override { return true; }
+    std::optional<bool> checkSubscribed(const DeviceIdentity&) override { return true; }
     bool subscribeDevice(const DeviceIdentity&) override { return true; }
     void unsubscribeDevice(const DeviceIdentity&) override {}
     bool isIdle() override { return true; }

@@ -10,10 +10,6 @@ constexpr int kCheckAttempts = 2;
 
 }  // namespace
 
-std::optional<bool> ConfigLoadLink::checkSubscribed(const DeviceIdentity& identity) {
-    return isDeviceSubscribed(identity);
-}
-
 void ConfigLoadLink::startSubscription(const DeviceIdentity& identity, SubscriptionDone done) {
     std::optional<bool> subscribedAlready;
     for (int attempt = 0; attempt < kCheckAttempts && !subscribedAlready; ++attempt)
@@ -51,10 +47,6 @@ void ConMonLoadLink::startSubscription(const DeviceIdentity& identity, Subscript
         finished->store(true);
     });
     subscribing_.push_back({std::move(thread), std::move(finished)});
-}
-
-bool ConMonLoadLink::isDeviceSubscribed(const DeviceIdentity& identity) {
-    return link_.isDeviceSubscribed(identity);
 }
 
 std::optional<bool> ConMonLoadLink::checkSubscribed(const DeviceIdentity& identity) {

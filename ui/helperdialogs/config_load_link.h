@@ -23,12 +23,11 @@ public:
     virtual ~ConfigLoadLink() = default;
     // Any thread; subscribeDevice may take a few seconds. A subscription that fails leaves
     // nothing it made behind (a subscription the device had already is never its to end).
-    virtual bool isDeviceSubscribed(const DeviceIdentity& identity) = 0;
+    // Whether the device is subscribed, or nullopt when that could not be looked at (a link
+    // whose look waits for another thread may give up).
+    virtual std::optional<bool> checkSubscribed(const DeviceIdentity& identity) = 0;
     virtual bool subscribeDevice(const DeviceIdentity& identity) = 0;
     virtual void unsubscribeDevice(const DeviceIdentity& identity) = 0;
-    // Whether the device is subscribed, or nullopt when that could not be looked at (a link
-    // whose look waits for another thread may give up); the base asks isDeviceSubscribed.
-    virtual std::optional<bool> checkSubscribed(const DeviceIdentity& identity);
     enum class Subscription { Failed, Made, Held };  // Held: it was subscribed already
     // What a subscription's result is handed to; it answers whether the subscription is still
     // wanted (one made that is not is ended again).
@@ -60,7 +59,6 @@ public:
     ConMonLoadLink(const ConMonLoadLink&) = delete;
     ConMonLoadLink& operator=(const ConMonLoadLink&) = delete;
 
-    bool isDeviceSubscribed(const DeviceIdentity& identity) override;
     std::optional<bool> checkSubscribed(const DeviceIdentity& identity) override;
     // A failure after the service was asked ends what was asked; a failure before it (the
     // worker did not come to the call, the table full) has made nothing.

@@ -29,7 +29,7 @@ DeviceIdentity row(const wchar_t* name, const wchar_t* model, bool isVirtual = f
 // A link for windows that never reach the network.
 class NoLink : public ConfigLoadLink {
 public:
-    bool isDeviceSubscribed(const DeviceIdentity&) override { return false; }
+    std::optional<bool> checkSubscribed(const DeviceIdentity&) override { return false; }
     bool subscribeDevice(const DeviceIdentity&) override { return false; }
     void unsubscribeDevice(const DeviceIdentity&) override {}
     bool isIdle() override { return true; }
