@@ -47,7 +47,7 @@ void HBDeviceManager::setDeviceListPage(WindowHandle page) {
         if (page == page_) return;
         page_ = page;
         for (const auto& [name, entry] : entries_) {
-            if (entry.openAnswerPosted) unanswered.push_back(entry.openName);
+            if (entry.openAnswerPosted) unanswered.push_back(*entry.openName);
         }
     }
     // The page those answers were posted to will never handle them: the opens end here, or
@@ -188,7 +188,7 @@ OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool ma
         if (isReleasingLocked(name)) return OpenOutcome::Pending;
         auto [found, inserted] = entries_.try_emplace(name);
         DeviceEntry& entry = found->second;
-        if (!inserted && entry.opening) return OpenOutcome::Pending;
+        if (!inserted && entry.opening()) return OpenOutcome::Pending;
         device = entry.device;
         wasSubscribed = device && localValue(*device, kLocalSubscription) == kSubscribed;
         if (!maySubscribe && !wasSubscribed && !httpApi && !identity.isVirtual) {
@@ -200,7 +200,6 @@ OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool ma
             entry.openMadeEntry = true;
             registry = httpService_;
         }
-        entry.opening = true;
         entry.openName = name;
     }
     if (!wasSubscribed && !httpApi) {
@@ -272,7 +271,7 @@ std::optional<std::wstring> HBDeviceManager::finishOpen(std::wstring_view device
 
 HBDeviceManager::EntryMap::iterator HBDeviceManager::openEntryLocked(std::wstring_view deviceName) {
     const auto isTheOpen = [deviceName](const EntryMap::value_type& entry) {
-        return entry.second.opening && entry.second.openName == deviceName;
+        return entry.second.openName == deviceName;
     };
     if (const auto found = entries_.find(deviceName); found != entries_.end() && isTheOpen(*found))
         return found;
@@ -281,10 +280,9 @@ HBDeviceManager::EntryMap::iterator HBDeviceManager::openEntryLocked(std::wstrin
 }
 
 void HBDeviceManager::endOpenLocked(DeviceEntry& entry) {
-    entry.opening = false;
+    entry.openName.reset();
     entry.openMadeEntry = false;
     entry.openAnswerPosted = false;
-    entry.openName.clear();
 }
 
 void HBDeviceManager::serveOpenRequests() {
@@ -479,7 +477,7 @@ void HBDeviceManager::releaseDevice(std::wstring_view deviceName) {
         if (device->referenceCount > 0) return;
     }
     // An open under way keeps the entry; it releases the entry itself if nobody uses it then.
-    if (found->second.opening) return;
+    if (found->second.opening()) return;
     releaseLocked(lock, found);
 }
 

@@ -231,17 +231,16 @@ private:
         std::shared_ptr<HarbrookDevice> device;
         WindowHandle window;
         int failedAttempts = 0;
-        // An open is under way (its window is still to be made): the thread leaves the entry
-        // alone.
-        bool opening = false;
         // The open made the entry: when no window comes of it, the entry goes again.
         bool openMadeEntry = false;
         // The service came back: subscribe again although the entry has a window.
         bool resubscribe = false;
         // The thread asked the page for the window (posted) and the page has not handled it.
         bool windowAsked = false;
-        // The name the open under way was asked for (the entry's key until a rename).
-        std::wstring openName;
+        // While an open is under way (its window is still to be made; the thread leaves the
+        // entry alone): the name it was asked for, the entry's key until a rename.
+        std::optional<std::wstring> openName;
+        bool opening() const { return openName.has_value(); }
         // The open's answer was posted to the page, which has not handled it yet.
         bool openAnswerPosted = false;
     };

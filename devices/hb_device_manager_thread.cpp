@@ -162,7 +162,7 @@ void HBDeviceManager::checkDevice() {
         return;
     }
     const HarbrookDevice* device = entry->device.get();
-    if (entry->opening) {
+    if (entry->opening()) {
         state_ = MS_NextDevice;
     } else if (device == nullptr || device->referenceCount <= 0) {
         state_ = MS_ReleaseDevice;
@@ -186,7 +186,7 @@ void HBDeviceManager::releaseUnused() {
         resumeAfterRelease();  // released meanwhile
         return;
     }
-    if (entry->opening || (entry->device && entry->device->referenceCount > 0)) {
+    if (entry->opening() || (entry->device && entry->device->referenceCount > 0)) {
         // A user came since the check: nothing to release.
         state_ = MS_NextDevice;
         return;
@@ -214,7 +214,7 @@ void HBDeviceManager::waitReleased() {
         std::lock_guard lock(mutex_);
         const DeviceEntry* entry = cursorEntryLocked();
         if (entry != nullptr) {
-            if (entry->opening || (entry->device && entry->device->referenceCount > 0)) {
+            if (entry->opening() || (entry->device && entry->device->referenceCount > 0)) {
                 // Used again before its window closed (the window stays, only hidden).
                 state_ = MS_NextDevice;
                 return;
