@@ -96,6 +96,7 @@ void conmon_client_config_init(conmon_client_config* config, const char* name) {
     config->channel_mask = CONMON_CLIENT_DEFAULT_CHANNEL_MASK;
     config->keepalive_interval = {3, 0};
     config->connection_timeout = {10, 0};
+    config->request_timeout = {5, 0};
 }
 
 void conmon_client_config_enable_vendor_broadcast(conmon_client_config* config, int flag) {
@@ -260,6 +261,11 @@ bool conmon_client_is_remote_ready(const conmon_client* client) {
 
 unsigned conmon_client_get_free_request_slots(const conmon_client* client) {
     return client != nullptr ? conmon_request_free_count(&client->requests) : 0;
+}
+
+uint16_t conmon_client_get_lost_reason(const conmon_client* client) {
+    if (client == nullptr) return CONMON_CLIENT_LOST_NONE;
+    return client->connection->lost_reason;
 }
 
 const conmon_rx_entry* conmon_client_find_rx_entry(const conmon_client* client,

@@ -15,8 +15,9 @@
 // (conmon_client_request_id), handed back through an out-parameter and passed to the
 // response callback; it is valid until the response callback returns. At most 10 requests
 // are outstanding at a time; an eleventh gives NOBUFS and sends nothing
-// (conmon_client_get_free_request_slots tells how many more may go). The request id of a
-// request that needs no response is null.
+// (conmon_client_get_free_request_slots tells how many more may go). A request whose answer
+// does not come within the request timeout ends with TIMEDOUT, so every slot comes free within
+// a bound. The request id of a request that needs no response is null.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +70,10 @@ struct conmon_client_config {
     // no watch); the service is lost after the connection timeout without a datagram from it.
     aud_timeval keepalive_interval;  // 3 s
     aud_timeval connection_timeout;  // 10 s
+    // A request unanswered this long ends with TIMEDOUT and frees its slot (checked by the
+    // watch, so within one keepalive interval more); three such in a row on the connection
+    // mean that the service is lost ("unanswered").
+    aud_timeval request_timeout;  // 5 s
 };
 
 // A new config filled by conmon_client_config_init; null when out of memory. The
@@ -93,6 +98,18 @@ enum conmon_client_connection_state : uint16_t {
 
 // "NO_CONNECTION", "CONNECTING", "CONNECTED", "RECONNECT_PENDING"; "???" for other values.
 const char* conmon_client_connection_state_to_string(uint16_t state);
+
+// Why the connection last ended by itself (conmon_client_get_lost_reason).
+enum conmon_client_lost_reason : uint16_t {
+    CONMON_CLIENT_LOST_NONE = 0,        // not lost since the last connect
+    CONMON_CLIENT_LOST_REFUSED = 1,     // a send or read was refused: the service's port closed
+    CONMON_CLIENT_LOST_SILENT = 2,      // nothing from the service for the connection timeout
+    CONMON_CLIENT_LOST_FORGOTTEN = 3,   // the service answered "Invalid State": it does not
+                                        // know this client (it restarted)
+    CONMON_CLIENT_LOST_UNANSWERED = 4,  // three requests in a row were never answered
+};
+// "none", "refused", "silent", "forgotten", "unanswered"; "???" for other values.
+const char* conmon_client_lost_reason_to_string(uint16_t reason);
 
 // ---- Rx entries: the state of one subscription (or one entry of a full rx status list)
 
@@ -248,6 +265,8 @@ bool conmon_client_is_remote_ready(const conmon_client* client);
 // How many more requests that await a response may be made now (of 10): a request made while
 // this is 0 gives NOBUFS and sends nothing; each response that ends a request frees one.
 unsigned conmon_client_get_free_request_slots(const conmon_client* client);
+// Why the service was lost (conmon_client_lost_reason); NONE while connected or connecting.
+uint16_t conmon_client_get_lost_reason(const conmon_client* client);
 // The subscription entry with a status, this channel type, a device name equal ignoring case,
 // and port 0; null when none.
 const conmon_rx_entry* conmon_client_find_rx_entry(const conmon_client* client,

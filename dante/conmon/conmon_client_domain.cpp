@@ -292,8 +292,11 @@ void processing_pass(conmon_client_domain* domain) {
                                              message->length, id, &builder);
             if (result == AUD_SUCCESS) result = ddp_component_send(ddp_of(domain), &builder);
             if (result == AUD_SUCCESS) {
-                // The slot stays in use until the response to this request.
-                if (message->slot != nullptr) message->slot->number = id;
+                // The slot stays in use until the response to this request, or its time-out.
+                if (message->slot != nullptr) {
+                    message->slot->number = id;
+                    message->slot->since = now;
+                }
                 aud_list_remove(&message->node);
                 delete message;
             } else {

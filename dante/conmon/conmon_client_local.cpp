@@ -70,6 +70,16 @@ aud_error send_datagram(conmon_client_local* connection, size_t length) {
     return result;
 }
 
+void send_disconnect(conmon_client_local* connection) {
+    conmon_client* client = connection->client;
+    size_t length = 0;
+    if (conmon_ipc_head_only_build(client->tx_buffer, sizeof client->tx_buffer,
+                                   client->protocol_version, CONMON_IPC_OPCODE_DISCONNECT,
+                                   &length) == AUD_SUCCESS) {
+        conmon_client_local_send_no_slot(connection, length);
+    }
+}
+
 // Fills in the service's address: 127.0.0.1 port 8900 unless configured otherwise.
 aud_error pre_connect(conmon_client_local* connection) {
     conmon_client_config& config = connection->client->config;
@@ -169,6 +179,23 @@ const char* conmon_client_connection_state_to_string(uint16_t state) {
     }
 }
 
+const char* conmon_client_lost_reason_to_string(uint16_t reason) {
+    switch (reason) {
+        case CONMON_CLIENT_LOST_NONE:
+            return "none";
+        case CONMON_CLIENT_LOST_REFUSED:
+            return "refused";
+        case CONMON_CLIENT_LOST_SILENT:
+            return "silent";
+        case CONMON_CLIENT_LOST_FORGOTTEN:
+            return "forgotten";
+        case CONMON_CLIENT_LOST_UNANSWERED:
+            return "unanswered";
+        default:
+            return "???";
+    }
+}
+
 aud_error conmon_client_local_new(conmon_client* client, conmon_client_local** connection) {
     auto* made = new (std::nothrow) conmon_client_local{};
     if (made == nullptr) return AUD_ERR_NOMEMORY;
@@ -197,6 +224,8 @@ aud_error conmon_client_local_connect(conmon_client_local* connection,
                        "conmon_client_local_connect");
         return AUD_ERR_INVALIDSTATE;
     }
+    connection->lost_reason = CONMON_CLIENT_LOST_NONE;
+    connection->unanswered = 0;
     aud_error result = pre_connect(connection);
     if (result == AUD_SUCCESS) result = open_socket(connection);
     if (result == AUD_SUCCESS) result = conmon_client_local_send_connect(connection, callback);
@@ -216,12 +245,7 @@ aud_error conmon_client_local_disconnect(conmon_client_local* connection) {
     conmon_client_local_watch_stop(connection);
     if (aud_socket_is_valid(connection->socket)) {
         unwatch(connection);
-        size_t length = 0;
-        if (conmon_ipc_head_only_build(client->tx_buffer, sizeof client->tx_buffer,
-                                       client->protocol_version, CONMON_IPC_OPCODE_DISCONNECT,
-                                       &length) == AUD_SUCCESS) {
-            conmon_client_local_send_no_slot(connection, length);
-        }
+        send_disconnect(connection);
         aud_socket_close(&connection->socket);
     }
     conmon_client_reset_connection_data(client);
@@ -292,12 +316,21 @@ void conmon_client_local_set_connected(conmon_client_local* connection) {
     conmon_client_on_connection_changed(connection->client);
 }
 
-void conmon_client_local_on_service_lost(conmon_client_local* connection, const char* reason) {
+void conmon_client_local_on_service_lost(conmon_client_local* connection,
+                                         conmon_client_lost_reason reason) {
     conmon_client* client = connection->client;
     aud_log_printf(log_of(connection), AUD_LOG_ERROR, "%s: ConMon service lost (%s)\n",
-                   "conmon_client_local_on_service_lost", reason);
+                   "conmon_client_local_on_service_lost",
+                   conmon_client_lost_reason_to_string(reason));
     conmon_client_local_watch_stop(connection);
-    close_socket(connection);  // no DISCONNECT: nobody is there to read it
+    // A service that is only slow still holds this client: DISCONNECT ends its subscriptions
+    // when the service reads it, so that a new client never finds the old one's beside it. A
+    // service that refused or forgot the client holds nothing of it.
+    if (reason == CONMON_CLIENT_LOST_SILENT || reason == CONMON_CLIENT_LOST_UNANSWERED) {
+        send_disconnect(connection);
+    }
+    close_socket(connection);
+    connection->lost_reason = reason;
     conmon_client_reset_connection_data(client);
     to_state(connection, CONMON_CLIENT_NO_CONNECTION, "conmon_client_local_on_service_lost",
              "service lost");

@@ -7,8 +7,13 @@
 // the service (with the environment's event loop): every keepalive interval it sends KEEPALIVE
 // (head only, no slot; the service answers it), and it declares the service lost when nothing
 // came from the service for the connection timeout, or when a send or read on the socket was
-// refused (the service's port is closed). A lost service ends the connection like a
-// disconnect (NO_CONNECTION, reason "service lost") and is reported to the client: the
+// refused (the service's port is closed), when the service answers a request with "Invalid
+// State" (it does not know this client: it restarted between two KEEPALIVEs), or when three
+// requests in a row went unanswered for the request timeout. Time in which the event loop did
+// not run (its owner held it) is neither silence nor waiting for an answer: the watch counts
+// only time in which the loop ran. A lost service ends the connection like a disconnect
+// (NO_CONNECTION, reason "service lost"; DISCONNECT is sent when the service may still hold
+// the client, so that it ends the client's subscriptions) and is reported to the client: the
 // connection-state callback and client event 0x08 (local connection changed). Reconnecting is
 // the application's choice.
 #pragma once
@@ -33,8 +38,11 @@ struct conmon_client_local {
     // The watch on the service while CONNECTED (conmon_client_watch.cpp).
     aud_timer* watch_timer;       // recurring every keepalive interval; null without a loop
     aud_timeval last_heard;       // when the service last sent anything
+    aud_timeval last_watched;     // when the watch last ran
     bool refused;                 // a send or read was refused since the last check
     uint16_t keepalive_sequence;  // of the last KEEPALIVE sent
+    unsigned unanswered;          // requests timed out since the last answered one
+    uint16_t lost_reason;         // conmon_client_lost_reason
 };
 
 // NOMEMORY when allocation fails.
@@ -83,15 +91,19 @@ void conmon_client_local_watch_stop(conmon_client_local* connection);
 void conmon_client_local_watch_delete(conmon_client_local* connection);
 // The service sent a datagram.
 void conmon_client_local_heard(conmon_client_local* connection);
+// A response to one of the client's requests arrived: the run of unanswered ones ends.
+void conmon_client_local_answered(conmon_client_local* connection);
 // A send or read was refused while CONNECTED: the watch checks at once (on the loop's next
 // step, outside the caller's call).
 void conmon_client_local_refused(conmon_client_local* connection);
 // Whether a response is the answer to the last KEEPALIVE.
 bool conmon_client_local_is_keepalive_response(const conmon_client_local* connection,
                                                uint16_t opcode, uint16_t sequence);
-// Ends the connection after the service was lost (conmon_client_local.cpp): the socket is
-// closed, the connection data reset, the state NO_CONNECTION, and the client told.
-void conmon_client_local_on_service_lost(conmon_client_local* connection, const char* reason);
+// Ends the connection after the service was lost (conmon_client_local.cpp): DISCONNECT when
+// the service may still hold the client (silent, unanswered), the socket closed, the
+// connection data reset, the state NO_CONNECTION, and the client told.
+void conmon_client_local_on_service_lost(conmon_client_local* connection,
+                                         conmon_client_lost_reason reason);
 
 // Reads one datagram from the socket and processes it; without an event loop it then also
 // reads the channel sockets. INTERRUPTED is returned; other failures are logged.

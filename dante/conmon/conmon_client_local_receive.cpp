@@ -86,6 +86,35 @@ void on_response(conmon_client* client, conmon_request_slot* slot, const uint8_t
     }
 }
 
+// A response: to its request slot, or (a KEEPALIVE's, or one nobody awaits) logged.
+void handle_response(conmon_client* client, const uint8_t* datagram, size_t size) {
+    aud_log* log = conmon_client_log(client);
+    uint16_t kind = conmon_ipc_get_status_kind(datagram);
+    uint16_t sequence = conmon_ipc_get_sequence(datagram);
+    uint16_t opcode = conmon_ipc_get_opcode(datagram);
+    // A request from the service is no answer to any of ours: it must not end one.
+    conmon_request_slot* slot =
+        kind == CONMON_IPC_STATUS_REQUEST ? nullptr : find_slot(client, sequence);
+    if (slot == nullptr) {
+        if (conmon_client_local_is_keepalive_response(client->connection, opcode, sequence)) {
+            aud_log_printf(log, AUD_LOG_VERBOSE, "%s: Got a keepalive response\n", PROCESS_STEP);
+        } else {
+            aud_log_printf(log, AUD_LOG_INFO, "%s: Unhandled response seqnum=0x%04x opcode=0x%04x",
+                           PROCESS_STEP, sequence, opcode);
+        }
+        return;
+    }
+    conmon_client_local_answered(client->connection);
+    if (slot->opcode != opcode) {
+        aud_log_printf(log, AUD_LOG_ERROR,
+                       "%s: Response seqnum=0x%04x has opcode 0x%04x, expected 0x%04x",
+                       PROCESS_STEP, sequence, opcode, slot->opcode);
+        conmon_request_end(client, slot, AUD_ERR_INVALIDDATA);
+        return;
+    }
+    on_response(client, slot, datagram, size);
+}
+
 }  // namespace
 
 aud_error conmon_client_process_local_message(conmon_client* client, const uint8_t* datagram,
@@ -103,28 +132,14 @@ aud_error conmon_client_process_local_message(conmon_client* client, const uint8
         conmon_client_handle_local_event_message(client, datagram, size);
         return AUD_SUCCESS;
     }
-    uint16_t sequence = conmon_ipc_get_sequence(datagram);
-    uint16_t opcode = conmon_ipc_get_opcode(datagram);
-    // A request from the service is no answer to any of ours: it must not end one.
-    conmon_request_slot* slot =
-        kind == CONMON_IPC_STATUS_REQUEST ? nullptr : find_slot(client, sequence);
-    if (slot == nullptr) {
-        if (conmon_client_local_is_keepalive_response(client->connection, opcode, sequence)) {
-            aud_log_printf(log, AUD_LOG_VERBOSE, "%s: Got a keepalive response\n", PROCESS_STEP);
-        } else {
-            aud_log_printf(log, AUD_LOG_INFO, "%s: Unhandled response seqnum=0x%04x opcode=0x%04x",
-                           PROCESS_STEP, sequence, opcode);
-        }
-        return AUD_SUCCESS;
+    handle_response(client, datagram, size);
+    // "Invalid State" to a request of a connected client (a KEEPALIVE's too): the service does
+    // not know the client (it restarted since the connect), so nothing the client asks will be
+    // done. The request, if any, has ended with INVALIDSTATE above.
+    if (kind == CONMON_IPC_STATUS_INVALID_STATE &&
+        client->connection->state == CONMON_CLIENT_CONNECTED) {
+        conmon_client_local_on_service_lost(client->connection, CONMON_CLIENT_LOST_FORGOTTEN);
     }
-    if (slot->opcode != opcode) {
-        aud_log_printf(log, AUD_LOG_ERROR,
-                       "%s: Response seqnum=0x%04x has opcode 0x%04x, expected 0x%04x",
-                       PROCESS_STEP, sequence, opcode, slot->opcode);
-        conmon_request_end(client, slot, AUD_ERR_INVALIDDATA);
-        return AUD_SUCCESS;
-    }
-    on_response(client, slot, datagram, size);
     return AUD_SUCCESS;
 }
 

@@ -1,6 +1,8 @@
 // The watch on the ConMon service while the connection is CONNECTED: a KEEPALIVE every
-// keepalive interval, and the service declared lost after the connection timeout without a
-// datagram from it, or at once after a refused send or read.
+// keepalive interval; the service declared lost after the connection timeout without a
+// datagram from it, at once after a refused send or read, or when requests keep going
+// unanswered; every request unanswered for the request timeout ended. Only time in which the
+// event loop ran counts: a hold of the loop by its owner reads nothing, so it is not silence.
 #include "dante/conmon/conmon_client_internal.h"
 #include "dante/conmon/conmon_client_local.h"
 #include "dante/conmon/conmon_ipc_requests.h"
@@ -25,22 +27,64 @@ void send_keepalive(conmon_client_local* connection) {
     conmon_client_local_send_no_slot(connection, length);
 }
 
+// Requests in a row that time out before the service is taken as lost.
+constexpr unsigned UNANSWERED_LIMIT = 3;
+
+// The watch runs every keepalive interval; a turn that comes more than one interval late
+// means the loop was held (or starved) for the excess. Nothing was read then, so the excess
+// counts neither as the service's silence nor against the requests awaiting answers.
+void credit_hold(conmon_client_local* connection, const aud_timeval& now) {
+    const aud_timeval& interval = connection->client->config.keepalive_interval;
+    const aud_timeval gap = aud_timeval_sub(now, connection->last_watched);
+    connection->last_watched = now;
+    if (aud_timeval_compare(gap, aud_timeval_add(interval, interval)) <= 0) return;
+    const aud_timeval held = aud_timeval_sub(gap, interval);
+    connection->last_heard = aud_timeval_add(connection->last_heard, held);
+    if (aud_timeval_compare(connection->last_heard, now) > 0) connection->last_heard = now;
+    conmon_request_credit(&connection->client->requests, held);
+    aud_log_printf(conmon_client_log(connection->client), AUD_LOG_INFO,
+                   "%s: the loop was held for %ld ms: not counted as silence\n",
+                   "conmon_client_local_watch",
+                   static_cast<long>(held.tv_sec) * 1000 + static_cast<long>(held.tv_usec) / 1000);
+}
+
+// Ends the requests unanswered for the request timeout; true when that many in a row mean the
+// service is lost (it was then declared so).
+bool expire_requests(conmon_client_local* connection, const aud_timeval& now) {
+    conmon_client* client = connection->client;
+    if (!positive(client->config.request_timeout)) return false;
+    const unsigned expired =
+        conmon_request_expire(client, &client->requests, now, client->config.request_timeout);
+    if (expired == 0) return false;
+    aud_log_printf(conmon_client_log(client), AUD_LOG_WARNING,
+                   "%s: %u request(s) unanswered: ended with a time-out\n",
+                   "conmon_client_local_watch", expired);
+    // A response callback may have ended the connection meanwhile.
+    if (connection->state != CONMON_CLIENT_CONNECTED) return true;
+    connection->unanswered += expired;
+    if (connection->unanswered < UNANSWERED_LIMIT) return false;
+    conmon_client_local_on_service_lost(connection, CONMON_CLIENT_LOST_UNANSWERED);
+    return true;
+}
+
 void watch_fired(int, aud_timer* timer) {
     auto* connection = static_cast<conmon_client_local*>(aud_timer_get_context(timer));
     if (connection->state != CONMON_CLIENT_CONNECTED) return;
     const conmon_client_config& config = connection->client->config;
     if (connection->refused) {
-        conmon_client_local_on_service_lost(connection, "refused");
+        conmon_client_local_on_service_lost(connection, CONMON_CLIENT_LOST_REFUSED);
         return;
     }
     aud_timeval now{};
     aud_time_now(&now);
+    credit_hold(connection, now);
     if (positive(config.connection_timeout) &&
         aud_timeval_compare(aud_timeval_sub(now, connection->last_heard),
                             config.connection_timeout) >= 0) {
-        conmon_client_local_on_service_lost(connection, "silent");
+        conmon_client_local_on_service_lost(connection, CONMON_CLIENT_LOST_SILENT);
         return;
     }
+    if (expire_requests(connection, now)) return;
     send_keepalive(connection);
 }
 
@@ -48,7 +92,9 @@ void watch_fired(int, aud_timer* timer) {
 
 void conmon_client_local_watch_start(conmon_client_local* connection) {
     connection->refused = false;
+    connection->unanswered = 0;
     aud_time_now(&connection->last_heard);
+    connection->last_watched = connection->last_heard;
     const aud_timeval& interval = connection->client->config.keepalive_interval;
     aud_event_loop* loop = aud_env_get_event_loop(connection->env);
     if (loop == nullptr || !positive(interval)) return;
@@ -74,6 +120,10 @@ void conmon_client_local_watch_delete(conmon_client_local* connection) {
 
 void conmon_client_local_heard(conmon_client_local* connection) {
     aud_time_now(&connection->last_heard);
+}
+
+void conmon_client_local_answered(conmon_client_local* connection) {
+    connection->unanswered = 0;
 }
 
 void conmon_client_local_refused(conmon_client_local* connection) {

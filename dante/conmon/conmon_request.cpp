@@ -17,6 +17,7 @@ void conmon_request_claim(conmon_request_table* table, conmon_request_slot* slot
     slot->in_use = true;
     slot->kind = kind;
     slot->serial = ++table->serial;
+    aud_time_now(&slot->since);
 }
 
 void conmon_request_free(conmon_request_slot* slot) {
@@ -57,5 +58,23 @@ void conmon_request_end(conmon_client* client, conmon_request_slot* slot, aud_er
 void conmon_request_drop_all(conmon_request_table* table, uint8_t kind) {
     for (conmon_request_slot& slot : table->slots) {
         if (slot.in_use && slot.kind == kind) conmon_request_free(&slot);
+    }
+}
+
+unsigned conmon_request_expire(conmon_client* client, conmon_request_table* table,
+                               const aud_timeval& now, const aud_timeval& timeout) {
+    unsigned local = 0;
+    for (conmon_request_slot& slot : table->slots) {
+        if (!slot.in_use || (slot.kind == CONMON_REQUEST_DOMAIN && slot.number == 0)) continue;
+        if (aud_timeval_compare(aud_timeval_sub(now, slot.since), timeout) < 0) continue;
+        if (slot.kind == CONMON_REQUEST_LOCAL) ++local;
+        conmon_request_end(client, &slot, AUD_ERR_TIMEDOUT);
+    }
+    return local;
+}
+
+void conmon_request_credit(conmon_request_table* table, const aud_timeval& held) {
+    for (conmon_request_slot& slot : table->slots) {
+        if (slot.in_use) slot.since = aud_timeval_add(slot.since, held);
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dante/conmon/conmon_client.h"
+#include "dante/runtime/aud_time.h"
 
 enum conmon_request_kind : uint8_t {
     CONMON_REQUEST_LOCAL = 0,   // sent over the local IPC connection
@@ -21,7 +22,8 @@ struct conmon_request_slot {
     uint16_t number;
     uint16_t opcode;  // local requests only
     conmon_client_response_fn callback;
-    uint32_t serial;  // tells a slot's requests apart across reuse
+    uint32_t serial;    // tells a slot's requests apart across reuse
+    aud_timeval since;  // when its request went out (a domain request queued: when taken)
 };
 
 inline constexpr unsigned CONMON_REQUEST_SLOT_COUNT = 10;
@@ -52,3 +54,11 @@ bool conmon_request_is_pending(const conmon_request_table* table, const conmon_r
 void conmon_request_end(conmon_client* client, conmon_request_slot* slot, aud_error result);
 // Frees every in-use slot of the kind without running its callback.
 void conmon_request_drop_all(conmon_request_table* table, uint8_t kind);
+// Ends with TIMEDOUT every request that went out `timeout` or more before `now` and is still
+// unanswered (a domain request still queued, number 0, is its queue's to end), so that no
+// answer that never comes holds a slot for ever. Returns how many local requests ended so.
+unsigned conmon_request_expire(conmon_client* client, conmon_request_table* table,
+                               const aud_timeval& now, const aud_timeval& timeout);
+// Moves the sending time of every in-use slot `held` later: time in which nothing read the
+// service's answers does not count against them.
+void conmon_request_credit(conmon_request_table* table, const aud_timeval& held);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "dante/conmon/conmon_ipc_requests.h"
 #include "peers/loopback_udp.h"
@@ -133,13 +134,14 @@ TEST_F(ConMonConnectTest, ARefusedConnectStaysConnecting) {
 }
 
 // The watch on the service, with short intervals: a KEEPALIVE every 20 ms, lost after 200 ms
-// of silence.
+// of silence, a request unanswered for 100 ms ended.
 class ConMonWatchTest : public ConMonClientFixture {
 protected:
     void connectWatched() {
         makeClient([](conmon_client_config& config) {
             config.keepalive_interval = {0, 20000};
             config.connection_timeout = {0, 200000};
+            config.request_timeout = {0, 100000};
         });
         stateCallbacks = 0;
         conmon_client_set_connection_state_callback(client,
@@ -200,8 +202,72 @@ TEST_F(ConMonWatchTest, AServiceThatFellSilentIsReportedLost) {
     // cannot have heard before the service sent it.
     EXPECT_GE(std::chrono::steady_clock::now() - standIn->lastSentAt(),
               std::chrono::milliseconds(200));
-    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_DISCONNECT), 0u);
+    // A hung service may come back holding the client: it is told to end it.
+    standIn->step(0);
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_DISCONNECT), 1u);
 }
+
+// A service that restarted between two KEEPALIVEs answers the next one "Invalid State": it
+// no longer knows the client, so nothing the client asks is done.
+TEST_F(ConMonWatchTest, AServiceThatForgotTheClientIsReportedLost) {
+    connectWatched();
+    standIn->scriptFault(CONMON_IPC_OPCODE_KEEPALIVE,
+                         {Fault::Kind::ErrorStatus, CONMON_IPC_STATUS_INVALID_STATE});
+    ASSERT_TRUE(runUntil([&] { return lost(); }));
+    expectReported("forgotten");
+    EXPECT_EQ(conmon_client_get_lost_reason(client), CONMON_CLIENT_LOST_FORGOTTEN);
+}
+
+// The loop not run for longer than the connection timeout (its owner held it): nothing was
+// read meanwhile, so it is no silence of the service's; the watch goes on and the service,
+// which answers, is kept.
+TEST_F(ConMonWatchTest, ALoopHeldLongerThanTheTimeoutIsNotSilence) {
+    connectWatched();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const size_t keepalives = standIn->count(CONMON_IPC_OPCODE_KEEPALIVE);
+    ASSERT_TRUE(runUntil(
+        [&] { return lost() || standIn->count(CONMON_IPC_OPCODE_KEEPALIVE) >= keepalives + 3; }));
+    EXPECT_FALSE(lost());
+    EXPECT_EQ(stateCallbacks, 0);
+    EXPECT_TRUE(logged("not counted as silence"));
+}
+
+// Requests whose answers never come give their slots back with TIMEDOUT; one such is not a
+// loss, three in a row are, and the service, which may still hold the client, is told.
+struct UnansweredCase {
+    int unanswered;
+    bool lost;
+};
+
+class ConMonUnansweredTest : public ConMonWatchTest,
+                             public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(ConMonUnansweredTest, UnansweredRequestsFreeTheirSlots) {
+    connectWatched();
+    responses.clear();  // the connect's
+    for (int i = 0; i < GetParam().unanswered; ++i) {
+        standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::Silent});
+        ASSERT_EQ(conmon_client_register_control_messages(client, onResponse, nullptr, onControl),
+                  AUD_SUCCESS);
+    }
+    ASSERT_TRUE(
+        runUntil([&] { return responses.size() == size_t(GetParam().unanswered); }, kPatientSteps));
+    for (const Response& response : responses)
+        EXPECT_EQ(response.result, AUD_ERR_TIMEDOUT);
+    if (!GetParam().lost) {
+        EXPECT_EQ(conmon_client_get_free_request_slots(client), 10u);
+        settle();
+        EXPECT_FALSE(lost());
+        return;
+    }
+    ASSERT_TRUE(runUntil([&] { return lost(); }));
+    expectReported("unanswered");
+    standIn->step(0);
+    EXPECT_EQ(standIn->count(CONMON_IPC_OPCODE_DISCONNECT), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ConMonUnansweredTest,
+                         ::testing::Values(UnansweredCase{1, false}, UnansweredCase{3, true}));
 
 TEST_F(ConMonConnectTest, DisconnectWhileConnectingDropsTheConnectCallback) {
     makeClient();
@@ -279,16 +345,18 @@ TEST_F(ConMonRequestTest, ErrorStatusesEndRequestsWithTheirErrors) {
         {CONMON_IPC_STATUS_INTERNAL_ERROR, AUD_ERR_SYSTEM},
         {CONMON_IPC_STATUS_NOT_SUPPORTED, AUD_ERR_NOTSUPPORTED},
         {CONMON_IPC_STATUS_TIMEOUT, AUD_ERR_TIMEDOUT},
-        {CONMON_IPC_STATUS_INVALID_STATE, AUD_ERR_INVALIDSTATE},
         {CONMON_IPC_STATUS_NO_BUFFERS, AUD_ERR_NOBUFS},
         {CONMON_IPC_STATUS_NOT_FOUND, AUD_ERR_NOTFOUND},
         {0x0FF, AUD_ERR_SYSTEM},  // no row: SYSTEM
+        // Last: the service does not know the client, which ends the connection too.
+        {CONMON_IPC_STATUS_INVALID_STATE, AUD_ERR_INVALIDSTATE},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.status);
         standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::ErrorStatus, c.status});
         EXPECT_EQ(resultOf(registerControl()), c.expected);
     }
+    EXPECT_EQ(conmon_client_get_lost_reason(client), CONMON_CLIENT_LOST_FORGOTTEN);
 }
 
 TEST_F(ConMonRequestTest, AResponseWithAnotherOpcodeEndsTheRequestWithInvalidData) {
