@@ -188,6 +188,7 @@ void DanteWorker::turn() {
         if (!link_.isMessageInFlight() && !api_.requestQueue.empty()) api_.dispatchRequest();
         if (link_.isMessageInFlight()) link_.checkReplyTimeout();
         link_.checkQuietWindow();
+        link_.retryRegistrations();
     }
     if (interfacesChanged_) {
         refreshBrowseNetworks();

@@ -1,5 +1,7 @@
 // DanteWorker: the ConMon link on the worker: starting it, noticing that the ConMon service
 // went away, and bringing the link back when the service returns.
+#include <string>
+
 #include "comm/conmon/link_trace.h"
 #include "settings/trace.h"
 #include "worker/dante_worker.h"
@@ -60,10 +62,18 @@ void DanteWorker::serviceGone(ServiceStatus status, const char* why) {
 }
 
 void DanteWorker::watchService() {
-    // The link watches the service (its KEEPALIVEs, silence, a refused send or read).
+    // The link watches the service (its KEEPALIVEs, silence, a refused send or read, an answer
+    // that it does not know the client, requests left unanswered).
     conmon_client* client = link_.client();
     if (client == nullptr || link_.isServiceLost() ||
         conmon_client_get_connection_state(client) != CONMON_CLIENT_CONNECTED) {
-        serviceGone(ServiceStatus::Lost, "the link lost its connection");
+        const std::uint16_t reason = link_.serviceLostReason();
+        const std::string why = std::string("the link lost its connection: ") +
+                                conmon_client_lost_reason_to_string(reason);
+        serviceGone(ServiceStatus::Lost, why.c_str());
+        // A service that answered is there: it restarted and forgot this client, or it left
+        // requests unanswered. Connecting again at once brings the devices back soonest.
+        if (reason == CONMON_CLIENT_LOST_FORGOTTEN || reason == CONMON_CLIENT_LOST_UNANSWERED)
+            nextReconnect_ = Clock::now();
     }
 }

@@ -58,6 +58,7 @@ void ConMonAPI::resetState() {
     keepAliveResult_ = false;
     statusResult_ = false;
     serviceLost_ = false;
+    lostReason_ = CONMON_CLIENT_LOST_NONE;
     requestId_ = nullptr;
 }
 
@@ -95,6 +96,7 @@ aud_error ConMonAPI::Start(dapi_handle* root) {
         config_->server_address.sin.sin_port = htons(settings_.serverPort);
     config_->keepalive_interval = toTimeval(settings_.serviceKeepAlive);
     config_->connection_timeout = toTimeval(settings_.serviceTimeout);
+    config_->request_timeout = toTimeval(settings_.requestTimeout);
 
     conmon_client* client = nullptr;
     aud_error result = conmon_client_new(root, config_, &client);
@@ -192,45 +194,62 @@ void ConMonAPI::close() {
 // ---- Registrations -------------------------------------------------------------------------
 
 void ConMonAPI::registerControl() {
-    if (controlRequested_.exchange(true)) return;
+    if (controlRegistered_ || controlRequested_.exchange(true)) return;
     const aud_error result = conmon_client_register_control_messages(
         client_, conmon_cb_reg_control, &requestId_, vendor_client_handle_control_message);
     if (result != AUD_SUCCESS) {
         std::fprintf(stderr, "Error registering (request): %s\n", errorName(result));
+        controlRequested_ = false;
     }
 }
 
 void ConMonAPI::registerStatusMonitoring() {
-    if (statusRequested_.exchange(true)) return;
+    if (statusRegistered_ || statusRequested_.exchange(true)) return;
     const aud_error result = conmon_client_register_monitoring_messages(
         client_, conmon_cb_reg_monitoring, &requestId_, CONMON_CHANNEL_TYPE_STATUS,
         CONMON_DIRECTION_OTHER_DEVICES, handle_status_message);
     if (result != AUD_SUCCESS) {
         debugPrintf("!! failed to register to conmon monitoring messages %s (%d)\n",
                     errorName(result), result);
+        statusRequested_ = false;
     }
+}
+
+void ConMonAPI::retryRegistrations() {
+    conmon_client* client = client_;
+    if (client == nullptr || (controlRegistered_ && statusRegistered_)) return;
+    // A service that keeps refusing is asked once a second, not at every turn.
+    const TimePoint at = now();
+    if (at < nextRegistrationRetry_) return;
+    nextRegistrationRetry_ = at + kRegistrationRetryInterval;
+    if (conmon_client_is_local_ready(client)) registerControl();
+    if (conmon_client_is_remote_ready(client)) registerStatusMonitoring();
 }
 
 void ConMonAPI::conmon_cb_reg_control(conmon_client* client, conmon_client_request_id,
                                       aud_error result) {
-    self(client)->resumeQueuedCalls();
+    ConMonAPI* link = self(client);
+    link->resumeQueuedCalls();
     if (result == AUD_SUCCESS) {
         debugPrintf("Conmon control registration successful\n");
-        self(client)->controlRegistered_ = true;
+        link->controlRegistered_ = true;
     } else {
         debugPrintf("!! failed to subscribe to conmon status channel\n");
+        link->controlRequested_ = false;  // asked again on the worker's next turn
     }
 }
 
 void ConMonAPI::conmon_cb_reg_monitoring(conmon_client* client, conmon_client_request_id,
                                          aud_error result) {
-    self(client)->resumeQueuedCalls();
+    ConMonAPI* link = self(client);
+    link->resumeQueuedCalls();
     debugPrintf("conmon_cb_reg_monitoring: ");
     if (result == AUD_SUCCESS) {
         debugPrintf("Conmon status registration successful\n");
-        self(client)->statusRegistered_ = true;
+        link->statusRegistered_ = true;
     } else {
         debugPrintf("!! failed to subscribe to conmon status channel\n");
+        link->statusRequested_ = false;  // asked again on the worker's next turn
     }
 }
 
@@ -243,6 +262,7 @@ void ConMonAPI::handle_client_event(const conmon_client_event* event) {
             link->registerControl();
         } else {
             link->controlRequested_ = false;
+            link->controlRegistered_ = false;
         }
     }
     if ((event->flags & CONMON_CLIENT_EVENT_REMOTE_READY_CHANGED) != 0) {
@@ -250,6 +270,7 @@ void ConMonAPI::handle_client_event(const conmon_client_event* event) {
             link->registerStatusMonitoring();
         } else {
             link->statusRequested_ = false;
+            link->statusRegistered_ = false;
         }
     }
 }
@@ -284,7 +305,9 @@ void ConMonAPI::handle_connection_state_changed(conmon_client* client) {
     // disconnects are not reported).
     if (conmon_client_get_connection_state(client) != CONMON_CLIENT_NO_CONNECTION) return;
     ConMonAPI* link = self(client);
-    debugPrintf("!! ConMon service lost\n");
+    link->lostReason_ = conmon_client_get_lost_reason(client);
+    debugPrintf("!! ConMon service lost (%s)\n",
+                conmon_client_lost_reason_to_string(link->lostReason_));
     link->serviceLost_ = true;
     link->abandonMessageInFlight();
     if (const std::function<void()>& lost = link->serviceLostCallback_) lost();

@@ -80,6 +80,7 @@ public:
         std::chrono::milliseconds subscribeTimeout{4000};     // per subscription result
         std::chrono::milliseconds serviceKeepAlive{3000};     // KEEPALIVE to the service
         std::chrono::milliseconds serviceTimeout{10000};      // silence: the service is lost
+        std::chrono::milliseconds requestTimeout{5000};       // a library request left unanswered
         int sendQueueFullRetries = 3;  // resends of a message the library's full queue refused
         LinkClock clock;               // none: the steady clock
     };
@@ -117,12 +118,18 @@ public:
     // holds for the rest of the link's life. Any thread; unsubscriptions are not affected.
     void abandonWaits();
     bool waitsAbandoned() const { return abandoned_; }
-    // Whether the ConMon service was lost since Start: a send or read refused, or nothing
-    // from the service for serviceTimeout (the client sends it a KEEPALIVE every
-    // serviceKeepAlive). The client is then disconnected and the message in flight was
-    // abandoned (its callback got the time-out reply); requests end as time-outs until the
-    // worker reconnects: close() then Start() again. Cleared by Start.
+    // Whether the ConMon service was lost since Start: a send or read refused, nothing from the
+    // service for serviceTimeout of time in which the worker stepped the library (the client
+    // sends it a KEEPALIVE every serviceKeepAlive; a pause of the worker is not silence), an
+    // answer saying that the service does not know the client (it restarted), or requests
+    // that keep going unanswered. The client is then disconnected (told so when the service
+    // may still hold it, so that its subscriptions end) and the message in flight was
+    // abandoned (its callback got the time-out reply); a subscription's wait ends; requests
+    // end as time-outs until the worker reconnects: close() then Start() again. Cleared by
+    // Start.
     bool isServiceLost() const { return serviceLost_; }
+    // Why the service was lost (conmon_client_lost_reason; NONE while it is not).
+    std::uint16_t serviceLostReason() const { return lostReason_; }
     // Called on the worker when the service is lost (after the flag is set). Set before Start.
     void setServiceLostCallback(std::function<void()> callback);
     conmon_client* client() const { return client_; }
@@ -136,6 +143,9 @@ public:
     void checkReplyTimeout();
     // Ends the quiet window once its deadline has passed.
     void checkQuietWindow();
+    // Asks again for a registration (control messages, status monitoring) that the library or
+    // the service refused after a ready change, while the client is ready for it.
+    void retryRegistrations();
     bool isQuietWindowActive() const { return quietActive_; }
 
     // --- DeviceMessageLink (the dispatcher, on the worker) ----------------------------------
@@ -351,6 +361,7 @@ private:
     std::function<void()> networksChanged_;
     std::function<void()> serviceLostCallback_;
     std::atomic<bool> serviceLost_{false};
+    std::atomic<std::uint16_t> lostReason_{CONMON_CLIENT_LOST_NONE};
     std::atomic<bool> abandoned_{false};  // abandonWaits()
 
     // Start and registrations.
@@ -359,6 +370,8 @@ private:
     std::atomic<bool> statusRegistered_{false};
     std::atomic<bool> controlRequested_{false};
     std::atomic<bool> statusRequested_{false};
+    static constexpr std::chrono::seconds kRegistrationRetryInterval{1};
+    TimePoint nextRegistrationRetry_{};  // worker only
 
     // The transaction.
     mutable std::mutex txMutex_;

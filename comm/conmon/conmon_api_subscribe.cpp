@@ -214,6 +214,11 @@ aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<
             result = AUD_ERR_INTERRUPTED;
             break;
         }
+        // The service's answer cannot come on a connection that is gone.
+        if (serviceLost_) {
+            result = AUD_ERR_NOTCONN;
+            break;
+        }
         if (now() >= deadline) {
             result = AUD_ERR_TIMEDOUT;
             break;

@@ -82,7 +82,10 @@ TEST_F(AppShutdownTest, TheProcessEndsAtOnceAfterTheMainWindowWhileTheServiceHan
             if (!waitUntil(subscribed)) return false;
             service.setSilent(true);
             if (!status(DanteWorker::ServiceStatus::Lost)) return false;
-            return waitUntil(more(CONMON_IPC_OPCODE_CONNECT)) && !subscriberEnded;
+            // The subscription's wait ended with the connection; the worker now waits for the
+            // CONNECT of its reconnect, which the hung service leaves unanswered.
+            return waitUntil(more(CONMON_IPC_OPCODE_CONNECT)) &&
+                   waitUntil([&] { return subscriberEnded.load(); });
         };
         EXPECT_TRUE(scene());
         closed = Clock::now();

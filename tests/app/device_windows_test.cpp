@@ -186,6 +186,38 @@ TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
     EXPECT_TRUE(dialog->serviceStatusText().empty());
 }
 
+// The service restarted at once, between two KEEPALIVEs, so nothing sent was refused: it no
+// longer knows the program, and says so to the next KEEPALIVE. The program connects again and
+// the open window's device is subscribed again.
+TEST_F(DeviceWindowsTest, AnOpenWindowResumesAfterAQuickRestartOfTheConMonService) {
+    SimulatedNetwork network(L"stage-611");
+    DanteServices::Settings settings = testServices(network.service.port());
+    settings.link.serviceKeepAlive = std::chrono::milliseconds(200);
+    DanteServices services(settings);
+    ASSERT_TRUE(services.start());
+    HBBaseDlg* window = openStage611(services);
+    ASSERT_NE(window, nullptr);
+    HarbrookDevice& device = *window->device;
+    const auto linked = [&] { return device.localList->getInt(kLocalWindowLink) == 1; };
+    ASSERT_TRUE(waitUntil(linked, std::chrono::seconds(10)));
+
+    const std::size_t reads = network.device->receivedCount(GetAllDeviceSettingsId);
+    network.service.shutDown();
+    ASSERT_TRUE(network.service.restart());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return network.service.clientCount() == 1 &&
+                   network.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611") &&
+                   network.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "stage-611");
+        },
+        std::chrono::seconds(10)));
+    // The window read the device afresh and is linked.
+    EXPECT_TRUE(waitUntil(
+        [&] { return network.device->receivedCount(GetAllDeviceSettingsId) > reads && linked(); },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(manager.findDialog(L"stage-611"), window->handle());
+}
+
 // A device that stopped answering: its window's close turns its notifications off, which only
 // the reply's time-out (three sends) ends. The window goes at once and the window thread runs
 // on meanwhile; the device is released after the time-out, not before.

@@ -84,6 +84,7 @@ protected:
         made.worker.watchInterfaces = false;
         made.link.serviceKeepAlive = 100ms;
         made.link.serviceTimeout = 500ms;
+        made.link.requestTimeout = 300ms;
         made.worker.reconnectInterval = 100ms;
         return made;
     }
@@ -740,6 +741,97 @@ TEST_F(WorkerTest, OutlivesTheConMonServiceStoppingAndRestarting) {
     EXPECT_TRUE(eventually([&] { return replies.code(1) == 0; }));
     std::lock_guard lock(seenMutex);
     EXPECT_EQ(seen, (std::vector<Status>{Status::Lost, Status::Connected}));
+}
+
+// What the worker said of the service, counted by status.
+class StatusCounts {
+public:
+    std::function<void(Status)> callback() {
+        return [this](Status status) {
+            std::lock_guard lock(mutex_);
+            ++counts_[status];
+        };
+    }
+    int operator[](Status status) const {
+        std::lock_guard lock(mutex_);
+        const auto found = counts_.find(status);
+        return found == counts_.end() ? 0 : found->second;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<Status, int> counts_;
+};
+
+// The service restarted while the worker was held (nothing was sent in between, so nothing
+// was refused): the service answers the next KEEPALIVE that it does not know the client, and
+// the worker connects again at once.
+TEST_F(WorkerTest, AServiceThatRestartedUnnoticedIsConnectedAgain) {
+    SimulatedDevice& device = addDevice(L"sim-one");
+    StatusCounts said;
+    startServices([&](DanteWorker& worker) { worker.serviceStatusCallback.set(said.callback()); });
+    subscribe(device);
+    ASSERT_TRUE(eventually([&] { return worker().pause(); }));
+    service.shutDown();
+    ASSERT_TRUE(service.restart());
+    worker().resume();
+
+    ASSERT_TRUE(eventually([&] { return said[Status::Connected] == 2; }));
+    EXPECT_EQ(said[Status::Lost], 1);
+    EXPECT_EQ(service.clientCount(), 1u);
+    subscribe(device);
+    EXPECT_EQ(service.subscriptionCount(), 2u);
+}
+
+// A hold of the worker three times the service's time-out (the login dialog holds it while
+// open): no KEEPALIVE went and nothing was read, which is no silence of the service's. The
+// release queued meanwhile reaches the service and no second client is made.
+TEST_F(WorkerTest, AHoldLongerThanTheServiceTimeoutIsNoLoss) {
+    SimulatedDevice& released = addDevice(L"sim-one");
+    SimulatedDevice& kept = addDevice(L"sim-two");
+    StatusCounts said;
+    startServices([&](DanteWorker& worker) { worker.serviceStatusCallback.set(said.callback()); });
+    subscribe(released);
+    subscribe(kept);
+    const std::size_t unsubscriptions = service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
+    ASSERT_TRUE(eventually([&] { return worker().pause(); }));
+    services->link().unsubscribeDevice(released.identity());
+    std::this_thread::sleep_for(1500ms);
+    worker().resume();
+
+    ASSERT_TRUE(service.waitForCount(CONMON_IPC_OPCODE_UNSUBSCRIBE, unsubscriptions + 2, 10s));
+    // The watch has run a few times since the hold.
+    const std::size_t keepalives = service.count(CONMON_IPC_OPCODE_KEEPALIVE);
+    ASSERT_TRUE(service.waitForCount(CONMON_IPC_OPCODE_KEEPALIVE, keepalives + 3, 10s));
+    EXPECT_EQ(said[Status::Lost], 0);
+    EXPECT_EQ(service.clientCount(), 1u);
+    EXPECT_EQ(service.subscriptionCount(), 2u);  // the kept device's
+}
+
+// Answers that never come (nine unsubscriptions the service leaves unanswered) give their
+// request slots back within the link's request time-out; that many in a row end in a new
+// connection, the old client told to go with its subscriptions, and a later subscription
+// is made.
+TEST_F(WorkerTest, UnansweredRequestsFreeTheirSlotsAndEndInANewConnection) {
+    std::vector<SimulatedDevice*> racks;
+    for (int i = 0; i < 6; ++i)
+        racks.push_back(&addDevice((L"rack-" + std::to_wstring(i)).c_str()));
+    SimulatedDevice& later = addDevice(L"later");
+    StatusCounts said;
+    startServices([&](DanteWorker& worker) { worker.serviceStatusCallback.set(said.callback()); });
+    for (const SimulatedDevice* rack : racks)
+        subscribe(*rack);
+    for (int i = 0; i < 9; ++i)
+        service.scriptFault(CONMON_IPC_OPCODE_UNSUBSCRIBE, {ConMonStandIn::Fault::Kind::Silent});
+    for (int i = 0; i < 5; ++i)
+        services->link().unsubscribeDevice(racks[i]->identity());
+
+    ASSERT_TRUE(eventually([&] { return said[Status::Connected] == 2; }));
+    EXPECT_EQ(said[Status::Lost], 1);
+    EXPECT_EQ(service.clientCount(), 1u);
+    EXPECT_EQ(service.subscriptionCount(), 0u);  // the old client's went with it
+    subscribe(later);
+    EXPECT_EQ(service.subscriptionCount(), 2u);
 }
 
 TEST_F(WorkerTest, StartsWithoutTheConMonServiceAndConnectsWhenItComes) {
