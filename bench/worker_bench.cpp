@@ -11,10 +11,10 @@
 // or to two (taskset -c 3,4). The goal sits just above, at 3.5x.
 //
 // The stop at exit (the time from the end of the main window to the end of the process, which
-// the user waits): the worker stopped while another thread (the device manager's, a
-// configuration load's) waits for the result of a subscription the service leaves unanswered
-// (4 s) and the worker waits for the CONNECT of a reconnect to a hung service (2 s), until the
-// worker and that thread have ended. "stop_ms" (goal: at most 1 s; it took 2 to 4 s when the
+// the user waits): the worker stopped while it waits for the CONNECT of a reconnect to a hung
+// service (2 s), after another thread (the device manager's, a configuration load's) asked for
+// a subscription the service left unanswered (its wait ends with the lost connection), until
+// the worker and that thread have ended. "stop_ms" (goal: at most 1 s; it took 2 to 4 s when the
 // stop waited them out), against "floor_ms", the same stop with the service answering and no
 // subscription waiting, in the same iteration.
 //
@@ -31,6 +31,14 @@
 // (ConMonReleaseFloor below). The figure a user feels is "release_ms"; the goal (at most 3x)
 // guards the queue in front of the library: the program adds to the floor's work only the
 // hand-over to the worker and its wake-ups on the responses.
+//
+// The return of open devices after a quick restart of the ConMon service (stopped and started
+// again between two KEEPALIVEs, so that nothing sent is refused): with the program's link
+// settings, from the restart until the service holds the subscriptions of 8 open devices
+// again, which the worker's reconnect and the Connected callback make. The service says to the
+// next KEEPALIVE (at most one interval, 3 s) that it does not know the client; the worker
+// connects again at once. "resubscribed_ms" (goal: at most 4 s; the restart went unnoticed for
+// ever before), against "floor_ms", a fresh start of the worker subscribing the same devices.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
@@ -411,11 +419,97 @@ BENCHMARK(BM_StopWithAnUnansweredSubscriptionAndAHungService)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// One quick restart of the service under a worker with the program's link settings and
+// `count` open devices, subscribed again when the worker says the service is back (as the
+// device manager does): the seconds from the restart until the service holds every device's
+// two subscriptions again, or below 0 when that did not happen within the bound. With
+// `restart` false, the floor: the same devices subscribed on a fresh start of the worker.
+double secondsUntilResubscribed(bool restart, int count) {
+    ConMonStandIn service;
+    service.start();
+    std::vector<std::unique_ptr<SimulatedDevice>> devices;
+    for (int i = 0; i < count; ++i) {
+        SimulatedDevice::Config config;
+        config.name = L"bench-open-" + std::to_wstring(i);
+        devices.push_back(std::make_unique<SimulatedDevice>(service, config));
+    }
+    DanteServices::Settings settings;
+    settings.link.serverPort = service.port();
+    settings.worker.configurationManager.connectTimeout = std::chrono::milliseconds(50);
+    settings.worker.watchInterfaces = false;
+    DanteServices services(std::move(settings));
+    const auto subscribeAll = [&] {
+        for (const auto& device : devices)
+            services.link().subscribeDevice(device->identity());
+    };
+    const auto allSubscribed = [&] {
+        return service.clientCount() == 1 &&
+               service.subscriptionCount() == 2 * static_cast<std::size_t>(count);
+    };
+    const auto waitAll = [&](Clock::time_point start) {
+        const Clock::time_point bound = start + std::chrono::seconds(10);
+        while (!allSubscribed()) {
+            if (Clock::now() > bound) return -1.0;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double seconds = -1;
+    if (!restart) {
+        const Clock::time_point start = Clock::now();
+        if (services.start()) {
+            subscribeAll();
+            seconds = waitAll(start);
+        }
+    } else if (services.start()) {
+        subscribeAll();
+        services.worker().serviceStatusCallback.set([&](DanteWorker::ServiceStatus status) {
+            if (status == DanteWorker::ServiceStatus::Connected) subscribeAll();
+        });
+        if (waitAll(Clock::now()) >= 0) {
+            const Clock::time_point start = Clock::now();
+            service.shutDown();
+            if (service.restart()) seconds = waitAll(start);
+        }
+    }
+    services.worker().serviceStatusCallback.set({});
+    services.stop();
+    service.stop();
+    return seconds;
+}
+
+void BM_ResubscribeAfterAQuickRestartOfTheService(benchmark::State& state) {
+    aud_platform_init();
+    constexpr int kOpenDevices = 8;
+    double restartMs = 0;
+    double floorMs = 0;
+    for (auto _ : state) {
+        const double restart = secondsUntilResubscribed(true, kOpenDevices);
+        const double floor = secondsUntilResubscribed(false, kOpenDevices);
+        if (restart < 0 || floor < 0) {
+            state.SkipWithError("the open devices were not subscribed again");
+            return;
+        }
+        state.SetIterationTime(restart);
+        restartMs += restart * 1e3;
+        floorMs += floor * 1e3;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["resubscribed_ms"] = restartMs / iterations;
+    state.counters["floor_ms"] = floorMs / iterations;
+    state.counters[kRatio] = restartMs / floorMs;
+}
+BENCHMARK(BM_ResubscribeAfterAQuickRestartOfTheService)
+    ->UseManualTime()
+    ->Iterations(quickBenchmarkRun() ? 1 : 3)
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "round trip through the worker <= 3.5x a bare UDP ping-pong", .benchmark = "BM_RequestRoundTripThroughTheWorker/manual_time", .atMost = 3.5},
     {.goal = "worker stop with an unanswered subscription and a hung service <= 1000 ms", .benchmark = "BM_StopWithAnUnansweredSubscriptionAndAHungService/manual_time", .counter = "stop_ms", .atMost = 1000.0},
     {.goal = "release of 24 devices (48 UNSUBSCRIBEs at the service) <= 3x a bare library client", .benchmark = "BM_ReleaseOf24Devices/manual_time", .atMost = 3.0},
+    {.goal = "8 open devices subscribed again after a quick service restart <= 4000 ms (one KEEPALIVE interval, 3 s, and 1 s)", .benchmark = "BM_ResubscribeAfterAQuickRestartOfTheService/manual_time", .counter = "resubscribed_ms", .atMost = 4000.0},
 };
 // clang-format on
 
