@@ -381,16 +381,88 @@ TEST_F(DeviceManagerTest, AWalkWhoseSubscriptionNeverWentOutEndsNoOtherUsersSubs
     ASSERT_TRUE(stack.hold());
     manager.startThread();
     ASSERT_TRUE(walkUntil([&] { return page.received(L"desk-616", kStatusSubscription); }));
-    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
     stack.held = false;
     // A later pass finds the device subscribed.
-    manager.startThread();
     ASSERT_TRUE(walkUntil([&] {
         return manager.isStartable() &&
                device->localList->getInt(kLocalSubscription) == kSubscribed;
     })) << device->localList->getInt(kLocalSubscription);
     EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions);
     EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-616"));
+}
+
+// The walk finds the device's keep-alive subscribed by another user (a configuration load) and
+// its own status subscription fails: it ends nothing of the other user's, and a later pass
+// subscribes the status channel.
+TEST_F(DeviceManagerTest, AWalkWhoseStatusSubscriptionFailsEndsNoOtherUsersKeepAlive) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
+    ASSERT_EQ(stack.link->subscribeDeviceChannel(desk.identity(), CONMON_CHANNEL_TYPE_KEEPALIVE),
+              ConMonAPI::SubscribeOutcome::Subscribed);
+    const std::size_t unsubscriptions = stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
+    // The status channel never reports itself active.
+    stack.service.scriptFault(CONMON_IPC_OPCODE_RX_STATUS, {ConMonStandIn::Fault::Kind::Silent});
+    HarbrookDevice* device = manager.acquireDevice(desk.identity(), present(desk));
+    ASSERT_NE(device, nullptr);
+
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] {
+        return manager.isStartable() &&
+               device->localList->getInt(kLocalSubscription) == kSubscribed;
+    })) << device->localList->getInt(kLocalSubscription);
+    EXPECT_EQ(manager.findEntry(L"desk-616")->failedAttempts, 0);
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-616"));
+}
+
+// The service came back while the worker is held (the Domain Manager login dialog holds it) for
+// longer than the link waits for it: neither the walk's look nor a subscription went out. Once
+// the hold ends, a later pass of the walk's own subscribes the device, and its window stays.
+TEST_F(DeviceManagerTest, AWindowsSubscriptionThatNeverWentOutIsMadeOnceTheWorkerIsBack) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(open(desk.identity()));
+    const WindowHandle handle = manager.findDialog(L"desk-614");
+    const TestWindow* window = windowOf(handle);
+    ASSERT_NE(window, nullptr);
+    const HarbrookDevice* device = manager.findDevice(L"desk-614").get();
+    // The service's new client holds no subscriptions.
+    stack.link->unsubscribeDevice(desk.identity());
+    ASSERT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    ASSERT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+
+    ASSERT_TRUE(stack.hold());
+    manager.resubscribeOpenDevices();
+    ASSERT_TRUE(walkUntil(
+        [&] { return device->localList->getInt(kLocalSubscription) == kSubscriptionFailed; }));
+    stack.held = false;
+    ASSERT_TRUE(walkUntil([&] { return window->refreshes > 0; }));
+    EXPECT_EQ(device->localList->getInt(kLocalSubscription), kSubscribed);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+    EXPECT_EQ(manager.findDialog(L"desk-614"), handle);
+    EXPECT_EQ(manager.findEntry(L"desk-614")->failedAttempts, 0);
+    // Nothing is left to try: the thread ends.
+    EXPECT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+}
+
+// While the hold lasts, the device is tried again and again; once its window has closed and its
+// entry has gone, the walk stops trying, though the worker is still held.
+TEST_F(DeviceManagerTest, ASubscriptionThatKeepsNotGoingOutIsTriedUntilItsWindowCloses) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(open(desk.identity()));
+    const std::size_t statusReports = page.count(L"desk-614", kStatusSubscription);
+
+    ASSERT_TRUE(stack.hold());
+    manager.resubscribeOpenDevices();
+    ASSERT_TRUE(walkUntil(
+        [&] { return page.count(L"desk-614", kStatusSubscription) >= statusReports + 2; }));
+    // The page's part of the window's close.
+    ASSERT_TRUE(manager.hideDeviceDialog(L"desk-614"));
+    destroyWindowOf(L"desk-614");
+    manager.detachDeviceDialog(L"desk-614");
+    manager.releaseDevice(L"desk-614");
+    EXPECT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    stack.held = false;
 }
 
 // The page goes (the program ends) after the thread posted the answer to an open and before
