@@ -112,6 +112,11 @@ OpenOutcome HBDeviceManager::subscribe(const DeviceIdentity& identity) {
     if (link == nullptr) return OpenOutcome::ConnectionFailure;
     ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::NoResult;
     const bool subscribed = link->subscribeDevice(identity, &outcome);
+    // It ends only what it made: a request that went out. One that never went out (NotStarted,
+    // TableFull) left nothing behind, and a subscription of the device the link holds then is
+    // another user's.
+    if (!subscribed && outcome == ConMonAPI::SubscribeOutcome::NoResult)
+        link->unsubscribeDevice(identity);
     const bool tableFull = outcome == ConMonAPI::SubscribeOutcome::TableFull;
     std::lock_guard lock(mutex_);
     lastFailure_ =
@@ -205,7 +210,6 @@ OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool ma
     if (!wasSubscribed && !httpApi) {
         const OpenOutcome subscribed = subscribe(identity);
         if (subscribed != OpenOutcome::Opened) {
-            unsubscribe(identity);
             abandonOpen(name);
             return subscribed;
         }

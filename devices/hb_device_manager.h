@@ -293,6 +293,7 @@ private:
     static void endOpenLocked(DeviceEntry& entry);
     bool isReleasingLocked(std::wstring_view deviceName) const;
 
+    // Subscribes both channels for an open; a failure whose request went out is ended.
     OpenOutcome subscribe(const DeviceIdentity& identity);
     void unsubscribe(const DeviceIdentity& identity);
     std::unique_ptr<HarbrookDevice> makeDevice(const DeviceIdentity& identity) const;

@@ -277,6 +277,7 @@ TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAR
     for (int i = 0; i < ConMonAPI::kMaxSubscribedDevices; ++i)
         ASSERT_TRUE(stack.link->subscribeDevice(devices[i]->identity())) << i;
     const std::size_t subscribes = stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+    const std::size_t unsubscriptions = stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
 
     const DeviceIdentity last = devices.back()->identity();
     EXPECT_FALSE(open(last));
@@ -289,6 +290,8 @@ TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAR
     stack.link->unsubscribeDevice(devices.front()->identity());
     EXPECT_TRUE(open(last));
     EXPECT_TRUE(manager.lastFailureMessage().empty());
+    // The refused open had nothing to end: the only unsubscriptions are the freed device's.
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions + 2);
 }
 
 TEST_F(DeviceManagerTest, AKeepAliveEntryIsGivenBackWhenTheStatusChannelFindsTheTableFull) {
@@ -463,6 +466,26 @@ TEST_F(DeviceManagerTest, ASubscriptionThatKeepsNotGoingOutIsTriedUntilItsWindow
     EXPECT_TRUE(walkUntil([&] { return manager.isStartable(); }));
     EXPECT_EQ(manager.deviceCount(), 0u);
     stack.held = false;
+}
+
+// An open whose subscription never went out (the worker held past the link's wait) made
+// nothing, so it ends nothing: another user's subscription of the device stays.
+TEST_F(DeviceManagerTest, AnOpenWhoseSubscriptionNeverWentOutEndsNoOtherUsersSubscription) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    SimulatedDevice& other = stack.addDevice(L"other-614", L"614");
+    ASSERT_TRUE(stack.link->subscribeDevice(desk.identity()));  // a configuration load's
+    const std::size_t unsubscriptions = stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
+
+    ASSERT_TRUE(stack.hold());
+    EXPECT_FALSE(open(desk.identity()));
+    stack.held = false;
+    // Queued behind any unsubscription the open asked for: once this is answered, the service
+    // has had those.
+    ASSERT_EQ(stack.link->subscribeDeviceChannel(other.identity(), CONMON_CHANNEL_TYPE_KEEPALIVE),
+              ConMonAPI::SubscribeOutcome::Subscribed);
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_EQ(manager.deviceCount(), 0u);
 }
 
 // The page goes (the program ends) after the thread posted the answer to an open and before
