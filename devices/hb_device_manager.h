@@ -168,7 +168,8 @@ public:
     // has no window.
     void abandonOpen(std::wstring_view deviceName);
     // Gets or makes the device object of a venue-view model and counts a reference; the second
-    // identity, when given, is the one used. Null for another model or when none can be made.
+    // identity, when given, is the one used. The device is the entry's, also when another thread
+    // made the entry meanwhile. Null for another model or when none can be made.
     HarbrookDevice* acquireDevice(const DeviceIdentity& identity,
                                   const std::optional<DeviceIdentity>& second = std::nullopt);
     // Shows the device's window (or gives a shown one the focus); a hidden window shown

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "comm/httpapi/dnssd_api.h"
@@ -92,11 +93,7 @@ protected:
         ASSERT_TRUE(stack.started());
         manager.setConMonLink(stack.link.get());
         manager.setWindowFactory([this](const DeviceIdentity&, HarbrookDevice* device, int id) {
-            templateIds.push_back(id);
-            auto* window = new TestWindow;
-            window->device = device;
-            EXPECT_TRUE(window->create());
-            return window;
+            return makeWindow(device, id);
         });
         ASSERT_TRUE(page.create());
         manager.setDeviceListPage(page.handle());
@@ -118,6 +115,14 @@ protected:
         page.destroyWindow();
         pageGone = true;
         processPendingEvents();
+    }
+
+    TestWindow* makeWindow(HarbrookDevice* device, int templateId) {
+        templateIds.push_back(templateId);
+        auto* window = new TestWindow;
+        window->device = device;
+        EXPECT_TRUE(window->create());
+        return window;
     }
 
     static HBDeviceManager::Settings quick() {
@@ -149,6 +154,16 @@ protected:
         if (outcome != OpenOutcome::Pending) return false;
         return walkUntil([&] { return page.openAnswerCount(name) > answers; }) &&
                walkUntil([&] { return manager.isStartable(); }) && page.lastOpenSucceeded(name);
+    }
+
+    // A demo device of a venue-view model.
+    static DeviceIdentity demoDevice() {
+        DeviceIdentity demo;
+        demo.deviceName = L"HB-M616-DEMO";
+        demo.defaultName = demo.deviceName;
+        demo.modelNumber = kVenueModel;
+        demo.isVirtual = true;
+        return demo;
     }
 
     // The identity of a device that is present in the network (a venue view passes it as
@@ -614,11 +629,7 @@ TEST_F(DeviceManagerTest, AnEarlierEntryReleasedWhileTheWalkWaitsForAWindowDoesN
 }
 
 TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) {
-    DeviceIdentity demo;
-    demo.deviceName = L"HB-M616-DEMO";
-    demo.defaultName = demo.deviceName;
-    demo.modelNumber = kVenueModel;
-    demo.isVirtual = true;
+    DeviceIdentity demo = demoDevice();
     HarbrookDevice* first = manager.acquireDevice(demo);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(manager.findDialog(L"HB-M616-DEMO"));  // a demo device is "subscribed" at once
@@ -640,6 +651,28 @@ TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) 
     // A model without venue views is not served.
     demo.modelNumber = L"614";
     EXPECT_EQ(manager.acquireDevice(demo), nullptr);
+}
+
+// Another user makes the demo device's entry while this one's window is being made (the window
+// factory stands for the other thread here): the device handed out is the entry's, which the
+// entry keeps, and the entry's window shows it.
+TEST_F(DeviceManagerTest, ADeviceWhoseEntryAnotherUserMadeMeanwhileIsTheEntrysDevice) {
+    const DeviceIdentity demo = demoDevice();
+    bool otherUserCame = false;
+    manager.setWindowFactory([&](const DeviceIdentity&, HarbrookDevice* device, int id) {
+        if (!std::exchange(otherUserCame, true)) {
+            EXPECT_NE(manager.acquireDevice(demo), nullptr);
+        }
+        return makeWindow(device, id);
+    });
+
+    const HarbrookDevice* device = manager.acquireDevice(demo);
+    ASSERT_TRUE(otherUserCame);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO").get(), device);
+    const TestWindow* window = windowOf(manager.findDialog(L"HB-M616-DEMO"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->device, device);
 }
 
 TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
