@@ -70,14 +70,19 @@ void HBDeviceManager::step() {
     switch (state_.load()) {
         case MS_Stopped:
             break;
-        case MS_Restart:
-            if (countdown_ == 0) {
-                std::lock_guard lock(mutex_);
+        case MS_Restart: {
+            std::lock_guard lock(mutex_);
+            // A wait for a retry ends when no entry is left to try and nothing else is asked:
+            // the pass then ends at once and the thread stops (the program's close waits for it).
+            const bool nothingLeft =
+                entries_.empty() && pendingPasses_ <= 1 && openRequests_.empty();
+            if (countdown_ == 0 || nothingLeft) {
                 // The next pass, from the first entry.
                 cursor_ = entries_.empty() ? std::nullopt : std::optional(entries_.begin()->first);
                 state_ = MS_CheckDevice;
             }
             break;
+        }
         case MS_NextDevice: {
             {
                 std::lock_guard lock(mutex_);
