@@ -112,6 +112,11 @@ OpenOutcome HBDeviceManager::subscribe(const DeviceIdentity& identity) {
     if (link == nullptr) return OpenOutcome::ConnectionFailure;
     ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::NoResult;
     const bool subscribed = link->subscribeDevice(identity, &outcome);
+    // It ends only what it made: a request that went out. One that never went out (NotStarted,
+    // TableFull) left nothing behind, and a subscription of the device the link holds then is
+    // another user's.
+    if (!subscribed && outcome == ConMonAPI::SubscribeOutcome::NoResult)
+        link->unsubscribeDevice(identity);
     const bool tableFull = outcome == ConMonAPI::SubscribeOutcome::TableFull;
     std::lock_guard lock(mutex_);
     lastFailure_ =
@@ -205,7 +210,6 @@ OpenOutcome HBDeviceManager::prepareOpen(const DeviceIdentity& identity, bool ma
     if (!wasSubscribed && !httpApi) {
         const OpenOutcome subscribed = subscribe(identity);
         if (subscribed != OpenOutcome::Opened) {
-            unsubscribe(identity);
             abandonOpen(name);
             return subscribed;
         }
@@ -338,8 +342,6 @@ HarbrookDevice* HBDeviceManager::acquireDevice(const DeviceIdentity& identity,
     DeviceIdentity used = second ? *second : identity;
     if (!isVenueViewModel(used.modelNumber)) return nullptr;
     std::shared_ptr<HarbrookDevice> device;
-    WindowHandle window;
-    bool hasEntry = false;
     {
         std::lock_guard lock(mutex_);
         auto found = entries_.find(used.deviceName);
@@ -357,39 +359,34 @@ HarbrookDevice* HBDeviceManager::acquireDevice(const DeviceIdentity& identity,
             }
             found = entries_.end();
         }
-        if (found != entries_.end()) {
-            hasEntry = true;
-            device = found->second.device;
-            window = found->second.window;
-        }
+        if (found != entries_.end()) device = found->second.device;
     }
     if (!device) {
         device = makeDevice(used);
         if (!device) return nullptr;
         notifyDeviceStatus(*device, second ? 1 : 0);
-        std::lock_guard lock(mutex_);
-        if (const auto found = entries_.find(used.deviceName); found != entries_.end()) {
-            if (!found->second.device) found->second.device = device;
-            device = found->second.device;
-        }
     }
-    if (used.isVirtual && !window) {
-        setDeviceStatus(*device, kSubscribed);  // a demo device needs no subscription
-        window = createDeviceDialog(device.get());
+    bool needsWindow = false;
+    {
+        // The entry's device is the one used, whoever made the entry meanwhile (another thread,
+        // or a release and a new entry since the look above); its use is counted under the same
+        // lock, so no release takes it before the caller is done.
         std::lock_guard lock(mutex_);
-        if (const auto found = entries_.find(used.deviceName); found != entries_.end())
+        auto [entry, inserted] = entries_.try_emplace(used.deviceName);
+        if (inserted) entry->second.identity = used;
+        if (!entry->second.device) entry->second.device = device;
+        device = entry->second.device;
+        ++device->referenceCount;
+        needsWindow = used.isVirtual && !entry->second.window;
+    }
+    if (needsWindow) {
+        setDeviceStatus(*device, kSubscribed);  // a demo device needs no subscription
+        const WindowHandle window = createDeviceDialog(device.get());
+        std::lock_guard lock(mutex_);
+        if (const auto found = entries_.find(used.deviceName);
+            found != entries_.end() && found->second.device == device && !found->second.window)
             found->second.window = window;
     }
-    std::lock_guard lock(mutex_);
-    if (!hasEntry) {
-        // Unless another thread made the entry meanwhile.
-        if (auto [made, inserted] = entries_.try_emplace(used.deviceName); inserted) {
-            made->second.identity = used;
-            made->second.device = device;
-            made->second.window = window;
-        }
-    }
-    ++device->referenceCount;
     return device.get();
 }
 

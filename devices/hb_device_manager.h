@@ -107,6 +107,9 @@ public:
         std::chrono::milliseconds tick{100};
         // Ticks: the pause before the next pass, the wait for a window to link.
         int restartTicks = 5;
+        // The pause before a pass that only tries again the subscriptions that never went out
+        // (the worker held, no connection, a full table): the pace of those tries.
+        int retryTicks = 20;
         int waitConnectedTicks = 1200;
         // A window asked to close that has not closed by then: the walk goes on and tries again
         // in another pass.
@@ -165,7 +168,8 @@ public:
     // has no window.
     void abandonOpen(std::wstring_view deviceName);
     // Gets or makes the device object of a venue-view model and counts a reference; the second
-    // identity, when given, is the one used. Null for another model or when none can be made.
+    // identity, when given, is the one used. The device is the entry's, also when another thread
+    // made the entry meanwhile. Null for another model or when none can be made.
     HarbrookDevice* acquireDevice(const DeviceIdentity& identity,
                                   const std::optional<DeviceIdentity>& second = std::nullopt);
     // Shows the device's window (or gives a shown one the focus); a hidden window shown
@@ -189,8 +193,9 @@ public:
     void releaseDevice(std::wstring_view deviceName);
     // After the ConMon service came back: every entry with a window (not virtual, not an
     // HTTP-API model) is subscribed again by the thread's walk, which sets its subscription
-    // status as for a new device, then asks the window to refresh, which links it again. Any
-    // thread.
+    // status as for a new device, then asks the window to refresh, which links it again; a
+    // subscription that cannot go out yet (the worker held) is tried again every retryTicks
+    // while the window is open. Any thread.
     void resubscribeOpenDevices();
     // Marks the listed devices present and the others absent; follows a device whose Dante
     // name changed (listed with the new name and the old one as default name); asks the open
@@ -260,6 +265,9 @@ private:
     void failAttempt(const char* stateName);
     bool subscribeEntry(std::uint16_t channelType, const DeviceIdentity& identity,
                         HarbrookDevice& device);
+    // The entry's subscription never went out: it is marked failed, the walk's own keep-alive
+    // subscription (when it made one) ends, and another pass is due.
+    void notSent(const DeviceIdentity& identity, HarbrookDevice& device);
     // The entry the walk is at; null when it was removed meanwhile (or past the last). Needs
     // mutex_.
     DeviceEntry* cursorEntryLocked();
@@ -286,6 +294,7 @@ private:
     static void endOpenLocked(DeviceEntry& entry);
     bool isReleasingLocked(std::wstring_view deviceName) const;
 
+    // Subscribes both channels for an open; a failure whose request went out is ended.
     OpenOutcome subscribe(const DeviceIdentity& identity);
     void unsubscribe(const DeviceIdentity& identity);
     std::unique_ptr<HarbrookDevice> makeDevice(const DeviceIdentity& identity) const;
@@ -322,4 +331,8 @@ private:
     std::optional<std::wstring> cursor_;  // none: past the end
     int countdown_ = 0;
     bool subscribeSucceeded_ = false;
+    // The walk's keep-alive request for the entry it subscribes went out: a failure ends it.
+    bool keepAliveSent_ = false;
+    // A subscription of this pass never went out: another pass follows after retryTicks.
+    bool retryDue_ = false;
 };

@@ -70,14 +70,19 @@ void HBDeviceManager::step() {
     switch (state_.load()) {
         case MS_Stopped:
             break;
-        case MS_Restart:
-            if (countdown_ == 0) {
-                std::lock_guard lock(mutex_);
+        case MS_Restart: {
+            std::lock_guard lock(mutex_);
+            // A wait for a retry ends when no entry is left to try and nothing else is asked:
+            // the pass then ends at once and the thread stops (the program's close waits for it).
+            const bool nothingLeft =
+                entries_.empty() && pendingPasses_ <= 1 && openRequests_.empty();
+            if (countdown_ == 0 || nothingLeft) {
                 // The next pass, from the first entry.
                 cursor_ = entries_.empty() ? std::nullopt : std::optional(entries_.begin()->first);
                 state_ = MS_CheckDevice;
             }
             break;
+        }
         case MS_NextDevice: {
             {
                 std::lock_guard lock(mutex_);
@@ -149,16 +154,19 @@ void HBDeviceManager::checkDevice() {
     std::lock_guard lock(mutex_);
     const DeviceEntry* entry = checkedEntryLocked();
     if (entry == nullptr) {
-        // Past the last entry: this pass is done. The thread stays while opens wait for it.
-        if (pendingPasses_ <= 1 && openRequests_.empty()) {
+        // Past the last entry: this pass is done. The thread stays while opens wait for it, and
+        // while a subscription that never went out is to be tried again (at the slower pace).
+        const bool asked = pendingPasses_ > 1 || !openRequests_.empty();
+        if (!asked && !retryDue_) {
             pendingPasses_ = 0;
             state_ = MS_Stopped;
             HBBaseThread::stop();
         } else {
             if (pendingPasses_ > 1) --pendingPasses_;
-            countdown_ = settings_.restartTicks;
+            countdown_ = asked ? settings_.restartTicks : settings_.retryTicks;
             state_ = MS_Restart;
         }
+        retryDue_ = false;
         return;
     }
     const HarbrookDevice* device = entry->device.get();
@@ -257,6 +265,7 @@ bool HBDeviceManager::subscribeEntry(std::uint16_t channelType, const DeviceIden
     if (outcome == ConMonAPI::SubscribeOutcome::Subscribed ||
         outcome == ConMonAPI::SubscribeOutcome::NoResult) {
         // Started: the next step judges the result.
+        if (channelType == CONMON_CHANNEL_TYPE_KEEPALIVE) keepAliveSent_ = true;
         subscribeSucceeded_ = outcome == ConMonAPI::SubscribeOutcome::Subscribed;
         return true;
     }
@@ -265,15 +274,19 @@ bool HBDeviceManager::subscribeEntry(std::uint16_t channelType, const DeviceIden
                         ? "!! failed to subscribe to conmon keep alive.\n"
                         : "!! failed to subscribe to conmon status messages.\n");
     }
-    setDeviceStatus(device, kSubscriptionFailed);
-    // The walk ends only what it made: a keep-alive request that never went out, or that the
-    // table refused, made nothing, and a subscription of the device the link holds then is
-    // another user's (a configuration load's).
-    const bool madeNothing = channelType == CONMON_CHANNEL_TYPE_KEEPALIVE &&
-                             (outcome == ConMonAPI::SubscribeOutcome::NotStarted ||
-                              outcome == ConMonAPI::SubscribeOutcome::TableFull);
-    if (link != nullptr && !madeNothing) link->unsubscribeDevice(identity);
+    notSent(identity, device);
     return false;
+}
+
+void HBDeviceManager::notSent(const DeviceIdentity& identity, HarbrookDevice& device) {
+    setDeviceStatus(device, kSubscriptionFailed);
+    // The walk ends only what it made: its keep-alive subscription, when that went out. A
+    // subscription of the device the link holds otherwise is another user's (a configuration
+    // load's).
+    if (std::exchange(keepAliveSent_, false)) unsubscribe(identity);
+    // Not the device's failure (the worker held past the link's wait, no connection, a full
+    // table): no attempt counts, and a later pass tries again while the entry still needs it.
+    retryDue_ = true;
 }
 
 std::shared_ptr<HarbrookDevice> HBDeviceManager::cursorDevice(DeviceIdentity& identity) {
@@ -296,8 +309,18 @@ void HBDeviceManager::checkSubscription() {
         std::lock_guard lock(mutex_);
         link = link_;
     }
-    if (link != nullptr && link->isDeviceSubscribed(identity)) {
+    keepAliveSent_ = false;
+    const ConMonAPI::SubscriptionCheck look = link != nullptr
+                                                  ? link->checkDeviceSubscription(identity)
+                                                  : ConMonAPI::SubscriptionCheck::NotSubscribed;
+    if (look == ConMonAPI::SubscriptionCheck::Subscribed) {
         state_ = MS_SubscribeStatus;
+        return;
+    }
+    if (look == ConMonAPI::SubscriptionCheck::Unknown) {
+        // The worker never came to the look: a subscription would not go out either.
+        notSent(identity, *device);
+        state_ = MS_NextDevice;
         return;
     }
     state_ = subscribeEntry(CONMON_CHANNEL_TYPE_KEEPALIVE, identity, *device)
@@ -352,7 +375,8 @@ void HBDeviceManager::failAttempt(const char* stateName) {
     }
     debugPrintf("Failed, %s: %s, Attempts: %d\n", stateName, toAnsi(name).c_str(), attempts);
     if (device) setDeviceStatus(*device, kSubscriptionFailed);
-    unsubscribe(identity);
+    // Only the walk's own keep-alive subscription ends; one it found is another user's.
+    if (std::exchange(keepAliveSent_, false)) unsubscribe(identity);
     countdown_ = 0;
     state_ = MS_NextDevice;
 }

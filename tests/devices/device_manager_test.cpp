@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "comm/httpapi/dnssd_api.h"
@@ -92,11 +93,7 @@ protected:
         ASSERT_TRUE(stack.started());
         manager.setConMonLink(stack.link.get());
         manager.setWindowFactory([this](const DeviceIdentity&, HarbrookDevice* device, int id) {
-            templateIds.push_back(id);
-            auto* window = new TestWindow;
-            window->device = device;
-            EXPECT_TRUE(window->create());
-            return window;
+            return makeWindow(device, id);
         });
         ASSERT_TRUE(page.create());
         manager.setDeviceListPage(page.handle());
@@ -118,6 +115,14 @@ protected:
         page.destroyWindow();
         pageGone = true;
         processPendingEvents();
+    }
+
+    TestWindow* makeWindow(HarbrookDevice* device, int templateId) {
+        templateIds.push_back(templateId);
+        auto* window = new TestWindow;
+        window->device = device;
+        EXPECT_TRUE(window->create());
+        return window;
     }
 
     static HBDeviceManager::Settings quick() {
@@ -149,6 +154,16 @@ protected:
         if (outcome != OpenOutcome::Pending) return false;
         return walkUntil([&] { return page.openAnswerCount(name) > answers; }) &&
                walkUntil([&] { return manager.isStartable(); }) && page.lastOpenSucceeded(name);
+    }
+
+    // A demo device of a venue-view model.
+    static DeviceIdentity demoDevice() {
+        DeviceIdentity demo;
+        demo.deviceName = L"HB-M616-DEMO";
+        demo.defaultName = demo.deviceName;
+        demo.modelNumber = kVenueModel;
+        demo.isVirtual = true;
+        return demo;
     }
 
     // The identity of a device that is present in the network (a venue view passes it as
@@ -277,6 +292,7 @@ TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAR
     for (int i = 0; i < ConMonAPI::kMaxSubscribedDevices; ++i)
         ASSERT_TRUE(stack.link->subscribeDevice(devices[i]->identity())) << i;
     const std::size_t subscribes = stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+    const std::size_t unsubscriptions = stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
 
     const DeviceIdentity last = devices.back()->identity();
     EXPECT_FALSE(open(last));
@@ -289,6 +305,8 @@ TEST_F(DeviceManagerTest, AFullSubscriptionTableRefusesAtOnceNamingTheLimitAndAR
     stack.link->unsubscribeDevice(devices.front()->identity());
     EXPECT_TRUE(open(last));
     EXPECT_TRUE(manager.lastFailureMessage().empty());
+    // The refused open had nothing to end: the only unsubscriptions are the freed device's.
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions + 2);
 }
 
 TEST_F(DeviceManagerTest, AKeepAliveEntryIsGivenBackWhenTheStatusChannelFindsTheTableFull) {
@@ -381,16 +399,108 @@ TEST_F(DeviceManagerTest, AWalkWhoseSubscriptionNeverWentOutEndsNoOtherUsersSubs
     ASSERT_TRUE(stack.hold());
     manager.startThread();
     ASSERT_TRUE(walkUntil([&] { return page.received(L"desk-616", kStatusSubscription); }));
-    ASSERT_TRUE(walkUntil([&] { return manager.isStartable(); }));
     stack.held = false;
     // A later pass finds the device subscribed.
-    manager.startThread();
     ASSERT_TRUE(walkUntil([&] {
         return manager.isStartable() &&
                device->localList->getInt(kLocalSubscription) == kSubscribed;
     })) << device->localList->getInt(kLocalSubscription);
     EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions);
     EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-616"));
+}
+
+// The walk finds the device's keep-alive subscribed by another user (a configuration load) and
+// its own status subscription fails: it ends nothing of the other user's, and a later pass
+// subscribes the status channel.
+TEST_F(DeviceManagerTest, AWalkWhoseStatusSubscriptionFailsEndsNoOtherUsersKeepAlive) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
+    ASSERT_EQ(stack.link->subscribeDeviceChannel(desk.identity(), CONMON_CHANNEL_TYPE_KEEPALIVE),
+              ConMonAPI::SubscribeOutcome::Subscribed);
+    const std::size_t unsubscriptions = stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
+    // The status channel never reports itself active.
+    stack.service.scriptFault(CONMON_IPC_OPCODE_RX_STATUS, {ConMonStandIn::Fault::Kind::Silent});
+    HarbrookDevice* device = manager.acquireDevice(desk.identity(), present(desk));
+    ASSERT_NE(device, nullptr);
+
+    manager.startThread();
+    ASSERT_TRUE(walkUntil([&] {
+        return manager.isStartable() &&
+               device->localList->getInt(kLocalSubscription) == kSubscribed;
+    })) << device->localList->getInt(kLocalSubscription);
+    EXPECT_EQ(manager.findEntry(L"desk-616")->failedAttempts, 0);
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-616"));
+}
+
+// The service came back while the worker is held (the Domain Manager login dialog holds it) for
+// longer than the link waits for it: neither the walk's look nor a subscription went out. Once
+// the hold ends, a later pass of the walk's own subscribes the device, and its window stays.
+TEST_F(DeviceManagerTest, AWindowsSubscriptionThatNeverWentOutIsMadeOnceTheWorkerIsBack) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(open(desk.identity()));
+    const WindowHandle handle = manager.findDialog(L"desk-614");
+    const TestWindow* window = windowOf(handle);
+    ASSERT_NE(window, nullptr);
+    const HarbrookDevice* device = manager.findDevice(L"desk-614").get();
+    // The service's new client holds no subscriptions.
+    stack.link->unsubscribeDevice(desk.identity());
+    ASSERT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    ASSERT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+
+    ASSERT_TRUE(stack.hold());
+    manager.resubscribeOpenDevices();
+    ASSERT_TRUE(walkUntil(
+        [&] { return device->localList->getInt(kLocalSubscription) == kSubscriptionFailed; }));
+    stack.held = false;
+    ASSERT_TRUE(walkUntil([&] { return window->refreshes > 0; }));
+    EXPECT_EQ(device->localList->getInt(kLocalSubscription), kSubscribed);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+    EXPECT_EQ(manager.findDialog(L"desk-614"), handle);
+    EXPECT_EQ(manager.findEntry(L"desk-614")->failedAttempts, 0);
+    // Nothing is left to try: the thread ends.
+    EXPECT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+}
+
+// While the hold lasts, the device is tried again and again; once its window has closed and its
+// entry has gone, the walk stops trying, though the worker is still held.
+TEST_F(DeviceManagerTest, ASubscriptionThatKeepsNotGoingOutIsTriedUntilItsWindowCloses) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(open(desk.identity()));
+    const std::size_t statusReports = page.count(L"desk-614", kStatusSubscription);
+
+    ASSERT_TRUE(stack.hold());
+    manager.resubscribeOpenDevices();
+    ASSERT_TRUE(walkUntil(
+        [&] { return page.count(L"desk-614", kStatusSubscription) >= statusReports + 2; }));
+    // The page's part of the window's close.
+    ASSERT_TRUE(manager.hideDeviceDialog(L"desk-614"));
+    destroyWindowOf(L"desk-614");
+    manager.detachDeviceDialog(L"desk-614");
+    manager.releaseDevice(L"desk-614");
+    EXPECT_TRUE(walkUntil([&] { return manager.isStartable(); }));
+    EXPECT_EQ(manager.deviceCount(), 0u);
+    stack.held = false;
+}
+
+// An open whose subscription never went out (the worker held past the link's wait) made
+// nothing, so it ends nothing: another user's subscription of the device stays.
+TEST_F(DeviceManagerTest, AnOpenWhoseSubscriptionNeverWentOutEndsNoOtherUsersSubscription) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    SimulatedDevice& other = stack.addDevice(L"other-614", L"614");
+    ASSERT_TRUE(stack.link->subscribeDevice(desk.identity()));  // a configuration load's
+    const std::size_t unsubscriptions = stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
+
+    ASSERT_TRUE(stack.hold());
+    EXPECT_FALSE(open(desk.identity()));
+    stack.held = false;
+    // Queued behind any unsubscription the open asked for: once this is answered, the service
+    // has had those.
+    ASSERT_EQ(stack.link->subscribeDeviceChannel(other.identity(), CONMON_CHANNEL_TYPE_KEEPALIVE),
+              ConMonAPI::SubscribeOutcome::Subscribed);
+    EXPECT_EQ(stack.service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), unsubscriptions);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_EQ(manager.deviceCount(), 0u);
 }
 
 // The page goes (the program ends) after the thread posted the answer to an open and before
@@ -519,11 +629,7 @@ TEST_F(DeviceManagerTest, AnEarlierEntryReleasedWhileTheWalkWaitsForAWindowDoesN
 }
 
 TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) {
-    DeviceIdentity demo;
-    demo.deviceName = L"HB-M616-DEMO";
-    demo.defaultName = demo.deviceName;
-    demo.modelNumber = kVenueModel;
-    demo.isVirtual = true;
+    DeviceIdentity demo = demoDevice();
     HarbrookDevice* first = manager.acquireDevice(demo);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(manager.findDialog(L"HB-M616-DEMO"));  // a demo device is "subscribed" at once
@@ -545,6 +651,28 @@ TEST_F(DeviceManagerTest, ADemoDeviceInUseGetsInstancesWithTheLowestFreeSuffix) 
     // A model without venue views is not served.
     demo.modelNumber = L"614";
     EXPECT_EQ(manager.acquireDevice(demo), nullptr);
+}
+
+// Another user makes the demo device's entry while this one's window is being made (the window
+// factory stands for the other thread here): the device handed out is the entry's, which the
+// entry keeps, and the entry's window shows it.
+TEST_F(DeviceManagerTest, ADeviceWhoseEntryAnotherUserMadeMeanwhileIsTheEntrysDevice) {
+    const DeviceIdentity demo = demoDevice();
+    bool otherUserCame = false;
+    manager.setWindowFactory([&](const DeviceIdentity&, HarbrookDevice* device, int id) {
+        if (!std::exchange(otherUserCame, true)) {
+            EXPECT_NE(manager.acquireDevice(demo), nullptr);
+        }
+        return makeWindow(device, id);
+    });
+
+    const HarbrookDevice* device = manager.acquireDevice(demo);
+    ASSERT_TRUE(otherUserCame);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(manager.findDevice(L"HB-M616-DEMO").get(), device);
+    const TestWindow* window = windowOf(manager.findDialog(L"HB-M616-DEMO"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->device, device);
 }
 
 TEST_F(DeviceManagerTest, ARenamedDeviceKeepsItsEntryAndWindowUnderTheNewName) {
