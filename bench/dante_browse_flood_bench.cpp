@@ -24,6 +24,11 @@
 // Judged: how soon after the flood's end both are listed, against the floor of the same run,
 // both announced into the browse without a flood; and the process's peak resident memory while
 // it runs. Reported: the heap in use at the flood's end.
+//
+// A fourth repeats a smaller flood: 16,000 made-up names of each of three types sent again
+// every 1.5 s, into the worker starved for 9 s with the same two link losses, and on while it
+// runs. Each repeat is reported to the browse again (the names never resolve). Judged as the
+// third, from the end of the starving: how soon A and B are listed, and the peak memory.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -36,9 +41,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "bench/dante_browse_loop.h"
 #include "bench/ratio_report.h"
@@ -58,28 +65,41 @@ double threadCpuSeconds() {
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
-// Sends `records` made-up names of a type in `pieces` pieces spread over `duration` on a thread
-// of its own.
+// Sends `records` made-up names of each type in `pieces` pieces spread over `duration` on a
+// thread of its own; in each of `rounds` rounds the same names again, until stopped.
 class Flood {
 public:
     Flood(MdnsResponder& responder, std::size_t records, std::size_t pieces,
-          std::chrono::microseconds duration, const char* type = kType)
-        : thread_([this, &responder, records, pieces, duration, type] {
+          std::chrono::microseconds duration, const std::vector<const char*>& types = {kType},
+          std::size_t rounds = 1)
+        : thread_([this, &responder, records, pieces, duration, types, rounds] {
               const auto start = std::chrono::steady_clock::now();
-              for (std::size_t piece = 0; piece < pieces; ++piece) {
-                  const std::size_t first = records * piece / pieces;
-                  responder.flood(type, first, records * (piece + 1) / pieces - first, 4500);
-                  std::this_thread::sleep_until(start + duration * (piece + 1) / pieces);
+              for (std::size_t round = 0; round < rounds && !stopped_; ++round) {
+                  for (std::size_t piece = 0; piece < pieces && !stopped_; ++piece) {
+                      const std::size_t first = records * piece / pieces;
+                      for (const char* type : types) {
+                          responder.flood(type, first, records * (piece + 1) / pieces - first,
+                                          4500);
+                      }
+                      std::this_thread::sleep_until(start + duration * round +
+                                                    duration * (piece + 1) / pieces);
+                  }
+                  ++roundsSent_;
               }
-              sent_ = true;
           }) {}
-    ~Flood() { thread_.join(); }
+    ~Flood() {
+        stop();
+        thread_.join();
+    }
     Flood(const Flood&) = delete;
     Flood& operator=(const Flood&) = delete;
-    bool sent() const { return sent_; }
+    bool sent() const { return roundsSent_ != 0; }
+    std::size_t roundsSent() const { return roundsSent_; }
+    void stop() { stopped_ = true; }
 
 private:
-    std::atomic<bool> sent_{false};
+    std::atomic<std::size_t> roundsSent_{0};
+    std::atomic<bool> stopped_{false};
     std::thread thread_;
 };
 
@@ -378,15 +398,27 @@ double peakResidentMebibytes() {
 }
 
 struct Starved {
-    double listedSeconds = -1;  // from the flood's end until A and B are listed; below 0: not
-    double heapMegabytes = 0;   // in use at the flood's end, over what was before
+    double listedSeconds = -1;  // from the starving's end until A and B are listed; below 0: not
+    double heapMegabytes = 0;   // in use at the starving's end, over what was before
     bool complete = false;
 };
 
-// `names` made-up ConMon names at kFloodRate into the browse, which does not run meanwhile but
-// to be stopped and started again at a third and at two thirds of the flood; device A is listed
+// A flood into a starved worker: `names` made-up names of each type, the same names in each of
+// `rounds` rounds of `round` each. The worker starves for the first `starvedRounds` rounds; the
+// rounds after them go on while it runs.
+struct StarvingPlan {
+    std::size_t names = 0;
+    std::vector<const char*> types;
+    std::chrono::microseconds round{0};
+    std::size_t starvedRounds = 1;
+    std::size_t rounds = 1;
+};
+
+// The plan's flood into the browse, which does not run while the worker starves but to be
+// stopped and started again at a third and at two thirds of that time; device A is listed
 // before it; from its end B is announced every 5 s and the browse runs until both are listed.
-Starved starvingFlood(std::size_t names) {
+// Without names, the browse is stopped and started once.
+Starved starvingFlood(const StarvingPlan& plan) {
     Starved result;
     auto responder = makeLoopbackResponder();
     mdnsQuerierConfigure(loopbackQuerierSettings(*responder));
@@ -405,15 +437,17 @@ Starved starvingFlood(std::size_t names) {
         if (!runUntil([&] { return conmonListed(taker.tree(), "Device-A"); },
                       std::chrono::seconds(10)))
             return result;
-        if (names > 0) {
-            const auto duration = std::chrono::microseconds(names * 1000000 / kFloodRate);
+        std::optional<Flood> flood;
+        if (plan.names > 0) {
+            const auto starved = plan.round * plan.starvedRounds;
             const auto start = std::chrono::steady_clock::now();
-            Flood flood(*responder, names, names / kNamesPerPiece, duration, kConMonType);
+            flood.emplace(*responder, plan.names, plan.names * plan.types.size() / kNamesPerPiece,
+                          plan.round, plan.types, plan.rounds);
             for (int loss = 1; loss <= 2; ++loss) {
-                std::this_thread::sleep_until(start + duration * loss / 3);
+                std::this_thread::sleep_until(start + starved * loss / 3);
                 taker.restart();
             }
-            while (!flood.sent())
+            while (flood->roundsSent() < plan.starvedRounds)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else {
             taker.restart();
@@ -438,13 +472,14 @@ Starved starvingFlood(std::size_t names) {
     return result;
 }
 
-void BM_StarvingFloodWithLinkLosses(benchmark::State& state) {
-    const std::size_t names = sustainedNames();
+// Judges the plan's flood against the floor of the same run, A and B announced into the browse
+// without a flood; and the process's peak resident memory while the flood runs.
+void measureStarvingFlood(benchmark::State& state, const StarvingPlan& plan) {
     for (auto _ : state) {
         resetPeakResident();
-        const Starved program = starvingFlood(names);
+        const Starved program = starvingFlood(plan);
         const double peak = peakResidentMebibytes();
-        const Starved floor = starvingFlood(0);
+        const Starved floor = starvingFlood({});
         if (!program.complete || !floor.complete) {
             state.SkipWithError("device A was not listed before the flood within 10 s");
             return;
@@ -461,7 +496,32 @@ void BM_StarvingFloodWithLinkLosses(benchmark::State& state) {
         state.counters["peak_rss_mib"] = peak;
     }
 }
+
+// The sustained flood's made-up ConMon names, once, the worker starved throughout.
+void BM_StarvingFloodWithLinkLosses(benchmark::State& state) {
+    const std::size_t names = sustainedNames();
+    measureStarvingFlood(state, {.names = names,
+                                 .types = {kConMonType},
+                                 .round = std::chrono::microseconds(names * 1000000 / kFloodRate)});
+}
 BENCHMARK(BM_StarvingFloodWithLinkLosses)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// 16,000 made-up names of each of three types (media and ConMon devices, HTTP services), the
+// same names sent again every 1.5 s: for 9 s (3 s in a quick run) into the starved worker, then
+// on while it runs, until A and B are listed. A name announced again is reported to the browse
+// again at each round, since it never resolves.
+void BM_RepeatedNamesIntoAStarvedWorker(benchmark::State& state) {
+    const std::size_t starved = quickBenchmarkRun() ? 2 : 6;
+    measureStarvingFlood(state, {.names = 16000,
+                                 .types = {kType, kConMonType, "_http._tcp"},
+                                 .round = std::chrono::milliseconds(1500),
+                                 .starvedRounds = starved,
+                                 .rounds = starved + 40});  // the 60 s the run waits after
+}
+BENCHMARK(BM_RepeatedNamesIntoAStarvedWorker)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -475,6 +535,8 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "a device announced after that flood: listed <= 15,000 ms", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .counter = "listed_ms", .atMost = 15000},
     {.goal = "that flood into a starved worker with two link losses: A and B listed <= 15,000 ms after it", .benchmark = "BM_StarvingFloodWithLinkLosses/manual_time", .counter = "listed_ms", .atMost = 15000},
     {.goal = "that flood into a starved worker with two link losses: peak memory <= 230 MiB", .benchmark = "BM_StarvingFloodWithLinkLosses/manual_time", .counter = "peak_rss_mib", .atMost = 230},
+    {.goal = "48,000 names over three types sent again every 1.5 s into a starved worker with two link losses: A and B listed <= 15,000 ms after it starves no more", .benchmark = "BM_RepeatedNamesIntoAStarvedWorker/manual_time", .counter = "listed_ms", .atMost = 15000},
+    {.goal = "those repeated names: peak memory <= 230 MiB", .benchmark = "BM_RepeatedNamesIntoAStarvedWorker/manual_time", .counter = "peak_rss_mib", .atMost = 230},
 };
 // clang-format on
 

@@ -60,9 +60,9 @@ using db_adhoc_resolve_index = std::unordered_multimap<std::string, db_adhoc_res
 
 struct db_adhoc_resolve {
     db_adhoc_browse* browse;
-    db_adhoc_resolve_list* list;  // the list holding it: active, first, pending, retry or free
+    db_adhoc_resolve_list* list;  // the list holding it: active, a waiting list, or free
     db_adhoc_resolve_list::iterator link;
-    db_adhoc_resolve_index::iterator indexed;  // while active, first, pending or retry
+    db_adhoc_resolve_index::iterator indexed;  // while active or waiting
     bool resolving;
     unsigned network;
     unsigned type;
@@ -92,16 +92,18 @@ struct db_adhoc_browse {
     uint32_t localhost_index;
     DNSServiceRef type_refs[DB_BROWSE_DNSSD_TYPE_COUNT];
     db_adhoc_socket type_sockets[DB_BROWSE_DNSSD_TYPE_COUNT];
-    // first: announced again, or listed before the browse last started, in that order: they
-    // resolve before the others; pending: never started, in arrival order; retry: gave their
-    // place up, oldest first.
-    db_adhoc_resolve_list active, first, pending, retry, free_list;
+    // The instances waiting: listed_first: listed before the browse last started, in the order
+    // they came (they resolve before all others); again: announced again while they waited, in
+    // that order; pending: never started, in arrival order; retry: gave their place up, oldest
+    // first.
+    db_adhoc_resolve_list active, listed_first, again, pending, retry, free_list;
     db_adhoc_resolve_index by_name;
     // The instances resolved since the browse started and not withdrawn (network, name, type),
-    // and those it had listed before it last started and not yet seen again: a restart, as after
-    // a lost link, resolves the devices it listed before the names it never resolved.
+    // and those it had listed before it last started and has not listed again since (however
+    // often it was stopped and started meanwhile): a restart, as after a lost link, resolves
+    // the devices it listed before the names it never resolved.
     std::unordered_set<std::string> listed, listed_before;
-    bool newest_next;           // the next free place goes to the newest instance not tried yet
+    unsigned next_turn;         // whose turn the next free place is after listed_first (Turn)
     uint32_t dropped;           // instances dropped unresolved because too many waited
     uint32_t dropped_untraced;  // of them, those the trace has not told yet
     aud_timer* resolve_timer;
@@ -164,7 +166,8 @@ std::string listed_key(unsigned network, const char* name, unsigned type) {
 }
 
 size_t waiting_count(const db_adhoc_browse* browse) {
-    return browse->first.size() + browse->pending.size() + browse->retry.size();
+    return browse->listed_first.size() + browse->again.size() + browse->pending.size() +
+           browse->retry.size();
 }
 
 // Moves a resolve to the end of a list (constant time; its place stays valid).
@@ -569,7 +572,9 @@ void dnssd_resolve(DNSServiceRef, DNSServiceFlags, uint32_t interface_index,
          "%s: Resolved '%s' on network %u using socket %d (device_fqdn=%s port=%d)\n", kName,
          fullname, resolve->network, resolve->socket.socket, host, hostPort);
     kResolved[resolve->type](resolve, host, hostPort, length, txt);
-    browse->listed.insert(listed_key(resolve->network, resolve->name, resolve->type));
+    std::string key = listed_key(resolve->network, resolve->name, resolve->type);
+    browse->listed_before.erase(key);
+    browse->listed.insert(std::move(key));
     release_resolve(browse, resolve);
 }
 
@@ -607,38 +612,56 @@ aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
 
 // Keeps the instances that wait within their bound: drops the oldest never tried (the one
 // just announced stays, for a device announced after a flood), else the one that has waited
-// longest for another turn, else the oldest of those that resolve first.
+// longest for another turn, else the oldest announced again, else the oldest listed before.
 void bound_waiting(db_adhoc_browse* browse) {
     const size_t most = kWaitingPerPlace * browse->max_resolves;
     while (waiting_count(browse) > most) {
         db_adhoc_resolve* oldest = browse->pending.size() > 1 ? browse->pending.front()
                                    : !browse->retry.empty()   ? browse->retry.front()
-                                                              : browse->first.front();
+                                   : !browse->again.empty()   ? browse->again.front()
+                                                              : browse->listed_first.front();
         release_resolve(browse, oldest);
         ++browse->dropped;
         ++browse->dropped_untraced;
     }
 }
 
-// The instance whose resolve starts next: one announced again or listed before the restart first
-// (a device, which a made-up name that never resolved is not); then turns go alternately to the
-// newest instance not tried yet (a device announced after a flood of made-up instances gets a
-// place at once) and to the one, tried or not, that has waited longest (so that no instance
-// waits for ever).
-db_adhoc_resolve* next_waiting(db_adhoc_browse* browse) {
-    if (!browse->first.empty()) return browse->first.front();
-    db_adhoc_resolve_list& pending = browse->pending;
-    db_adhoc_resolve_list& retry = browse->retry;
-    if (browse->newest_next && !pending.empty()) {
-        browse->newest_next = false;
-        return pending.back();
+// The turns of the free places once the instances listed before have theirs, in this order.
+enum Turn : unsigned { kTurnAgain, kTurnNewest, kTurnOldest, kTurns };
+
+// The instance a turn goes to, null when it has none waiting.
+db_adhoc_resolve* waiting_for(db_adhoc_browse* browse, unsigned turn) {
+    const db_adhoc_resolve_list& pending = browse->pending;
+    const db_adhoc_resolve_list& retry = browse->retry;
+    switch (turn) {
+        case kTurnAgain:
+            return browse->again.empty() ? nullptr : browse->again.front();
+        case kTurnNewest:
+            return pending.empty() ? nullptr : pending.back();
+        default:
+            if (retry.empty()) return pending.empty() ? nullptr : pending.front();
+            if (pending.empty()) return retry.front();
+            return aud_timeval_compare(retry.front()->queued, pending.front()->queued) < 0
+                       ? retry.front()
+                       : pending.front();
     }
-    browse->newest_next = true;
-    if (retry.empty()) return pending.empty() ? nullptr : pending.front();
-    if (pending.empty()) return retry.front();
-    return aud_timeval_compare(retry.front()->queued, pending.front()->queued) < 0
-               ? retry.front()
-               : pending.front();
+}
+
+// The instance whose resolve starts next: one the browse listed before it last started first
+// (a device: only an instance that answered was listed). Then the free places go in turn to the
+// instance announced again longest ago, to the newest instance not tried yet (a device
+// announced after a flood of made-up instances gets a place at once) and to the one, tried or
+// not, that has waited longest (so that no instance waits for ever). Announced again is no
+// precedence of its own: made-up names that a flood repeats are announced again too, and would
+// otherwise keep a device announced once from its turn for as long as the repeats go on.
+db_adhoc_resolve* next_waiting(db_adhoc_browse* browse) {
+    if (!browse->listed_first.empty()) return browse->listed_first.front();
+    for (unsigned skipped = 0; skipped < kTurns; ++skipped) {
+        const unsigned turn = browse->next_turn;
+        browse->next_turn = (turn + 1) % kTurns;
+        if (db_adhoc_resolve* resolve = waiting_for(browse, turn)) return resolve;
+    }
+    return nullptr;
 }
 
 aud_error start_resolves(db_adhoc_browse* browse) {
@@ -717,23 +740,22 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         return;
     }
     if (flags & kDNSServiceFlagsAdd) {
-        // Announced again: an instance waiting for its turn resolves first; one resolving goes
-        // on.
+        // A device listed before the browse last started resolves first, until it is listed
+        // again (a second restart before that does not forget it).
+        const bool listed_before = browse->listed_before.count(listed_key(network, name, row)) != 0;
+        // Announced again: an instance waiting for its turn takes the turns of those announced
+        // again (or resolves first, listed before); one resolving goes on.
         const auto [same, end] = browse->by_name.equal_range(index_key(network, name));
         for (auto it = same; it != end; ++it) {
             db_adhoc_resolve* waiting = it->second;
             if (waiting->type != row) continue;
             if (waiting->list == &browse->pending || waiting->list == &browse->retry) {
                 waiting->queued = browse->pass_time;
-                move_to(browse->first, waiting);
-                start_resolves(browse);
+                move_to(listed_before ? browse->listed_first : browse->again, waiting);
             }
             return;
         }
-        // A device listed before the browse last started resolves first.
-        db_adhoc_resolve_list& queue =
-            browse->listed_before.erase(listed_key(network, name, row)) != 0 ? browse->first
-                                                                             : browse->pending;
+        db_adhoc_resolve_list& queue = listed_before ? browse->listed_first : browse->pending;
         db_adhoc_resolve* resolve = nullptr;
         if (!browse->free_list.empty()) {
             resolve = browse->free_list.front();
@@ -757,7 +779,6 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
         resolve->indexed = browse->by_name.emplace(index_key(network, resolve->name), resolve);
         logf(browse, AUD_LOG_DEBUG, "%s: scheduling resolve for browse type: %s\n", kName, type);
         bound_waiting(browse);
-        start_resolves(browse);
         return;
     }
     kLost[row](browse, network, name);
@@ -860,6 +881,8 @@ aud_error run_pass(db_adhoc_browse* browse) {
             return AUD_ERR_DNSSDFAIL;
         if (browse->pass_error != AUD_SUCCESS) return browse->pass_error;
     }
+    // Only now, with every result of the pass sorted into the waiting lists: a device listed
+    // before takes a place before made-up names reported ahead of it in the same pass.
     start_resolves(browse);
     for (db_adhoc_resolve* resolve : browse->free_list)
         delete resolve;
@@ -1034,8 +1057,10 @@ void db_adhoc_browse_stop(db_adhoc_browse* browse, bool notify) {
         stop_types(browse);
     while (!browse->active.empty())
         release_resolve(browse, browse->active.front());
-    while (!browse->first.empty())
-        release_resolve(browse, browse->first.front());
+    while (!browse->listed_first.empty())
+        release_resolve(browse, browse->listed_first.front());
+    while (!browse->again.empty())
+        release_resolve(browse, browse->again.front());
     while (!browse->pending.empty())
         release_resolve(browse, browse->pending.front());
     while (!browse->retry.empty())

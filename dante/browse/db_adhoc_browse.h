@@ -50,11 +50,12 @@ aud_error db_adhoc_browse_send_query(db_adhoc_browse* browse, uint32_t types);
 aud_error db_adhoc_browse_reconfirm_device(db_adhoc_browse* browse, const db_browse_device* device,
                                            uint32_t kinds, bool with_channels);
 
-// Instances waiting to resolve: never tried, or tried with time left. An instance announced
-// again while it waits, and one the browse listed before it last started (as after a lost
-// link), resolves before the others. At most 4,096 per place for a resolve wait; past that the
-// oldest never tried (not the one just announced) is dropped, counted and traced once per
-// processing pass.
+// Instances waiting to resolve: never tried, or tried with time left. One the browse listed
+// before it last started (as after a lost link; remembered until it is listed again) resolves
+// before the others; then free places go in turn to an instance announced again while it
+// waits, to the newest never tried and to the one that has waited longest. At most 4,096 per
+// place for a resolve wait; past that the oldest never tried (not the one just announced) is
+// dropped, counted and traced once per processing pass.
 uint32_t db_adhoc_browse_get_waiting(const db_adhoc_browse* browse);
 // Instances dropped unresolved because too many waited, since the browse was made.
 uint32_t db_adhoc_browse_get_dropped(const db_adhoc_browse* browse);

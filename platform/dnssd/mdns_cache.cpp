@@ -68,7 +68,7 @@ bool MdnsCache::isShared(const DnsRecord& record) {
 }
 
 MdnsCache::Rank MdnsCache::rankOf(const MdnsCachedRecord& record) const {
-    if (record.resolved) return kResolved;
+    if (record.resolvedMark != 0) return kResolved;
     const bool asked = interest_ && interest_(record);
     // The PTR records of a browsed service type are many under a flood; the records asked
     // about by their own name and those of an advertised instance are few and resolve it.
@@ -191,8 +191,7 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
                 entry.nextRefresh = INT64_MAX;
                 entry.record.ttl = 0;
             } else {
-                reannounced =
-                    isShared(record) && !entry.resolved && entry.received <= now - kSecond;
+                reannounced = isShared(record) && entry.received <= now - kSecond;
                 entry.record.ttl = ttl;
                 entry.record.name = record.name;
                 entry.received = now;
@@ -242,6 +241,14 @@ const std::set<uint64_t>* MdnsCache::find(const std::string& key) const {
     return found == byKey_.end() ? nullptr : &found->second.ids;
 }
 
+const MdnsCachedRecord* MdnsCache::held(const DnsRecord& record, uint32_t interfaceIndex) const {
+    const auto found = byKey_.find(keyOf(record.name, record.type));
+    if (found == byKey_.end()) return nullptr;
+    const auto held =
+        found->second.byData.find(dataKey(interfaceIndex, record.klass, record.rdata));
+    return held == found->second.byData.end() ? nullptr : &records_.at(held->second);
+}
+
 std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex, uint16_t klass,
                                  const std::string* rdata, int64_t by) {
     const auto found = byKey_.find(key);
@@ -270,12 +277,12 @@ std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex
 }
 
 void MdnsCache::markResolved(const std::string& key, uint32_t interfaceIndex,
-                             const std::string& rdata) {
+                             const std::string& rdata, uint64_t mark) {
     const auto found = byKey_.find(key);
     if (found == byKey_.end()) return;
     const auto held = found->second.byData.find(dataKey(interfaceIndex, kDnsClassIn, rdata));
     if (held == found->second.byData.end()) return;
-    records_.at(held->second).resolved = true;
+    records_.at(held->second).resolvedMark = mark;
 }
 
 void MdnsCache::erase(uint64_t id) {

@@ -37,7 +37,9 @@ struct MdnsCachedRecord {
     int64_t nextRefresh = 0;  // next refresh query, INT64_MAX when none is left
     int refreshStage = 0;     // refresh queries already asked for (0 to 4)
     int64_t reconfirmBy = 0;  // removal unless seen again before then; 0 when not reconfirming
-    bool resolved = false;    // a PTR record whose instance was resolved
+    // A PTR record whose instance was resolved: the owner's mark of when it last was (marks
+    // grow with time); 0 when never.
+    uint64_t resolvedMark = 0;
 };
 
 class MdnsCache {
@@ -58,8 +60,9 @@ public:
     // The key of a name and type: the lowered wire name followed by the type.
     static std::string keyOf(std::string_view wireName, uint16_t type);
 
-    // Reannounced: a held PTR record of a service type whose instance never resolved, received
-    // again at least a second after it was last received (announced again: worth another try).
+    // Reannounced: a held PTR record of a service type received again at least a second after
+    // it was last received (announced again: worth another try to a browse that does not list
+    // its instance).
     enum class Stored { Added, Refreshed, Reannounced, Ignored, Full };
     // Stores a record received at `now` on an interface. A goodbye for a held record makes it
     // expire a second later; a goodbye for a record not held is ignored. A record that makes
@@ -69,6 +72,8 @@ public:
 
     // The records held under a key, in arrival order (null when none).
     const std::set<uint64_t>* find(const std::string& key) const;
+    // The record held with this name, type, class and data on an interface (null when none).
+    const MdnsCachedRecord* held(const DnsRecord& record, uint32_t interfaceIndex) const;
     const MdnsCachedRecord& at(uint64_t id) const { return records_.at(id); }
 
     // Marks the records of a key (on one interface, 0 for all; only the one of this class with
@@ -78,8 +83,9 @@ public:
                           const std::string* rdata, int64_t by);
 
     // Marks the PTR record under a key with this data (the instance's name) on an interface as
-    // one whose instance resolved; it then leaves last when room is made.
-    void markResolved(const std::string& key, uint32_t interfaceIndex, const std::string& rdata);
+    // one whose instance resolved, at `mark` (above 0); it then leaves last when room is made.
+    void markResolved(const std::string& key, uint32_t interfaceIndex, const std::string& rdata,
+                      uint64_t mark);
 
     // Runs the time events due at `now`: refresh() for each record due a refresh query, then
     // removes each expired record, calling removed() for it.

@@ -56,6 +56,7 @@ MdnsEngine::MdnsEngine(Settings settings)
              [this](const MdnsCachedRecord& record) { return wanted(record); }) {}
 
 void MdnsEngine::start(MdnsOperation* operation, int64_t now) {
+    operation->startMark = ++marks_;
     operations_.emplace(dnsNameKey(operation->name), operation);
     for (const uint16_t type : askedTypes(*operation)) {
         addQuestion(operation->name, type, operation->interfaceIndex, now);
@@ -151,11 +152,21 @@ void MdnsEngine::owe(MdnsOperation* operation, MdnsResult result, std::string ke
     }
 }
 
-void MdnsEngine::report(const MdnsCachedRecord& record, bool add, bool browsesOnly) {
+void MdnsEngine::report(const MdnsCachedRecord& record, bool add) {
+    const auto range = operations_.equal_range(dnsNameKey(record.record.name));
+    for (auto it = range.first; it != range.second; ++it)
+        reportTo(it->second, record, add);
+}
+
+void MdnsEngine::reportAgain(const MdnsCachedRecord& record) {
     const auto range = operations_.equal_range(dnsNameKey(record.record.name));
     for (auto it = range.first; it != range.second; ++it) {
-        if (!browsesOnly || it->second->kind == MdnsOperationKind::Browse)
-            reportTo(it->second, record, add);
+        // A browse started before the instance last resolved lists it; one started after it
+        // (as after a lost link) does not, nor does any while the instance never resolved.
+        const MdnsOperation* operation = it->second;
+        if (operation->kind == MdnsOperationKind::Browse &&
+            operation->startMark > record.resolvedMark)
+            reportTo(it->second, record, true);
     }
 }
 
@@ -243,7 +254,7 @@ void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex
     owe(operation, std::move(result));
     // The PTR record that advertised the instance now belongs to a device a browse can list.
     cache_.markResolved(MdnsCache::keyOf(splitAfter(operation->name, 1).second, kDnsTypePtr),
-                        interfaceIndex, operation->name);
+                        interfaceIndex, operation->name, ++marks_);
 }
 
 bool MdnsEngine::reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,
@@ -259,15 +270,18 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
     for (const auto* section : {&message.answers, &message.additionals}) {
         for (const DnsRecord& record : *section) {
             const MdnsCache::Stored stored = cache_.store(record, interfaceIndex, now, evicted);
-            if (stored != MdnsCache::Stored::Added && stored != MdnsCache::Stored::Reannounced)
+            if (stored == MdnsCache::Stored::Reannounced) {
+                // Reported again to the browses that do not list its instance, so that such a
+                // browse gives the instance another try now.
+                reportAgain(*cache_.held(record, interfaceIndex));
                 continue;
+            }
+            if (stored != MdnsCache::Stored::Added) continue;
             MdnsCachedRecord added;
             added.record = record;
             added.record.ttl = std::min(record.ttl, MdnsCache::kLongestTtl);
             added.interfaceIndex = interfaceIndex;
-            // A PTR record announced again while its instance never resolved is reported to the
-            // browses again, so that a browse gives the instance another try now.
-            report(added, true, stored == MdnsCache::Stored::Reannounced);
+            report(added, true);
         }
     }
 }

@@ -43,6 +43,7 @@ struct MdnsOperation {
     std::list<MdnsResult> results;             // owed, oldest first
     std::map<uint32_t, std::string> resolved;  // resolve: last reported per interface
     int wakeFd = -1;                           // written when results become owed
+    uint64_t startMark = 0;                    // the engine's mark when it started
     // The additions still owed, by interface, type and record data: the removal of one of them
     // takes both back, so an owner that falls behind never hears of records that came and went
     // meanwhile, and never keeps one whose removal was lost.
@@ -117,7 +118,8 @@ private:
     void addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex, int64_t now);
     void dropQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex);
     void askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex);
-    void report(const MdnsCachedRecord& record, bool add, bool browsesOnly = false);
+    void report(const MdnsCachedRecord& record, bool add);
+    void reportAgain(const MdnsCachedRecord& record);
     void reportTo(MdnsOperation* operation, const MdnsCachedRecord& record, bool add);
     void reportResolve(MdnsOperation* operation, uint32_t interfaceIndex);
     void owe(MdnsOperation* operation, MdnsResult result, std::string key = {});
@@ -132,4 +134,7 @@ private:
     std::map<std::string, Question> questions_;                        // by cache key and interface
     std::map<std::string, Question> once_;                             // asked once at the next run
     std::size_t droppedResults_ = 0;
+    // Counts the starts of operations and the resolves answered, so that the marks they leave
+    // tell which came first: whether a browse started before an instance last resolved.
+    uint64_t marks_ = 0;
 };

@@ -406,6 +406,60 @@ TEST_F(FloodOfNames, AfterAStarvingFloodAndALinkLossTheDevicesAreListedFirst) {
     log->callback = nullptr;
 }
 
+// Made-up names announced again every 1.2 s, each time reported again since they never
+// resolve, while a device announced once waits with them for the one place for a resolve: the
+// device still gets its turn and is listed (before, the names announced again took every turn).
+TEST_F(FloodOfNames, NamesAnnouncedAgainDoNotKeepANewDeviceFromItsTurn) {
+    startSmall(200);
+    flood(6);
+    announce("After-Flood");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    auto repeat = std::chrono::steady_clock::now();
+    while (!listed("After-Flood") && std::chrono::steady_clock::now() < end) {
+        if (std::chrono::steady_clock::now() >= repeat) {
+            g_now += 1200000;
+            responder->flood("_netaudio-arc._udp", 0, 6, 4500);
+            repeat += std::chrono::milliseconds(1200);
+        }
+        loop.step();
+    }
+    EXPECT_TRUE(listed("After-Flood"));
+}
+
+// A device listed before, behind made-up names older and newer than it, whose link is lost
+// twice while the worker is starved: the second loss comes after its advert was taken again
+// and its resolve started, before the answer was taken. It is still remembered as listed
+// and resolves first once the worker runs, not in its arrival order among the names.
+TEST_F(FloodOfNames, ADeviceListedBeforeIsRememberedThroughTwoLinkLosses) {
+    aud_log* log = aud_env_get_log(env);
+    log->threshold = AUD_LOG_DEBUG;
+    log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
+    log->callback = collectResolveStarts;
+    startSmall(200);
+    const QuerierHold other;  // the program's HTTP-API discovery
+    ASSERT_TRUE(other.ok());
+    flood(50);
+    announce("Listed-Box");
+    ASSERT_TRUE(runUntil([&] { return listed("Listed-Box"); }));
+    flood(50);
+    const auto started = [] {
+        return std::find(g_resolveStarts.begin(), g_resolveStarts.end(), "Listed-Box") !=
+               g_resolveStarts.end();
+    };
+    db_adhoc_browse_stop(browse, true);  // the link is lost ...
+    ASSERT_EQ(db_adhoc_browse_start_config(browse, &config, 0), AUD_SUCCESS);  // ... and back
+    g_resolveStarts.clear();
+    ASSERT_TRUE(runUntil(started));  // the answer is taken in a later pass than the start
+    ASSERT_FALSE(listed("Listed-Box"));
+    db_adhoc_browse_stop(browse, true);  // lost again
+    ASSERT_EQ(db_adhoc_browse_start_config(browse, &config, 0), AUD_SUCCESS);
+    g_resolveStarts.clear();
+    EXPECT_TRUE(runUntil([&] { return listed("Listed-Box"); }));
+    ASSERT_FALSE(g_resolveStarts.empty());
+    EXPECT_EQ(g_resolveStarts.front(), "Listed-Box");
+    log->callback = nullptr;
+}
+
 TEST_F(AdhocBrowse, MaximumSocketsAndStates) {
     EXPECT_EQ(db_adhoc_browse_set_max_sockets(browse, 3),
               AUD_ERR_INVALIDPARAMETER);  // 3 types need 4

@@ -356,4 +356,45 @@ TEST_F(MdnsEngineClock, APtrRecordAnnouncedAgainIsReportedAgainUntilItsInstanceR
     engine.stop(&browse);
 }
 
+// A PTR record announced again is reported again to the browses that do not list its instance:
+// a browse started after the instance last resolved (as after a lost link) hears of it again
+// until the instance resolves anew; the browse it resolved under does not.
+TEST_F(MdnsEngineClock, APtrRecordAnnouncedAgainIsReportedToTheBrowsesThatDoNotListIt) {
+    const auto resolveAt = [&](int64_t now) {
+        MdnsOperation resolve;
+        resolve.kind = MdnsOperationKind::Resolve;
+        resolve.name = wire("dev._netaudio-arc._udp.local");
+        engine.start(&resolve, now);
+        std::list<MdnsResult> resolved;
+        resolve.takeResults(resolved);
+        engine.stop(&resolve);
+        return resolved.size();
+    };
+    engine.start(&browse, 0);
+    engine.receive(advert("dev", 4500), 4, 0);
+    ASSERT_EQ(resolveAt(kSecond), 1u);  // the first browse lists it
+    MdnsOperation later;                // the browse after a lost link
+    later.kind = MdnsOperationKind::Browse;
+    later.name = browse.name;
+    engine.start(&later, 2 * kSecond);
+    std::list<MdnsResult> heard;
+    later.takeResults(heard);  // the record held
+    take();
+    const auto announcedAt = [&](int64_t now) {
+        engine.receive(answer(4500), 4, now);
+        const std::size_t before = taken.size();
+        take();
+        const std::size_t earlier = taken.size() - before;
+        heard.clear();
+        later.takeResults(heard);
+        return std::make_pair(earlier, heard.size());
+    };
+    EXPECT_EQ(announcedAt(5 * kSecond), std::make_pair(std::size_t{0}, std::size_t{1}));
+    EXPECT_EQ(announcedAt(7 * kSecond), std::make_pair(std::size_t{0}, std::size_t{1}));
+    ASSERT_EQ(resolveAt(8 * kSecond), 1u);  // the later browse lists it now
+    EXPECT_EQ(announcedAt(10 * kSecond), std::make_pair(std::size_t{0}, std::size_t{0}));
+    engine.stop(&later);
+    engine.stop(&browse);
+}
+
 }  // namespace
