@@ -13,7 +13,9 @@
 // not activated then), else kActivatedAnswer. A later instance that hears it is closing may
 // wait for it to end (it drops its connections as it ends) and then run itself, so a start made
 // just after Exit is not lost. Its waits run an event loop of their own, so the first instance
-// may live in the same thread (as in tests).
+// may live in the same thread (as in tests). Of several starts that waited for the same one,
+// exactly one takes the name over: each looks at the name once more and listens under a lock
+// file beside the socket ("<socket>.lock", flock(2)), so the later ones find the first running.
 
 #include <QObject>
 #include <QString>
