@@ -12,7 +12,8 @@
 # runs on other displays have networks of their own; the program finds the devices by its
 # normal mDNS discovery. Everything the run made, and only that, is removed on exit. It
 # refuses to start while a Velmora of the same user runs on the same display: that one cannot
-# see the simulated network, and a new start would only raise it.
+# see the simulated network, and a new start would only raise it. One that is closing is waited
+# for (10 s at most), as a start of the program waits for it.
 #
 # Options other than --simulated go to the program (--help, --version ...).
 set -euo pipefail
@@ -33,7 +34,24 @@ if [ "$simulated" = 1 ]; then
         echo "run.sh --simulated: the program runs as root (no SUDO_USER to run it as; start the script with sudo from your own account to run it as yourself)" >&2
     fi
     . scripts/running-instance.sh
-    if pid=$(running_velmora "$(id -u "$program_user")" "$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")"); then
+    program_uid=$(id -u "$program_user")
+    display=$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")
+    if pid=$(running_velmora "$program_uid" "$display"); then
+        # One that closes is waited for as a start of the program waits for it: until it has
+        # given its claim up, at most 10 s (its close deadline is 3 s).
+        socket=$(instance_socket "$program_uid" "$display" "$(environment_value "$pid" TMPDIR)")
+        if [ "$(instance_state "$socket")" = closing ]; then
+            echo "run.sh --simulated: the Velmora of $program_user on this display (process $pid) is closing; starting once it has ended" >&2
+            case $(wait_while_closing "$socket" 10) in
+                none) pid="" ;;
+                closing)
+                    echo "run.sh --simulated: the Velmora of $program_user on this display (process $pid) is still closing; try again in a moment" >&2
+                    exit 1
+                    ;;
+            esac
+        fi
+    fi
+    if [ -n "$pid" ]; then
         # Where it runs is known only from its network namespace.
         if [[ "$(ip netns identify "$pid" 2>/dev/null)" == velmora-demo-* ]]; then
             echo "run.sh --simulated: Velmora already runs for $program_user on this display (process $pid) in the simulated network of another run of this script: use that one, or close it, then run the script again" >&2

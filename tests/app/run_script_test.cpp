@@ -1,11 +1,12 @@
 // scripts/run.sh --simulated before it builds anything: run as root without sudo it says that
 // the program will run as root; while a Velmora of the same user runs on the same display it
-// refuses, saying why and whether that one runs in the simulated network. The script runs from a
-// copy whose package step only reports that it was reached, so the test never builds or makes a
-// network (one test makes an empty namespace of the simulated network's kind of name, for the
-// program it starts there). One test lets two runs make their networks, with stand-ins for the
-// build, the devices, avahi-daemon and the program. The displays are the test's own (named after
-// its process), so no other Velmora of the machine, nor another run of this test, stands on them.
+// refuses, saying why and whether that one runs in the simulated network; one that is closing
+// it waits for. The script runs from a copy whose package step only reports that it was reached,
+// so the test never builds or makes a network (one test makes an empty namespace of the
+// simulated network's kind of name, for the program it starts there). One test lets two runs
+// make their networks, with stand-ins for the build, the devices, avahi-daemon and the program. The
+// displays are the test's own (named after its process), so no other Velmora of the machine, nor
+// another run of this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -21,8 +22,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <optional>
+#include <string>
+
+#include "tests/ui/framework/scoped_environment.h"
+#include "ui/framework/single_instance.h"
 
 namespace {
 
@@ -48,17 +54,22 @@ struct ScriptRun {
     QString err;
 };
 
-ScriptRun runSimulated(const QString& root, const std::optional<QString>& wayland,
-                       const QString& display) {
+void startSimulated(QProcess& script, const QString& root, const std::optional<QString>& wayland,
+                    const QString& display) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("SUDO_USER"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (wayland) environment.insert(QStringLiteral("WAYLAND_DISPLAY"), *wayland);
     environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess script;
     script.setProcessEnvironment(environment);
     script.start(QStringLiteral("bash"),
                  {root + QStringLiteral("/scripts/run.sh"), QStringLiteral("--simulated")});
+}
+
+ScriptRun runSimulated(const QString& root, const std::optional<QString>& wayland,
+                       const QString& display) {
+    QProcess script;
+    startSimulated(script, root, wayland, display);
     EXPECT_TRUE(script.waitForFinished(60000));
     return {script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1,
             QString::fromUtf8(script.readAllStandardError())};
@@ -169,6 +180,66 @@ TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
             .arg(pid)))
         << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("outside"))) << run.err.toStdString();
+    running.kill();
+    running.waitForFinished();
+}
+
+// A run while the Velmora on its display closes waits for it, as a start of the program does,
+// and goes on once that one has given its claim up; one that runs (not closing) is refused, and
+// is asked without being brought to the front. The program's claim is this process's own.
+TEST(RunScript, SimulatedWaitsForAClosingInstanceOnItsDisplay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    copyScripts(root.path());
+    const QString display =
+        QStringLiteral("run-script-%1:93").arg(QCoreApplication::applicationPid());
+    QProcess running;
+    ASSERT_NE(startFakeVelmora(running, root.path(), display), 0);
+    std::optional<SingleInstance> instance;
+    {
+        const ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+        const ScopedEnvironment x("DISPLAY", display.toStdString());
+        instance.emplace();
+    }
+    ASSERT_TRUE(instance->claim());
+    bool closing = false;
+    int activations = 0;
+    instance->setClosingCheck([&] { return closing; });
+    instance->setActivationHandler([&] { ++activations; });
+
+    struct Case {
+        bool closing;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {false, 1, "Velmora already runs for root on this display (process %1)"},
+        {true, 3,
+         "the Velmora of root on this display (process %1) is closing; starting once it has "
+         "ended"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        closing = c.closing;
+        QProcess script;
+        startSimulated(script, root.path(), std::nullopt, display);
+        QString err;
+        // This thread answers the script's questions; a closing instance gives its claim up once
+        // the script says that it waits.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                err += QString::fromUtf8(script.readAllStandardError());
+                if (err.contains(QStringLiteral("is closing"))) instance->release();
+                return script.state() == QProcess::NotRunning;
+            },
+            60000));
+        err += QString::fromUtf8(script.readAllStandardError());
+        EXPECT_EQ(script.exitCode(), c.status) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.said).arg(running.processId())))
+            << err.toStdString();
+    }
+    EXPECT_EQ(activations, 0);
     running.kill();
     running.waitForFinished();
 }
@@ -310,6 +381,45 @@ TEST(RunningInstance, AProcessThatEndedWhileTheTableIsReadIsPassedOverSilently) 
         EXPECT_EQ(search.exitCode(), c.status);
         EXPECT_EQ(search.readAllStandardOutput(), QByteArray(c.out));
         EXPECT_EQ(search.readAllStandardError(), QByteArray()) << "nothing said of process 100";
+    }
+}
+
+// The socket that the script asks a running program is the one the program's claim serves on
+// the same display, in the same temporary folder.
+TEST(RunningInstance, NamesTheSocketTheProgramServes) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    struct Case {
+        std::optional<std::string> wayland;
+        std::optional<std::string> x;
+        std::optional<std::string> tmpdir;
+    };
+    const Case cases[] = {
+        {std::nullopt, ":93.0", std::nullopt},
+        {std::nullopt, "localhost:10", tmp.path().toStdString() + "/"},
+        {"/run/user/1000/wayland-0", ":0", std::nullopt},
+        {"/run/user/1000/" + std::string(60, 'w'), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wayland.value_or("-") + " " + c.x.value_or("-"));
+        const ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
+        const ScopedEnvironment x("DISPLAY", c.x);
+        const ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
+        const QString served =
+            QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + SingleInstance().serverName();
+        QProcess search;
+        search.start(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 ". \"$0\" && instance_socket \"$1\" \"$(display_of \"$2\" \"$3\")\" \"$4\""),
+             QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
+             QString::number(::getuid()), QString::fromStdString(c.wayland.value_or("")),
+             QString::fromStdString(c.x.value_or("")),
+             QString::fromStdString(c.tmpdir.value_or(""))});
+        ASSERT_TRUE(search.waitForFinished(30000));
+        EXPECT_EQ(search.readAllStandardOutput().trimmed().toStdString(), served.toStdString())
+            << search.readAllStandardError().toStdString();
     }
 }
 

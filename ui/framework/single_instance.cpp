@@ -180,10 +180,12 @@ void SingleInstance::release() {
 }
 
 void SingleInstance::answer(QLocalSocket* socket) {
-    if (!socket->readAll().contains(kActivateMessage)) return;
+    const QByteArray message = socket->readAll();
+    const bool activate = message.contains(kActivateMessage);
+    if (!activate && !message.contains(kStateQuestion)) return;
     const bool closing = closing_ && closing_();
-    if (!closing && onActivate_) onActivate_();
-    socket->write(closing ? kClosingAnswer : kActivatedAnswer);
+    if (activate && !closing && onActivate_) onActivate_();
+    socket->write(closing ? kClosingAnswer : activate ? kActivatedAnswer : kRunningAnswer);
     socket->flush();
 }
 
