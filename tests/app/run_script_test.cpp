@@ -3,7 +3,7 @@
 // refuses, saying why and whether that one runs in the simulated network; one that is closing
 // it waits for. The script runs from a copy whose package step only reports that it was reached,
 // so the test never builds or makes a network (one test makes an empty namespace of the
-// simulated network's kind of name, for the program it starts there). One test lets two runs
+// simulated network's kind of name, for the program it starts there). Two tests let two runs
 // make their networks, with stand-ins for the build, the devices, avahi-daemon and the program. The
 // displays are the test's own (named after its process), so no other Velmora of the machine, nor
 // another run of this test, stands on them.
@@ -20,10 +20,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -272,63 +274,123 @@ void prepareStandIns(const QString& root) {
         "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; done\n");
 }
 
+// A run of the script with the stand-ins of prepareStandIns on X display `display`.
+class StandInRun {
+public:
+    StandInRun(const QString& root, const QString& display) : root_(root), display_(display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("SUDO_USER"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("PATH"), root + QStringLiteral("/bin:") +
+                                                       environment.value(QStringLiteral("PATH")));
+        script_.setProcessEnvironment(environment);
+        script_.start(QStringLiteral("bash"),
+                      {root + QStringLiteral("/scripts/run.sh"), QStringLiteral("--simulated")});
+    }
+    ~StandInRun() {
+        if (script_.state() == QProcess::NotRunning) return;
+        stop();
+        script_.kill();
+        script_.waitForFinished();
+    }
+    StandInRun(const StandInRun&) = delete;
+    StandInRun& operator=(const StandInRun&) = delete;
+
+    // The network namespace its program runs in; empty until it runs.
+    QString netns() const {
+        QFile file(root_ + QLatin1Char('/') + display_ + QStringLiteral(".ns"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
+                                              : QString();
+    }
+    // Ends its program; the script's exit status.
+    int stop() {
+        QFile(root_ + QLatin1Char('/') + display_ + QStringLiteral(".stop"))
+            .open(QIODevice::WriteOnly);
+        EXPECT_TRUE(script_.waitForFinished(30000));
+        return script_.exitCode();
+    }
+    std::string err() { return script_.readAllStandardError().toStdString(); }
+
+private:
+    QString root_;
+    QString display_;
+    QProcess script_;
+};
+
+// Waits until the runs' programs run.
+bool waitRunning(std::initializer_list<const StandInRun*> runs) {
+    for (int tries = 0; tries < 300; ++tries) {
+        if (std::all_of(runs.begin(), runs.end(),
+                        [](const StandInRun* run) { return !run->netns().isEmpty(); }))
+            return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+
+bool namespacesCanBeMade() {
+    return QProcess::execute(QStringLiteral("ip"),
+                             {QStringLiteral("netns"), QStringLiteral("list")}) == 0;
+}
+
 // Two runs on two displays at once: each makes a network of its own, and the end of one
 // leaves the other's in place.
 TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
     if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    if (QProcess::execute(QStringLiteral("ip"),
-                          {QStringLiteral("netns"), QStringLiteral("list")}) != 0)
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     prepareStandIns(root.path());
     const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
-    const QString displays[] = {host + QStringLiteral(":94"), host + QStringLiteral(":95")};
-    QProcess runs[2];
-    for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("SUDO_USER"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("DISPLAY"), displays[i]);
-        environment.insert(QStringLiteral("PATH"), root.path() + QStringLiteral("/bin:") +
-                                                       environment.value(QStringLiteral("PATH")));
-        runs[i].setProcessEnvironment(environment);
-        runs[i].start(QStringLiteral("bash"), {root.path() + QStringLiteral("/scripts/run.sh"),
-                                               QStringLiteral("--simulated")});
-    }
+    StandInRun first(root.path(), host + QStringLiteral(":94"));
+    StandInRun second(root.path(), host + QStringLiteral(":95"));
     // Both programs run, each in a namespace of its own.
-    auto namespaceOf = [&](int i) {
-        QFile file(root.path() + QLatin1Char('/') + displays[i] + QStringLiteral(".ns"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
-                                              : QString();
-    };
-    auto stop = [&](int i) {
-        QFile(root.path() + QLatin1Char('/') + displays[i] + QStringLiteral(".stop"))
-            .open(QIODevice::WriteOnly);
-        EXPECT_TRUE(runs[i].waitForFinished(30000));
-        return runs[i].exitCode();
-    };
-    for (int tries = 0; tries < 300 && (namespaceOf(0).isEmpty() || namespaceOf(1).isEmpty());
-         ++tries)
-        ::usleep(100000);
-    const QString first = namespaceOf(0);
-    const QString second = namespaceOf(1);
-    EXPECT_FALSE(first.isEmpty()) << runs[0].readAllStandardError().toStdString();
-    EXPECT_FALSE(second.isEmpty()) << runs[1].readAllStandardError().toStdString();
-    EXPECT_NE(first, second);
+    waitRunning({&first, &second});
+    const QString firstNetns = first.netns();
+    const QString secondNetns = second.netns();
+    EXPECT_FALSE(firstNetns.isEmpty()) << first.err();
+    EXPECT_FALSE(secondNetns.isEmpty()) << second.err();
+    EXPECT_NE(firstNetns, secondNetns);
 
     // The second run ends: the first one's network is still there; then the first ends.
-    EXPECT_EQ(stop(1), 0) << runs[1].readAllStandardError().toStdString();
-    if (!first.isEmpty()) {
-        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + first));
-        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + first + QStringLiteral("-net")));
+    EXPECT_EQ(second.stop(), 0) << second.err();
+    if (!firstNetns.isEmpty()) {
+        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + firstNetns));
+        EXPECT_TRUE(
+            QFile::exists(QStringLiteral("/run/netns/") + firstNetns + QStringLiteral("-net")));
     }
-    EXPECT_EQ(stop(0), 0) << runs[0].readAllStandardError().toStdString();
-    for (const QString& name : {first, second}) {
+    EXPECT_EQ(first.stop(), 0) << first.err();
+    for (const QString& name : {firstNetns, secondNetns}) {
         if (name.isEmpty()) continue;
         EXPECT_FALSE(QFile::exists(QStringLiteral("/run/netns/") + name)) << name.toStdString();
         EXPECT_FALSE(QFile::exists(QStringLiteral("/etc/netns/") + name + QStringLiteral("-net")));
     }
+}
+
+// Two runs that overlap, the first of which made /etc/netns, end in the order they started: the
+// one that ends last removes the folder.
+TEST(RunScript, TheLastSimulatedRunToEndRemovesTheNetnsFolderARunMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
+    const QString folder = QStringLiteral("/etc/netns");
+    if (QFileInfo::exists(folder)) GTEST_SKIP() << "/etc/netns is there: no run makes it";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    prepareStandIns(root.path());
+    const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
+    StandInRun first(root.path(), host + QStringLiteral(":91"));
+    ASSERT_TRUE(waitRunning({&first})) << first.err();
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    StandInRun second(root.path(), host + QStringLiteral(":92"));
+    ASSERT_TRUE(waitRunning({&second})) << second.err();
+
+    EXPECT_EQ(first.stop(), 0) << first.err();
+    EXPECT_TRUE(
+        QFileInfo::exists(folder + QLatin1Char('/') + second.netns() + QStringLiteral("-net")));
+    EXPECT_EQ(second.stop(), 0) << second.err();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    QDir().rmdir(folder);  // left empty by a failure: the next run of the test finds it gone
 }
 
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
