@@ -10,9 +10,11 @@
 # in "velmora-demo-PID" (10.77.0.1), the devices' adverts come from "velmora-demo-PID-net"
 # (10.77.0.2, the devices named at 10.77.0.10 and up), PID being the script's process id, so
 # runs on other displays have networks of their own; the program finds the devices by its
-# normal mDNS discovery. Everything the run made, and only that, is removed on exit. It
-# refuses to start while a Velmora of the same user runs on the same display: that one cannot
-# see the simulated network, and a new start would only raise it.
+# normal mDNS discovery. Everything the run made, and only that, is removed on exit; /etc/netns,
+# which the runs share, by the last run to end when a run made it. It refuses to start while a
+# Velmora of the same user runs on the same display: that one cannot see the simulated network,
+# and a new start would only raise it. One that is closing is waited for (10 s at most), as a
+# start of the program waits for it.
 #
 # Options other than --simulated go to the program (--help, --version ...).
 set -euo pipefail
@@ -33,7 +35,24 @@ if [ "$simulated" = 1 ]; then
         echo "run.sh --simulated: the program runs as root (no SUDO_USER to run it as; start the script with sudo from your own account to run it as yourself)" >&2
     fi
     . scripts/running-instance.sh
-    if pid=$(running_velmora "$(id -u "$program_user")" "$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")"); then
+    program_uid=$(id -u "$program_user")
+    display=$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")
+    if pid=$(running_velmora "$program_uid" "$display"); then
+        # One that closes is waited for as a start of the program waits for it: until it has
+        # given its claim up, at most 10 s (its close deadline is 3 s).
+        socket=$(instance_socket "$program_uid" "$display" "$(environment_value "$pid" TMPDIR)")
+        if [ "$(instance_state "$socket")" = closing ]; then
+            echo "run.sh --simulated: the Velmora of $program_user on this display (process $pid) is closing; starting once it has ended" >&2
+            case $(wait_while_closing "$socket" 10) in
+                none) pid="" ;;
+                closing)
+                    echo "run.sh --simulated: the Velmora of $program_user on this display (process $pid) is still closing; try again in a moment" >&2
+                    exit 1
+                    ;;
+            esac
+        fi
+    fi
+    if [ -n "$pid" ]; then
         # Where it runs is known only from its network namespace.
         if [[ "$(ip netns identify "$pid" 2>/dev/null)" == velmora-demo-* ]]; then
             echo "run.sh --simulated: Velmora already runs for $program_user on this display (process $pid) in the simulated network of another run of this script: use that one, or close it, then run the script again" >&2
@@ -69,17 +88,34 @@ fi
 app="velmora-demo-$$"
 net="$app-net"
 etc="/etc/netns/$net"   # ip netns exec puts its files over /etc in the namespace
-made_netns_dir=0
-[ -d /etc/netns ] || made_netns_dir=1
+# /etc/netns is shared by the runs: a run that finds it missing makes it with this marker in it,
+# and the last run to end removes it (once nothing but the marker is left). A run makes its
+# folder there and removes it holding a lock the runs share, so that no run removes /etc/netns
+# between another's look at it and that one's folder.
+netns_marker=/etc/netns/.made-by-velmora-run
+with_netns_lock() {
+    # A holder keeps the lock for a moment; one that was killed has lost it.
+    { flock -w 10 9 || true; "$@"; } 9>>/run/velmora-demo-netns.lock
+}
+make_etc() {
+    [ -d /etc/netns ] || { mkdir /etc/netns && : >"$netns_marker"; }
+    mkdir -p "$etc/avahi/services"
+}
+remove_etc() {
+    [[ " ${made[*]} " != *" $net "* ]] || rm -rf "$etc"
+    if [ -f "$netns_marker" ] &&
+        [ -z "$(find /etc/netns -mindepth 1 -maxdepth 1 ! -name "${netns_marker##*/}" -print -quit)" ]; then
+        rm -f "$netns_marker"
+        rmdir /etc/netns
+    fi
+}
 pids=()
 made=()   # the namespaces this run made: the clean-up never touches another run's
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     for ns in "${made[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
-    [[ " ${made[*]} " == *" $net "* ]] && rm -rf "$etc"
-    # Another run's folder may still be in it: then it stays.
-    [ "$made_netns_dir" = 0 ] || rmdir /etc/netns 2>/dev/null || true
+    with_netns_lock remove_etc || true
 }
 trap cleanup EXIT INT TERM
 
@@ -98,7 +134,7 @@ ip -n "$app" route add 224.0.0.0/4 dev va
 
 # The devices behind the stand-in ConMon service, in the program's namespace; their adverts
 # as avahi-daemon's static services and hosts of the devices' namespace.
-mkdir -p "$etc/avahi/services"
+with_netns_lock make_etc
 cat > "$etc/avahi/avahi-daemon.conf" <<'CONF'
 [server]
 use-ipv4=yes

@@ -40,3 +40,56 @@ running_velmora() {
     done
     return 1
 }
+
+# The value of variable $2 in the environment of process $1 (under $3, default /proc); empty when
+# it is not set there or the process ended.
+environment_value() {
+    local entries entry
+    mapfile -t -d '' entries 2>/dev/null <"${3:-/proc}/$1/environ" || return 0
+    for entry in "${entries[@]}"; do
+        if [[ $entry == "$2="* ]]; then
+            echo "${entry#*=}"
+            return 0
+        fi
+    done
+}
+
+# The local socket that the program of user id $1 on display $2 (as display_of names it) serves,
+# in its temporary folder $3 (its TMPDIR; /tmp when empty), named as its single-instance claim
+# names it: each character of the display other than a letter, digit, ".", "_" or "-" becomes
+# "_", and a display longer than 32 characters is the start of its SHA-256 instead.
+instance_socket() {
+    local part=${2//[^A-Za-z0-9._-]/_}
+    if [ "${#part}" -gt 32 ]; then
+        part=$(printf %s "$2" | sha256sum)
+        part=${part:0:32}
+    fi
+    echo "$(readlink -m "${3:-/tmp}")/Harbrook.Velmora.SingleInstance.$1.$part"
+}
+
+# Asks the program that serves socket $1 whether it is closing, as a start of the program asks
+# it, but without bringing it to the front: prints "closing", "running" (also for an answer of
+# another kind or none within a second, as from an earlier version), or "none" when nothing
+# listens there (no program, or one that has given its claim up).
+instance_state() {
+    perl -MSocket -MIO::Socket::UNIX -e '
+        my $socket = IO::Socket::UNIX->new(Type => SOCK_STREAM, Peer => $ARGV[0]);
+        if (!$socket) { print "none\n"; exit 0; }
+        syswrite($socket, "VELMORA_STATE_3F2A");
+        my ($ready, $answer) = ("", "");
+        vec($ready, fileno($socket), 1) = 1;
+        sysread($socket, $answer, 64) if select($ready, undef, undef, 1) > 0;
+        print $answer =~ /CLOSING/ ? "closing\n" : "running\n";' "$1"
+}
+
+# Waits while the program that serves socket $1 is closing, at most $2 seconds, as a start of the
+# program waits for it; prints the state it ended in (instance_state).
+wait_while_closing() {
+    local state deadline=$((SECONDS + $2))
+    state=$(instance_state "$1")
+    while [ "$state" = closing ] && [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.1
+        state=$(instance_state "$1")
+    done
+    echo "$state"
+}

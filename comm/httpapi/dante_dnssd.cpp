@@ -289,7 +289,8 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
         found->online = false;
         // Another record of the host that is still advertised stands in for this one.
         self->markActiveLocked(found->hostName);
-        if (self->nameTrace_.allow()) debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
+        // Not limited: a device of the list went offline.
+        debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
     }
     // The list shows only advertised devices: it changed.
     if (const auto callback = self->deviceAdded_.get()) callback();
@@ -503,7 +504,8 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     building.active = true;
     const DanteDnssdDevice record = building;
     addRecord(record);
-    if (nameTrace_.allow()) traceAdded(record, addresses);
+    // Not limited: the limit is for the chatter about names, not for the devices listed.
+    traceAdded(record, addresses);
     if (const auto callback = deviceAdded_.get()) callback();
 }
 

@@ -68,8 +68,9 @@ public:
     // Names waiting for a lookup; beyond it the name that waited longest is dropped (it is
     // looked up again when it is announced anew).
     static constexpr std::size_t kMaxWaitingNames = 1024;
-    // Trace lines about single names (found, queried, given up, added); a flood of made-up
-    // names is told beyond it by a count a second.
+    // Trace lines about single names (found, queried, given up); a flood of made-up names is
+    // told beyond it by a count a second. A device added to the list or gone offline is always
+    // traced.
     static constexpr std::uint32_t kNameTraceLinesPerSecond = 20;
 
     struct Settings {

@@ -1,11 +1,12 @@
 // scripts/run.sh --simulated before it builds anything: run as root without sudo it says that
 // the program will run as root; while a Velmora of the same user runs on the same display it
-// refuses, saying why and whether that one runs in the simulated network. The script runs from a
-// copy whose package step only reports that it was reached, so the test never builds or makes a
-// network (one test makes an empty namespace of the simulated network's kind of name, for the
-// program it starts there). One test lets two runs make their networks, with stand-ins for the
-// build, the devices, avahi-daemon and the program. The displays are the test's own (named after
-// its process), so no other Velmora of the machine, nor another run of this test, stands on them.
+// refuses, saying why and whether that one runs in the simulated network; one that is closing
+// it waits for. The script runs from a copy whose package step only reports that it was reached,
+// so the test never builds or makes a network (one test makes an empty namespace of the
+// simulated network's kind of name, for the program it starts there). Two tests let two runs
+// make their networks, with stand-ins for the build, the devices, avahi-daemon and the program. The
+// displays are the test's own (named after its process), so no other Velmora of the machine, nor
+// another run of this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -19,10 +20,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <string>
+
+#include "tests/ui/framework/scoped_environment.h"
+#include "ui/framework/single_instance.h"
 
 namespace {
 
@@ -48,17 +56,22 @@ struct ScriptRun {
     QString err;
 };
 
-ScriptRun runSimulated(const QString& root, const std::optional<QString>& wayland,
-                       const QString& display) {
+void startSimulated(QProcess& script, const QString& root, const std::optional<QString>& wayland,
+                    const QString& display) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("SUDO_USER"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (wayland) environment.insert(QStringLiteral("WAYLAND_DISPLAY"), *wayland);
     environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess script;
     script.setProcessEnvironment(environment);
     script.start(QStringLiteral("bash"),
                  {root + QStringLiteral("/scripts/run.sh"), QStringLiteral("--simulated")});
+}
+
+ScriptRun runSimulated(const QString& root, const std::optional<QString>& wayland,
+                       const QString& display) {
+    QProcess script;
+    startSimulated(script, root, wayland, display);
     EXPECT_TRUE(script.waitForFinished(60000));
     return {script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1,
             QString::fromUtf8(script.readAllStandardError())};
@@ -173,6 +186,66 @@ TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
     running.waitForFinished();
 }
 
+// A run while the Velmora on its display closes waits for it, as a start of the program does,
+// and goes on once that one has given its claim up; one that runs (not closing) is refused, and
+// is asked without being brought to the front. The program's claim is this process's own.
+TEST(RunScript, SimulatedWaitsForAClosingInstanceOnItsDisplay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    copyScripts(root.path());
+    const QString display =
+        QStringLiteral("run-script-%1:93").arg(QCoreApplication::applicationPid());
+    QProcess running;
+    ASSERT_NE(startFakeVelmora(running, root.path(), display), 0);
+    std::optional<SingleInstance> instance;
+    {
+        const ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+        const ScopedEnvironment x("DISPLAY", display.toStdString());
+        instance.emplace();
+    }
+    ASSERT_TRUE(instance->claim());
+    bool closing = false;
+    int activations = 0;
+    instance->setClosingCheck([&] { return closing; });
+    instance->setActivationHandler([&] { ++activations; });
+
+    struct Case {
+        bool closing;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {false, 1, "Velmora already runs for root on this display (process %1)"},
+        {true, 3,
+         "the Velmora of root on this display (process %1) is closing; starting once it has "
+         "ended"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        closing = c.closing;
+        QProcess script;
+        startSimulated(script, root.path(), std::nullopt, display);
+        QString err;
+        // This thread answers the script's questions; a closing instance gives its claim up once
+        // the script says that it waits.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                err += QString::fromUtf8(script.readAllStandardError());
+                if (err.contains(QStringLiteral("is closing"))) instance->release();
+                return script.state() == QProcess::NotRunning;
+            },
+            60000));
+        err += QString::fromUtf8(script.readAllStandardError());
+        EXPECT_EQ(script.exitCode(), c.status) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.said).arg(running.processId())))
+            << err.toStdString();
+    }
+    EXPECT_EQ(activations, 0);
+    running.kill();
+    running.waitForFinished();
+}
+
 void writeScript(const QString& path, const QByteArray& text) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -201,63 +274,123 @@ void prepareStandIns(const QString& root) {
         "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; done\n");
 }
 
+// A run of the script with the stand-ins of prepareStandIns on X display `display`.
+class StandInRun {
+public:
+    StandInRun(const QString& root, const QString& display) : root_(root), display_(display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("SUDO_USER"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("PATH"), root + QStringLiteral("/bin:") +
+                                                       environment.value(QStringLiteral("PATH")));
+        script_.setProcessEnvironment(environment);
+        script_.start(QStringLiteral("bash"),
+                      {root + QStringLiteral("/scripts/run.sh"), QStringLiteral("--simulated")});
+    }
+    ~StandInRun() {
+        if (script_.state() == QProcess::NotRunning) return;
+        stop();
+        script_.kill();
+        script_.waitForFinished();
+    }
+    StandInRun(const StandInRun&) = delete;
+    StandInRun& operator=(const StandInRun&) = delete;
+
+    // The network namespace its program runs in; empty until it runs.
+    QString netns() const {
+        QFile file(root_ + QLatin1Char('/') + display_ + QStringLiteral(".ns"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
+                                              : QString();
+    }
+    // Ends its program; the script's exit status.
+    int stop() {
+        QFile(root_ + QLatin1Char('/') + display_ + QStringLiteral(".stop"))
+            .open(QIODevice::WriteOnly);
+        EXPECT_TRUE(script_.waitForFinished(30000));
+        return script_.exitCode();
+    }
+    std::string err() { return script_.readAllStandardError().toStdString(); }
+
+private:
+    QString root_;
+    QString display_;
+    QProcess script_;
+};
+
+// Waits until the runs' programs run.
+bool waitRunning(std::initializer_list<const StandInRun*> runs) {
+    for (int tries = 0; tries < 300; ++tries) {
+        if (std::all_of(runs.begin(), runs.end(),
+                        [](const StandInRun* run) { return !run->netns().isEmpty(); }))
+            return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+
+bool namespacesCanBeMade() {
+    return QProcess::execute(QStringLiteral("ip"),
+                             {QStringLiteral("netns"), QStringLiteral("list")}) == 0;
+}
+
 // Two runs on two displays at once: each makes a network of its own, and the end of one
 // leaves the other's in place.
 TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
     if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    if (QProcess::execute(QStringLiteral("ip"),
-                          {QStringLiteral("netns"), QStringLiteral("list")}) != 0)
-        GTEST_SKIP() << "network namespaces cannot be made here";
+    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     prepareStandIns(root.path());
     const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
-    const QString displays[] = {host + QStringLiteral(":94"), host + QStringLiteral(":95")};
-    QProcess runs[2];
-    for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("SUDO_USER"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("DISPLAY"), displays[i]);
-        environment.insert(QStringLiteral("PATH"), root.path() + QStringLiteral("/bin:") +
-                                                       environment.value(QStringLiteral("PATH")));
-        runs[i].setProcessEnvironment(environment);
-        runs[i].start(QStringLiteral("bash"), {root.path() + QStringLiteral("/scripts/run.sh"),
-                                               QStringLiteral("--simulated")});
-    }
+    StandInRun first(root.path(), host + QStringLiteral(":94"));
+    StandInRun second(root.path(), host + QStringLiteral(":95"));
     // Both programs run, each in a namespace of its own.
-    auto namespaceOf = [&](int i) {
-        QFile file(root.path() + QLatin1Char('/') + displays[i] + QStringLiteral(".ns"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
-                                              : QString();
-    };
-    auto stop = [&](int i) {
-        QFile(root.path() + QLatin1Char('/') + displays[i] + QStringLiteral(".stop"))
-            .open(QIODevice::WriteOnly);
-        EXPECT_TRUE(runs[i].waitForFinished(30000));
-        return runs[i].exitCode();
-    };
-    for (int tries = 0; tries < 300 && (namespaceOf(0).isEmpty() || namespaceOf(1).isEmpty());
-         ++tries)
-        ::usleep(100000);
-    const QString first = namespaceOf(0);
-    const QString second = namespaceOf(1);
-    EXPECT_FALSE(first.isEmpty()) << runs[0].readAllStandardError().toStdString();
-    EXPECT_FALSE(second.isEmpty()) << runs[1].readAllStandardError().toStdString();
-    EXPECT_NE(first, second);
+    waitRunning({&first, &second});
+    const QString firstNetns = first.netns();
+    const QString secondNetns = second.netns();
+    EXPECT_FALSE(firstNetns.isEmpty()) << first.err();
+    EXPECT_FALSE(secondNetns.isEmpty()) << second.err();
+    EXPECT_NE(firstNetns, secondNetns);
 
     // The second run ends: the first one's network is still there; then the first ends.
-    EXPECT_EQ(stop(1), 0) << runs[1].readAllStandardError().toStdString();
-    if (!first.isEmpty()) {
-        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + first));
-        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + first + QStringLiteral("-net")));
+    EXPECT_EQ(second.stop(), 0) << second.err();
+    if (!firstNetns.isEmpty()) {
+        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + firstNetns));
+        EXPECT_TRUE(
+            QFile::exists(QStringLiteral("/run/netns/") + firstNetns + QStringLiteral("-net")));
     }
-    EXPECT_EQ(stop(0), 0) << runs[0].readAllStandardError().toStdString();
-    for (const QString& name : {first, second}) {
+    EXPECT_EQ(first.stop(), 0) << first.err();
+    for (const QString& name : {firstNetns, secondNetns}) {
         if (name.isEmpty()) continue;
         EXPECT_FALSE(QFile::exists(QStringLiteral("/run/netns/") + name)) << name.toStdString();
         EXPECT_FALSE(QFile::exists(QStringLiteral("/etc/netns/") + name + QStringLiteral("-net")));
     }
+}
+
+// Two runs that overlap, the first of which made /etc/netns, end in the order they started: the
+// one that ends last removes the folder.
+TEST(RunScript, TheLastSimulatedRunToEndRemovesTheNetnsFolderARunMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
+    const QString folder = QStringLiteral("/etc/netns");
+    if (QFileInfo::exists(folder)) GTEST_SKIP() << "/etc/netns is there: no run makes it";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    prepareStandIns(root.path());
+    const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
+    StandInRun first(root.path(), host + QStringLiteral(":91"));
+    ASSERT_TRUE(waitRunning({&first})) << first.err();
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    StandInRun second(root.path(), host + QStringLiteral(":92"));
+    ASSERT_TRUE(waitRunning({&second})) << second.err();
+
+    EXPECT_EQ(first.stop(), 0) << first.err();
+    EXPECT_TRUE(
+        QFileInfo::exists(folder + QLatin1Char('/') + second.netns() + QStringLiteral("-net")));
+    EXPECT_EQ(second.stop(), 0) << second.err();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    QDir().rmdir(folder);  // left empty by a failure: the next run of the test finds it gone
 }
 
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
@@ -310,6 +443,45 @@ TEST(RunningInstance, AProcessThatEndedWhileTheTableIsReadIsPassedOverSilently) 
         EXPECT_EQ(search.exitCode(), c.status);
         EXPECT_EQ(search.readAllStandardOutput(), QByteArray(c.out));
         EXPECT_EQ(search.readAllStandardError(), QByteArray()) << "nothing said of process 100";
+    }
+}
+
+// The socket that the script asks a running program is the one the program's claim serves on
+// the same display, in the same temporary folder.
+TEST(RunningInstance, NamesTheSocketTheProgramServes) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    struct Case {
+        std::optional<std::string> wayland;
+        std::optional<std::string> x;
+        std::optional<std::string> tmpdir;
+    };
+    const Case cases[] = {
+        {std::nullopt, ":93.0", std::nullopt},
+        {std::nullopt, "localhost:10", tmp.path().toStdString() + "/"},
+        {"/run/user/1000/wayland-0", ":0", std::nullopt},
+        {"/run/user/1000/" + std::string(60, 'w'), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wayland.value_or("-") + " " + c.x.value_or("-"));
+        const ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
+        const ScopedEnvironment x("DISPLAY", c.x);
+        const ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
+        const QString served =
+            QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + SingleInstance().serverName();
+        QProcess search;
+        search.start(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 ". \"$0\" && instance_socket \"$1\" \"$(display_of \"$2\" \"$3\")\" \"$4\""),
+             QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
+             QString::number(::getuid()), QString::fromStdString(c.wayland.value_or("")),
+             QString::fromStdString(c.x.value_or("")),
+             QString::fromStdString(c.tmpdir.value_or(""))});
+        ASSERT_TRUE(search.waitForFinished(30000));
+        EXPECT_EQ(search.readAllStandardOutput().trimmed().toStdString(), served.toStdString())
+            << search.readAllStandardError().toStdString();
     }
 }
 

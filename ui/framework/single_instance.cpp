@@ -1,15 +1,21 @@
 #include "ui/framework/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 
 namespace {
 
@@ -69,6 +75,45 @@ bool waitOn(QLocalSocket& socket, const std::function<bool()>& done,
     return done();
 }
 
+// An exclusive flock(2) on a file beside the socket, held while a claim looks at the name once
+// more and listens on it: of the starts that found the name free together (all waited for the
+// same closing instance), the first to hold it listens, and each later one finds that one
+// running. The kernel drops the lock with its holder's last descriptor, so a start that crashed
+// holding it blocks no later one; the file itself stays.
+class ClaimLock {
+public:
+    // Waits for the lock at most `limit`.
+    ClaimLock(const QString& path, std::chrono::milliseconds limit)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ < 0) return;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                timedOut_ = error == EWOULDBLOCK;
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            QThread::msleep(kLockPollMs);
+        }
+    }
+    ~ClaimLock() {
+        if (fd_ >= 0) ::close(fd_);  // unlocks
+    }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+    // Another start held the lock for longer than its own bounded waits take.
+    bool timedOut() const { return timedOut_; }
+
+private:
+    static constexpr unsigned long kLockPollMs = 5;
+    int fd_;
+    bool timedOut_ = false;
+};
+
 }  // namespace
 
 bool SingleInstance::notifyRunning(std::chrono::milliseconds closingWait,
@@ -98,6 +143,18 @@ bool SingleInstance::claim(std::chrono::milliseconds closingWait,
     if (server_ != nullptr) return true;
     runningIsClosing_ = false;
     if (notifyRunning(closingWait, waiting)) return false;
+    // Another start may have found the name free too: one at a time looks again and listens.
+    // The holder's look takes at most a connection, an answer and the wait for a closing one.
+    const ClaimLock lock(QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + serverName_ +
+                             QStringLiteral(".lock"),
+                         closingWait + std::chrono::milliseconds(3 * kConnectTimeoutMs));
+    if (lock.timedOut()) {
+        // That start is stuck taking the name over: as with an instance that does not end.
+        runningIsClosing_ = true;
+        return false;
+    }
+    // Without a lock file (a folder not ours to write) the claim goes on as the only one.
+    if (notifyRunning(closingWait, waiting)) return false;
     // Nobody answers: any socket file left is stale.
     QLocalServer::removeServer(serverName_);
     auto* server = new QLocalServer(this);
@@ -123,10 +180,12 @@ void SingleInstance::release() {
 }
 
 void SingleInstance::answer(QLocalSocket* socket) {
-    if (!socket->readAll().contains(kActivateMessage)) return;
+    const QByteArray message = socket->readAll();
+    const bool activate = message.contains(kActivateMessage);
+    if (!activate && !message.contains(kStateQuestion)) return;
     const bool closing = closing_ && closing_();
-    if (!closing && onActivate_) onActivate_();
-    socket->write(closing ? kClosingAnswer : kActivatedAnswer);
+    if (activate && !closing && onActivate_) onActivate_();
+    socket->write(closing ? kClosingAnswer : activate ? kActivatedAnswer : kRunningAnswer);
     socket->flush();
 }
 

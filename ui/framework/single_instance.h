@@ -13,7 +13,12 @@
 // not activated then), else kActivatedAnswer. A later instance that hears it is closing may
 // wait for it to end (it drops its connections as it ends) and then run itself, so a start made
 // just after Exit is not lost. Its waits run an event loop of their own, so the first instance
-// may live in the same thread (as in tests).
+// may live in the same thread (as in tests). Of several starts that waited for the same one,
+// exactly one takes the name over: each looks at the name once more and listens under a lock
+// file beside the socket ("<socket>.lock", flock(2)), so the later ones find the first running.
+//
+// kStateQuestion asks the first instance whether it closes without activating it: it answers
+// kClosingAnswer or kRunningAnswer (scripts/run.sh asks it so).
 
 #include <QObject>
 #include <QString>
@@ -27,6 +32,8 @@ inline constexpr const char* kSingleInstanceName = "Harbrook.Velmora.SingleInsta
 inline constexpr const char* kActivateMessage = "WM_VELMORA_ACTIVATE_3F2A";
 inline constexpr const char* kActivatedAnswer = "ACTIVATED";
 inline constexpr const char* kClosingAnswer = "CLOSING";
+inline constexpr const char* kStateQuestion = "VELMORA_STATE_3F2A";
+inline constexpr const char* kRunningAnswer = "RUNNING";
 
 class SingleInstance : public QObject {
 public:
@@ -50,7 +57,7 @@ public:
     // Runs on the user-interface thread for each activation message the first instance gets,
     // unless it is closing.
     void setActivationHandler(std::function<void()> handler) { onActivate_ = std::move(handler); }
-    // Asked for each activation message: true while the program closes.
+    // Asked for each activation message and state question: true while the program closes.
     void setClosingCheck(std::function<bool()> closing) { closing_ = std::move(closing); }
     // The local socket name (per user and display).
     QString serverName() const { return serverName_; }

@@ -299,6 +299,46 @@ TEST_F(HttpApiTest, AFloodOfNamesIsTracedAsACountASecond) {
         << text.substr(0, 4000);
 }
 
+// The limit holds back lines about single names only: every device added to the list and every
+// one gone offline is traced, also while a flood of names takes the whole limit.
+TEST_F(HttpApiTest, DevicesAddedAndGoneOfflineAreTracedThroughAFlood) {
+    StderrCapture trace;
+    responder->flood(kHttpServiceType, 3000);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return trace.text().find("lines about single names not traced") != std::string::npos;
+        },
+        10s));
+    // Announced together.
+    HttpApiDevice devices[3];
+    for (std::size_t i = 0; i < std::size(devices); ++i) {
+        ASSERT_TRUE(devices[i].ok());
+        const std::string n = std::to_string(i);
+        devices[i].advertise(*responder, HttpApiStack::advert("HB 8613A Desk " + n, "desk-" + n));
+    }
+    const auto found = [&](bool online) {
+        for (std::size_t i = 0; i < std::size(devices); ++i) {
+            const auto record = discovery.findDevice("desk-" + std::to_string(i));
+            if (!record || record->online != online) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitFor([&] { return found(true); }));
+    for (HttpApiDevice& device : devices)
+        device.withdraw();
+    ASSERT_TRUE(waitFor([&] { return found(false); }));
+    const std::string text = trace.text();
+    for (std::size_t i = 0; i < std::size(devices); ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_NE(text.find("DanteDnssd: Device added - hostname: 'desk-" + n + "'"),
+                  std::string::npos)
+            << n;
+        EXPECT_NE(text.find("DanteDnssd: Device offline - 'HB 8613A Desk " + n + "'"),
+                  std::string::npos)
+            << n;
+    }
+}
+
 TEST_F(HttpApiTest, AReadThroughManyDeadInterfacesEndsWithinItsBound) {
     // The device names 30 interfaces that take a request and never answer.
     std::vector<std::unique_ptr<HttpApiDevice>> dead(30);

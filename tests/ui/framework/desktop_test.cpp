@@ -12,7 +12,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QThread>
 #include <QToolTip>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -227,6 +229,36 @@ TEST(SingleInstanceTest, OneInstancePerDisplay) {
         SingleInstance starting(name);
         EXPECT_EQ(starting.claim(), !c.sameDisplay);
     }
+}
+
+// Two starts wait for the same closing instance: once it has ended, exactly one of them takes
+// the name over, and the other finds that one running. Each start runs in a thread of its own,
+// as it would in a process of its own.
+TEST(SingleInstanceTest, OfTwoStartsWaitingForAClosingInstanceOneClaims) {
+    const QString name = QStringLiteral("Velmora.Race.%1").arg(QCoreApplication::applicationPid());
+    SingleInstance closing(name);
+    ASSERT_TRUE(closing.claim());
+    closing.setClosingCheck([] { return true; });
+    std::atomic<int> waiting{0};
+    std::atomic<int> claimed{0};
+    std::atomic<int> finished{0};
+    const auto start = [&] {
+        SingleInstance starting(name);
+        if (starting.claim(std::chrono::seconds(20), [&] { ++waiting; })) ++claimed;
+        ++finished;
+        // The one that claimed answers the other's look until both are done.
+        processEventsUntil([&] { return finished == 2; });
+    };
+    std::unique_ptr<QThread> starts[] = {std::unique_ptr<QThread>(QThread::create(start)),
+                                         std::unique_ptr<QThread>(QThread::create(start))};
+    for (auto& thread : starts)
+        thread->start();
+    EXPECT_TRUE(processEventsUntil([&] { return waiting == 2; }));
+    closing.release();
+    for (auto& thread : starts)
+        EXPECT_TRUE(thread->wait(QDeadlineTimer(60000)));
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(claimed, 1);
 }
 
 TEST(SingleInstanceTest, AStaleSocketIsTakenOver) {
