@@ -84,7 +84,8 @@ class ClaimLock {
 public:
     // Waits for the lock at most `limit`.
     ClaimLock(const QString& path, std::chrono::milliseconds limit)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                     0600)) {
         if (fd_ < 0) return;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
