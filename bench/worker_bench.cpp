@@ -203,6 +203,7 @@ public:
     bool ok() const { return ok_; }
     std::size_t answering() const { return subscribed_.size(); }
     ConMonStandIn& service() { return service_; }
+    DanteWorker& worker() { return services_->worker(); }
 
     // Subscribes every device again (after a release).
     bool resubscribe() {
@@ -394,25 +395,37 @@ double secondsToStop(bool stuck) {
     return seconds;
 }
 
-void BM_StopWithAnUnansweredSubscriptionAndAHungService(benchmark::State& state) {
+// Times one scene of the program and its floor per iteration, each given as a function
+// returning its seconds (below 0 when the scene was not reached, which fails the benchmark with
+// `unreached`); the program's scene is the iteration's time. Sets the mean milliseconds as
+// `counter` and "floor_ms", and kRatio.
+void measureSceneAgainstFloor(benchmark::State& state, const char* counter,
+                              const std::function<double()>& program,
+                              const std::function<double()>& floor, const char* unreached) {
     aud_platform_init();
-    double stopMs = 0;
+    double programMs = 0;
     double floorMs = 0;
     for (auto _ : state) {
-        const double stuck = secondsToStop(true);
-        const double floor = secondsToStop(false);
-        if (stuck < 0 || floor < 0) {
-            state.SkipWithError("the worker did not reach the scene against the stand-in");
+        const double programSeconds = program();
+        const double floorSeconds = floor();
+        if (programSeconds < 0 || floorSeconds < 0) {
+            state.SkipWithError(unreached);
             return;
         }
-        state.SetIterationTime(stuck);
-        stopMs += stuck * 1e3;
-        floorMs += floor * 1e3;
+        state.SetIterationTime(programSeconds);
+        programMs += programSeconds * 1e3;
+        floorMs += floorSeconds * 1e3;
     }
     const auto iterations = static_cast<double>(state.iterations());
-    state.counters["stop_ms"] = stopMs / iterations;
+    state.counters[counter] = programMs / iterations;
     state.counters["floor_ms"] = floorMs / iterations;
-    state.counters[kRatio] = stopMs / floorMs;
+    state.counters[kRatio] = programMs / floorMs;
+}
+
+void BM_StopWithAnUnansweredSubscriptionAndAHungService(benchmark::State& state) {
+    measureSceneAgainstFloor(
+        state, "stop_ms", [] { return secondsToStop(true); }, [] { return secondsToStop(false); },
+        "the worker did not reach the scene against the stand-in");
 }
 BENCHMARK(BM_StopWithAnUnansweredSubscriptionAndAHungService)
     ->UseManualTime()
@@ -425,79 +438,32 @@ BENCHMARK(BM_StopWithAnUnansweredSubscriptionAndAHungService)
 // two subscriptions again, or below 0 when that did not happen within the bound. With
 // `restart` false, the floor: the same devices subscribed on a fresh start of the worker.
 double secondsUntilResubscribed(bool restart, int count) {
-    ConMonStandIn service;
-    service.start();
-    std::vector<std::unique_ptr<SimulatedDevice>> devices;
-    for (int i = 0; i < count; ++i) {
-        SimulatedDevice::Config config;
-        config.name = L"bench-open-" + std::to_wstring(i);
-        devices.push_back(std::make_unique<SimulatedDevice>(service, config));
-    }
-    DanteServices::Settings settings;
-    settings.link.serverPort = service.port();
-    settings.worker.configurationManager.connectTimeout = std::chrono::milliseconds(50);
-    settings.worker.watchInterfaces = false;
-    DanteServices services(std::move(settings));
-    const auto subscribeAll = [&] {
-        for (const auto& device : devices)
-            services.link().subscribeDevice(device->identity());
-    };
-    const auto allSubscribed = [&] {
-        return service.clientCount() == 1 &&
-               service.subscriptionCount() == 2 * static_cast<std::size_t>(count);
-    };
-    const auto waitAll = [&](Clock::time_point start) {
-        const Clock::time_point bound = start + std::chrono::seconds(10);
-        while (!allSubscribed()) {
-            if (Clock::now() > bound) return -1.0;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    double seconds = -1;
-    if (!restart) {
-        const Clock::time_point start = Clock::now();
-        if (services.start()) {
-            subscribeAll();
-            seconds = waitAll(start);
-        }
-    } else if (services.start()) {
-        subscribeAll();
-        services.worker().serviceStatusCallback.set([&](DanteWorker::ServiceStatus status) {
-            if (status == DanteWorker::ServiceStatus::Connected) subscribeAll();
-        });
-        if (waitAll(Clock::now()) >= 0) {
-            const Clock::time_point start = Clock::now();
-            service.shutDown();
-            if (service.restart()) seconds = waitAll(start);
-        }
-    }
-    services.worker().serviceStatusCallback.set({});
-    services.stop();
-    service.stop();
-    return seconds;
+    const Clock::time_point made = Clock::now();
+    WorkerStack stack(count);
+    if (!stack.ok()) return -1;
+    if (!restart) return std::chrono::duration<double>(Clock::now() - made).count();
+    DanteWorker& worker = stack.worker();
+    worker.serviceStatusCallback.set([&stack](DanteWorker::ServiceStatus status) {
+        if (status == DanteWorker::ServiceStatus::Connected) stack.resubscribe();
+    });
+    ConMonStandIn& service = stack.service();
+    const Clock::time_point start = Clock::now();
+    service.shutDown();
+    const bool back = service.restart() && eventually([&] {
+                          return service.clientCount() == 1 &&
+                                 service.subscriptionCount() == 2 * static_cast<std::size_t>(count);
+                      });
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    worker.serviceStatusCallback.set({});
+    return back ? seconds : -1;
 }
 
 void BM_ResubscribeAfterAQuickRestartOfTheService(benchmark::State& state) {
-    aud_platform_init();
     constexpr int kOpenDevices = 8;
-    double restartMs = 0;
-    double floorMs = 0;
-    for (auto _ : state) {
-        const double restart = secondsUntilResubscribed(true, kOpenDevices);
-        const double floor = secondsUntilResubscribed(false, kOpenDevices);
-        if (restart < 0 || floor < 0) {
-            state.SkipWithError("the open devices were not subscribed again");
-            return;
-        }
-        state.SetIterationTime(restart);
-        restartMs += restart * 1e3;
-        floorMs += floor * 1e3;
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["resubscribed_ms"] = restartMs / iterations;
-    state.counters["floor_ms"] = floorMs / iterations;
-    state.counters[kRatio] = restartMs / floorMs;
+    measureSceneAgainstFloor(
+        state, "resubscribed_ms", [] { return secondsUntilResubscribed(true, kOpenDevices); },
+        [] { return secondsUntilResubscribed(false, kOpenDevices); },
+        "the open devices were not subscribed again");
 }
 BENCHMARK(BM_ResubscribeAfterAQuickRestartOfTheService)
     ->UseManualTime()

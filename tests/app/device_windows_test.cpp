@@ -150,10 +150,18 @@ TEST_F(DeviceWindowsTest, AWindowClosesWhenItsDeviceIsLost) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
+// The ConMon service stops and starts again: after a while (the program notices the loss and
+// says so), or at once, between two KEEPALIVEs, so that nothing sent is refused and the service
+// says to the next one that it no longer knows the program. Either way the program connects
+// again and the open window's device is subscribed and read again.
+class ConMonRestartTest : public DeviceWindowsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ConMonRestartTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
+    const bool quick = GetParam();
     SimulatedNetwork network(L"stage-611");
     DanteServices::Settings settings = testServices(network.service.port());
     settings.worker.reconnectInterval = std::chrono::milliseconds(200);
+    settings.link.serviceKeepAlive = std::chrono::milliseconds(200);
     DanteServices services(settings);
     ASSERT_TRUE(services.start());
     HBBaseDlg* window = openStage611(services);
@@ -161,19 +169,20 @@ TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
     HarbrookDevice& device = *window->device;
     const auto linked = [&] { return device.localList->getInt(kLocalWindowLink) == 1; };
     ASSERT_TRUE(waitUntil(linked, std::chrono::seconds(10)));
-
-    using Status = DanteWorker::ServiceStatus;
-    network.service.shutDown();  // the service forgets its clients and their subscriptions
-    ASSERT_TRUE(waitUntil([&] { return services.worker().serviceStatus() == Status::Lost; },
-                          std::chrono::seconds(15)));
-    EXPECT_NE(dialog->serviceStatusText().find(L"has stopped"), std::wstring::npos);
     const std::size_t reads = network.device->receivedCount(GetAllDeviceSettingsId);
 
+    network.service.shutDown();  // the service forgets its clients and their subscriptions
+    if (!quick) {
+        using Status = DanteWorker::ServiceStatus;
+        ASSERT_TRUE(waitUntil([&] { return services.worker().serviceStatus() == Status::Lost; },
+                              std::chrono::seconds(15)));
+        EXPECT_NE(dialog->serviceStatusText().find(L"has stopped"), std::wstring::npos);
+    }
     ASSERT_TRUE(network.service.restart());
-    ASSERT_TRUE(waitUntil([&] { return services.worker().serviceStatus() == Status::Connected; }));
     EXPECT_TRUE(waitUntil(
         [&] {
-            return network.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611") &&
+            return network.service.clientCount() == 1 &&
+                   network.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611") &&
                    network.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "stage-611");
         },
         std::chrono::seconds(10)));
@@ -183,40 +192,13 @@ TEST_F(DeviceWindowsTest, AnOpenWindowResumesWhenTheConMonServiceIsBack) {
         [&] { return network.device->receivedCount(GetAllDeviceSettingsId) > reads && linked(); },
         std::chrono::seconds(10)));
     EXPECT_EQ(manager.findDialog(L"stage-611"), window->handle());
-    EXPECT_TRUE(dialog->serviceStatusText().empty());
+    EXPECT_TRUE(waitUntil([&] { return dialog->serviceStatusText().empty(); }));
 }
 
-// The service restarted at once, between two KEEPALIVEs, so nothing sent was refused: it no
-// longer knows the program, and says so to the next KEEPALIVE. The program connects again and
-// the open window's device is subscribed again.
-TEST_F(DeviceWindowsTest, AnOpenWindowResumesAfterAQuickRestartOfTheConMonService) {
-    SimulatedNetwork network(L"stage-611");
-    DanteServices::Settings settings = testServices(network.service.port());
-    settings.link.serviceKeepAlive = std::chrono::milliseconds(200);
-    DanteServices services(settings);
-    ASSERT_TRUE(services.start());
-    HBBaseDlg* window = openStage611(services);
-    ASSERT_NE(window, nullptr);
-    HarbrookDevice& device = *window->device;
-    const auto linked = [&] { return device.localList->getInt(kLocalWindowLink) == 1; };
-    ASSERT_TRUE(waitUntil(linked, std::chrono::seconds(10)));
-
-    const std::size_t reads = network.device->receivedCount(GetAllDeviceSettingsId);
-    network.service.shutDown();
-    ASSERT_TRUE(network.service.restart());
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return network.service.clientCount() == 1 &&
-                   network.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "stage-611") &&
-                   network.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "stage-611");
-        },
-        std::chrono::seconds(10)));
-    // The window read the device afresh and is linked.
-    EXPECT_TRUE(waitUntil(
-        [&] { return network.device->receivedCount(GetAllDeviceSettingsId) > reads && linked(); },
-        std::chrono::seconds(10)));
-    EXPECT_EQ(manager.findDialog(L"stage-611"), window->handle());
-}
+INSTANTIATE_TEST_SUITE_P(Restarts, ConMonRestartTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AtOnce" : "AfterALoss";
+                         });
 
 // A device that stopped answering: its window's close turns its notifications off, which only
 // the reply's time-out (three sends) ends. The window goes at once and the window thread runs
