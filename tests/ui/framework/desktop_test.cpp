@@ -242,12 +242,19 @@ TEST(SingleInstanceTest, OfTwoStartsWaitingForAClosingInstanceOneClaims) {
     std::atomic<int> waiting{0};
     std::atomic<int> claimed{0};
     std::atomic<int> finished{0};
+    std::atomic<int> ended{0};
     const auto start = [&] {
-        SingleInstance starting(name);
-        if (starting.claim(std::chrono::seconds(20), [&] { ++waiting; })) ++claimed;
-        ++finished;
-        // The one that claimed answers the other's look until both are done.
-        processEventsUntil([&] { return finished == 2; });
+        {
+            SingleInstance starting(name);
+            if (starting.claim(std::chrono::seconds(20), [&] { ++waiting; })) ++claimed;
+            ++finished;
+            // The one that claimed answers the other's look until both are done.
+            processEventsUntil([&] { return finished == 2; });
+        }
+        // The thread's last touch of the test's locals: the test reads it after the waits, so
+        // that the end of each thread's use of them is seen (QThread::wait is not, under
+        // ThreadSanitizer, whose view of the uninstrumented Qt library is partial).
+        ++ended;
     };
     std::unique_ptr<QThread> starts[] = {std::unique_ptr<QThread>(QThread::create(start)),
                                          std::unique_ptr<QThread>(QThread::create(start))};
@@ -257,6 +264,7 @@ TEST(SingleInstanceTest, OfTwoStartsWaitingForAClosingInstanceOneClaims) {
     closing.release();
     for (auto& thread : starts)
         EXPECT_TRUE(thread->wait(QDeadlineTimer(60000)));
+    EXPECT_EQ(ended, 2);
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(claimed, 1);
 }
