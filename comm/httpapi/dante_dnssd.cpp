@@ -138,13 +138,18 @@ void DanteDnssd::step() {
         if (lookup.operation == nullptr && !lookup.probing) advance(lookup);
         it = lookup.finished() ? lookups_.erase(it) : std::next(it);
     }
-    while (lookups_.size() < kConcurrentLookups && !waiting_.empty()) {
-        std::string name = std::move(waiting_.front());
-        waitingIndex_.erase(name);
-        waiting_.pop_front();
-        startLookup(std::move(name));
+    // Free lookups go in turn to the newest name never seen before and to the name announced
+    // again that waited longest: a device announced once is at most two lookups from its own,
+    // however many names are announced again meanwhile.
+    while (lookups_.size() < kConcurrentLookups && waitingCount() != 0) {
+        bool again = newNames_.empty();
+        if (!newNames_.empty() && !namesAgain_.empty()) {
+            again = namesAgainsTurn_;
+            namesAgainsTurn_ = !namesAgainsTurn_;
+        }
+        startLookup(takeWaiting(again ? namesAgain_ : newNames_));
     }
-    busy_ = !lookups_.empty() || !waiting_.empty();
+    busy_ = !lookups_.empty() || waitingCount() != 0;
     nameTrace_.tellCountWhenDue(now);
 }
 
@@ -215,8 +220,12 @@ void DanteDnssd::advance(Lookup& lookup) {
 
 void DanteDnssd::exit() {
     lookups_.clear();
-    waiting_.clear();
+    newNames_.clear();
+    namesAgain_.clear();
     waitingIndex_.clear();
+    namesAgainsTurn_ = false;
+    seen_.clear();
+    seenOrder_.clear();
     droppedNames_ = 0;
     if (browse_ != nullptr) DNSServiceRefDeallocate(browse_);
     browse_ = nullptr;
@@ -231,27 +240,59 @@ void DanteDnssd::exit() {
 // ---- The names waiting ----------------------------------------------------------------------
 
 void DanteDnssd::queueName(const char* name) {
+    const bool seenBefore = rememberName(name);
     const bool underWay = std::any_of(lookups_.begin(), lookups_.end(), [&](const auto& lookup) {
         return lookup->building.serviceName == name;
     });
-    if (underWay) return;
-    if (const auto found = waitingIndex_.find(name); found != waitingIndex_.end()) {
-        waiting_.splice(waiting_.begin(), waiting_, found->second);  // announced again: newest
-        return;
-    }
-    if (waiting_.size() == kMaxWaitingNames) {
-        waitingIndex_.erase(waiting_.back());
-        waiting_.pop_back();
+    // Announced again while it waits, it keeps its place: a device announces itself more than
+    // once, a second or more apart, and moving would either lose it its place among the new
+    // names or let a name repeated without end overtake them.
+    if (underWay || waitingIndex_.contains(name)) return;
+    if (waitingCount() == kMaxWaitingNames) {
         ++droppedNames_;
+        // No name announced again pushes out one never seen before.
+        if (seenBefore) return;
+        unqueue(waitingIndex_.find(namesAgain_.empty() ? newNames_.back() : namesAgain_.back()));
     }
-    waiting_.emplace_front(name);
-    waitingIndex_.emplace(waiting_.front(), waiting_.begin());
+    NameList& list = seenBefore ? namesAgain_ : newNames_;
+    const auto at = list.emplace(seenBefore ? list.end() : list.begin(), name);
+    waitingIndex_.emplace(*at, WaitingPlace{&list, at});
+}
+
+void DanteDnssd::unqueue(WaitingIndex::iterator waiting) {
+    waiting->second.list->erase(waiting->second.at);
+    waitingIndex_.erase(waiting);
+}
+
+std::string DanteDnssd::takeWaiting(NameList& list) {
+    std::string name = std::move(list.front());
+    list.pop_front();
+    waitingIndex_.erase(name);
+    return name;
+}
+
+bool DanteDnssd::rememberName(std::string_view name) {
+    if (const auto found = seen_.find(name); found != seen_.end()) {
+        seenOrder_.splice(seenOrder_.end(), seenOrder_, found->second);
+        return true;
+    }
+    if (seen_.size() == kRememberedNames) {
+        seen_.erase(seenOrder_.front());
+        seenOrder_.pop_front();
+    }
+    seenOrder_.emplace_back(name);
+    seen_.emplace(seenOrder_.back(), std::prev(seenOrder_.end()));
+    return false;
 }
 
 void DanteDnssd::dropName(const char* name) {
-    if (const auto found = waitingIndex_.find(name); found != waitingIndex_.end()) {
-        waiting_.erase(found->second);
-        waitingIndex_.erase(found);
+    if (const auto found = waitingIndex_.find(name); found != waitingIndex_.end()) unqueue(found);
+    // Forgotten as seen: a device that announces itself after its advert was withdrawn (a
+    // restart, a cable put back) is new again.
+    if (const auto found = seen_.find(name); found != seen_.end()) {
+        const NameList::iterator text = found->second;
+        seen_.erase(found);
+        seenOrder_.erase(text);
     }
     // Its lookup ends, probes included: a device no longer advertised is not added.
     std::erase_if(lookups_,

@@ -9,8 +9,10 @@
 // The pipeline runs on the worker, one step per turn (step()): each discovered name passes a
 // TXT query, a resolve and an address query, then the HTTP probes. Up to kConcurrentLookups
 // names are looked up at once, each with at most one open operation; the others wait, at most
-// kMaxWaitingNames of them, the newest taken first and the oldest dropped when more come, and a
-// withdrawn or expired name is dropped wherever it is. Nothing in it waits: every DNS-SD
+// kMaxWaitingNames of them: names never seen before newest first (the oldest dropped when more
+// come), names announced again in arrival order, the free lookups taken by each in turn, so a
+// flood of names announced again and again never keeps a device announced once from its
+// lookup; a withdrawn or expired name is dropped wherever it is. Nothing in it waits: every DNS-SD
 // operation is closed after operationTimeout when no answer came, and the probes are polled on
 // the worker's turns (all of a name's end within the transport's failOverMs, as a read's do),
 // so names that never answer hold neither the device announced after them for longer than one
@@ -32,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "comm/callback_slot.h"
@@ -65,9 +68,13 @@ public:
     // Names looked up at once: a burst of names whose records never come costs a device
     // announced after it at most one operation time-out.
     static constexpr std::size_t kConcurrentLookups = 16;
-    // Names waiting for a lookup; beyond it the name that waited longest is dropped (it is
-    // looked up again when it is announced anew).
+    // Names waiting for a lookup; beyond it the newest name announced again is dropped (the
+    // arriving one when it is one), or, when none waits, the name never seen before that waited
+    // longest (a name dropped is looked up again when it is announced anew).
     static constexpr std::size_t kMaxWaitingNames = 1024;
+    // Names remembered as seen, the one seen longest ago forgotten first: a name seen again
+    // waits among the names announced again, not among the new ones.
+    static constexpr std::size_t kRememberedNames = 32768;
     // Trace lines about single names (found, queried, given up); a flood of made-up names is
     // told beyond it by a count a second. A device added to the list or gone offline is always
     // traced.
@@ -145,8 +152,21 @@ private:
     void finishProbes(Lookup& lookup);
     static void traceAdded(const DanteDnssdDevice& record,
                            const std::vector<std::string>& addresses);
+    using NameList = std::list<std::string>;
+    // Where a waiting name is: its list and its place there.
+    struct WaitingPlace {
+        NameList* list;
+        NameList::iterator at;
+    };
+    using WaitingIndex = std::map<std::string, WaitingPlace, std::less<>>;
+
     void queueName(const char* name);
     void dropName(const char* name);
+    void unqueue(WaitingIndex::iterator waiting);
+    std::string takeWaiting(NameList& list);
+    std::size_t waitingCount() const { return newNames_.size() + namesAgain_.size(); }
+    // Remembers the name as seen latest; whether it was seen before.
+    bool rememberName(std::string_view name);
     void markActiveLocked(const std::string& hostName);
     void cacheGoodEndpoint(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     void forgetGoodEndpoint(const std::string& hostName);
@@ -172,8 +192,13 @@ private:
     // The pipeline, on the worker only.
     DNSServiceRef browse_ = nullptr;
     std::list<std::unique_ptr<Lookup>> lookups_;  // at most kConcurrentLookups
-    std::list<std::string> waiting_;              // the newest first
-    std::map<std::string, std::list<std::string>::iterator, std::less<>> waitingIndex_;
+    NameList newNames_;                           // never seen before: the newest first
+    NameList namesAgain_;                         // announced again: the oldest first
+    WaitingIndex waitingIndex_;                   // both lists
+    bool namesAgainsTurn_ = false;                // of the next free lookup, when both wait
+    // The names seen, the one seen longest ago first; the index's keys are views of its texts.
+    NameList seenOrder_;
+    std::unordered_map<std::string_view, NameList::iterator> seen_;
     std::size_t droppedNames_ = 0;  // since the last step's trace line
     TraceRateLimit nameTrace_{kNameTraceLinesPerSecond, "DanteDnssd: ",
                               " lines about single names not traced (more than " +

@@ -707,6 +707,38 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
         EXPECT_EQ(record.reachable, record.hostName == kHost) << record.hostName;
 }
 
+// Made-up names nobody answers, more than fill the lookups and the waiting list, sent again
+// every 1.5 s (the querier reports each repeat, as none ever resolves), and a device announced
+// once among them while every lookup is held: it is looked up when the first of them ends,
+// while the repeats go on (before, each repeat went ahead of it and pushed it off the list's end).
+TEST(HttpApiRepeatedNames, NamesAnnouncedAgainDoNotKeepADeviceAnnouncedOnceFromItsLookup) {
+    DanteDnssd::Settings settings;
+    settings.operationTimeout = 3s;  // outlasts the first repeat
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    constexpr std::size_t kNames = DanteDnssd::kMaxWaitingNames + 500;
+    stack.responder->flood(kHttpServiceType, 0, kNames, 4500);
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.isBusy(); }));
+    // Announced once: its records are not sent again in answer to the browse's queries.
+    MdnsResponder::Service once = HttpApiStack::advert(kInstance, kHost);
+    once.answersQueries = false;
+    device.advertise(*stack.responder, once);
+    auto repeat = std::chrono::steady_clock::now() + 1500ms;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            if (std::chrono::steady_clock::now() >= repeat) {
+                stack.responder->flood(kHttpServiceType, 0, kNames, 4500);
+                repeat += 1500ms;
+            }
+            return stack.discovery.findDevice(kHost).has_value();
+        },
+        20s));
+    EXPECT_TRUE(stack.discovery.isBusy());  // the made-up names still wait
+}
+
 // ---- Steps without a network ------------------------------------------------------------------
 
 TEST(HttpApiDiscovery, ProbesGoToTheResolvedPortFirstThenPort80PerAddress) {
