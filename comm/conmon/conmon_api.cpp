@@ -217,13 +217,18 @@ void ConMonAPI::registerStatusMonitoring() {
 
 void ConMonAPI::retryRegistrations() {
     conmon_client* client = client_;
-    if (client == nullptr || (controlRegistered_ && statusRegistered_)) return;
+    if (client == nullptr) return;
+    const bool control =
+        !controlRegistered_ && !controlRequested_ && conmon_client_is_local_ready(client);
+    const bool status =
+        !statusRegistered_ && !statusRequested_ && conmon_client_is_remote_ready(client);
+    if (!control && !status) return;
     // A service that keeps refusing is asked once a second, not at every turn.
     const TimePoint at = now();
     if (at < nextRegistrationRetry_) return;
     nextRegistrationRetry_ = at + kRegistrationRetryInterval;
-    if (conmon_client_is_local_ready(client)) registerControl();
-    if (conmon_client_is_remote_ready(client)) registerStatusMonitoring();
+    if (control) registerControl();
+    if (status) registerStatusMonitoring();
 }
 
 void ConMonAPI::conmon_cb_reg_control(conmon_client* client, conmon_client_request_id,

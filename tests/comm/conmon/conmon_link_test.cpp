@@ -2,6 +2,8 @@
 // client and the stand-in ConMon service to simulated Harbrook devices, and their replies and
 // messages back.
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -531,6 +533,47 @@ TEST_F(ConMonLinkTest, AHungServiceIsReportedLostAndTheMessageInFlightEnds) {
     ASSERT_TRUE(api.queueRequest(request(GetVersionId, desk, device.get())));
     ASSERT_TRUE(runUntil([&] { return !replies.empty(); }));
     EXPECT_EQ(replies[0].responseCode(), ResponseOk);
+}
+
+// ---- Registrations -------------------------------------------------------------------------
+
+// The domain the root handle's components follow: unknown while set, else ad hoc.
+std::atomic<bool> g_domainUnknown{false};
+void testDomainInfo(void*, dapi_domain_info* info) {
+    std::memset(info->domain_id, g_domainUnknown ? 0x00 : 0xFF, sizeof info->domain_id);
+    info->capability_mask = DAPI_DEFAULT_CAPABILITY_MASK;
+    info->policy_flags = DAPI_DEFAULT_POLICY_FLAGS;
+}
+
+// The client is not ready for a moment (its domain unknown) and then ready again: the service
+// refuses both registrations it asks for then. Each is asked again on the worker's turns, not
+// only at the next ready change, which may never come.
+TEST_F(ConMonLinkTest, RegistrationsRefusedAtAReadyChangeAreAskedAgain) {
+    start();
+    root->registry.hooks.get_domain_info = testDomainInfo;
+    g_domainUnknown = true;
+    ASSERT_EQ(dapi_registry_notify_domain(&root->registry), AUD_SUCCESS);
+    ASSERT_FALSE(conmon_client_is_local_ready(link->client()));
+    const std::size_t registers = service.count(CONMON_IPC_OPCODE_REGISTER);
+    for (int i = 0; i < 2; ++i) {
+        service.scriptFault(CONMON_IPC_OPCODE_REGISTER, {ConMonStandIn::Fault::Kind::ErrorStatus,
+                                                         CONMON_IPC_STATUS_INTERNAL_ERROR});
+    }
+    g_domainUnknown = false;
+    ASSERT_EQ(dapi_registry_notify_domain(&root->registry), AUD_SUCCESS);
+    ASSERT_TRUE(conmon_client_is_remote_ready(link->client()));
+
+    // The worker's turns: the two refused, then the two asked again.
+    const auto asked = [&](std::size_t count) {
+        return runUntil([&] {
+            link->retryRegistrations();
+            return service.count(CONMON_IPC_OPCODE_REGISTER) >= registers + count;
+        });
+    };
+    ASSERT_TRUE(asked(2));
+    EXPECT_TRUE(asked(4));
+    settle();
+    EXPECT_EQ(service.count(CONMON_IPC_OPCODE_REGISTER), registers + 4);  // and no more
 }
 
 // ---- Subscriptions -------------------------------------------------------------------------
