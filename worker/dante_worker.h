@@ -186,7 +186,8 @@ private:
     BrowseNetworks browseNetworks() const;
     void refreshBrowseNetworks();
     void watchService();
-    void serviceGone(ServiceStatus status, const char* why);
+    // The link is closed and tried again after `reconnectAfter`.
+    void serviceGone(ServiceStatus status, const char* why, Clock::duration reconnectAfter);
     void setServiceStatus(ServiceStatus status);
     void acknowledgePause();
     void releaseHoldLocked();  // one pause ended (stateMutex_ held)

@@ -50,14 +50,15 @@ void DanteWorker::startConMon() {
     }
 }
 
-void DanteWorker::serviceGone(ServiceStatus status, const char* why) {
+void DanteWorker::serviceGone(ServiceStatus status, const char* why,
+                              Clock::duration reconnectAfter) {
     debugPrintf("ConMon service lost (%s): running without it, connecting again every %d ms\n", why,
                 static_cast<int>(settings_.reconnectInterval.count()));
     // The message in flight ends with its time-out reply; queued requests wait for the service.
     link_.close();
     if (browseMade_ && browse_.stop) browse_.stop();
     connected_ = false;
-    nextReconnect_ = Clock::now() + settings_.reconnectInterval;
+    nextReconnect_ = Clock::now() + reconnectAfter;
     setServiceStatus(status);
 }
 
@@ -70,10 +71,12 @@ void DanteWorker::watchService() {
         const std::uint16_t reason = link_.serviceLostReason();
         const std::string why = std::string("the link lost its connection: ") +
                                 conmon_client_lost_reason_to_string(reason);
-        serviceGone(ServiceStatus::Lost, why.c_str());
         // A service that answered is there: it restarted and forgot this client, or it left
         // requests unanswered. Connecting again at once brings the devices back soonest.
-        if (reason == CONMON_CLIENT_LOST_FORGOTTEN || reason == CONMON_CLIENT_LOST_UNANSWERED)
-            nextReconnect_ = Clock::now();
+        const bool answered =
+            reason == CONMON_CLIENT_LOST_FORGOTTEN || reason == CONMON_CLIENT_LOST_UNANSWERED;
+        serviceGone(
+            ServiceStatus::Lost, why.c_str(),
+            answered ? Clock::duration::zero() : Clock::duration(settings_.reconnectInterval));
     }
 }

@@ -58,7 +58,6 @@ void ConMonAPI::resetState() {
     keepAliveResult_ = false;
     statusResult_ = false;
     serviceLost_ = false;
-    lostReason_ = CONMON_CLIENT_LOST_NONE;
     requestId_ = nullptr;
 }
 
@@ -310,9 +309,8 @@ void ConMonAPI::handle_connection_state_changed(conmon_client* client) {
     // disconnects are not reported).
     if (conmon_client_get_connection_state(client) != CONMON_CLIENT_NO_CONNECTION) return;
     ConMonAPI* link = self(client);
-    link->lostReason_ = conmon_client_get_lost_reason(client);
     debugPrintf("!! ConMon service lost (%s)\n",
-                conmon_client_lost_reason_to_string(link->lostReason_));
+                conmon_client_lost_reason_to_string(conmon_client_get_lost_reason(client)));
     link->serviceLost_ = true;
     link->abandonMessageInFlight();
     if (const std::function<void()>& lost = link->serviceLostCallback_) lost();

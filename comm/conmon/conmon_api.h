@@ -128,8 +128,9 @@ public:
     // end as time-outs until the worker reconnects: close() then Start() again. Cleared by
     // Start.
     bool isServiceLost() const { return serviceLost_; }
-    // Why the service was lost (conmon_client_lost_reason; NONE while it is not).
-    std::uint16_t serviceLostReason() const { return lostReason_; }
+    // Why the service was lost (conmon_client_lost_reason; NONE while it is not, and without a
+    // client). On the worker, before close().
+    std::uint16_t serviceLostReason() const { return conmon_client_get_lost_reason(client_); }
     // Called on the worker when the service is lost (after the flag is set). Set before Start.
     void setServiceLostCallback(std::function<void()> callback);
     conmon_client* client() const { return client_; }
@@ -361,7 +362,6 @@ private:
     std::function<void()> networksChanged_;
     std::function<void()> serviceLostCallback_;
     std::atomic<bool> serviceLost_{false};
-    std::atomic<std::uint16_t> lostReason_{CONMON_CLIENT_LOST_NONE};
     std::atomic<bool> abandoned_{false};  // abandonWaits()
 
     // Start and registrations.
