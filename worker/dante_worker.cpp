@@ -172,7 +172,10 @@ void DanteWorker::acknowledgePause() {
             acknowledged = true;
         }
     }
-    if (acknowledged) stateChanged_.notify_all();
+    if (acknowledged) {
+        if (!heldSince_) heldSince_ = Clock::now();
+        stateChanged_.notify_all();
+    }
     api_.g_wakeSemaphore.waitFor(settings_.turnWait);
 }
 
@@ -180,6 +183,10 @@ void DanteWorker::turn() {
     if (pauseRequested_) {
         acknowledgePause();
         return;
+    }
+    if (heldSince_) {
+        link_.creditHold(Clock::now() - *heldSince_);
+        heldSince_.reset();
     }
     libraryStep();
     if (pauseRequested_) return;

@@ -245,6 +245,8 @@ private:
 
     // When the link is tried again while the ConMon service is away.
     Clock::time_point nextReconnect_{};
+    // When the worker acknowledged the pause that holds it (worker only).
+    std::optional<Clock::time_point> heldSince_;
 
     // The adapter table and the selected names.
     mutable std::mutex adapterMutex_;

@@ -243,6 +243,11 @@ void ConMonAPI::checkReplyTimeout() {
     endWithoutReply(lock);
 }
 
+void ConMonAPI::creditHold(std::chrono::steady_clock::duration held) {
+    std::lock_guard lock(txMutex_);
+    if (inFlight_) awaited_.deadline += held;
+}
+
 void ConMonAPI::endRetransmissions(std::wstring_view deviceName) {
     std::lock_guard lock(txMutex_);
     if (inFlight_ && outgoing_.identity.deviceName == deviceName) outgoing_.transmissionsLeft = 0;

@@ -78,6 +78,7 @@ protected:
         DanteServices::Settings made;
         made.link.serverPort = service.port();
         made.link.connectTimeout = linkConnectTimeout;
+        made.link.replyTimeout = linkReplyTimeout;
         made.link.registrationTimeout = 1000ms;
         made.worker.configurationManager.serverPort = manager.port();
         made.worker.systemAdapters = workertest::testAdapters;
@@ -129,6 +130,7 @@ protected:
     }
 
     std::chrono::milliseconds linkConnectTimeout = 500ms;
+    std::chrono::milliseconds linkReplyTimeout = 7000ms;
     ConMonStandIn service;
     workertest::ManagerPeer manager;
     std::vector<std::unique_ptr<SimulatedDevice>> devices;
@@ -806,6 +808,32 @@ TEST_F(WorkerTest, AHoldLongerThanTheServiceTimeoutIsNoLoss) {
     EXPECT_EQ(said[Status::Lost], 0);
     EXPECT_EQ(service.clientCount(), 1u);
     EXPECT_EQ(service.subscriptionCount(), 2u);  // the kept device's
+}
+
+// A device's reply that came while a pause held the worker for longer than the reply time-out,
+// behind other messages that the worker reads first: the hold is no silence of the device's, so
+// the reply is taken without the request being sent again.
+TEST_F(WorkerTest, AReplyThatCameDuringAHoldIsTakenWithoutBeingSentForAgain) {
+    linkReplyTimeout = 1000ms;
+    SimulatedDevice& desk = addDevice(L"sim-desk");
+    SimulatedDevice& chatty = addDevice(L"sim-chatty");
+    startServices();
+    subscribe(desk);
+    subscribe(chatty);
+    service.scriptFault(CONMON_IPC_OPCODE_RX_MESSAGE, {ConMonStandIn::Fault::Kind::Late});
+    queue(desk, 1);
+    ASSERT_TRUE(eventually([&] { return service.heldCount() == 1; }));
+    ASSERT_EQ(replies.calls(1), 0u);  // the held datagram is the desk's reply
+    ASSERT_TRUE(eventually([&] { return worker().pause(); }));
+    for (int i = 0; i < 20; ++i)
+        service.sendFromDevice("sim-chatty", {});
+    service.releaseHeld();
+    std::this_thread::sleep_for(2500ms);
+    worker().resume();
+
+    ASSERT_TRUE(eventually([&] { return replies.calls(1) == 1; }));
+    EXPECT_EQ(replies.code(1), 0);
+    EXPECT_EQ(desk.receivedCount(GetVersionId), 1u);
 }
 
 // Answers that never come (nine unsubscriptions the service leaves unanswered) give their
