@@ -168,7 +168,8 @@ public:
     // How subscribing a channel of a device ended.
     enum class SubscribeOutcome {
         Subscribed,  // the service reported the subscription active
-        NotStarted,  // nothing was sent: no connection, refused, or the worker never came to it
+        NotStarted,  // nothing was sent: no connection, refused, or the worker never came to it;
+                     // or what was sent went with a connection lost before its result
         TableFull,   // the client's subscription table has no free entry; nothing was sent
         NoResult     // sent; the service reported a failure, or nothing within subscribeTimeout
     };
@@ -251,7 +252,8 @@ private:
     struct PendingCall {
         CallKind kind = CallKind::Look;
         std::uint16_t channelType = 0;
-        std::string deviceName;  // ANSI
+        std::string deviceName;   // ANSI
+        unsigned connection = 0;  // the connection it belongs to (connection_); 0: the current
         aud_error result = AUD_SUCCESS;
         std::atomic<bool> done{false};
     };
@@ -306,7 +308,9 @@ private:
     // Runs the call on the worker and waits for it (at most subscribeTimeout for the worker to
     // come to it): its result, NOTCONN without a client, TIMEDOUT, or INTERRUPTED once the
     // waits are abandoned. A call the worker never came to does not run.
-    aud_error runOnWorker(CallKind kind, std::uint16_t channelType, const std::string& name);
+    // A call of `connection` (0: the current one) is not run once the link connected again.
+    aud_error runOnWorker(CallKind kind, std::uint16_t channelType, const std::string& name,
+                          unsigned connection = 0);
     // Runs the queued calls in order, on the worker, as far as the library has request slots
     // to spare; the rest wait for resumeQueuedCalls.
     void runPendingCalls();
@@ -317,8 +321,17 @@ private:
     // One pause of a wait: on the worker a library step (its own steps bring what it waits
     // for), elsewhere a short sleep.
     void waitStep(TimePoint deadline);
-    aud_error waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag);
-    void unsubscribeChannel(std::uint16_t channelType, const std::string& name);
+    // Waits for the flag: SUCCESS, TIMEDOUT, INTERRUPTED once the waits are abandoned, or NOTCONN
+    // once the connection it was asked on (`connection`) is lost or replaced.
+    aud_error waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag,
+                          unsigned connection);
+    // `connection`: the connection whose subscription it ends (0: the current one); once the
+    // link has connected again since, nothing is queued (that subscription went with it).
+    // subscribeDeviceChannel on the connection `connection` names (NotStarted once it is gone).
+    SubscribeOutcome subscribeChannelOn(const DeviceIdentity& identity, std::uint16_t channelType,
+                                        unsigned connection);
+    void unsubscribeChannel(std::uint16_t channelType, const std::string& name,
+                            unsigned connection = 0);
     void onSubscriptionsChanged(unsigned count, const conmon_rx_entry* const* entries);
 
     static ConMonAPI* self(const conmon_client* client);
@@ -402,6 +415,9 @@ private:
     // Library calls, run on the worker when its wake socket is readable.
     std::mutex callsMutex_;
     std::deque<std::shared_ptr<PendingCall>> calls_;
+    // Counts the wake sockets opened, one per Start: names the connection (written under
+    // callsMutex_).
+    std::atomic<unsigned> connection_{0};
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
 };

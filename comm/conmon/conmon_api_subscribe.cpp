@@ -60,6 +60,7 @@ aud_error ConMonAPI::openWakeSocket() {
     std::lock_guard lock(callsMutex_);
     wakeRead_ = ends[0];
     wakeWrite_ = ends[1];
+    ++connection_;
     return AUD_SUCCESS;
 }
 
@@ -152,7 +153,7 @@ void ConMonAPI::resumeQueuedCalls() {
 
 bool ConMonAPI::queueForWorker(const std::shared_ptr<PendingCall>& call) {
     std::lock_guard lock(callsMutex_);
-    if (wakeWrite_ < 0) return false;
+    if (wakeWrite_ < 0 || (call->connection != 0 && call->connection != connection_)) return false;
     if (call->kind == CallKind::Unsubscribe) {
         // The latest queued call for the same channel and device decides: an unsubscription
         // there ends the subscription already; after a subscription this one must follow it.
@@ -169,14 +170,15 @@ bool ConMonAPI::queueForWorker(const std::shared_ptr<PendingCall>& call) {
     return true;
 }
 
-aud_error ConMonAPI::runOnWorker(CallKind kind, std::uint16_t channelType,
-                                 const std::string& name) {
+aud_error ConMonAPI::runOnWorker(CallKind kind, std::uint16_t channelType, const std::string& name,
+                                 unsigned connection) {
     if (abandoned_) return AUD_ERR_INTERRUPTED;
     if (client_ == nullptr) return AUD_ERR_NOTCONN;
     auto pending = std::make_shared<PendingCall>();
     pending->kind = kind;
     pending->channelType = channelType;
     pending->deviceName = name;
+    pending->connection = connection;
     if (!queueForWorker(pending)) return AUD_ERR_NOTCONN;
     if (onWorkerThread()) runPendingCalls();
     const TimePoint deadline = now() + settings_.subscribeTimeout;
@@ -206,7 +208,8 @@ void ConMonAPI::waitStep(TimePoint deadline) {
     std::this_thread::sleep_for(kPollInterval);
 }
 
-aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag) {
+aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag,
+                                 unsigned connection) {
     const TimePoint deadline = now() + timeout;
     aud_error result = AUD_SUCCESS;
     while (!flag) {
@@ -214,8 +217,9 @@ aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<
             result = AUD_ERR_INTERRUPTED;
             break;
         }
-        // The service's answer cannot come on a connection that is gone.
-        if (serviceLost_) {
+        // The service's answer cannot come on a connection that is gone (the worker may have
+        // connected again already).
+        if (serviceLost_ || connection_ != connection) {
             result = AUD_ERR_NOTCONN;
             break;
         }
@@ -241,6 +245,12 @@ std::wstring ConMonAPI::subscriptionTableFullMessage(std::wstring_view deviceNam
 
 ConMonAPI::SubscribeOutcome ConMonAPI::subscribeDeviceChannel(const DeviceIdentity& identity,
                                                               std::uint16_t channelType) {
+    return subscribeChannelOn(identity, channelType, connection_);
+}
+
+ConMonAPI::SubscribeOutcome ConMonAPI::subscribeChannelOn(const DeviceIdentity& identity,
+                                                          std::uint16_t channelType,
+                                                          unsigned connection) {
     if (identity.isVirtual) return SubscribeOutcome::Subscribed;
     std::lock_guard serial(subscribeMutex_);
     const std::string name = toAnsi(identity.deviceName);
@@ -253,7 +263,8 @@ ConMonAPI::SubscribeOutcome ConMonAPI::subscribeDeviceChannel(const DeviceIdenti
     }
     handshake_ = HandshakeWaiting;
     SubscribeOutcome outcome = SubscribeOutcome::NoResult;
-    const aud_error started = runOnWorker(CallKind::Subscribe, channelType, name);
+    // Made and awaited on one connection: a result cannot come on another.
+    const aud_error started = runOnWorker(CallKind::Subscribe, channelType, name, connection);
     if (started == AUD_ERR_NOBUFS) {
         // The queue hands the library a subscription only while it has a request slot to
         // spare, so NOBUFS is the subscription table's. The library sent nothing: waiting for
@@ -269,9 +280,12 @@ ConMonAPI::SubscribeOutcome ConMonAPI::subscribeDeviceChannel(const DeviceIdenti
                         ? "!! failed to subscribe to conmon keep alive.\n"
                         : "!! failed to subscribe to conmon status messages.\n");
         outcome = SubscribeOutcome::NotStarted;
-    } else {
-        waitForFlag(settings_.subscribeTimeout, result);
-        if (handshake_ == HandshakeSucceeded) outcome = SubscribeOutcome::Subscribed;
+    } else if (waitForFlag(settings_.subscribeTimeout, result, connection) == AUD_ERR_NOTCONN) {
+        // The connection went while the result was awaited, and the subscription with it:
+        // nothing of it is left to end.
+        outcome = SubscribeOutcome::NotStarted;
+    } else if (handshake_ == HandshakeSucceeded) {
+        outcome = SubscribeOutcome::Subscribed;
     }
     handshake_ = HandshakeIdle;
     std::lock_guard lock(handshakeMutex_);
@@ -280,23 +294,31 @@ ConMonAPI::SubscribeOutcome ConMonAPI::subscribeDeviceChannel(const DeviceIdenti
 }
 
 bool ConMonAPI::subscribeDevice(const DeviceIdentity& identity, SubscribeOutcome* outcome) {
-    SubscribeOutcome last = subscribeDeviceChannel(identity, CONMON_CHANNEL_TYPE_KEEPALIVE);
+    // Both channels on one connection: the status channel's is not made on a new connection
+    // that does not hold the keep-alive one.
+    const unsigned connection = connection_;
+    SubscribeOutcome last = subscribeChannelOn(identity, CONMON_CHANNEL_TYPE_KEEPALIVE, connection);
     if (last == SubscribeOutcome::Subscribed) {
-        last = subscribeDeviceChannel(identity, CONMON_CHANNEL_TYPE_STATUS);
+        last = subscribeChannelOn(identity, CONMON_CHANNEL_TYPE_STATUS, connection);
         // Nothing went for the status channel: the keep-alive entry would hold one of the
-        // table's entries for nothing, and the caller could not tell it was made.
-        if (last == SubscribeOutcome::TableFull || last == SubscribeOutcome::NotStarted)
-            unsubscribeChannel(CONMON_CHANNEL_TYPE_KEEPALIVE, toAnsi(identity.deviceName));
+        // table's entries for nothing, and the caller could not tell it was made. Only the
+        // connection it was made on holds it: after a reconnect nothing is ended.
+        if (last == SubscribeOutcome::TableFull || last == SubscribeOutcome::NotStarted) {
+            unsubscribeChannel(CONMON_CHANNEL_TYPE_KEEPALIVE, toAnsi(identity.deviceName),
+                               connection);
+        }
     }
     if (outcome != nullptr) *outcome = last;
     return last == SubscribeOutcome::Subscribed;
 }
 
-void ConMonAPI::unsubscribeChannel(std::uint16_t channelType, const std::string& name) {
+void ConMonAPI::unsubscribeChannel(std::uint16_t channelType, const std::string& name,
+                                   unsigned connection) {
     auto pending = std::make_shared<PendingCall>();
     pending->kind = CallKind::Unsubscribe;
     pending->channelType = channelType;
     pending->deviceName = name;
+    pending->connection = connection;
     if (client_ != nullptr && queueForWorker(pending)) {
         if (onWorkerThread()) runPendingCalls();
         return;

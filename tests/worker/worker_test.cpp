@@ -836,6 +836,25 @@ TEST_F(WorkerTest, AReplyThatCameDuringAHoldIsTakenWithoutBeingSentForAgain) {
     EXPECT_EQ(desk.receivedCount(GetVersionId), 1u);
 }
 
+// A subscription that awaits its result when the connection goes (the service restarted and
+// forgot the client): the wait ends with the connection, and as nothing of the subscription is
+// left, the outcome says so and nothing is unsubscribed.
+TEST_F(WorkerTest, ASubscriptionWhoseConnectionWentEndsWithNothingToEnd) {
+    SimulatedDevice& known = addDevice(L"sim-one");
+    startServices();
+    DeviceIdentity unknown = known.identity();
+    unknown.deviceName = L"sim-gone";  // "unresolved" at the service: no result comes
+    const std::size_t subscribes = service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+    ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::Subscribed;
+    std::thread subscriber([&] { services->link().subscribeDevice(unknown, &outcome); });
+    ASSERT_TRUE(service.waitForCount(CONMON_IPC_OPCODE_SUBSCRIBE, subscribes + 1, 10s));
+    service.shutDown();
+    ASSERT_TRUE(service.restart());
+    subscriber.join();  // at most the link's subscribe time-out
+    EXPECT_EQ(outcome, ConMonAPI::SubscribeOutcome::NotStarted);
+    EXPECT_EQ(service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE), 0u);
+}
+
 // Answers that never come (nine unsubscriptions the service leaves unanswered) give their
 // request slots back within the link's request time-out; that many in a row end in a new
 // connection, the old client told to go with its subscriptions, and a later subscription
