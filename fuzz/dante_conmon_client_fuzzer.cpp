@@ -78,12 +78,14 @@ struct Setup {
         for (unsigned i = 0; i < CONMON_REQUEST_SLOT_COUNT; ++i) {
             conmon_request_slot& slot = client->requests.slots[i];
             conmon_request_claim(&client->requests, &slot,
-                                 i % 2 == 0 ? CONMON_REQUEST_LOCAL : CONMON_REQUEST_DOMAIN);
+                                 i % 2 == 0 ? CONMON_REQUEST_LOCAL : CONMON_REQUEST_DOMAIN,
+                                 conmon_client_run_time(client));
             slot.number = static_cast<uint16_t>(i + 2);
             slot.opcode = opcodes[i % 5];
         }
         conmon_request_slot& connect = client->connection->connect_slot;
-        conmon_request_claim(&client->requests, &connect, CONMON_REQUEST_LOCAL);
+        conmon_request_claim(&client->requests, &connect, CONMON_REQUEST_LOCAL,
+                             conmon_client_run_time(client));
         connect.number = 1;
         connect.opcode = CONMON_IPC_OPCODE_CONNECT;
     }

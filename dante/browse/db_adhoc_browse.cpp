@@ -822,7 +822,7 @@ void handle_start_timer(int cause, aud_timer* timer) {
 
 aud_error run_pass(db_adhoc_browse* browse) {
     static const char kName[] = "db_adhoc_browse_process_ready_sockets";
-    aud_time_now(&browse->pass_time);
+    aud_clock_now(&browse->pass_time);
     browse->pass_error = AUD_SUCCESS;
     browse->tree_changed = false;
     // Resolves whose sockets are ready (a callback may release any resolve: walk a copy).

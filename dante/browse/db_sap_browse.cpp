@@ -45,7 +45,7 @@ namespace {
 aud_timeval now(const db_sap_browse* browse) {
     if (browse->clock != nullptr) return browse->clock();
     aud_timeval t{};
-    aud_time_now(&t);
+    aud_clock_now(&t);
     return t;
 }
 

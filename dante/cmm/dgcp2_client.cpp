@@ -34,7 +34,7 @@ void restart_send_keepalive(dgcp2_client* client) {
             aud_timer_start_recurring(client->send_timer, nullptr, &client->send_interval);
         }
     } else {
-        aud_time_now(&client->last_send);
+        aud_clock_now(&client->last_send);
     }
 }
 
@@ -164,7 +164,7 @@ aud_error dgcp2_client_set_keepalives(dgcp2_client* client, uint16_t version,
     client->keepalive.client = client->id;
     dgcp2_message_write_head(&client->keepalive, version, DGCP2_OPCODE_KEEPALIVE);
     client->flags |= DGCP2_CLIENT_FLAG_KEEPALIVES;
-    aud_time_now(&client->last_send);
+    aud_clock_now(&client->last_send);
     client->last_recv = client->last_send;
     if (client->loop == nullptr) return AUD_SUCCESS;
 

@@ -37,9 +37,10 @@ struct dgcp2_client {
     uint16_t keepalive_version;
     aud_timeval send_interval;
     aud_timeval recv_interval;
-    aud_timeval last_send;  // time of the last request or keepalive sent
-    aud_timeval last_recv;  // time of the last server message (or of the CONNECT)
-    aud_timeval recv_due;   // when the server counts as gone
+    aud_timeval last_send;     // time of the last request or keepalive sent
+    aud_timeval last_recv;     // time of the last server message (or of the CONNECT)
+    aud_timeval recv_due;      // when the server counts as gone
+    aud_timeval held_at_recv;  // the loop's holds in total when the wait for the server began
     aud_timer* send_timer;
     aud_timer* recv_timer;
     dgcp2_message keepalive;

@@ -14,7 +14,7 @@ dgcp2_client* client_of(aud_timer* timer) {
 
 aud_timeval now() {
     aud_timeval t{};
-    aud_time_now(&t);
+    aud_clock_now(&t);
     return t;
 }
 
@@ -31,6 +31,7 @@ aud_error dgcp2_client_send_keepalive(dgcp2_client* client) {
 
 aud_error dgcp2_client_update_recv_keepalive_timer(dgcp2_client* client) {
     client->last_recv = now();
+    client->held_at_recv = aud_event_loop_held(client->loop);
     client->recv_due = aud_timeval_add(client->last_recv, client->recv_interval);
     if (client->loop == nullptr || client->recv_timer == nullptr) return AUD_SUCCESS;
     const aud_error error = aud_timer_start(client->recv_timer, &client->recv_due, nullptr);
@@ -138,6 +139,22 @@ void dgcp2_client_keepalive_send_timer(int, aud_timer* timer) {
 void dgcp2_client_keepalive_recv_timer(int, aud_timer* timer) {
     dgcp2_client* client = client_of(timer);
     if (client == nullptr) return;
+    // What the server sent is read before it is judged gone: it may wait behind a hold of the
+    // loop. A message restarts the wait.
+    const aud_timeval heard = client->last_recv;
+    dgcp2_client_process(client, nullptr);
+    if (aud_timeval_compare(client->last_recv, heard) != 0) return;
+    // Time in which the loop's owner held it is no silence of the server's: the wait is moved
+    // on by it.
+    const aud_timeval held =
+        aud_timeval_sub(aud_event_loop_held(client->loop), client->held_at_recv);
+    if (client->state != DGCP2_STATE_DISCONNECTED && aud_timeval_compare(held, {0, 0}) > 0) {
+        client->held_at_recv = aud_event_loop_held(client->loop);
+        client->last_recv = aud_timeval_add(client->last_recv, held);
+        client->recv_due = aud_timeval_add(client->recv_due, held);
+        aud_timer_start(timer, &client->recv_due, nullptr);
+        return;
+    }
     const aud_timeval t = now();
     dgcp2_client_keepalive_recv_due(client, &t);
 }

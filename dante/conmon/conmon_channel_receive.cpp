@@ -43,7 +43,7 @@ void process_message(conmon_channel* channel, const uint8_t* message, size_t siz
         return;
     }
     aud_timeval now{};
-    aud_time_now(&now);
+    aud_clock_now(&now);
     if (conmon_channel_is_duplicate(channel, message, network, &info->source, &now)) {
         aud_log_printf(log, AUD_LOG_DEBUG, "%s(%s): finished (duplicate message)\n", step,
                        type_name(channel));

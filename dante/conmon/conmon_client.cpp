@@ -218,6 +218,16 @@ aud_log* conmon_client_log(const conmon_client* client) {
     return aud_env_get_log(client->env);
 }
 
+aud_timeval conmon_client_run_time(const conmon_client* client) {
+    aud_timeval now{};
+    aud_event_loop_run_time(aud_env_get_event_loop(client->env), &now);
+    return now;
+}
+
+aud_timeval conmon_client_timer_time(const conmon_client* client, const aud_timeval& at) {
+    return aud_timeval_add(at, aud_event_loop_held(aud_env_get_event_loop(client->env)));
+}
+
 void* conmon_client_get_context(const conmon_client* client) {
     return client != nullptr ? client->context : nullptr;
 }

@@ -121,8 +121,8 @@ void retire_lookup(conmon_client_domain* domain, conmon_domain_lookup* lookup, a
 aud_error send_with_slot(conmon_client_domain* domain, ddp_builder* builder,
                          conmon_client_response_fn callback, conmon_client_request_id* request_id,
                          uint16_t ddp_request_id) {
-    conmon_request_slot* slot =
-        conmon_request_alloc(&domain->client->requests, CONMON_REQUEST_DOMAIN);
+    conmon_request_slot* slot = conmon_request_alloc(
+        &domain->client->requests, CONMON_REQUEST_DOMAIN, conmon_client_run_time(domain->client));
     if (slot == nullptr) return AUD_ERR_NOBUFS;
     slot->number = ddp_request_id;
     slot->callback = callback;
@@ -238,10 +238,13 @@ void end_lookup(conmon_client_domain* domain, conmon_domain_lookup* lookup) {
 
 // Makes the processing timer expire at the deadline at the latest: started when idle,
 // moved earlier when it is later.
+// The deadline is in run time: a hold of the loop meanwhile moves it later, and the pass that
+// the timer brings early arms the timer again.
 void arm_processing_timer(conmon_client_domain* domain, const aud_timeval& deadline) {
+    const aud_timeval at = conmon_client_timer_time(domain->client, deadline);
     const aud_timeval* expiry = aud_timer_get_expiry(domain->processing_timer);
-    if (expiry == nullptr || aud_timeval_compare(deadline, *expiry) < 0) {
-        aud_timer_start(domain->processing_timer, &deadline, nullptr);
+    if (expiry == nullptr || aud_timeval_compare(at, *expiry) < 0) {
+        aud_timer_start(domain->processing_timer, &at, nullptr);
     }
 }
 
@@ -252,7 +255,8 @@ aud_error queue_message(conmon_client_domain* domain, conmon_domain_lookup* look
     auto* message = new (std::nothrow) conmon_queued_message{};
     if (message == nullptr) return AUD_ERR_NOMEMORY;
     if (callback != nullptr || request_id != nullptr) {
-        message->slot = conmon_request_alloc(&domain->client->requests, CONMON_REQUEST_DOMAIN);
+        message->slot = conmon_request_alloc(&domain->client->requests, CONMON_REQUEST_DOMAIN,
+                                             conmon_client_run_time(domain->client));
         if (message->slot == nullptr) {
             delete message;
             return AUD_ERR_NOBUFS;
@@ -264,7 +268,7 @@ aud_error queue_message(conmon_client_domain* domain, conmon_domain_lookup* look
     message->lookup = lookup;
     message->length =
         write_message(domain, message->message, message_type, vendor_id, body, body_length);
-    aud_time_now(&message->deadline);
+    message->deadline = conmon_client_run_time(domain->client);
     bool has_timeout = timeout != nullptr && (timeout->tv_sec != 0 || timeout->tv_usec != 0);
     message->deadline =
         aud_timeval_add(message->deadline, has_timeout ? *timeout : DEFAULT_DEADLINE);
@@ -278,8 +282,7 @@ aud_error queue_message(conmon_client_domain* domain, conmon_domain_lookup* look
 
 void processing_pass(conmon_client_domain* domain) {
     domain->deferred = 0;
-    aud_timeval now{};
-    aud_time_now(&now);
+    const aud_timeval now = conmon_client_run_time(domain->client);
     aud_list ending{};
     aud_list_node* node = domain->queue.head;
     while (node != nullptr) {

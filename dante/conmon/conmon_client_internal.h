@@ -82,6 +82,14 @@ struct conmon_client {
 // ---- Logging through the environment's logger.
 aud_log* conmon_client_log(const conmon_client* client);
 
+// ---- Time. The client judges the service's silence and its unanswered requests on its
+// loop's run time (aud_event_loop_run_time): time in which the loop's owner held it does not
+// count, however long. Its timers run on the monotonic clock.
+aud_timeval conmon_client_run_time(const conmon_client* client);
+// The monotonic time (the timers' clock) at which the run time reaches `at` unless the loop is
+// held again.
+aud_timeval conmon_client_timer_time(const conmon_client* client, const aud_timeval& at);
+
 // ---- Domain state and the flags derived from it (conmon_client_state.cpp).
 conmon_client_domain_state conmon_client_get_domain_state(const conmon_client* client);
 // Recomputes the ready flags and returns the event flags raised (0x10, 0x20).

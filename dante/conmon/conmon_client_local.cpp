@@ -157,7 +157,8 @@ aud_error conmon_client_local_send_connect(conmon_client_local* connection,
         close_socket(connection);
         return result;
     }
-    conmon_request_claim(&client->requests, &connection->connect_slot, CONMON_REQUEST_LOCAL);
+    conmon_request_claim(&client->requests, &connection->connect_slot, CONMON_REQUEST_LOCAL,
+                         conmon_client_run_time(client));
     connection->connect_slot.number = sequence;
     connection->connect_slot.opcode = CONMON_IPC_OPCODE_CONNECT;
     connection->connect_slot.callback = callback;
@@ -267,7 +268,8 @@ aud_error conmon_client_local_send_request(conmon_client_local* connection,
         }
         return conmon_client_local_send_no_slot(connection, length);
     }
-    conmon_request_slot* slot = conmon_request_alloc(&client->requests, CONMON_REQUEST_LOCAL);
+    conmon_request_slot* slot = conmon_request_alloc(&client->requests, CONMON_REQUEST_LOCAL,
+                                                     conmon_client_run_time(client));
     if (slot == nullptr) return AUD_ERR_NOBUFS;
     uint16_t sequence = next_sequence(connection);
     conmon_ipc_set_sequence(client->tx_buffer, sequence);

@@ -11,11 +11,11 @@
 // State" (it does not know this client: it restarted between two KEEPALIVEs), or when three
 // requests in a row went unanswered for the request timeout. Time in which the event loop did
 // not run (its owner held it) is neither silence nor waiting for an answer: the watch counts
-// only time in which the loop ran. A lost service ends the connection like a disconnect
-// (NO_CONNECTION, reason "service lost"; DISCONNECT is sent when the service may still hold
-// the client, so that it ends the client's subscriptions) and is reported to the client: the
-// connection-state callback and client event 0x08 (local connection changed). Reconnecting is
-// the application's choice.
+// only the loop's run time, and reads what waits at the socket before it judges. A lost service
+// ends the connection like a disconnect (NO_CONNECTION, reason "service lost"; DISCONNECT is sent
+// when the service may still hold the client, so that it ends the client's subscriptions) and is
+// reported to the client: the connection-state callback and client event 0x08 (local connection
+// changed). Reconnecting is the application's choice.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +37,8 @@ struct conmon_client_local {
 
     // The watch on the service while CONNECTED (conmon_client_watch.cpp).
     aud_timer* watch_timer;       // recurring every keepalive interval; null without a loop
-    aud_timeval last_heard;       // when the service last sent anything
-    aud_timeval last_watched;     // when the watch last ran
+    aud_timeval last_heard;       // when the service last sent anything (run time)
+    aud_timeval held_at_watch;    // the loop's holds in total when the watch last ran
     bool refused;                 // a send or read was refused since the last check
     uint16_t keepalive_sequence;  // of the last KEEPALIVE sent
     unsigned unanswered;          // requests timed out since the last answered one
@@ -105,8 +105,11 @@ bool conmon_client_local_is_keepalive_response(const conmon_client_local* connec
 void conmon_client_local_on_service_lost(conmon_client_local* connection,
                                          conmon_client_lost_reason reason);
 
-// Reads one datagram from the socket and processes it; without an event loop it then also
-// reads the channel sockets. INTERRUPTED is returned; other failures are logged.
+// Reads the datagrams waiting at the socket, at most CONMON_CLIENT_RX_BATCH, and processes
+// them; *received is how many were read. INTERRUPTED is returned; other failures are logged.
+aud_error conmon_client_local_read_batch(conmon_client* client, unsigned* received);
+// Reads a batch of datagrams from the socket and processes them; without an event loop it then
+// also reads the channel sockets. INTERRUPTED is returned; other failures are logged.
 aud_error conmon_client_process_sockets_inner(conmon_client* client);
 
 // Processes one received datagram: the checks, then events to the client and responses to

@@ -143,41 +143,50 @@ aud_error conmon_client_process_local_message(conmon_client* client, const uint8
     return AUD_SUCCESS;
 }
 
-aud_error conmon_client_process_sockets_inner(conmon_client* client) {
+aud_error conmon_client_local_read_batch(conmon_client* client, unsigned* received) {
     constexpr const char* step = "conmon_client_process_sockets_inner";
     conmon_client_local* connection = client->connection;
+    *received = 0;
+    const aud_socket socket = connection->socket;
+    if (!aud_socket_is_valid(socket)) return AUD_SUCCESS;
     aud_log* log = conmon_client_log(client);
     aud_errbuf text;
-    const aud_socket socket = connection->socket;
-    if (aud_socket_is_valid(socket)) {
-        aud_recv_slot slots[CONMON_CLIENT_RX_BATCH];
-        for (unsigned i = 0; i < CONMON_CLIENT_RX_BATCH; ++i)
-            slots[i] = {client->rx_buffers[i], sizeof client->rx_buffers[i], AUD_SUCCESS};
-        unsigned received = 0;
-        aud_error result = aud_socket_recv_many(socket, slots, CONMON_CLIENT_RX_BATCH, &received);
-        if (result == AUD_ERR_INTERRUPTED) return result;
-        for (unsigned i = 0; result == AUD_SUCCESS && i < received; ++i) {
-            // A callback of an earlier datagram may have closed the connection: the datagrams
-            // read with it are dropped, as closing drops those still waiting.
-            if (connection->socket != socket) break;
-            if (slots[i].result != AUD_SUCCESS) {
-                aud_log_printf(log, AUD_LOG_ERROR, "%s: Error reading local socket: %s", step,
-                               aud_error_to_string(slots[i].result, text));
-                continue;
-            }
-            conmon_client_local_heard(connection);
-            conmon_client_process_local_message(client, client->rx_buffers[i], slots[i].size);
+    aud_recv_slot slots[CONMON_CLIENT_RX_BATCH];
+    for (unsigned i = 0; i < CONMON_CLIENT_RX_BATCH; ++i)
+        slots[i] = {client->rx_buffers[i], sizeof client->rx_buffers[i], AUD_SUCCESS};
+    aud_error result = aud_socket_recv_many(socket, slots, CONMON_CLIENT_RX_BATCH, received);
+    if (result == AUD_ERR_INTERRUPTED) return result;
+    for (unsigned i = 0; result == AUD_SUCCESS && i < *received; ++i) {
+        // A callback of an earlier datagram may have closed the connection: the datagrams
+        // read with it are dropped, as closing drops those still waiting.
+        if (connection->socket != socket) break;
+        if (slots[i].result != AUD_SUCCESS) {
+            aud_log_printf(log, AUD_LOG_ERROR, "%s: Error reading local socket: %s", step,
+                           aud_error_to_string(slots[i].result, text));
+            continue;
         }
-        if (result != AUD_SUCCESS && result != AUD_ERR_TIMEDOUT) {
-            bool handled = (result == AUD_ERR_CONNREFUSED || result == AUD_ERR_CONNRESET) &&
-                           conmon_client_local_on_socket_error(connection, result);
-            if (!handled) {
-                aud_log_printf(log, AUD_LOG_ERROR, "%s: Error reading local socket: %s", step,
-                               aud_error_to_string(result, text));
-            }
+        conmon_client_local_heard(connection);
+        conmon_client_process_local_message(client, client->rx_buffers[i], slots[i].size);
+    }
+    if (result != AUD_SUCCESS && result != AUD_ERR_TIMEDOUT) {
+        bool handled = (result == AUD_ERR_CONNREFUSED || result == AUD_ERR_CONNRESET) &&
+                       conmon_client_local_on_socket_error(connection, result);
+        if (!handled) {
+            aud_log_printf(log, AUD_LOG_ERROR, "%s: Error reading local socket: %s", step,
+                           aud_error_to_string(result, text));
         }
     }
+    return AUD_SUCCESS;
+}
+
+aud_error conmon_client_process_sockets_inner(conmon_client* client) {
+    constexpr const char* step = "conmon_client_process_sockets_inner";
+    unsigned received = 0;
+    if (conmon_client_local_read_batch(client, &received) == AUD_ERR_INTERRUPTED)
+        return AUD_ERR_INTERRUPTED;
     if (aud_env_get_event_loop(client->env) == nullptr) {
+        aud_log* log = conmon_client_log(client);
+        aud_errbuf text;
         aud_error result = conmon_channels_process_sockets(client->channels);
         if (result != AUD_SUCCESS) {
             aud_log_printf(log, AUD_LOG_ERROR, "%s: Error processing channels: %s", step,

@@ -2,7 +2,8 @@
 // keepalive interval; the service declared lost after the connection timeout without a
 // datagram from it, at once after a refused send or read, or when requests keep going
 // unanswered; every request unanswered for the request timeout ended. Only time in which the
-// event loop ran counts: a hold of the loop by its owner reads nothing, so it is not silence.
+// event loop ran counts (the loop's run time): a hold of the loop by its owner, of any length,
+// reads nothing, so it is not silence. What waits at the socket is read before any judgement.
 #include "dante/conmon/conmon_client_internal.h"
 #include "dante/conmon/conmon_client_local.h"
 #include "dante/conmon/conmon_ipc_requests.h"
@@ -30,22 +31,30 @@ void send_keepalive(conmon_client_local* connection) {
 // Requests in a row that time out before the service is taken as lost.
 constexpr unsigned UNANSWERED_LIMIT = 3;
 
-// The watch runs every keepalive interval; a turn that comes more than one interval late
-// means the loop was held (or starved) for the excess. Nothing was read then, so the excess
-// counts neither as the service's silence nor against the requests awaiting answers.
-void credit_hold(conmon_client_local* connection, const aud_timeval& now) {
-    const aud_timeval& interval = connection->client->config.keepalive_interval;
-    const aud_timeval gap = aud_timeval_sub(now, connection->last_watched);
-    connection->last_watched = now;
-    if (aud_timeval_compare(gap, aud_timeval_add(interval, interval)) <= 0) return;
-    const aud_timeval held = aud_timeval_sub(gap, interval);
-    connection->last_heard = aud_timeval_add(connection->last_heard, held);
-    if (aud_timeval_compare(connection->last_heard, now) > 0) connection->last_heard = now;
-    conmon_request_credit(&connection->client->requests, held);
-    aud_log_printf(conmon_client_log(connection->client), AUD_LOG_INFO,
-                   "%s: the loop was held for %ld ms: not counted as silence\n",
-                   "conmon_client_local_watch",
-                   static_cast<long>(held.tv_sec) * 1000 + static_cast<long>(held.tv_usec) / 1000);
+// Batches read before a judgement at most: more than the answers and events the service can
+// owe the client, so only a flood that outruns the reads is judged with datagrams unread.
+constexpr unsigned DRAIN_BATCHES = 64;
+
+// Reads what waits at the socket: an answer that came (during a hold of the loop, say) is
+// taken before its request is judged unanswered or the service silent.
+void read_waiting(conmon_client_local* connection) {
+    for (unsigned batch = 0; batch < DRAIN_BATCHES; ++batch) {
+        unsigned received = 0;
+        if (conmon_client_local_read_batch(connection->client, &received) != AUD_SUCCESS) return;
+        if (received < CONMON_CLIENT_RX_BATCH || connection->state != CONMON_CLIENT_CONNECTED)
+            return;
+    }
+}
+
+void trace_holds(conmon_client_local* connection) {
+    const aud_timeval held = aud_event_loop_held(aud_env_get_event_loop(connection->env));
+    const aud_timeval since = aud_timeval_sub(held, connection->held_at_watch);
+    connection->held_at_watch = held;
+    if (since.tv_sec == 0 && since.tv_usec == 0) return;
+    aud_log_printf(
+        conmon_client_log(connection->client), AUD_LOG_INFO,
+        "%s: the loop was held for %ld ms: not counted as silence\n", "conmon_client_local_watch",
+        static_cast<long>(since.tv_sec) * 1000 + static_cast<long>(since.tv_usec) / 1000);
 }
 
 // Ends the requests unanswered for the request timeout; true when that many in a row mean the
@@ -75,9 +84,10 @@ void watch_fired(int, aud_timer* timer) {
         conmon_client_local_on_service_lost(connection, CONMON_CLIENT_LOST_REFUSED);
         return;
     }
-    aud_timeval now{};
-    aud_time_now(&now);
-    credit_hold(connection, now);
+    read_waiting(connection);
+    if (connection->state != CONMON_CLIENT_CONNECTED) return;
+    trace_holds(connection);
+    const aud_timeval now = conmon_client_run_time(connection->client);
     if (positive(config.connection_timeout) &&
         aud_timeval_compare(aud_timeval_sub(now, connection->last_heard),
                             config.connection_timeout) >= 0) {
@@ -93,8 +103,8 @@ void watch_fired(int, aud_timer* timer) {
 void conmon_client_local_watch_start(conmon_client_local* connection) {
     connection->refused = false;
     connection->unanswered = 0;
-    aud_time_now(&connection->last_heard);
-    connection->last_watched = connection->last_heard;
+    connection->last_heard = conmon_client_run_time(connection->client);
+    connection->held_at_watch = aud_event_loop_held(aud_env_get_event_loop(connection->env));
     const aud_timeval& interval = connection->client->config.keepalive_interval;
     aud_event_loop* loop = aud_env_get_event_loop(connection->env);
     if (loop == nullptr || !positive(interval)) return;
@@ -119,7 +129,7 @@ void conmon_client_local_watch_delete(conmon_client_local* connection) {
 }
 
 void conmon_client_local_heard(conmon_client_local* connection) {
-    aud_time_now(&connection->last_heard);
+    connection->last_heard = conmon_client_run_time(connection->client);
 }
 
 void conmon_client_local_answered(conmon_client_local* connection) {

@@ -1,23 +1,25 @@
 #include "dante/conmon/conmon_request.h"
 
-conmon_request_slot* conmon_request_alloc(conmon_request_table* table, uint8_t kind) {
+conmon_request_slot* conmon_request_alloc(conmon_request_table* table, uint8_t kind,
+                                          const aud_timeval& now) {
     for (unsigned step = 1; step <= CONMON_REQUEST_SLOT_COUNT; ++step) {
         unsigned index = (table->last + step) % CONMON_REQUEST_SLOT_COUNT;
         conmon_request_slot& slot = table->slots[index];
         if (slot.in_use) continue;
-        conmon_request_claim(table, &slot, kind);
+        conmon_request_claim(table, &slot, kind, now);
         table->last = index;
         return &slot;
     }
     return nullptr;
 }
 
-void conmon_request_claim(conmon_request_table* table, conmon_request_slot* slot, uint8_t kind) {
+void conmon_request_claim(conmon_request_table* table, conmon_request_slot* slot, uint8_t kind,
+                          const aud_timeval& now) {
     *slot = conmon_request_slot{};
     slot->in_use = true;
     slot->kind = kind;
     slot->serial = ++table->serial;
-    aud_time_now(&slot->since);
+    slot->since = now;
 }
 
 void conmon_request_free(conmon_request_slot* slot) {
@@ -71,10 +73,4 @@ unsigned conmon_request_expire(conmon_client* client, conmon_request_table* tabl
         conmon_request_end(client, &slot, AUD_ERR_TIMEDOUT);
     }
     return local;
-}
-
-void conmon_request_credit(conmon_request_table* table, const aud_timeval& held) {
-    for (conmon_request_slot& slot : table->slots) {
-        if (slot.in_use) slot.since = aud_timeval_add(slot.since, held);
-    }
 }

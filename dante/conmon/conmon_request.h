@@ -22,8 +22,10 @@ struct conmon_request_slot {
     uint16_t number;
     uint16_t opcode;  // local requests only
     conmon_client_response_fn callback;
-    uint32_t serial;    // tells a slot's requests apart across reuse
-    aud_timeval since;  // when its request went out (a domain request queued: when taken)
+    uint32_t serial;  // tells a slot's requests apart across reuse
+    // When its request went out (a domain request queued: when taken), in the client's loop's
+    // run time (conmon_client_run_time).
+    aud_timeval since;
 };
 
 inline constexpr unsigned CONMON_REQUEST_SLOT_COUNT = 10;
@@ -35,11 +37,13 @@ struct conmon_request_table {
 };
 
 // Takes the first free slot after the one allocated last, wrapping round; marks it in use
-// with its kind and no callback. Null when all are in use.
-conmon_request_slot* conmon_request_alloc(conmon_request_table* table, uint8_t kind);
+// with its kind, no callback and `now` as its sending time. Null when all are in use.
+conmon_request_slot* conmon_request_alloc(conmon_request_table* table, uint8_t kind,
+                                          const aud_timeval& now);
 // Marks a slot kept outside the table (the connection's connect slot) in use with its kind,
-// no callback and the table's next serial.
-void conmon_request_claim(conmon_request_table* table, conmon_request_slot* slot, uint8_t kind);
+// no callback, the table's next serial and `now` as its sending time.
+void conmon_request_claim(conmon_request_table* table, conmon_request_slot* slot, uint8_t kind,
+                          const aud_timeval& now);
 // Clears the in-use flag.
 void conmon_request_free(conmon_request_slot* slot);
 // The first in-use slot of the kind with the number; null when none.
@@ -59,6 +63,3 @@ void conmon_request_drop_all(conmon_request_table* table, uint8_t kind);
 // answer that never comes holds a slot for ever. Returns how many local requests ended so.
 unsigned conmon_request_expire(conmon_client* client, conmon_request_table* table,
                                const aud_timeval& now, const aud_timeval& timeout);
-// Moves the sending time of every in-use slot `held` later: time in which nothing read the
-// service's answers does not count against them.
-void conmon_request_credit(conmon_request_table* table, const aud_timeval& held);

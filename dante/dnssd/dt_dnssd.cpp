@@ -132,10 +132,10 @@ DNSServiceErrorType dt_dns_sd_process_result(DNSServiceRef ref) {
 int dt_dnssd_sdref_process_one(DNSServiceRef ref, const aud_timeval* timeout) {
     static const char kName[] = "dt_dnssd_sdref_process_one";
     aud_timeval now{};
-    aud_time_now(&now);
+    aud_clock_now(&now);
     const aud_timeval deadline = aud_timeval_add(now, timeout != nullptr ? *timeout : kDefaultWait);
     while (true) {
-        aud_time_now(&now);
+        aud_clock_now(&now);
         aud_timeval left = aud_timeval_sub(deadline, now);
         const bool negative = left.tv_sec < 0;
         if (negative) left = {0, 0};
@@ -144,7 +144,7 @@ int dt_dnssd_sdref_process_one(DNSServiceRef ref, const aud_timeval* timeout) {
             dt_dns_sd_process_result(ref);
             return 0;
         }
-        aud_time_now(&now);
+        aud_clock_now(&now);
         left = aud_timeval_sub(deadline, now);
         if (error == AUD_ERR_INTERRUPTED) {
             if (left.tv_sec >= 0 && (left.tv_sec > 0 || left.tv_usec > 0)) {

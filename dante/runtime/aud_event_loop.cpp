@@ -21,6 +21,22 @@ aud_error aud_event_loop_new(aud_event_loop** out) {
     return AUD_SUCCESS;
 }
 
+void aud_event_loop_note_hold(aud_event_loop* loop, aud_timeval held) {
+    if (loop == nullptr || aud_timeval_compare(held, aud_timeval{0, 0}) <= 0) return;
+    loop->held = aud_timeval_add(loop->held, held);
+}
+
+aud_error aud_event_loop_run_time(const aud_event_loop* loop, aud_timeval* now) {
+    const aud_error error = aud_clock_now(now);
+    if (error != AUD_SUCCESS || loop == nullptr) return error;
+    *now = aud_timeval_sub(*now, loop->held);
+    return AUD_SUCCESS;
+}
+
+aud_timeval aud_event_loop_held(const aud_event_loop* loop) {
+    return loop != nullptr ? loop->held : aud_timeval{0, 0};
+}
+
 aud_error aud_event_loop_delete(aud_event_loop* loop) {
     if (loop == nullptr) return AUD_ERR_INVALIDPARAMETER;
     aud_timer_list_destroy(loop->timers);

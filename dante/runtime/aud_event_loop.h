@@ -75,6 +75,21 @@ aud_error aud_event_loop_defer(aud_event_loop* loop, uint32_t* handle,
 aud_error aud_event_loop_cancel_deferred(aud_event_loop* loop, uint32_t handle,
                                          aud_deferred_callback callback, void* context);
 
+// ---- Holds: time in which the loop's owner did not run it.
+//
+// Time in which the loop neither processed nor waited for its sockets (its owner held it, or
+// was not scheduled) read nothing: whatever a peer sent meanwhile waits unread. Judgements of
+// a peer's silence and of unanswered requests are therefore made on the loop's run time, the
+// monotonic clock (aud_clock_now) less every hold: a hold of any length counts as no time.
+
+// Adds a hold of the given length (negative or zero: nothing). Null loop: nothing.
+void aud_event_loop_note_hold(aud_event_loop* loop, aud_timeval held);
+// The loop's run time now; a null loop gives the plain monotonic clock. INVALIDPARAMETER for
+// a null out.
+aud_error aud_event_loop_run_time(const aud_event_loop* loop, aud_timeval* now);
+// The total of the holds noted so far (0 for a null loop).
+aud_timeval aud_event_loop_held(const aud_event_loop* loop);
+
 // ---- Used by the runtime step (dapi_runtime.h).
 
 // Adds every watched socket of each set to the caller's set of the same index unless it is

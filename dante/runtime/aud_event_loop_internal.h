@@ -3,6 +3,7 @@
 
 #include "dante/runtime/aud_event_loop.h"
 #include "dante/runtime/aud_list.h"
+#include "dante/runtime/aud_time.h"
 
 struct aud_socket_sets;
 
@@ -52,6 +53,7 @@ struct aud_event_loop {
     aud_timer_list* timers;
     aud_socket_sets* sockets;
     aud_deferred_tables* deferred;
+    aud_timeval held;  // the holds noted so far
 };
 
 // Socket sets (aud_socket_sets.cpp).

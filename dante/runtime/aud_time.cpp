@@ -28,10 +28,10 @@ int64_t to_micros(aud_timeval t) {
     return static_cast<int64_t>(t.tv_sec) * kMicrosPerSecond + t.tv_usec;
 }
 
-aud_error read_clock(aud_timeval* now) {
+aud_error read_clock(clockid_t clock, aud_timeval* now) {
     if (now == nullptr) return AUD_ERR_INVALIDPARAMETER;
     timespec ts{};
-    if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return aud_error_from_system_call(errno);
+    if (clock_gettime(clock, &ts) != 0) return aud_error_from_system_call(errno);
     now->tv_sec = static_cast<int32_t>(ts.tv_sec);
     now->tv_usec = static_cast<int32_t>(ts.tv_nsec / 1000);
     return AUD_SUCCESS;
@@ -62,11 +62,15 @@ int aud_timeval_compare(aud_timeval a, aud_timeval b) {
 }
 
 aud_error aud_time_now(aud_timeval* now) {
-    return read_clock(now);
+    return read_clock(CLOCK_REALTIME, now);
 }
 
 aud_error aud_time_now_system(aud_timeval* now) {
-    return read_clock(now);
+    return read_clock(CLOCK_REALTIME, now);
+}
+
+aud_error aud_clock_now(aud_timeval* now) {
+    return read_clock(CLOCK_MONOTONIC, now);
 }
 
 aud_error aud_time_to_text(const aud_timeval* time, char* buffer) {

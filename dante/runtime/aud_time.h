@@ -13,10 +13,16 @@ struct aud_timeval {
     int32_t tv_usec;
 };
 
-// The current wall-clock time. INVALIDPARAMETER for a null out.
+// The current wall-clock time, for times of day that are read or shown. INVALIDPARAMETER for
+// a null out.
 aud_error aud_time_now(aud_timeval* now);
 // The same reading taken directly from the system clock.
 aud_error aud_time_now_system(aud_timeval* now);
+
+// The clock of every interval, expiry and time-out: a monotonic reading (seconds since an
+// arbitrary start) that a step of the wall clock, forward or back, does not move. Never a time
+// of day. INVALIDPARAMETER for a null out.
+aud_error aud_clock_now(aud_timeval* now);
 
 // Size of the text of aud_time_to_text: 25 characters and the terminator.
 inline constexpr size_t AUD_TIME_TEXT_SIZE = 26;

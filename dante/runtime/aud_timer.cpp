@@ -46,7 +46,7 @@ bool interval_is_positive(const aud_timeval& interval) {
 aud_timeval now_or(const aud_timeval* at) {
     if (at != nullptr) return aud_timeval_normalised(*at);
     aud_timeval now{};
-    aud_time_now(&now);
+    aud_clock_now(&now);
     return now;
 }
 

@@ -1,7 +1,8 @@
 // Timers of the event loop: a timer calls its callback once when its expiry has come
 // (one-shot) or every interval (recurring). Timers are checked only when the runtime step
 // processes the loop; the earliest expiry bounds the step's wait. Expiry times are
-// absolute times on the clock of aud_time_now; intervals and delays are durations.
+// absolute times on the monotonic clock of aud_clock_now (a step of the wall clock moves no
+// timer); intervals and delays are durations.
 #pragma once
 
 #include "dante/runtime/aud_error.h"

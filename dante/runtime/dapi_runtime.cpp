@@ -12,9 +12,29 @@ struct dapi_runtime {
     aud_env* env;
     aud_event_loop* loop;
     bool processing;
+    // Since when the loop was last known to run: the end of the last process (or the start).
+    aud_timeval ran_until;
+    // The wait the last prepare allowed its owner, when one came after ran_until.
+    bool waiting;
+    bool wait_unbounded;  // prepare gave no timeout: the owner may wait for its sockets for ever
+    aud_timeval wait_from;
+    aud_timeval wait_until;
 };
 
 namespace {
+
+// A gap shorter than this in which the loop did not run is the latency of its owner's turn,
+// not a hold: the loop reads what came within it.
+constexpr aud_timeval kShortestHold{0, 100000};
+
+// The time since the loop last ran in which it neither processed nor waited for its sockets.
+aud_timeval time_outside_the_loop(const dapi_runtime* runtime, const aud_timeval& now) {
+    if (!runtime->waiting) return aud_timeval_sub(now, runtime->ran_until);
+    aud_timeval outside = aud_timeval_sub(runtime->wait_from, runtime->ran_until);
+    if (!runtime->wait_unbounded && aud_timeval_compare(now, runtime->wait_until) > 0)
+        outside = aud_timeval_add(outside, aud_timeval_sub(now, runtime->wait_until));
+    return outside;
+}
 
 constexpr uint32_t kMaxPollEntries = AUD_SOCKET_SET_CAPACITY * AUD_SOCKET_SET_COUNT;
 constexpr short kSetEvents[AUD_SOCKET_SET_COUNT] = {POLLIN, POLLOUT, POLLPRI};
@@ -50,6 +70,7 @@ aud_error dapi_runtime_new(aud_env* env, dapi_runtime** out) {
     }
     runtime->env = env;
     runtime->loop = env->loop;
+    aud_clock_now(&runtime->ran_until);
     *out = runtime;
     return AUD_SUCCESS;
 }
@@ -69,14 +90,20 @@ aud_error dapi_runtime_prepare(dapi_runtime* runtime, dapi_runtime_sockets* sock
         for (const aud_socket_set& set : sockets->sets)
             sockets->count += set.count;
     }
+    aud_timeval now{};
+    aud_clock_now(&now);
+    if (!runtime->waiting) {
+        runtime->waiting = true;
+        runtime->wait_from = now;
+    }
+    runtime->wait_unbounded = timeout == nullptr;
     if (timeout != nullptr) {
-        aud_timeval now{};
-        aud_time_now(&now);
         aud_timeval candidate = aud_timeval_add(now, aud_timeval{DAPI_RUNTIME_MAX_WAIT_SECONDS, 0});
         aud_timer_list_next_expiry(aud_event_loop_get_timers(runtime->loop), &candidate);
         if (aud_event_loop_has_deferred(runtime->loop)) candidate = aud_timeval{0, 0};
         *timeout = aud_timeval_compare(candidate, now) > 0 ? aud_timeval_sub(candidate, now)
                                                            : aud_timeval{0, 0};
+        runtime->wait_until = aud_timeval_add(now, *timeout);
     }
     return AUD_SUCCESS;
 }
@@ -85,6 +112,14 @@ aud_error dapi_runtime_process(dapi_runtime* runtime, dapi_runtime_sockets* sock
     if (runtime == nullptr) return AUD_ERR_INVALIDPARAMETER;
     if (runtime->processing || runtime->loop == nullptr) return AUD_ERR_INVALIDSTATE;
     runtime->processing = true;
+    aud_timeval now{};
+    aud_clock_now(&now);
+    // The owner held the loop: what came meanwhile is read now, and the hold is not counted as
+    // anyone's silence.
+    const aud_timeval outside = time_outside_the_loop(runtime, now);
+    if (aud_timeval_compare(outside, kShortestHold) >= 0)
+        aud_event_loop_note_hold(runtime->loop, outside);
+    runtime->waiting = false;
     if (sockets != nullptr) {
         for (unsigned index = 0; index < AUD_SOCKET_SET_COUNT; ++index) {
             aud_event_loop_dispatch_set(runtime->loop, index, &sockets->sets[index]);
@@ -92,12 +127,12 @@ aud_error dapi_runtime_process(dapi_runtime* runtime, dapi_runtime_sockets* sock
         aud_event_loop_settle(runtime->loop);
     }
     aud_event_loop_run_deferred(runtime->loop, AUD_CAUSE_FIRED);
-    aud_timeval now{};
-    aud_error result = aud_time_now(&now);
+    aud_error result = aud_clock_now(&now);
     if (result == AUD_SUCCESS) {
         result = aud_timer_process(aud_event_loop_get_timers(runtime->loop), &now);
     }
     if (result == AUD_SUCCESS) aud_event_loop_run_deferred(runtime->loop, AUD_CAUSE_FIRED);
+    aud_clock_now(&runtime->ran_until);
     runtime->processing = false;
     return result;
 }

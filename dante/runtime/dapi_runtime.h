@@ -37,8 +37,11 @@ aud_error dapi_runtime_prepare(dapi_runtime* runtime, dapi_runtime_sockets* sock
                                aud_timeval* timeout);
 
 // Dispatches the ready sockets left in the record (optional), runs the deferred callbacks,
-// the due timers, and the callbacks deferred meanwhile. INVALIDPARAMETER for null;
-// INVALIDSTATE when called from one of its own callbacks.
+// the due timers, and the callbacks deferred meanwhile. Time since the last process in which
+// the loop neither processed nor waited within the timeout of the last prepare (its owner held
+// it) is noted on the loop as a hold (aud_event_loop_note_hold) before anything runs, when it
+// is 100 ms or more. INVALIDPARAMETER for null; INVALIDSTATE when called from one of its own
+// callbacks.
 aud_error dapi_runtime_process(dapi_runtime* runtime, dapi_runtime_sockets* sockets);
 
 // The wait of the step (the select() of the original platform, done with poll): waits for

@@ -535,6 +535,85 @@ TEST_F(ConMonLinkTest, AHungServiceIsReportedLostAndTheMessageInFlightEnds) {
     EXPECT_EQ(replies[0].responseCode(), ResponseOk);
 }
 
+// ---- Holds of the worker -------------------------------------------------------------------
+
+// The worker held (as a modal dialog holds it) for longer than the request time-out but less
+// than two keep-alive intervals, just after a burst of releases whose answers come during the
+// hold (at once, or halfway through it), at several phases of the watch: the answers are read
+// before any request is judged and the hold counts as no time, so the service, which answered
+// everything, is kept. One that really fell silent is still found lost after the hold.
+struct HoldCase {
+    const char* name;
+    int phaseMs;       // the hold begins this long after a KEEPALIVE went out
+    bool lateAnswers;  // the answers come halfway through the hold, not at once
+    bool silent;       // the service answers nothing from the burst on
+};
+
+class ConMonLinkHoldTest : public ConMonLinkTest, public ::testing::WithParamInterface<HoldCase> {
+protected:
+    static constexpr std::chrono::milliseconds kKeepAlive{600};
+    static constexpr std::chrono::milliseconds kHold{1100};
+};
+
+TEST_P(ConMonLinkHoldTest, AHoldAfterABurstIsNoSilence) {
+    const HoldCase& c = GetParam();
+    ConMonAPI::Settings watched = settings();
+    watched.serviceKeepAlive = kKeepAlive;
+    watched.serviceTimeout = std::chrono::milliseconds(2000);
+    watched.requestTimeout = std::chrono::milliseconds(1000);
+    link = std::make_unique<ConMonAPI>(watched);
+    api.setMessageLink(link.get());
+    std::vector<SimulatedDevice*> subscribed;
+    for (const wchar_t* name : {L"held-1", L"held-2", L"held-3", L"held-4"})
+        subscribed.push_back(&addDevice(name));
+    start();
+    for (SimulatedDevice* device : subscribed)
+        ASSERT_TRUE(link->subscribeDevice(device->identity()));
+    ASSERT_EQ(service.subscriptionCount(), 8u);
+
+    const std::size_t keepalives = service.count(CONMON_IPC_OPCODE_KEEPALIVE);
+    ASSERT_TRUE(runUntil([&] { return service.count(CONMON_IPC_OPCODE_KEEPALIVE) > keepalives; }));
+    const auto phaseEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.phaseMs);
+    ASSERT_TRUE(runUntil([&] { return std::chrono::steady_clock::now() >= phaseEnd; }));
+    if (c.silent) service.setSilent(true);
+    for (std::size_t i = 0; c.lateAnswers && i < 2 * subscribed.size(); ++i)
+        service.scriptFault(CONMON_IPC_OPCODE_UNSUBSCRIBE, {ConMonStandIn::Fault::Kind::Late});
+    const std::size_t unsubscriptions = service.count(CONMON_IPC_OPCODE_UNSUBSCRIBE);
+    // On the worker the releases go at once, all eight: the link keeps one of the library's ten
+    // request slots free.
+    for (SimulatedDevice* device : subscribed)
+        link->unsubscribeDevice(device->identity());
+    ASSERT_TRUE(service.waitForCount(CONMON_IPC_OPCODE_UNSUBSCRIBE, unsubscriptions + 8,
+                                     std::chrono::seconds(10)));
+    if (c.lateAnswers) {
+        std::this_thread::sleep_for(kHold / 2);
+        service.releaseHeld();
+        std::this_thread::sleep_for(kHold - kHold / 2);
+    } else {
+        std::this_thread::sleep_for(kHold);
+    }
+
+    if (c.silent) {
+        ASSERT_TRUE(runUntil([&] { return link->isServiceLost(); }, 4 * kMaxTurns));
+        return;
+    }
+    const std::size_t resumed = service.count(CONMON_IPC_OPCODE_KEEPALIVE);
+    ASSERT_TRUE(runUntil([&] {
+        return link->isServiceLost() || service.count(CONMON_IPC_OPCODE_KEEPALIVE) >= resumed + 2;
+    }));
+    EXPECT_FALSE(link->isServiceLost());
+    EXPECT_EQ(service.clientCount(), 1u);
+    EXPECT_EQ(service.subscriptionCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, ConMonLinkHoldTest,
+    ::testing::Values(HoldCase{"JustAfterTheWatchAnswersAtOnce", 0, false, false},
+                      HoldCase{"JustAfterTheWatchAnswersLate", 0, true, false},
+                      HoldCase{"HalfwayAnswersLate", 300, true, false},
+                      HoldCase{"ServiceFellSilent", 0, false, true}),
+    [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+
 // ---- Registrations -------------------------------------------------------------------------
 
 // The domain the root handle's components follow: unknown while set, else ad hoc.

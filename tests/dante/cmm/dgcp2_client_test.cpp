@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "dante/cmm/dgcp2_client_internal.h"
@@ -304,6 +306,27 @@ TEST_F(Dgcp2ClientTest, SilentServerIsDeclaredGoneAndTheTimerSurvives) {
                                }));
     EXPECT_EQ(dgcp2_client_get_state(client), DGCP2_STATE_CONNECTED);
     EXPECT_EQ(events.size(), 2u);
+}
+
+// The loop held (its owner did not run it) past the receive interval, with the server's answer
+// waiting unread: the answer is read before the server is judged, and the hold is no silence
+// of the server's. A server that then stays silent is still found gone.
+TEST_F(Dgcp2ClientTest, AHeldLoopIsNoSilenceOfTheServer) {
+    setKeepalives({0, 100000}, {0, 300000});
+    connectWith(DGCP2_STATUS_RESPONSE);
+    dgcp2_message keepalive = awaitRequest();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    reply(keepalive, DGCP2_STATUS_RESPONSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    loop.step();
+    EXPECT_EQ(dgcp2_client_get_state(client), DGCP2_STATE_CONNECTED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    loop.step();
+    EXPECT_EQ(dgcp2_client_get_state(client), DGCP2_STATE_CONNECTED);
+    ASSERT_TRUE(
+        loop.stepUntil([&] { return dgcp2_client_get_state(client) == DGCP2_STATE_DISCONNECTED; },
+                       [&] { serverReceive(&keepalive); }));
+    EXPECT_EQ(events.back().result, AUD_ERR_TIMEDOUT);
 }
 
 TEST_F(Dgcp2ClientTest, LateReceiveTimerIsRestartedInsteadOfDisconnecting) {

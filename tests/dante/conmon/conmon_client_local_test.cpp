@@ -12,6 +12,7 @@
 #include "dante/conmon/conmon_ipc_requests.h"
 #include "peers/loopback_udp.h"
 #include "tests/dante/conmon/conmon_client_fixture.h"
+#include "tests/dante/runtime/stepped_wall_clock.h"
 
 namespace {
 
@@ -230,6 +231,26 @@ TEST_F(ConMonWatchTest, ALoopHeldLongerThanTheTimeoutIsNotSilence) {
     EXPECT_FALSE(lost());
     EXPECT_EQ(stateCallbacks, 0);
     EXPECT_TRUE(logged("not counted as silence"));
+}
+
+// A step back of the wall clock (NTP, or the time set by hand) stops no part of the watch: the
+// KEEPALIVEs go on, an unanswered request ends with TIMEDOUT, and a service that fell silent is
+// still found lost.
+TEST_F(ConMonWatchTest, AStepBackOfTheWallClockStopsNoWatch) {
+    connectWatched();
+    responses.clear();
+    const WallClockStep back(-120);
+    const size_t keepalives = standIn->count(CONMON_IPC_OPCODE_KEEPALIVE);
+    ASSERT_TRUE(
+        runUntil([&] { return standIn->count(CONMON_IPC_OPCODE_KEEPALIVE) >= keepalives + 3; }));
+    standIn->scriptFault(CONMON_IPC_OPCODE_REGISTER, {Fault::Kind::Silent});
+    ASSERT_EQ(conmon_client_register_control_messages(client, onResponse, nullptr, onControl),
+              AUD_SUCCESS);
+    ASSERT_TRUE(runUntil([&] { return !responses.empty(); }, kPatientSteps));
+    EXPECT_EQ(responses[0].result, AUD_ERR_TIMEDOUT);
+    standIn->setSilent(true);
+    ASSERT_TRUE(runUntil([&] { return lost(); }, kPatientSteps));
+    expectReported("silent");
 }
 
 // Requests whose answers never come give their slots back with TIMEDOUT; one such is not a

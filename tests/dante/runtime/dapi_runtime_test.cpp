@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dante/runtime/aud_env.h"
 #include "dante/runtime/aud_socket.h"
 #include "dante/runtime/aud_timer.h"
+#include "tests/dante/runtime/stepped_wall_clock.h"
 
 namespace {
 
@@ -208,6 +211,84 @@ TEST_F(DapiRuntimeTest, SelectKeepsOnlyReadySockets) {
     EXPECT_EQ(nothing.count, 0u);
     EXPECT_EQ(nothing.sets[AUD_SOCKET_SET_READ].count, 0u);
 }
+
+// A step back of the wall clock (NTP, or the time set by hand) moves no timer: they run on the
+// monotonic clock, while aud_time_now still tells the (stepped) time of day.
+TEST_F(DapiRuntimeTest, TimersRunOnThroughAStepBackOfTheWallClock) {
+    int recurring = 0;
+    int oneShot = 0;
+    const auto count = [](int, aud_timer* timer) {
+        ++*static_cast<int*>(aud_timer_get_context(timer));
+    };
+    aud_timer* every = nullptr;
+    const aud_timeval interval{0, 20000};
+    ASSERT_EQ(aud_timer_new_recurring(loop, count, nullptr, &interval, &recurring, &every),
+              AUD_SUCCESS);
+    aud_timer* once = nullptr;
+    ASSERT_EQ(aud_timer_new(loop, count, &oneShot, &once), AUD_SUCCESS);
+    const aud_timeval delay{0, 100000};
+    ASSERT_EQ(aud_timer_start(once, nullptr, &delay), AUD_SUCCESS);
+    aud_timeval before{};
+    aud_time_now(&before);
+    const WallClockStep back(-120);
+    aud_timeval after{};
+    aud_time_now(&after);
+    for (int i = 0; i < 200 && (recurring < 5 || oneShot == 0); ++i)
+        step();
+    EXPECT_GE(recurring, 5);
+    EXPECT_EQ(oneShot, 1);
+    EXPECT_LT(after.tv_sec, before.tv_sec - 100);
+    aud_timer_delete(every);
+    aud_timer_delete(once);
+}
+
+// Time in which the loop neither ran nor waited within the wait its last prepare allowed is a
+// hold, noted on the loop; a wait within that bound is none.
+struct HoldCase {
+    const char* name;
+    aud_timeval allowedWait;  // the timeout prepare gives (a timer due then)
+    int sleepMs;              // what the owner does between prepare and process
+    bool held;
+};
+
+class DapiRuntimeHoldTest : public DapiRuntimeTest,
+                            public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(DapiRuntimeHoldTest, TimeOutsideTheLoopIsNotedAsAHold) {
+    const HoldCase& c = GetParam();
+    aud_timer* due = nullptr;
+    ASSERT_EQ(aud_timer_new(
+                  loop, [](int, aud_timer*) {}, nullptr, &due),
+              AUD_SUCCESS);
+    ASSERT_EQ(dapi_runtime_process(runtime, nullptr), AUD_SUCCESS);
+    const aud_timeval heldBefore = aud_event_loop_held(loop);
+    ASSERT_EQ(aud_timer_start(due, nullptr, &c.allowedWait), AUD_SUCCESS);
+    aud_timeval timeout{};
+    ASSERT_EQ(dapi_runtime_prepare(runtime, nullptr, &timeout), AUD_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.sleepMs));
+    aud_timeval runBefore{};
+    aud_event_loop_run_time(loop, &runBefore);
+    ASSERT_EQ(dapi_runtime_process(runtime, nullptr), AUD_SUCCESS);
+    const aud_timeval held = aud_timeval_sub(aud_event_loop_held(loop), heldBefore);
+    aud_timeval runAfter{};
+    aud_event_loop_run_time(loop, &runAfter);
+    if (!c.held) {
+        EXPECT_EQ(aud_timeval_compare(held, {0, 0}), 0);
+    } else {
+        // At least the sleep less the allowed wait; the run time does not move by it.
+        const aud_timeval least = aud_timeval_sub({0, c.sleepMs * 1000}, c.allowedWait);
+        EXPECT_GE(aud_timeval_compare(held, least), 0);
+        EXPECT_LT(aud_timeval_compare(aud_timeval_sub(runAfter, runBefore), least), 0);
+    }
+    aud_timer_delete(due);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, DapiRuntimeHoldTest,
+    ::testing::Values(HoldCase{"WaitWithinTheAllowedWait", {5, 0}, 300, false},
+                      HoldCase{"HoldBeyondTheAllowedWait", {0, 0}, 400, true},
+                      HoldCase{"HoldPartlyBeyondTheAllowedWait", {0, 100000}, 600, true}),
+    [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
 TEST(DapiRuntimeNewTest, RefusesMissingArguments) {
     dapi_runtime* runtime = reinterpret_cast<dapi_runtime*>(1);
