@@ -4,9 +4,11 @@
 // it waits for. The script runs from a copy whose package step only reports that it was reached,
 // so the test never builds or makes a network (one test makes an empty namespace of the
 // simulated network's kind of name, for the program it starts there). Two tests let two runs
-// make their networks, with stand-ins for the build, the devices, avahi-daemon and the program. The
-// displays are the test's own (named after its process), so no other Velmora of the machine, nor
-// another run of this test, stands on them.
+// make their networks, with stand-ins for the build, the devices, avahi-daemon and the program.
+// Two more give a run of the stand-ins a /run, a /tmp and an /etc of its own, to see what it
+// leaves there however it ends, and where avahi-daemon's log goes. The displays are the test's
+// own (named after its process), so no other Velmora of the machine, nor another run of this
+// test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -22,9 +24,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -254,9 +258,13 @@ void writeScript(const QString& path, const QByteArray& text) {
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+constexpr char kDaemonLogLine[] = "stand-in avahi-daemon: Server startup complete.";
+
 // A run of the script whose build, devices, avahi-daemon and program are stand-ins: the
-// program writes the network namespace it runs in to `<root>/<display>.ns` and ends once
-// `<root>/<display>.stop` is there.
+// program writes its parent's (the script's) process id to `<root>/<display>.script`, waits
+// until avahi-daemon has logged its start, writes the network namespace it runs in to
+// `<root>/<display>.ns` and ends once `<root>/<display>.stop` is there. Each stand-in's command
+// line names `root`.
 void prepareStandIns(const QString& root) {
     copyScripts(root);
     writeScript(root + QStringLiteral("/scripts/install-deps.sh"), "exit 0\n");
@@ -265,28 +273,68 @@ void prepareStandIns(const QString& root) {
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/release/peers")));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/release/app")));
     writeScript(bin + QStringLiteral("/cmake"), "exit 0\n");
-    writeScript(bin + QStringLiteral("/avahi-daemon"), "exec sleep 600\n");
+    writeScript(bin + QStringLiteral("/avahi-daemon"),
+                QByteArray("echo '") + kDaemonLogLine +
+                    "' >&2\n"
+                    "touch \"$PWD/$DISPLAY.avahi\"\n"
+                    "exec -a \"$PWD/avahi-daemon\" sleep 600\n");
     writeScript(root + QStringLiteral("/build/release/peers/velmora_demo_network"),
-                "touch \"$2/hosts\"\nexec sleep 600\n");
+                "touch \"$2/hosts\"\nexec -a \"$PWD/velmora_demo_network\" sleep 600\n");
     writeScript(
         root + QStringLiteral("/build/release/app/velmora"),
+        "echo $PPID > \"$PWD/$DISPLAY.script\"\n"
+        "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.avahi\" ] && break; sleep 0.1; done\n"
         "ip netns identify $$ > \"$PWD/$DISPLAY.ns\"\n"
         "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; done\n");
 }
 
+// Runs the script ($0: the root of its copy, "$@": its options) with a /run, a /tmp and an /etc of
+// its own, in mounts of its own: a fresh /run and /tmp and a copy of /etc without /etc/netns, so
+// that what the run leaves in them is all that is there afterwards, whatever other runs on the
+// machine do; that is written to $0/left. The script runs in a session of its own, as from a
+// terminal of its own, so that an interrupt to its process group reaches only the run.
+constexpr char kOwnHostFolders[] = R"(
+mount -n -t tmpfs none /run && mount -n -t tmpfs none /tmp && cp -a /etc "$0/etc" &&
+    rm -rf "$0/etc/netns" && mount -n --bind "$0/etc" /etc || exit 90
+setsid -w bash "$0/scripts/run.sh" --simulated "$@"
+status=$?
+{ find /run /tmp -mindepth 1; ls -d /etc/netns; } >"$0/left" 2>/dev/null
+exit $status
+)";
+
+struct StandInOptions {
+    bool ownHostFolders = false;  // as kOwnHostFolders gives them; the copy's root is not in /tmp
+    QStringList arguments;        // for the program
+    QString trace;                // VELMORA_TRACE, unset when empty
+};
+
 // A run of the script with the stand-ins of prepareStandIns on X display `display`.
 class StandInRun {
 public:
-    StandInRun(const QString& root, const QString& display) : root_(root), display_(display) {
+    StandInRun(const QString& root, const QString& display, const StandInOptions& options = {})
+        : root_(root), display_(display) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("SUDO_USER"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("VELMORA_TRACE"));
+        if (!options.trace.isEmpty())
+            environment.insert(QStringLiteral("VELMORA_TRACE"), options.trace);
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("PATH"), root + QStringLiteral("/bin:") +
                                                        environment.value(QStringLiteral("PATH")));
         script_.setProcessEnvironment(environment);
-        script_.start(QStringLiteral("bash"),
-                      {root + QStringLiteral("/scripts/run.sh"), QStringLiteral("--simulated")});
+        script_.setProcessChannelMode(QProcess::MergedChannels);
+        const QString run = root + QStringLiteral("/scripts/run.sh");
+        if (options.ownHostFolders) {
+            script_.start(QStringLiteral("unshare"),
+                          QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                      QStringLiteral("private"), QStringLiteral("bash"),
+                                      QStringLiteral("-c"), QLatin1String(kOwnHostFolders), root} +
+                              options.arguments);
+        } else {
+            script_.start(QStringLiteral("bash"),
+                          QStringList{run, QStringLiteral("--simulated")} + options.arguments);
+        }
     }
     ~StandInRun() {
         if (script_.state() == QProcess::NotRunning) return;
@@ -298,24 +346,40 @@ public:
     StandInRun& operator=(const StandInRun&) = delete;
 
     // The network namespace its program runs in; empty until it runs.
-    QString netns() const {
-        QFile file(root_ + QLatin1Char('/') + display_ + QStringLiteral(".ns"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
-                                              : QString();
-    }
+    QString netns() const { return read(QStringLiteral(".ns")); }
+    // The script's process id; 0 until its program runs.
+    qint64 scriptPid() const { return read(QStringLiteral(".script")).toLongLong(); }
     // Ends its program; the script's exit status.
     int stop() {
         QFile(root_ + QLatin1Char('/') + display_ + QStringLiteral(".stop"))
             .open(QIODevice::WriteOnly);
-        EXPECT_TRUE(script_.waitForFinished(30000));
-        return script_.exitCode();
+        return finish();
     }
-    std::string err() { return script_.readAllStandardError().toStdString(); }
+    // Waits for the script to end; its exit status, -1 when it did not end or crashed.
+    int finish() {
+        EXPECT_TRUE(script_.waitForFinished(30000));
+        return script_.state() == QProcess::NotRunning &&
+                       script_.exitStatus() == QProcess::NormalExit
+                   ? script_.exitCode()
+                   : -1;
+    }
+    // What the run wrote to its standard output and error so far.
+    std::string output() {
+        output_ += script_.readAll();
+        return output_.toStdString();
+    }
 
 private:
+    QString read(const QString& suffix) const {
+        QFile file(root_ + QLatin1Char('/') + display_ + suffix);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
+                                              : QString();
+    }
+
     QString root_;
     QString display_;
     QProcess script_;
+    QByteArray output_;
 };
 
 // Waits until the runs' programs run.
@@ -349,18 +413,18 @@ TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
     waitRunning({&first, &second});
     const QString firstNetns = first.netns();
     const QString secondNetns = second.netns();
-    EXPECT_FALSE(firstNetns.isEmpty()) << first.err();
-    EXPECT_FALSE(secondNetns.isEmpty()) << second.err();
+    EXPECT_FALSE(firstNetns.isEmpty()) << first.output();
+    EXPECT_FALSE(secondNetns.isEmpty()) << second.output();
     EXPECT_NE(firstNetns, secondNetns);
 
     // The second run ends: the first one's network is still there; then the first ends.
-    EXPECT_EQ(second.stop(), 0) << second.err();
+    EXPECT_EQ(second.stop(), 0) << second.output();
     if (!firstNetns.isEmpty()) {
         EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + firstNetns));
         EXPECT_TRUE(
             QFile::exists(QStringLiteral("/run/netns/") + firstNetns + QStringLiteral("-net")));
     }
-    EXPECT_EQ(first.stop(), 0) << first.err();
+    EXPECT_EQ(first.stop(), 0) << first.output();
     for (const QString& name : {firstNetns, secondNetns}) {
         if (name.isEmpty()) continue;
         EXPECT_FALSE(QFile::exists(QStringLiteral("/run/netns/") + name)) << name.toStdString();
@@ -380,17 +444,147 @@ TEST(RunScript, TheLastSimulatedRunToEndRemovesTheNetnsFolderARunMade) {
     prepareStandIns(root.path());
     const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
     StandInRun first(root.path(), host + QStringLiteral(":91"));
-    ASSERT_TRUE(waitRunning({&first})) << first.err();
+    ASSERT_TRUE(waitRunning({&first})) << first.output();
     EXPECT_TRUE(QFileInfo::exists(folder));
     StandInRun second(root.path(), host + QStringLiteral(":92"));
-    ASSERT_TRUE(waitRunning({&second})) << second.err();
+    ASSERT_TRUE(waitRunning({&second})) << second.output();
 
-    EXPECT_EQ(first.stop(), 0) << first.err();
+    EXPECT_EQ(first.stop(), 0) << first.output();
     EXPECT_TRUE(
         QFileInfo::exists(folder + QLatin1Char('/') + second.netns() + QStringLiteral("-net")));
-    EXPECT_EQ(second.stop(), 0) << second.err();
+    EXPECT_EQ(second.stop(), 0) << second.output();
     EXPECT_FALSE(QFileInfo::exists(folder));
     QDir().rmdir(folder);  // left empty by a failure: the next run of the test finds it gone
+}
+
+bool privateMountsCanBeMade() {
+    return QProcess::execute(QStringLiteral("unshare"),
+                             {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                              QStringLiteral("private"), QStringLiteral("true")}) == 0;
+}
+
+// The processes whose command line names `root`.
+QList<qint64> processesNaming(const QString& root) {
+    QList<qint64> found;
+    const QByteArray name = QFile::encodeName(root);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (number && commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(name))
+            found.append(pid);
+    }
+    return found;
+}
+
+// A copy of the scripts for a run with folders of its own (StandInOptions::ownHostFolders):
+// beside the test program, since the run's /tmp is a fresh one.
+struct OwnHostRoot {
+    QTemporaryDir dir{QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/run-script-XXXXXX")};
+    OwnHostRoot() { prepareStandIns(dir.path()); }
+    // Whatever a failed run left running goes with it.
+    ~OwnHostRoot() {
+        for (const qint64 pid : processesNaming(dir.path()))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    QString path() const { return dir.path(); }
+    QByteArray left() const {
+        QFile file(dir.filePath(QStringLiteral("left")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no list)");
+    }
+};
+
+// However a run ends (its program ends, the script is terminated, or interrupted from its
+// terminal: an interrupt to its process group), nothing of it is left: no file or folder in
+// /run, /tmp or /etc/netns (the lock of the runs, avahi-daemon's PID folder, the namespaces'
+// folder, the run's namespaces), and none of the processes it started.
+TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
+    if (!privateMountsCanBeMade()) GTEST_SKIP() << "mounts of its own cannot be made here";
+    const QString display =
+        QStringLiteral("run-script-%1:90").arg(QCoreApplication::applicationPid());
+    enum class End { ProgramEnds, Terminated, Interrupted };
+    struct Case {
+        const char* name;
+        End end;
+        int status;
+    };
+    const Case cases[] = {
+        {"the program ends", End::ProgramEnds, 0},
+        {"SIGTERM to the script", End::Terminated, 143},
+        {"Ctrl-C", End::Interrupted, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnHostRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        StandInOptions options;
+        options.ownHostFolders = true;
+        StandInRun run(root.path(), display, options);
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        const auto script = static_cast<pid_t>(run.scriptPid());
+        ASSERT_GT(script, 0);
+        switch (c.end) {
+            case End::ProgramEnds:
+                EXPECT_EQ(run.stop(), c.status) << run.output();
+                break;
+            case End::Terminated:
+                ::kill(script, SIGTERM);
+                EXPECT_EQ(run.finish(), c.status) << run.output();
+                break;
+            case End::Interrupted:
+                ::kill(-script, SIGINT);
+                EXPECT_EQ(run.finish(), c.status) << run.output();
+                break;
+        }
+        EXPECT_EQ(root.left().toStdString(), "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
+            << processesNaming(root.path()).size() << " processes of the run still run";
+    }
+}
+
+// avahi-daemon's own log goes to a file that the run names in one line, unless tracing is asked
+// for (VELMORA_TRACE other than empty or 0, or the program's --trace); then to the terminal.
+TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
+    if (!privateMountsCanBeMade()) GTEST_SKIP() << "mounts of its own cannot be made here";
+    const QString display =
+        QStringLiteral("run-script-%1:89").arg(QCoreApplication::applicationPid());
+    struct Case {
+        const char* trace;
+        QStringList arguments;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"", {}, false},
+        {"0", {}, false},
+        {"1", {}, true},
+        {"", {QStringLiteral("--trace")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("VELMORA_TRACE=") + c.trace + " " +
+                     c.arguments.join(QLatin1Char(' ')).toStdString());
+        const OwnHostRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        StandInRun run(root.path(), display,
+                       {.ownHostFolders = true,
+                        .arguments = c.arguments,
+                        .trace = QString::fromLatin1(c.trace)});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+        const QString output = QString::fromStdString(run.output());
+        EXPECT_EQ(output.contains(QLatin1String(kDaemonLogLine)), c.shown) << output.toStdString();
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("avahi-daemon's log is in (\\S+)")).match(output);
+        EXPECT_EQ(named.hasMatch(), !c.shown) << output.toStdString();
+        if (!named.hasMatch()) continue;
+        QFile log(root.path() + QLatin1Char('/') + named.captured(1));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+        EXPECT_TRUE(log.readAll().contains(kDaemonLogLine));
+    }
 }
 
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
