@@ -3,12 +3,12 @@
 // refuses, saying why and whether that one runs in the simulated network; one that is closing
 // it waits for. The script runs from a copy whose package step only reports that it was reached,
 // so the test never builds or makes a network (one test makes an empty namespace of the
-// simulated network's kind of name, for the program it starts there). Two tests let two runs
-// make their networks, with stand-ins for the build, the devices, avahi-daemon and the program.
-// Two more give a run of the stand-ins a /run, a /tmp and an /etc of its own, to see what it
-// leaves there however it ends, and where avahi-daemon's log goes. The displays are the test's
-// own (named after its process), so no other Velmora of the machine, nor another run of this
-// test, stands on them.
+// simulated network's kind of name, for the program it starts there). The tests whose runs make
+// their networks, with stand-ins for the build, the devices, avahi-daemon and the program, give
+// them a /run, a /tmp and an /etc of the test's own (PrivateHost): two runs at once, what a run
+// leaves however it ends, and where avahi-daemon's log goes. The displays are the test's own
+// (named after its process), so no other Velmora of the machine, nor another run of this test,
+// stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -60,22 +60,25 @@ struct ScriptRun {
     QString err;
 };
 
+// The script under `root` with --simulated, run through `prefix` (e.g. PrivateHost::command).
 void startSimulated(QProcess& script, const QString& root, const std::optional<QString>& wayland,
-                    const QString& display) {
+                    const QString& display, const QStringList& prefix = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("SUDO_USER"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (wayland) environment.insert(QStringLiteral("WAYLAND_DISPLAY"), *wayland);
     environment.insert(QStringLiteral("DISPLAY"), display);
     script.setProcessEnvironment(environment);
-    script.start(QStringLiteral("bash"),
-                 {root + QStringLiteral("/scripts/run.sh"), QStringLiteral("--simulated")});
+    QStringList command =
+        prefix + QStringList{QStringLiteral("bash"), root + QStringLiteral("/scripts/run.sh"),
+                             QStringLiteral("--simulated")};
+    script.start(command.takeFirst(), command);
 }
 
 ScriptRun runSimulated(const QString& root, const std::optional<QString>& wayland,
-                       const QString& display) {
+                       const QString& display, const QStringList& prefix = {}) {
     QProcess script;
-    startSimulated(script, root, wayland, display);
+    startSimulated(script, root, wayland, display, prefix);
     EXPECT_TRUE(script.waitForFinished(60000));
     return {script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1,
             QString::fromUtf8(script.readAllStandardError())};
@@ -150,35 +153,108 @@ TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
     running.waitForFinished();
 }
 
+// A folder for a test's files that is not in /tmp (a PrivateHost's /tmp is a fresh one).
+QString outsideTmp() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/run-script-XXXXXX");
+}
+
+// X display `number` of the test's own (named after its process).
+QString testDisplay(int number) {
+    return QStringLiteral("run-script-%1:%2").arg(QCoreApplication::applicationPid()).arg(number);
+}
+
+// Holds its mounts: a fresh /run and /tmp, and /etc as a copy ($0/etc) without /etc/netns.
+constexpr char kPrivateHostMounts[] = R"(
+mount -n -t tmpfs none /run && mount -n -t tmpfs none /tmp && cp -a /etc "$0/etc" &&
+    rm -rf "$0/etc/netns" && mount -n --bind "$0/etc" /etc && echo ready && exec sleep infinity
+)";
+
+// A /run, a /tmp and an /etc of a test's own, where runs of the script make their networks: a
+// process in mounts of its own (kPrivateHostMounts) holds them while it lives. Commands run there
+// through nsenter, and the test looks in through /proc/<pid>/root. The runs of one test share
+// /run and /etc/netns as runs on one machine do, while no other test's runs, nor anything else
+// on the machine, meet them; and what they leave is all there is.
+class PrivateHost {
+public:
+    PrivateHost() {
+        if (!copy_.isValid()) return;
+        holder_.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                       QStringLiteral("private"), QStringLiteral("bash"), QStringLiteral("-c"),
+                       QLatin1String(kPrivateHostMounts), copy_.path()});
+        ready_ = QTest::qWaitFor(
+            [&] {
+                output_ += holder_.readAllStandardOutput();
+                return output_.contains("ready") || holder_.state() == QProcess::NotRunning;
+            },
+            30000);
+        ready_ = ready_ && output_.contains("ready");
+    }
+    ~PrivateHost() {
+        holder_.kill();
+        holder_.waitForFinished();
+    }
+    PrivateHost(const PrivateHost&) = delete;
+    PrivateHost& operator=(const PrivateHost&) = delete;
+
+    // Whether it holds its mounts (mounts of a process's own can be made here).
+    bool ready() const { return ready_; }
+    // `command` run there.
+    QStringList command(const QStringList& command) const {
+        return QStringList{QStringLiteral("nsenter"),
+                           QStringLiteral("--mount=/proc/%1/ns/mnt").arg(holder_.processId()),
+                           QStringLiteral("--")} +
+               command;
+    }
+    // `path` there, as the test sees it.
+    QString path(const QString& path) const {
+        return QStringLiteral("/proc/%1/root").arg(holder_.processId()) + path;
+    }
+    // What is in its /run and /tmp, and its /etc/netns when that is there; empty when none is.
+    std::string contents() const {
+        QStringList found;
+        for (const char* folder : {"/run/", "/tmp/"}) {
+            const QDir dir(path(QLatin1String(folder)));
+            for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot))
+                found.append(QLatin1String(folder) + name);
+        }
+        if (QFileInfo::exists(path(QStringLiteral("/etc/netns"))))
+            found.append(QStringLiteral("/etc/netns"));
+        return found.join(QLatin1Char(' ')).toStdString();
+    }
+
+private:
+    QTemporaryDir copy_{outsideTmp()};
+    QProcess holder_;
+    QByteArray output_;
+    bool ready_ = false;
+};
+
 // The running one is the simulated network's own program (another run of the script): the
 // refusal says so, not that it runs outside that network.
 TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
     if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    const PrivateHost host;
+    if (!host.ready()) GTEST_SKIP() << "mounts of a process's own cannot be made here";
     // A name of the kind the script gives its runs' networks, of no process that runs one.
     const QString netns =
         QStringLiteral("velmora-demo-test%1").arg(QCoreApplication::applicationPid());
-    if (QProcess::execute(QStringLiteral("ip"),
-                          {QStringLiteral("netns"), QStringLiteral("add"), netns}) != 0)
+    QStringList add =
+        host.command({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("add"), netns});
+    if (QProcess::execute(add.takeFirst(), add) != 0)
         GTEST_SKIP() << "network namespaces cannot be made here";
-    struct RemoveNamespace {
-        QString name;
-        ~RemoveNamespace() {
-            QProcess::execute(QStringLiteral("ip"),
-                              {QStringLiteral("netns"), QStringLiteral("del"), name});
-        }
-    } removeNamespace{netns};
-    QTemporaryDir root;
+    QTemporaryDir root(outsideTmp());
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
-    const QString display =
-        QStringLiteral("run-script-%1:96").arg(QCoreApplication::applicationPid());
+    const QString display = testDisplay(96);
     QProcess running;
-    const qint64 pid = startFakeVelmora(
-        running, root.path(), display,
-        {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), netns});
+    const qint64 pid = startFakeVelmora(running, root.path(), display,
+                                        host.command({QStringLiteral("ip"), QStringLiteral("netns"),
+                                                      QStringLiteral("exec"), netns}));
     ASSERT_NE(pid, 0);
 
-    const ScriptRun run = runSimulated(root.path(), std::nullopt, display);
+    const ScriptRun run = runSimulated(root.path(), std::nullopt, display, host.command({}));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("Velmora already runs for root on this display (process %1) in the "
@@ -198,8 +274,7 @@ TEST(RunScript, SimulatedWaitsForAClosingInstanceOnItsDisplay) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
-    const QString display =
-        QStringLiteral("run-script-%1:93").arg(QCoreApplication::applicationPid());
+    const QString display = testDisplay(93);
     QProcess running;
     ASSERT_NE(startFakeVelmora(running, root.path(), display), 0);
     std::optional<SingleInstance> instance;
@@ -248,6 +323,9 @@ TEST(RunScript, SimulatedWaitsForAClosingInstanceOnItsDisplay) {
     EXPECT_EQ(activations, 0);
     running.kill();
     running.waitForFinished();
+    // The claim's lock file stays after the claim (as the program's does): the test's own goes.
+    QFile::remove(QDir::tempPath() + QLatin1Char('/') + instance->serverName() +
+                  QStringLiteral(".lock"));
 }
 
 void writeScript(const QString& path, const QByteArray& text) {
@@ -288,30 +366,18 @@ void prepareStandIns(const QString& root) {
         "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; done\n");
 }
 
-// Runs the script ($0: the root of its copy, "$@": its options) with a /run, a /tmp and an /etc of
-// its own, in mounts of its own: a fresh /run and /tmp and a copy of /etc without /etc/netns, so
-// that what the run leaves in them is all that is there afterwards, whatever other runs on the
-// machine do; that is written to $0/left. The script runs in a session of its own, as from a
-// terminal of its own, so that an interrupt to its process group reaches only the run.
-constexpr char kOwnHostFolders[] = R"(
-mount -n -t tmpfs none /run && mount -n -t tmpfs none /tmp && cp -a /etc "$0/etc" &&
-    rm -rf "$0/etc/netns" && mount -n --bind "$0/etc" /etc || exit 90
-setsid -w bash "$0/scripts/run.sh" --simulated "$@"
-status=$?
-{ find /run /tmp -mindepth 1; ls -d /etc/netns; } >"$0/left" 2>/dev/null
-exit $status
-)";
-
 struct StandInOptions {
-    bool ownHostFolders = false;  // as kOwnHostFolders gives them; the copy's root is not in /tmp
-    QStringList arguments;        // for the program
-    QString trace;                // VELMORA_TRACE, unset when empty
+    QStringList arguments;  // for the program
+    QString trace;          // VELMORA_TRACE, unset when empty
 };
 
-// A run of the script with the stand-ins of prepareStandIns on X display `display`.
+// A run of the script with the stand-ins of prepareStandIns under `root` (not in /tmp) on X
+// display `display`, in `host`. The script runs in a session of its own, as from a terminal of
+// its own, so that an interrupt to its process group reaches only the run.
 class StandInRun {
 public:
-    StandInRun(const QString& root, const QString& display, const StandInOptions& options = {})
+    StandInRun(const PrivateHost& host, const QString& root, const QString& display,
+               const StandInOptions& options = {})
         : root_(root), display_(display) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("SUDO_USER"));
@@ -324,17 +390,12 @@ public:
                                                        environment.value(QStringLiteral("PATH")));
         script_.setProcessEnvironment(environment);
         script_.setProcessChannelMode(QProcess::MergedChannels);
-        const QString run = root + QStringLiteral("/scripts/run.sh");
-        if (options.ownHostFolders) {
-            script_.start(QStringLiteral("unshare"),
-                          QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                      QStringLiteral("private"), QStringLiteral("bash"),
-                                      QStringLiteral("-c"), QLatin1String(kOwnHostFolders), root} +
-                              options.arguments);
-        } else {
-            script_.start(QStringLiteral("bash"),
-                          QStringList{run, QStringLiteral("--simulated")} + options.arguments);
-        }
+        QStringList command =
+            host.command({QStringLiteral("setsid"), QStringLiteral("-w"), QStringLiteral("bash"),
+                          root + QStringLiteral("/scripts/run.sh"),
+                          QStringLiteral("--simulated")}) +
+            options.arguments;
+        script_.start(command.takeFirst(), command);
     }
     ~StandInRun() {
         if (script_.state() == QProcess::NotRunning) return;
@@ -398,71 +459,6 @@ bool namespacesCanBeMade() {
                              {QStringLiteral("netns"), QStringLiteral("list")}) == 0;
 }
 
-// Two runs on two displays at once: each makes a network of its own, and the end of one
-// leaves the other's in place.
-TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    prepareStandIns(root.path());
-    const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
-    StandInRun first(root.path(), host + QStringLiteral(":94"));
-    StandInRun second(root.path(), host + QStringLiteral(":95"));
-    // Both programs run, each in a namespace of its own.
-    waitRunning({&first, &second});
-    const QString firstNetns = first.netns();
-    const QString secondNetns = second.netns();
-    EXPECT_FALSE(firstNetns.isEmpty()) << first.output();
-    EXPECT_FALSE(secondNetns.isEmpty()) << second.output();
-    EXPECT_NE(firstNetns, secondNetns);
-
-    // The second run ends: the first one's network is still there; then the first ends.
-    EXPECT_EQ(second.stop(), 0) << second.output();
-    if (!firstNetns.isEmpty()) {
-        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + firstNetns));
-        EXPECT_TRUE(
-            QFile::exists(QStringLiteral("/run/netns/") + firstNetns + QStringLiteral("-net")));
-    }
-    EXPECT_EQ(first.stop(), 0) << first.output();
-    for (const QString& name : {firstNetns, secondNetns}) {
-        if (name.isEmpty()) continue;
-        EXPECT_FALSE(QFile::exists(QStringLiteral("/run/netns/") + name)) << name.toStdString();
-        EXPECT_FALSE(QFile::exists(QStringLiteral("/etc/netns/") + name + QStringLiteral("-net")));
-    }
-}
-
-// Two runs that overlap, the first of which made /etc/netns, end in the order they started: the
-// one that ends last removes the folder.
-TEST(RunScript, TheLastSimulatedRunToEndRemovesTheNetnsFolderARunMade) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
-    const QString folder = QStringLiteral("/etc/netns");
-    if (QFileInfo::exists(folder)) GTEST_SKIP() << "/etc/netns is there: no run makes it";
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    prepareStandIns(root.path());
-    const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
-    StandInRun first(root.path(), host + QStringLiteral(":91"));
-    ASSERT_TRUE(waitRunning({&first})) << first.output();
-    EXPECT_TRUE(QFileInfo::exists(folder));
-    StandInRun second(root.path(), host + QStringLiteral(":92"));
-    ASSERT_TRUE(waitRunning({&second})) << second.output();
-
-    EXPECT_EQ(first.stop(), 0) << first.output();
-    EXPECT_TRUE(
-        QFileInfo::exists(folder + QLatin1Char('/') + second.netns() + QStringLiteral("-net")));
-    EXPECT_EQ(second.stop(), 0) << second.output();
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    QDir().rmdir(folder);  // left empty by a failure: the next run of the test finds it gone
-}
-
-bool privateMountsCanBeMade() {
-    return QProcess::execute(QStringLiteral("unshare"),
-                             {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                              QStringLiteral("private"), QStringLiteral("true")}) == 0;
-}
-
 // The processes whose command line names `root`.
 QList<qint64> processesNaming(const QString& root) {
     QList<qint64> found;
@@ -477,34 +473,85 @@ QList<qint64> processesNaming(const QString& root) {
     return found;
 }
 
-// A copy of the scripts for a run with folders of its own (StandInOptions::ownHostFolders):
-// beside the test program, since the run's /tmp is a fresh one.
-struct OwnHostRoot {
-    QTemporaryDir dir{QCoreApplication::applicationDirPath() +
-                      QStringLiteral("/run-script-XXXXXX")};
-    OwnHostRoot() { prepareStandIns(dir.path()); }
-    // Whatever a failed run left running goes with it.
-    ~OwnHostRoot() {
+// A copy of the scripts with the stand-ins, for runs in a PrivateHost; whatever a failed run left
+// running goes with it.
+struct StandInRoot {
+    QTemporaryDir dir{outsideTmp()};
+    StandInRoot() { prepareStandIns(dir.path()); }
+    ~StandInRoot() {
         for (const qint64 pid : processesNaming(dir.path()))
             ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
+    StandInRoot(const StandInRoot&) = delete;
+    StandInRoot& operator=(const StandInRoot&) = delete;
     QString path() const { return dir.path(); }
-    QByteArray left() const {
-        QFile file(dir.filePath(QStringLiteral("left")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no list)");
-    }
 };
+
+// Why runs of the script cannot make their networks in `host` here; none when they can.
+std::optional<std::string> runsCannotBeMade(const PrivateHost& host) {
+    if (::geteuid() != 0) return "run.sh --simulated needs root";
+    if (!namespacesCanBeMade()) return "network namespaces cannot be made here";
+    if (!host.ready()) return "mounts of a process's own cannot be made here";
+    return std::nullopt;
+}
+
+// Two runs on two displays at once: each makes a network of its own, and the end of one
+// leaves the other's in place.
+TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root;
+    ASSERT_TRUE(root.dir.isValid());
+    StandInRun first(host, root.path(), testDisplay(94));
+    StandInRun second(host, root.path(), testDisplay(95));
+    // Both programs run, each in a namespace of its own.
+    waitRunning({&first, &second});
+    const QString firstNetns = first.netns();
+    const QString secondNetns = second.netns();
+    EXPECT_FALSE(firstNetns.isEmpty()) << first.output();
+    EXPECT_FALSE(secondNetns.isEmpty()) << second.output();
+    EXPECT_NE(firstNetns, secondNetns);
+
+    // The second run ends: the first one's network is still there; then the first ends.
+    EXPECT_EQ(second.stop(), 0) << second.output();
+    if (!firstNetns.isEmpty()) {
+        EXPECT_TRUE(QFile::exists(host.path(QStringLiteral("/run/netns/") + firstNetns)));
+        EXPECT_TRUE(QFile::exists(
+            host.path(QStringLiteral("/run/netns/") + firstNetns + QStringLiteral("-net"))));
+        EXPECT_TRUE(QFile::exists(
+            host.path(QStringLiteral("/etc/netns/") + firstNetns + QStringLiteral("-net"))));
+    }
+    EXPECT_EQ(first.stop(), 0) << first.output();
+    EXPECT_EQ(host.contents(), "");
+}
+
+// Two runs that overlap end in the order they started: the one that ends last removes
+// /etc/netns, which the first made, and /run/netns and the lock of the runs.
+TEST(RunScript, TheLastSimulatedRunToEndRemovesTheFoldersTheRunsShare) {
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root;
+    ASSERT_TRUE(root.dir.isValid());
+    StandInRun first(host, root.path(), testDisplay(91));
+    ASSERT_TRUE(waitRunning({&first})) << first.output();
+    EXPECT_TRUE(QFileInfo::exists(host.path(QStringLiteral("/etc/netns"))));
+    StandInRun second(host, root.path(), testDisplay(92));
+    ASSERT_TRUE(waitRunning({&second})) << second.output();
+
+    EXPECT_EQ(first.stop(), 0) << first.output();
+    EXPECT_TRUE(QFileInfo::exists(
+        host.path(QStringLiteral("/etc/netns/") + second.netns() + QStringLiteral("-net"))));
+    EXPECT_TRUE(QFileInfo::exists(host.path(QStringLiteral("/run/netns/") + second.netns())));
+    EXPECT_EQ(second.stop(), 0) << second.output();
+    EXPECT_EQ(host.contents(), "");
+}
 
 // However a run ends (its program ends, the script is terminated, or interrupted from its
 // terminal: an interrupt to its process group), nothing of it is left: no file or folder in
 // /run, /tmp or /etc/netns (the lock of the runs, avahi-daemon's PID folder, the namespaces'
 // folder, the run's namespaces), and none of the processes it started.
 TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
-    if (!privateMountsCanBeMade()) GTEST_SKIP() << "mounts of its own cannot be made here";
-    const QString display =
-        QStringLiteral("run-script-%1:90").arg(QCoreApplication::applicationPid());
+    const QString display = testDisplay(90);
     enum class End { ProgramEnds, Terminated, Interrupted };
     struct Case {
         const char* name;
@@ -518,11 +565,11 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const OwnHostRoot root;
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
         ASSERT_TRUE(root.dir.isValid());
-        StandInOptions options;
-        options.ownHostFolders = true;
-        StandInRun run(root.path(), display, options);
+        StandInRun run(host, root.path(), display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         const auto script = static_cast<pid_t>(run.scriptPid());
         ASSERT_GT(script, 0);
@@ -539,7 +586,7 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
                 EXPECT_EQ(run.finish(), c.status) << run.output();
                 break;
         }
-        EXPECT_EQ(root.left().toStdString(), "");
+        EXPECT_EQ(host.contents(), "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
             << processesNaming(root.path()).size() << " processes of the run still run";
     }
@@ -548,11 +595,7 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
 // avahi-daemon's own log goes to a file that the run names in one line, unless tracing is asked
 // for (VELMORA_TRACE other than empty or 0, or the program's --trace); then to the terminal.
 TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
-    if (!privateMountsCanBeMade()) GTEST_SKIP() << "mounts of its own cannot be made here";
-    const QString display =
-        QStringLiteral("run-script-%1:89").arg(QCoreApplication::applicationPid());
+    const QString display = testDisplay(89);
     struct Case {
         const char* trace;
         QStringList arguments;
@@ -567,12 +610,12 @@ TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("VELMORA_TRACE=") + c.trace + " " +
                      c.arguments.join(QLatin1Char(' ')).toStdString());
-        const OwnHostRoot root;
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
         ASSERT_TRUE(root.dir.isValid());
-        StandInRun run(root.path(), display,
-                       {.ownHostFolders = true,
-                        .arguments = c.arguments,
-                        .trace = QString::fromLatin1(c.trace)});
+        StandInRun run(host, root.path(), display,
+                       {.arguments = c.arguments, .trace = QString::fromLatin1(c.trace)});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(run.stop(), 0) << run.output();
         const QString output = QString::fromStdString(run.output());
