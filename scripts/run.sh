@@ -143,13 +143,16 @@ remove_network() {
 made=()   # the namespaces this run made: the clean-up never touches another run's
 # Stops the processes that the run started (its background jobs), giving them 10 s to end.
 stop_jobs() {
-    [ -n "$(jobs -rp)" ] || return 0
-    kill $(jobs -rp) 2>/dev/null || true
+    local running
+    mapfile -t running < <(jobs -rp)
+    [ ${#running[@]} -gt 0 ] || return 0
+    kill "${running[@]}" 2>/dev/null || true
     for _ in $(seq 100); do
-        [ -n "$(jobs -rp)" ] || break
+        mapfile -t running < <(jobs -rp)
+        [ ${#running[@]} -gt 0 ] || break
         sleep 0.1
     done
-    kill -KILL $(jobs -rp) 2>/dev/null || true
+    [ ${#running[@]} = 0 ] || kill -KILL "${running[@]}" 2>/dev/null || true
     wait 2>/dev/null || true
 }
 cleanup() {
