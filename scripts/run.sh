@@ -10,8 +10,10 @@
 # in "velmora-demo-PID" (10.77.0.1), the devices' adverts come from "velmora-demo-PID-net"
 # (10.77.0.2, the devices named at 10.77.0.10 and up), PID being the script's process id, so
 # runs on other displays have networks of their own; the program finds the devices by its
-# normal mDNS discovery. Everything the run made, and only that, is removed on exit; /etc/netns,
-# which the runs share, by the last run to end when a run made it. It refuses to start while a
+# normal mDNS discovery. Everything the run made, and only that, is removed when it ends, also
+# by Ctrl-C or a signal; /etc/netns and /run/netns, which the runs share, by the last run to end
+# when a run made them. avahi-daemon's own log goes to a file in the build tree, or with
+# tracing (VELMORA_TRACE=1 or --trace) to standard error. It refuses to start while a
 # Velmora of the same user runs on the same display: that one cannot see the simulated network,
 # and a new start would only raise it. One that is closing is waited for (10 s at most), as a
 # start of the program waits for it.
@@ -88,41 +90,83 @@ fi
 app="velmora-demo-$$"
 net="$app-net"
 etc="/etc/netns/$net"   # ip netns exec puts its files over /etc in the namespace
-# /etc/netns is shared by the runs: a run that finds it missing makes it with this marker in it,
-# and the last run to end removes it (once nothing but the marker is left). A run makes its
-# folder there and removes it holding a lock the runs share, so that no run removes /etc/netns
-# between another's look at it and that one's folder.
-netns_marker=/etc/netns/.made-by-velmora-run
+# The runs share /etc/netns and /run/netns: a run that finds one missing makes it (ip netns add
+# makes /run/netns), and the last run to end removes it once it is empty. The runs change them
+# holding a lock of theirs, whose file names the folders that a run made; the last run removes
+# the lock file too. A run that waited for the lock looks whether the path still names the file
+# it locked: the last run may have removed it meanwhile, and then the run locks the new one.
+lock=/run/velmora-demo-netns.lock
 with_netns_lock() {
-    # A holder keeps the lock for a moment; one that was killed has lost it.
-    { flock -w 10 9 || true; "$@"; } 9>>/run/velmora-demo-netns.lock
+    local deadline=$((SECONDS + 10))
+    while :; do
+        exec 9>>"$lock"
+        # A holder keeps the lock for a moment; one that was killed has lost it.
+        if ! flock -w "$((deadline > SECONDS ? deadline - SECONDS : 1))" 9; then
+            exec 9>&-
+            echo "run.sh --simulated: $lock is held by another run for over 10 s" >&2
+            return 1
+        fi
+        [ /dev/fd/9 -ef "$lock" ] && break
+    done
+    "$@"
+    exec 9>&-
 }
-make_etc() {
-    [ -d /etc/netns ] || { mkdir /etc/netns && : >"$netns_marker"; }
+make_network() {
+    [ -d /run/netns ] || echo /run/netns >&9
+    if [ ! -d /etc/netns ]; then
+        mkdir /etc/netns
+        echo /etc/netns >&9
+    fi
+    ip netns add "$app"
+    made+=("$app")
+    ip netns add "$net"
+    made+=("$net")
     mkdir -p "$etc/avahi/services"
 }
-remove_etc() {
-    [[ " ${made[*]} " != *" $net "* ]] || rm -rf "$etc"
-    if [ -f "$netns_marker" ] &&
-        [ -z "$(find /etc/netns -mindepth 1 -maxdepth 1 ! -name "${netns_marker##*/}" -print -quit)" ]; then
-        rm -f "$netns_marker"
-        rmdir /etc/netns
-    fi
-}
-pids=()
-made=()   # the namespaces this run made: the clean-up never touches another run's
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+remove_own_network() {
     for ns in "${made[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
-    with_netns_lock remove_etc || true
+    [[ " ${made[*]} " != *" $net "* ]] || rm -rf "$etc"
 }
-trap cleanup EXIT INT TERM
+remove_network() {
+    remove_own_network
+    # Another run's folder in /etc/netns: that run still goes on.
+    if compgen -G "/etc/netns/velmora-demo-*-net" >/dev/null; then return 0; fi
+    local folder
+    while read -r folder; do
+        if [ "$folder" = /run/netns ] && mountpoint -q /run/netns && [ -z "$(ls -A /run/netns)" ]; then
+            umount -n /run/netns || true   # ip netns add mounts it on itself
+        fi
+        rmdir "$folder" 2>/dev/null || true   # only an empty one
+    done <"$lock"
+    rm -f "$lock"
+}
+made=()   # the namespaces this run made: the clean-up never touches another run's
+# Stops the processes that the run started (its background jobs), giving them 10 s to end.
+stop_jobs() {
+    local running
+    mapfile -t running < <(jobs -rp)
+    [ ${#running[@]} -gt 0 ] || return 0
+    kill "${running[@]}" 2>/dev/null || true
+    for _ in $(seq 100); do
+        mapfile -t running < <(jobs -rp)
+        [ ${#running[@]} -gt 0 ] || break
+        sleep 0.1
+    done
+    [ ${#running[@]} = 0 ] || kill -KILL "${running[@]}" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+cleanup() {
+    trap '' HUP INT TERM
+    stop_jobs
+    with_netns_lock remove_network || remove_own_network
+}
+trap cleanup EXIT
+# A signal ends the run, and the clean-up on exit removes what it made.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-ip netns add "$app"
-made+=("$app")
-ip netns add "$net"
-made+=("$net")
+with_netns_lock make_network
 ip -n "$app" link set lo up
 ip -n "$net" link set lo up
 ip -n "$app" link add va type veth peer name vb netns "$net"
@@ -134,7 +178,6 @@ ip -n "$app" route add 224.0.0.0/4 dev va
 
 # The devices behind the stand-in ConMon service, in the program's namespace; their adverts
 # as avahi-daemon's static services and hosts of the devices' namespace.
-with_netns_lock make_etc
 cat > "$etc/avahi/avahi-daemon.conf" <<'CONF'
 [server]
 use-ipv4=yes
@@ -146,19 +189,33 @@ publish-addresses=yes
 publish-workstation=no
 CONF
 ip netns exec "$app" build/release/peers/velmora_demo_network --avahi "$etc/avahi" --address 10.77.0.10 &
-pids+=($!)
 for _ in $(seq 50); do [ -f "$etc/avahi/hosts" ] && break; sleep 0.1; done
 sleep 0.5
-# avahi-daemon keeps its PID file in /run/avahi-daemon: a private one in its own mounts.
-ip netns exec "$net" unshare --mount sh -c \
-    'mkdir -p /run/avahi-daemon && mount -t tmpfs none /run/avahi-daemon &&
-     exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f /etc/avahi/avahi-daemon.conf' &
-pids+=($!)
+# avahi-daemon keeps its PID file in /run/avahi-daemon: it gets a /run of its own, in mounts of
+# its own, so that the host's /run stays as it was. Its mounts follow the host's (slave), so
+# that it keeps no other run's namespace alive after that run has removed it.
+avahi=(ip netns exec "$net" unshare --mount --propagation slave sh -c
+    'mount -n -t tmpfs none /run && mkdir /run/avahi-daemon &&
+     exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f /etc/avahi/avahi-daemon.conf')
+tracing=0
+case ${VELMORA_TRACE:-} in "" | 0) ;; *) tracing=1 ;; esac
+for argument in "$@"; do [ "$argument" != --trace ] || tracing=1; done
+if [ "$tracing" = 1 ]; then
+    "${avahi[@]}" &
+else
+    # One file per display: runs on other displays have daemons of their own.
+    avahi_log="build/release/avahi-daemon${display:+.${display//[^A-Za-z0-9._-]/_}}.log"
+    as_user truncate -s 0 "$avahi_log"
+    echo "run.sh --simulated: avahi-daemon's log is in $avahi_log (VELMORA_TRACE=1 or --trace shows it here)" >&2
+    "${avahi[@]}" >>"$avahi_log" 2>&1 &
+fi
 
-# The program in its namespace, as the user who called sudo, on the same display.
+# The program in its namespace, as the user who called sudo, on the same display. It runs in the
+# background so that a signal ends the wait for it at once.
 if [ -n "${SUDO_USER:-}" ]; then
     ip netns exec "$app" runuser -u "$SUDO_USER" --whitelist-environment=DISPLAY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,XAUTHORITY,QT_QPA_PLATFORM,VELMORA_TRACE -- \
-        build/release/app/velmora "$@"
+        build/release/app/velmora "$@" &
 else
-    ip netns exec "$app" build/release/app/velmora "$@"
+    ip netns exec "$app" build/release/app/velmora "$@" &
 fi
+wait $!

@@ -3,10 +3,12 @@
 // refuses, saying why and whether that one runs in the simulated network; one that is closing
 // it waits for. The script runs from a copy whose package step only reports that it was reached,
 // so the test never builds or makes a network (one test makes an empty namespace of the
-// simulated network's kind of name, for the program it starts there). Two tests let two runs
-// make their networks, with stand-ins for the build, the devices, avahi-daemon and the program. The
-// displays are the test's own (named after its process), so no other Velmora of the machine, nor
-// another run of this test, stands on them.
+// simulated network's kind of name, for the program it starts there). The tests whose runs make
+// their networks, with stand-ins for the build, the devices, avahi-daemon and the program, give
+// them a /run, a /tmp and an /etc of the test's own (PrivateHost): two runs at once, what a run
+// leaves however it ends, and where avahi-daemon's log goes. The displays are the test's own
+// (named after its process), so no other Velmora of the machine, nor another run of this test,
+// stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -22,9 +24,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -56,22 +60,25 @@ struct ScriptRun {
     QString err;
 };
 
+// The script under `root` with --simulated, run through `prefix` (e.g. PrivateHost::command).
 void startSimulated(QProcess& script, const QString& root, const std::optional<QString>& wayland,
-                    const QString& display) {
+                    const QString& display, const QStringList& prefix = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("SUDO_USER"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (wayland) environment.insert(QStringLiteral("WAYLAND_DISPLAY"), *wayland);
     environment.insert(QStringLiteral("DISPLAY"), display);
     script.setProcessEnvironment(environment);
-    script.start(QStringLiteral("bash"),
-                 {root + QStringLiteral("/scripts/run.sh"), QStringLiteral("--simulated")});
+    QStringList command =
+        prefix + QStringList{QStringLiteral("bash"), root + QStringLiteral("/scripts/run.sh"),
+                             QStringLiteral("--simulated")};
+    script.start(command.takeFirst(), command);
 }
 
 ScriptRun runSimulated(const QString& root, const std::optional<QString>& wayland,
-                       const QString& display) {
+                       const QString& display, const QStringList& prefix = {}) {
     QProcess script;
-    startSimulated(script, root, wayland, display);
+    startSimulated(script, root, wayland, display, prefix);
     EXPECT_TRUE(script.waitForFinished(60000));
     return {script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1,
             QString::fromUtf8(script.readAllStandardError())};
@@ -146,35 +153,108 @@ TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
     running.waitForFinished();
 }
 
+// A folder for a test's files that is not in /tmp (a PrivateHost's /tmp is a fresh one).
+QString outsideTmp() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/run-script-XXXXXX");
+}
+
+// X display `number` of the test's own (named after its process).
+QString testDisplay(int number) {
+    return QStringLiteral("run-script-%1:%2").arg(QCoreApplication::applicationPid()).arg(number);
+}
+
+// Holds its mounts: a fresh /run and /tmp, and /etc as a copy ($0/etc) without /etc/netns.
+constexpr char kPrivateHostMounts[] = R"(
+mount -n -t tmpfs none /run && mount -n -t tmpfs none /tmp && cp -a /etc "$0/etc" &&
+    rm -rf "$0/etc/netns" && mount -n --bind "$0/etc" /etc && echo ready && exec sleep infinity
+)";
+
+// A /run, a /tmp and an /etc of a test's own, where runs of the script make their networks: a
+// process in mounts of its own (kPrivateHostMounts) holds them while it lives. Commands run there
+// through nsenter, and the test looks in through /proc/<pid>/root. The runs of one test share
+// /run and /etc/netns as runs on one machine do, while no other test's runs, nor anything else
+// on the machine, meet them; and what they leave is all there is.
+class PrivateHost {
+public:
+    PrivateHost() {
+        if (!copy_.isValid()) return;
+        holder_.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                       QStringLiteral("private"), QStringLiteral("bash"), QStringLiteral("-c"),
+                       QLatin1String(kPrivateHostMounts), copy_.path()});
+        ready_ = QTest::qWaitFor(
+            [&] {
+                output_ += holder_.readAllStandardOutput();
+                return output_.contains("ready") || holder_.state() == QProcess::NotRunning;
+            },
+            30000);
+        ready_ = ready_ && output_.contains("ready");
+    }
+    ~PrivateHost() {
+        holder_.kill();
+        holder_.waitForFinished();
+    }
+    PrivateHost(const PrivateHost&) = delete;
+    PrivateHost& operator=(const PrivateHost&) = delete;
+
+    // Whether it holds its mounts (mounts of a process's own can be made here).
+    bool ready() const { return ready_; }
+    // `command` run there.
+    QStringList command(const QStringList& command) const {
+        return QStringList{QStringLiteral("nsenter"),
+                           QStringLiteral("--mount=/proc/%1/ns/mnt").arg(holder_.processId()),
+                           QStringLiteral("--")} +
+               command;
+    }
+    // `path` there, as the test sees it.
+    QString path(const QString& path) const {
+        return QStringLiteral("/proc/%1/root").arg(holder_.processId()) + path;
+    }
+    // What is in its /run and /tmp, and its /etc/netns when that is there; empty when none is.
+    std::string contents() const {
+        QStringList found;
+        for (const char* folder : {"/run/", "/tmp/"}) {
+            const QDir dir(path(QLatin1String(folder)));
+            for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot))
+                found.append(QLatin1String(folder) + name);
+        }
+        if (QFileInfo::exists(path(QStringLiteral("/etc/netns"))))
+            found.append(QStringLiteral("/etc/netns"));
+        return found.join(QLatin1Char(' ')).toStdString();
+    }
+
+private:
+    QTemporaryDir copy_{outsideTmp()};
+    QProcess holder_;
+    QByteArray output_;
+    bool ready_ = false;
+};
+
 // The running one is the simulated network's own program (another run of the script): the
 // refusal says so, not that it runs outside that network.
 TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
     if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    const PrivateHost host;
+    if (!host.ready()) GTEST_SKIP() << "mounts of a process's own cannot be made here";
     // A name of the kind the script gives its runs' networks, of no process that runs one.
     const QString netns =
         QStringLiteral("velmora-demo-test%1").arg(QCoreApplication::applicationPid());
-    if (QProcess::execute(QStringLiteral("ip"),
-                          {QStringLiteral("netns"), QStringLiteral("add"), netns}) != 0)
+    QStringList add =
+        host.command({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("add"), netns});
+    if (QProcess::execute(add.takeFirst(), add) != 0)
         GTEST_SKIP() << "network namespaces cannot be made here";
-    struct RemoveNamespace {
-        QString name;
-        ~RemoveNamespace() {
-            QProcess::execute(QStringLiteral("ip"),
-                              {QStringLiteral("netns"), QStringLiteral("del"), name});
-        }
-    } removeNamespace{netns};
-    QTemporaryDir root;
+    QTemporaryDir root(outsideTmp());
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
-    const QString display =
-        QStringLiteral("run-script-%1:96").arg(QCoreApplication::applicationPid());
+    const QString display = testDisplay(96);
     QProcess running;
-    const qint64 pid = startFakeVelmora(
-        running, root.path(), display,
-        {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), netns});
+    const qint64 pid = startFakeVelmora(running, root.path(), display,
+                                        host.command({QStringLiteral("ip"), QStringLiteral("netns"),
+                                                      QStringLiteral("exec"), netns}));
     ASSERT_NE(pid, 0);
 
-    const ScriptRun run = runSimulated(root.path(), std::nullopt, display);
+    const ScriptRun run = runSimulated(root.path(), std::nullopt, display, host.command({}));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("Velmora already runs for root on this display (process %1) in the "
@@ -194,8 +274,7 @@ TEST(RunScript, SimulatedWaitsForAClosingInstanceOnItsDisplay) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
-    const QString display =
-        QStringLiteral("run-script-%1:93").arg(QCoreApplication::applicationPid());
+    const QString display = testDisplay(93);
     QProcess running;
     ASSERT_NE(startFakeVelmora(running, root.path(), display), 0);
     std::optional<SingleInstance> instance;
@@ -244,6 +323,9 @@ TEST(RunScript, SimulatedWaitsForAClosingInstanceOnItsDisplay) {
     EXPECT_EQ(activations, 0);
     running.kill();
     running.waitForFinished();
+    // The claim's lock file stays after the claim (as the program's does): the test's own goes.
+    QFile::remove(QDir::tempPath() + QLatin1Char('/') + instance->serverName() +
+                  QStringLiteral(".lock"));
 }
 
 void writeScript(const QString& path, const QByteArray& text) {
@@ -254,9 +336,13 @@ void writeScript(const QString& path, const QByteArray& text) {
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+constexpr char kDaemonLogLine[] = "stand-in avahi-daemon: Server startup complete.";
+
 // A run of the script whose build, devices, avahi-daemon and program are stand-ins: the
-// program writes the network namespace it runs in to `<root>/<display>.ns` and ends once
-// `<root>/<display>.stop` is there.
+// program writes its parent's (the script's) process id to `<root>/<display>.script`, waits
+// until avahi-daemon has logged its start, writes the network namespace it runs in to
+// `<root>/<display>.ns` and ends once `<root>/<display>.stop` is there. Each stand-in's command
+// line names `root`.
 void prepareStandIns(const QString& root) {
     copyScripts(root);
     writeScript(root + QStringLiteral("/scripts/install-deps.sh"), "exit 0\n");
@@ -265,28 +351,51 @@ void prepareStandIns(const QString& root) {
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/release/peers")));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/release/app")));
     writeScript(bin + QStringLiteral("/cmake"), "exit 0\n");
-    writeScript(bin + QStringLiteral("/avahi-daemon"), "exec sleep 600\n");
+    writeScript(bin + QStringLiteral("/avahi-daemon"),
+                QByteArray("echo '") + kDaemonLogLine +
+                    "' >&2\n"
+                    "touch \"$PWD/$DISPLAY.avahi\"\n"
+                    "exec -a \"$PWD/avahi-daemon\" sleep 600\n");
     writeScript(root + QStringLiteral("/build/release/peers/velmora_demo_network"),
-                "touch \"$2/hosts\"\nexec sleep 600\n");
+                "touch \"$2/hosts\"\nexec -a \"$PWD/velmora_demo_network\" sleep 600\n");
     writeScript(
         root + QStringLiteral("/build/release/app/velmora"),
+        "echo $PPID > \"$PWD/$DISPLAY.script\"\n"
+        "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.avahi\" ] && break; sleep 0.1; done\n"
         "ip netns identify $$ > \"$PWD/$DISPLAY.ns\"\n"
         "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; done\n");
 }
 
-// A run of the script with the stand-ins of prepareStandIns on X display `display`.
+struct StandInOptions {
+    QStringList arguments;  // for the program
+    QString trace;          // VELMORA_TRACE, unset when empty
+};
+
+// A run of the script with the stand-ins of prepareStandIns under `root` (not in /tmp) on X
+// display `display`, in `host`. The script runs in a session of its own, as from a terminal of
+// its own, so that an interrupt to its process group reaches only the run.
 class StandInRun {
 public:
-    StandInRun(const QString& root, const QString& display) : root_(root), display_(display) {
+    StandInRun(const PrivateHost& host, const QString& root, const QString& display,
+               const StandInOptions& options = {})
+        : root_(root), display_(display) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("SUDO_USER"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("VELMORA_TRACE"));
+        if (!options.trace.isEmpty())
+            environment.insert(QStringLiteral("VELMORA_TRACE"), options.trace);
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("PATH"), root + QStringLiteral("/bin:") +
                                                        environment.value(QStringLiteral("PATH")));
         script_.setProcessEnvironment(environment);
-        script_.start(QStringLiteral("bash"),
-                      {root + QStringLiteral("/scripts/run.sh"), QStringLiteral("--simulated")});
+        script_.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList command =
+            host.command({QStringLiteral("setsid"), QStringLiteral("-w"), QStringLiteral("bash"),
+                          root + QStringLiteral("/scripts/run.sh"),
+                          QStringLiteral("--simulated")}) +
+            options.arguments;
+        script_.start(command.takeFirst(), command);
     }
     ~StandInRun() {
         if (script_.state() == QProcess::NotRunning) return;
@@ -298,24 +407,40 @@ public:
     StandInRun& operator=(const StandInRun&) = delete;
 
     // The network namespace its program runs in; empty until it runs.
-    QString netns() const {
-        QFile file(root_ + QLatin1Char('/') + display_ + QStringLiteral(".ns"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
-                                              : QString();
-    }
+    QString netns() const { return read(QStringLiteral(".ns")); }
+    // The script's process id; 0 until its program runs.
+    qint64 scriptPid() const { return read(QStringLiteral(".script")).toLongLong(); }
     // Ends its program; the script's exit status.
     int stop() {
         QFile(root_ + QLatin1Char('/') + display_ + QStringLiteral(".stop"))
             .open(QIODevice::WriteOnly);
-        EXPECT_TRUE(script_.waitForFinished(30000));
-        return script_.exitCode();
+        return finish();
     }
-    std::string err() { return script_.readAllStandardError().toStdString(); }
+    // Waits for the script to end; its exit status, -1 when it did not end or crashed.
+    int finish() {
+        EXPECT_TRUE(script_.waitForFinished(30000));
+        return script_.state() == QProcess::NotRunning &&
+                       script_.exitStatus() == QProcess::NormalExit
+                   ? script_.exitCode()
+                   : -1;
+    }
+    // What the run wrote to its standard output and error so far.
+    std::string output() {
+        output_ += script_.readAll();
+        return output_.toStdString();
+    }
 
 private:
+    QString read(const QString& suffix) const {
+        QFile file(root_ + QLatin1Char('/') + display_ + suffix);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
+                                              : QString();
+    }
+
     QString root_;
     QString display_;
     QProcess script_;
+    QByteArray output_;
 };
 
 // Waits until the runs' programs run.
@@ -334,63 +459,175 @@ bool namespacesCanBeMade() {
                              {QStringLiteral("netns"), QStringLiteral("list")}) == 0;
 }
 
+// The processes whose command line names `root`.
+QList<qint64> processesNaming(const QString& root) {
+    QList<qint64> found;
+    const QByteArray name = QFile::encodeName(root);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (number && commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(name))
+            found.append(pid);
+    }
+    return found;
+}
+
+// A copy of the scripts with the stand-ins, for runs in a PrivateHost; whatever a failed run left
+// running goes with it.
+struct StandInRoot {
+    QTemporaryDir dir{outsideTmp()};
+    StandInRoot() { prepareStandIns(dir.path()); }
+    ~StandInRoot() {
+        for (const qint64 pid : processesNaming(dir.path()))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    StandInRoot(const StandInRoot&) = delete;
+    StandInRoot& operator=(const StandInRoot&) = delete;
+    QString path() const { return dir.path(); }
+};
+
+// Why runs of the script cannot make their networks in `host` here; none when they can.
+std::optional<std::string> runsCannotBeMade(const PrivateHost& host) {
+    if (::geteuid() != 0) return "run.sh --simulated needs root";
+    if (!namespacesCanBeMade()) return "network namespaces cannot be made here";
+    if (!host.ready()) return "mounts of a process's own cannot be made here";
+    return std::nullopt;
+}
+
 // Two runs on two displays at once: each makes a network of its own, and the end of one
 // leaves the other's in place.
 TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    prepareStandIns(root.path());
-    const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
-    StandInRun first(root.path(), host + QStringLiteral(":94"));
-    StandInRun second(root.path(), host + QStringLiteral(":95"));
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root;
+    ASSERT_TRUE(root.dir.isValid());
+    StandInRun first(host, root.path(), testDisplay(94));
+    StandInRun second(host, root.path(), testDisplay(95));
     // Both programs run, each in a namespace of its own.
     waitRunning({&first, &second});
     const QString firstNetns = first.netns();
     const QString secondNetns = second.netns();
-    EXPECT_FALSE(firstNetns.isEmpty()) << first.err();
-    EXPECT_FALSE(secondNetns.isEmpty()) << second.err();
+    EXPECT_FALSE(firstNetns.isEmpty()) << first.output();
+    EXPECT_FALSE(secondNetns.isEmpty()) << second.output();
     EXPECT_NE(firstNetns, secondNetns);
 
     // The second run ends: the first one's network is still there; then the first ends.
-    EXPECT_EQ(second.stop(), 0) << second.err();
+    EXPECT_EQ(second.stop(), 0) << second.output();
     if (!firstNetns.isEmpty()) {
-        EXPECT_TRUE(QFile::exists(QStringLiteral("/run/netns/") + firstNetns));
-        EXPECT_TRUE(
-            QFile::exists(QStringLiteral("/run/netns/") + firstNetns + QStringLiteral("-net")));
+        EXPECT_TRUE(QFile::exists(host.path(QStringLiteral("/run/netns/") + firstNetns)));
+        EXPECT_TRUE(QFile::exists(
+            host.path(QStringLiteral("/run/netns/") + firstNetns + QStringLiteral("-net"))));
+        EXPECT_TRUE(QFile::exists(
+            host.path(QStringLiteral("/etc/netns/") + firstNetns + QStringLiteral("-net"))));
     }
-    EXPECT_EQ(first.stop(), 0) << first.err();
-    for (const QString& name : {firstNetns, secondNetns}) {
-        if (name.isEmpty()) continue;
-        EXPECT_FALSE(QFile::exists(QStringLiteral("/run/netns/") + name)) << name.toStdString();
-        EXPECT_FALSE(QFile::exists(QStringLiteral("/etc/netns/") + name + QStringLiteral("-net")));
+    EXPECT_EQ(first.stop(), 0) << first.output();
+    EXPECT_EQ(host.contents(), "");
+}
+
+// Two runs that overlap end in the order they started: the one that ends last removes
+// /etc/netns, which the first made, and /run/netns and the lock of the runs.
+TEST(RunScript, TheLastSimulatedRunToEndRemovesTheFoldersTheRunsShare) {
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root;
+    ASSERT_TRUE(root.dir.isValid());
+    StandInRun first(host, root.path(), testDisplay(91));
+    ASSERT_TRUE(waitRunning({&first})) << first.output();
+    EXPECT_TRUE(QFileInfo::exists(host.path(QStringLiteral("/etc/netns"))));
+    StandInRun second(host, root.path(), testDisplay(92));
+    ASSERT_TRUE(waitRunning({&second})) << second.output();
+
+    EXPECT_EQ(first.stop(), 0) << first.output();
+    EXPECT_TRUE(QFileInfo::exists(
+        host.path(QStringLiteral("/etc/netns/") + second.netns() + QStringLiteral("-net"))));
+    EXPECT_TRUE(QFileInfo::exists(host.path(QStringLiteral("/run/netns/") + second.netns())));
+    EXPECT_EQ(second.stop(), 0) << second.output();
+    EXPECT_EQ(host.contents(), "");
+}
+
+// However a run ends (its program ends, the script is terminated, or interrupted from its
+// terminal: an interrupt to its process group), nothing of it is left: no file or folder in
+// /run, /tmp or /etc/netns (the lock of the runs, avahi-daemon's PID folder, the namespaces'
+// folder, the run's namespaces), and none of the processes it started.
+TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
+    const QString display = testDisplay(90);
+    enum class End { ProgramEnds, Terminated, Interrupted };
+    struct Case {
+        const char* name;
+        End end;
+        int status;
+    };
+    const Case cases[] = {
+        {"the program ends", End::ProgramEnds, 0},
+        {"SIGTERM to the script", End::Terminated, 143},
+        {"Ctrl-C", End::Interrupted, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        StandInRun run(host, root.path(), display);
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        const auto script = static_cast<pid_t>(run.scriptPid());
+        ASSERT_GT(script, 0);
+        switch (c.end) {
+            case End::ProgramEnds:
+                EXPECT_EQ(run.stop(), c.status) << run.output();
+                break;
+            case End::Terminated:
+                ::kill(script, SIGTERM);
+                EXPECT_EQ(run.finish(), c.status) << run.output();
+                break;
+            case End::Interrupted:
+                ::kill(-script, SIGINT);
+                EXPECT_EQ(run.finish(), c.status) << run.output();
+                break;
+        }
+        EXPECT_EQ(host.contents(), "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
+            << processesNaming(root.path()).size() << " processes of the run still run";
     }
 }
 
-// Two runs that overlap, the first of which made /etc/netns, end in the order they started: the
-// one that ends last removes the folder.
-TEST(RunScript, TheLastSimulatedRunToEndRemovesTheNetnsFolderARunMade) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
-    if (!namespacesCanBeMade()) GTEST_SKIP() << "network namespaces cannot be made here";
-    const QString folder = QStringLiteral("/etc/netns");
-    if (QFileInfo::exists(folder)) GTEST_SKIP() << "/etc/netns is there: no run makes it";
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    prepareStandIns(root.path());
-    const QString host = QStringLiteral("run-script-%1").arg(QCoreApplication::applicationPid());
-    StandInRun first(root.path(), host + QStringLiteral(":91"));
-    ASSERT_TRUE(waitRunning({&first})) << first.err();
-    EXPECT_TRUE(QFileInfo::exists(folder));
-    StandInRun second(root.path(), host + QStringLiteral(":92"));
-    ASSERT_TRUE(waitRunning({&second})) << second.err();
-
-    EXPECT_EQ(first.stop(), 0) << first.err();
-    EXPECT_TRUE(
-        QFileInfo::exists(folder + QLatin1Char('/') + second.netns() + QStringLiteral("-net")));
-    EXPECT_EQ(second.stop(), 0) << second.err();
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    QDir().rmdir(folder);  // left empty by a failure: the next run of the test finds it gone
+// avahi-daemon's own log goes to a file that the run names in one line, unless tracing is asked
+// for (VELMORA_TRACE other than empty or 0, or the program's --trace); then to the terminal.
+TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
+    const QString display = testDisplay(89);
+    struct Case {
+        const char* trace;
+        QStringList arguments;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"", {}, false},
+        {"0", {}, false},
+        {"1", {}, true},
+        {"", {QStringLiteral("--trace")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("VELMORA_TRACE=") + c.trace + " " +
+                     c.arguments.join(QLatin1Char(' ')).toStdString());
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        StandInRun run(host, root.path(), display,
+                       {.arguments = c.arguments, .trace = QString::fromLatin1(c.trace)});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+        const QString output = QString::fromStdString(run.output());
+        EXPECT_EQ(output.contains(QLatin1String(kDaemonLogLine)), c.shown) << output.toStdString();
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("avahi-daemon's log is in (\\S+)")).match(output);
+        EXPECT_EQ(named.hasMatch(), !c.shown) << output.toStdString();
+        if (!named.hasMatch()) continue;
+        QFile log(root.path() + QLatin1Char('/') + named.captured(1));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+        EXPECT_TRUE(log.readAll().contains(kDaemonLogLine));
+    }
 }
 
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
