@@ -184,6 +184,7 @@ bool quickBenchmarkRun() {
 void measureListingAgainstFloor(benchmark::State& state,
                                 const std::function<double(std::size_t)>& secondsUntilListed,
                                 std::size_t silent) {
+    RatioOfPairs ratio;
     for (auto _ : state) {
         const double program = secondsUntilListed(silent);
         const double floor = secondsUntilListed(0);
@@ -193,9 +194,9 @@ void measureListingAgainstFloor(benchmark::State& state,
         }
         state.SetIterationTime(program);
         state.counters["listed_ms"] = program * 1e3;
-        state.counters[kRatio] = program / floor;
-        state.counters[kFloorMicroseconds] = floor * 1e6;
+        ratio.add(program, floor);
     }
+    ratio.report(state);
 }
 
 void runWithFixedAddressLayout(char** argv) {
