@@ -86,8 +86,8 @@ void measureListingAgainstFloor(benchmark::State& state,
 // Runs the program again, from the start, with its address space laid out the same way on every
 // run (no address randomisation), unless it already is or the system refuses. Each run of a
 // process otherwise places its code, stack and heap anew, and with them what shares a cache
-// line or set: six runs of the same list fill gave ratios 3 % apart, the same runs laid out the
-// same 1 % apart. Call it first in main, before any thread or window is made.
+// line or set: six runs of the same list fill gave ratios 7 % apart, six laid out the same 1 %
+// apart. Call it first in main, before any thread or window is made.
 void runWithFixedAddressLayout(char** argv);
 
 // Runs the benchmarks selected on the command line (with a fixed address layout, above),
