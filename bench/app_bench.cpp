@@ -5,7 +5,9 @@
 // each through the page's own path (the browse copy, the rows made from it, the list brought
 // up to date and painted). Each is timed in the same loop as its floor, the same work on a bare
 // list: the same rows' three texts put into a bare list (fill), or the changed rows' texts set
-// in a bare list of the same rows (refresh), then painted.
+// in a bare list of the same rows (refresh), then painted. The ratio is the median of the
+// iterations' own ratios (RatioOfPairs), so a fill slowed by another process now and then
+// does not move it.
 //
 // Both are timed in the process's CPU time: all of the work runs on the window thread, so on a
 // quiet machine that is the wall time, while on a loaded one the wall time also counts other
@@ -114,8 +116,7 @@ void BM_DeviceListFill5000(benchmark::State& state) {
     const std::vector<BrowseDeviceInfo> devices = browseDevices(kDevices, false);
     ListWindow window({devices});
     BareList bare(*window.page().list().widget());
-    Clock::duration programTotal{};
-    Clock::duration floorTotal{};
+    RatioOfPairs ratio;
     for (auto _ : state) {
         window.page().clearList();
         bare.list.clear();
@@ -131,15 +132,11 @@ void BM_DeviceListFill5000(benchmark::State& state) {
             state.SkipWithError("rows missing");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
-        programTotal += middle - start;
-        floorTotal += end - middle;
+        const double program = std::chrono::duration<double>(middle - start).count();
+        state.SetIterationTime(program);
+        ratio.add(program, std::chrono::duration<double>(end - middle).count());
     }
-    state.counters[kRatio] = std::chrono::duration<double>(programTotal) / floorTotal;
-    state.counters[kFloorMicroseconds] =
-        std::chrono::duration<double, std::micro>(floorTotal).count() /
-        static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kDevices);  // rows
+    if (ratio.report(state)) state.SetItemsProcessed(state.iterations() * kDevices);  // rows
 }
 
 // Each refresh finds 1 % of the rows renamed against the one before.
@@ -179,7 +176,11 @@ void BM_DeviceListRefresh1000(benchmark::State& state) {
     refresh(state, 1000);
 }
 
-BENCHMARK(BM_DeviceListFill5000)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Fills enough for a steady median of the pairs (about 0.1 s each).
+BENCHMARK(BM_DeviceListFill5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(quickBenchmarkRun() ? 1 : 15);
 BENCHMARK(BM_DeviceListRefresh5000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DeviceListRefresh1000)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -111,6 +111,8 @@ constexpr BenchmarkGoal kGoals[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the data folder is made, so that the run again makes only its own.
+    runWithFixedAddressLayout(argv);
     prepareEnvironment();
     return runBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -11,6 +11,7 @@
 
 inline int runWindowBenchmarksWithGoals(int argc, char** argv,
                                         std::span<const BenchmarkGoal> goals) {
+    runWithFixedAddressLayout(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication application(qtArgc, argv);

@@ -1,5 +1,8 @@
 #include "bench/ratio_report.h"
 
+#include <sys/personality.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +159,23 @@ Verdict reportGoal(const CollectingReporter& reporter, const BenchmarkGoal& goal
 
 }  // namespace
 
+void RatioOfPairs::add(double programSeconds, double floorSeconds) {
+    // A floor below the clock's resolution gives no ratio.
+    if (floorSeconds <= 0) return;
+    ratios_.push_back(programSeconds / floorSeconds);
+    floors_.push_back(floorSeconds);
+}
+
+bool RatioOfPairs::report(benchmark::State& state) const {
+    if (ratios_.empty()) {
+        state.SkipWithError("the floor took no measurable time");
+        return false;
+    }
+    state.counters[kRatio] = median(ratios_);
+    state.counters[kFloorMicroseconds] = median(floors_) * 1e6;
+    return true;
+}
+
 bool quickBenchmarkRun() {
     const char* quick = std::getenv("VELMORA_BENCH_QUICK");
     return quick != nullptr && std::strcmp(quick, "1") == 0;
@@ -164,6 +184,7 @@ bool quickBenchmarkRun() {
 void measureListingAgainstFloor(benchmark::State& state,
                                 const std::function<double(std::size_t)>& secondsUntilListed,
                                 std::size_t silent) {
+    RatioOfPairs ratio;
     for (auto _ : state) {
         const double program = secondsUntilListed(silent);
         const double floor = secondsUntilListed(0);
@@ -173,12 +194,22 @@ void measureListingAgainstFloor(benchmark::State& state,
         }
         state.SetIterationTime(program);
         state.counters["listed_ms"] = program * 1e3;
-        state.counters[kRatio] = program / floor;
-        state.counters[kFloorMicroseconds] = floor * 1e6;
+        ratio.add(program, floor);
     }
+    ratio.report(state);
+}
+
+void runWithFixedAddressLayout(char** argv) {
+    const int current = ::personality(0xffffffff);
+    if (current == -1 || (current & ADDR_NO_RANDOMIZE) != 0) return;
+    if (::personality(static_cast<unsigned long>(current) | ADDR_NO_RANDOMIZE) == -1) return;
+    ::execv("/proc/self/exe", argv);
+    // Not run again: on as it is, and what it starts is not fixed either.
+    ::personality(static_cast<unsigned long>(current));
 }
 
 int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal> goals) {
+    runWithFixedAddressLayout(argv);
     const bool filtered = hasFilter(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

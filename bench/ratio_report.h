@@ -5,9 +5,10 @@
 //
 // - a ratio against a floor: the floor does the same work minus the program (a bare UDP
 //   ping-pong for a request's round trip, a bare CRC-8 loop for the codec ...) and is timed in
-//   the same loop as the program, iteration by iteration (measureAgainstFloor below, or the
-//   benchmark's own loop setting the counters kRatio and kFloorMicroseconds), so that both see
-//   the same load and the ratio does not depend on the machine;
+//   the same loop as the program, iteration by iteration, so that both see the same load and
+//   the ratio does not depend on the machine. The ratio is the median of the iterations' own
+//   ratios (RatioOfPairs below, which measureAgainstFloor uses, or a benchmark's own loop
+//   setting the counters kRatio and kFloorMicroseconds);
 // - or any other counter the benchmark sets, e.g. items_per_second or a share of one core. A
 //   time of the program's own work judged against a fixed bound is counted in CPU time
 //   (ProcessCpuClock), so that other processes' turns on a loaded machine do not count; a wait
@@ -32,10 +33,29 @@
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <vector>
 
 // The counters of a ratio against a floor timed in the same loop.
 inline constexpr const char* kRatio = "ratio";                 // program time / floor time
 inline constexpr const char* kFloorMicroseconds = "floor_us";  // the floor, per iteration
+
+// The ratio of a program's time to its floor's, from pairs timed one after the other in the
+// same iteration: the median of the pairs' own ratios. Another process's turn, or the caches it
+// emptied, slows one side of a pair now and then; a ratio of the totals follows every such
+// slowing, the median of the pairs only the usual one, so that it reads the program and not the
+// load of the machine.
+class RatioOfPairs {
+public:
+    void add(double programSeconds, double floorSeconds);
+
+    // Sets kRatio and kFloorMicroseconds (the floor's median). False, with the benchmark failed,
+    // when no floor took a measurable time.
+    bool report(benchmark::State& state) const;
+
+private:
+    std::vector<double> ratios_;
+    std::vector<double> floors_;
+};
 
 struct BenchmarkGoal {
     const char* goal;  // as the table names it, e.g. "worker round trip <= 2x ..."
@@ -63,7 +83,15 @@ void measureListingAgainstFloor(benchmark::State& state,
                                 const std::function<double(std::size_t)>& secondsUntilListed,
                                 std::size_t silent);
 
-// Runs the benchmarks selected on the command line, prints the goals, returns main's exit code.
+// Runs the program again, from the start, with its address space laid out the same way on every
+// run (no address randomisation), unless it already is or the system refuses. Each run of a
+// process otherwise places its code, stack and heap anew, and with them what shares a cache
+// line or set: six runs of the same list fill gave ratios 7 % apart, six laid out the same 1 %
+// apart. Call it first in main, before any thread or window is made.
+void runWithFixedAddressLayout(char** argv);
+
+// Runs the benchmarks selected on the command line (with a fixed address layout, above),
+// prints the goals, returns main's exit code.
 int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal> goals);
 
 // The process's CPU time (all its threads) as a clock, for measureAgainstFloor.
@@ -83,13 +111,13 @@ struct ProcessCpuClock {
 // Runs `program` and then `floor` in each iteration, timing each on `Clock` (wall time, or
 // ProcessCpuClock); both return false on a failure, which stops the benchmark with `failure`.
 // The iteration's time is the program's (register the benchmark with UseManualTime()); sets
-// kRatio (the program's total time over the floor's) and kFloorMicroseconds. Returns the
-// program's mean time per iteration in seconds, 0 after a failure.
+// kRatio and kFloorMicroseconds (RatioOfPairs). Returns the program's mean time per iteration in
+// seconds, 0 after a failure.
 template <class Clock = std::chrono::steady_clock, class Program, class Floor>
 double measureAgainstFloor(benchmark::State& state, Program&& program, Floor&& floor,
                            const char* failure) {
+    RatioOfPairs ratio;
     typename Clock::duration programTotal{};
-    typename Clock::duration floorTotal{};
     for (auto _ : state) {
         const typename Clock::time_point start = Clock::now();
         const bool programOk = program();
@@ -100,17 +128,12 @@ double measureAgainstFloor(benchmark::State& state, Program&& program, Floor&& f
             state.SkipWithError(failure);
             return 0;
         }
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        const double programSeconds = std::chrono::duration<double>(middle - start).count();
+        state.SetIterationTime(programSeconds);
+        ratio.add(programSeconds, std::chrono::duration<double>(end - middle).count());
         programTotal += middle - start;
-        floorTotal += end - middle;
     }
-    if (floorTotal.count() <= 0) {
-        state.SkipWithError("the floor took no measurable time");
-        return 0;
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters[kRatio] = std::chrono::duration<double>(programTotal) / floorTotal;
-    state.counters[kFloorMicroseconds] =
-        std::chrono::duration<double, std::micro>(floorTotal).count() / iterations;
-    return std::chrono::duration<double>(programTotal).count() / iterations;
+    if (!ratio.report(state)) return 0;
+    return std::chrono::duration<double>(programTotal).count() /
+           static_cast<double>(state.iterations());
 }

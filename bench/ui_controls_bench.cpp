@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
 #include "ui/controls/vu_meter.h"
 
@@ -65,10 +66,6 @@ BENCHMARK(BM_PaintMeters64Step)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// The application lives in main, so that it ends before the program's static objects.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication application(qtArgc, argv);
-    return runBenchmarksWithGoals(argc, argv, {});
+    return runWindowBenchmarksWithGoals(argc, argv, {});
 }

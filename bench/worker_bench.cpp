@@ -311,8 +311,8 @@ void BM_ReleaseOf24Devices(benchmark::State& state) {
         state.SkipWithError("the stack did not start against the stand-in service");
         return;
     }
+    RatioOfPairs ratio;
     double programSeconds = 0;
-    double floorSeconds = 0;
     for (auto _ : state) {
         if (!stack.resubscribe() || !floor.subscribe(names)) {
             state.SkipWithError("the devices could not be subscribed again");
@@ -330,12 +330,10 @@ void BM_ReleaseOf24Devices(benchmark::State& state) {
         const double program = std::chrono::duration<double>(middle - start).count();
         state.SetIterationTime(program);
         programSeconds += program;
-        floorSeconds += std::chrono::duration<double>(end - middle).count();
+        ratio.add(program, std::chrono::duration<double>(end - middle).count());
     }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["release_ms"] = programSeconds * 1e3 / iterations;
-    state.counters[kFloorMicroseconds] = floorSeconds * 1e6 / iterations;
-    state.counters[kRatio] = programSeconds / floorSeconds;
+    if (!ratio.report(state)) return;
+    state.counters["release_ms"] = programSeconds * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReleaseOf24Devices)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
@@ -398,11 +396,12 @@ double secondsToStop(bool stuck) {
 // Times one scene of the program and its floor per iteration, each given as a function
 // returning its seconds (below 0 when the scene was not reached, which fails the benchmark with
 // `unreached`); the program's scene is the iteration's time. Sets the mean milliseconds as
-// `counter` and "floor_ms", and kRatio.
+// `counter` and "floor_ms", and kRatio (RatioOfPairs).
 void measureSceneAgainstFloor(benchmark::State& state, const char* counter,
                               const std::function<double()>& program,
                               const std::function<double()>& floor, const char* unreached) {
     aud_platform_init();
+    RatioOfPairs ratio;
     double programMs = 0;
     double floorMs = 0;
     for (auto _ : state) {
@@ -413,13 +412,14 @@ void measureSceneAgainstFloor(benchmark::State& state, const char* counter,
             return;
         }
         state.SetIterationTime(programSeconds);
+        ratio.add(programSeconds, floorSeconds);
         programMs += programSeconds * 1e3;
         floorMs += floorSeconds * 1e3;
     }
+    if (!ratio.report(state)) return;
     const auto iterations = static_cast<double>(state.iterations());
     state.counters[counter] = programMs / iterations;
     state.counters["floor_ms"] = floorMs / iterations;
-    state.counters[kRatio] = programMs / floorMs;
 }
 
 void BM_StopWithAnUnansweredSubscriptionAndAHungService(benchmark::State& state) {
