@@ -39,9 +39,22 @@
 // next KEEPALIVE (at most one interval, 3 s) that it does not know the client; the worker
 // connects again at once. "resubscribed_ms" (goal: at most 4 s; the restart went unnoticed for
 // ever before), against "floor_ms", a fresh start of the worker subscribing the same devices.
+//
+// Holds of the worker (a modal dialog pauses it) just after a burst of releases, at the phases
+// of the ConMon watch: how many of them end with the service dropped although it answered
+// everything; a user feels each one, as every subscription ends and is made again. The
+// program's link settings are scaled down fivefold, so that a run takes a minute rather than
+// five: a KEEPALIVE every 600 ms (3 s), a request time-out of 1 s (5 s), silence after 2 s
+// (10 s); each hold lasts 1.5 to 1.75 keep-alive intervals (4.5 to 5.2 s), begins 0 to 480 ms
+// after a KEEPALIVE went out, and follows the eight UNSUBSCRIBEs of four devices, answered
+// during the hold, at once or halfway through it. An iteration makes 20 holds, each on a fresh
+// worker; "kept_share" is the share after which the worker's first connection still stands
+// (goal: all; 18 of 20 before the runtime measured its owner's holds instead of the watch
+// guessing them from a late turn, which it did only past two intervals).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -168,10 +181,11 @@ private:
     bool ok_ = false;
 };
 
-// The worker started against the stand-in service, with `count` subscribed simulated devices.
+// The worker started against the stand-in service, with `count` subscribed simulated devices;
+// `link` may change the link's settings from the program's.
 class WorkerStack {
 public:
-    explicit WorkerStack(int count) {
+    explicit WorkerStack(int count, const std::function<void(ConMonAPI::Settings&)>& link = {}) {
         aud_platform_init();
         service_.start();
         for (int i = 0; i < count; ++i) {
@@ -184,6 +198,7 @@ public:
         // No configuration manager here: its wait is kept short.
         settings.worker.configurationManager.connectTimeout = std::chrono::milliseconds(50);
         settings.worker.watchInterfaces = false;
+        if (link) link(settings.link);
         services_ = std::make_unique<DanteServices>(std::move(settings));
         ok_ = services_->start() && services_->worker().isConnected();
         for (const auto& device : devices_) {
@@ -470,11 +485,78 @@ BENCHMARK(BM_ResubscribeAfterAQuickRestartOfTheService)
     ->Iterations(quickBenchmarkRun() ? 1 : 3)
     ->Unit(benchmark::kMillisecond);
 
+// One hold of a worker with the scaled link settings after the release of four devices (see
+// the top): 1 when the service was kept, 0 when it was lost, -1 when the scene was not reached.
+int holdKeepsTheService(int index) {
+    using std::chrono::milliseconds;
+    std::atomic<int> losses{0};  // outlives the worker, whose callback counts into it
+    WorkerStack stack(4, [](ConMonAPI::Settings& link) {
+        link.serviceKeepAlive = milliseconds(600);
+        link.requestTimeout = milliseconds(1000);
+        link.serviceTimeout = milliseconds(2000);
+    });
+    if (!stack.ok()) return -1;
+    DanteWorker& worker = stack.worker();
+    worker.serviceStatusCallback.set([&losses](DanteWorker::ServiceStatus status) {
+        if (status == DanteWorker::ServiceStatus::Lost) ++losses;
+    });
+    ConMonStandIn& service = stack.service();
+    const std::size_t keepalives = service.count(CONMON_IPC_OPCODE_KEEPALIVE);
+    if (!eventually([&] { return service.count(CONMON_IPC_OPCODE_KEEPALIVE) > keepalives; }))
+        return -1;
+    std::this_thread::sleep_for(milliseconds(120 * (index % 5)));
+    const bool late = index % 2 == 1;
+    for (std::size_t i = 0; late && i < 2 * stack.answering(); ++i)
+        service.scriptFault(CONMON_IPC_OPCODE_UNSUBSCRIBE, {ConMonStandIn::Fault::Kind::Late});
+    if (!stack.release() || !eventually([&] { return worker.pause(); })) return -1;
+    const milliseconds held(900 + 75 * (index % 3));
+    if (late) {
+        std::this_thread::sleep_for(held / 2);
+        service.releaseHeld();
+        std::this_thread::sleep_for(held - held / 2);
+    } else {
+        std::this_thread::sleep_for(held);
+    }
+    worker.resume();
+    // A loss shows at the worker's first watch after the hold; one more KEEPALIVE follows it.
+    const std::size_t resumed = service.count(CONMON_IPC_OPCODE_KEEPALIVE);
+    if (!eventually(
+            [&] { return losses > 0 || service.count(CONMON_IPC_OPCODE_KEEPALIVE) > resumed + 1; }))
+        return -1;
+    return losses == 0 ? 1 : 0;
+}
+
+void BM_HoldsAfterABurstAtThePhasesOfTheWatch(benchmark::State& state) {
+    const int holds = quickBenchmarkRun() ? 2 : 20;
+    int kept = 0;
+    int made = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < holds; ++i) {
+            const int result = holdKeepsTheService(i);
+            if (result < 0) {
+                state.SkipWithError("the hold scene was not reached against the stand-in");
+                return;
+            }
+            ++made;
+            kept += result;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["holds"] = made;
+    state.counters["kept_share"] = static_cast<double>(kept) / made;
+}
+BENCHMARK(BM_HoldsAfterABurstAtThePhasesOfTheWatch)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "round trip through the worker <= 3.5x a bare UDP ping-pong", .benchmark = "BM_RequestRoundTripThroughTheWorker/manual_time", .atMost = 3.5},
     {.goal = "worker stop with an unanswered subscription and a hung service <= 1000 ms", .benchmark = "BM_StopWithAnUnansweredSubscriptionAndAHungService/manual_time", .counter = "stop_ms", .atMost = 1000.0},
     {.goal = "release of 24 devices (48 UNSUBSCRIBEs at the service) <= 3x a bare library client", .benchmark = "BM_ReleaseOf24Devices/manual_time", .atMost = 3.0},
+    {.goal = "holds of 1.5-1.75 keep-alive intervals after a burst of releases: the service kept after every one", .benchmark = "BM_HoldsAfterABurstAtThePhasesOfTheWatch/manual_time", .counter = "kept_share", .atLeast = 1.0},
     {.goal = "8 open devices subscribed again after a quick service restart <= 4000 ms (one KEEPALIVE interval, 3 s, and 1 s)", .benchmark = "BM_ResubscribeAfterAQuickRestartOfTheService/manual_time", .counter = "resubscribed_ms", .atMost = 4000.0},
 };
 // clang-format on
