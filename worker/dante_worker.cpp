@@ -172,10 +172,7 @@ void DanteWorker::acknowledgePause() {
             acknowledged = true;
         }
     }
-    if (acknowledged) {
-        if (!heldSince_) heldSince_ = Clock::now();
-        stateChanged_.notify_all();
-    }
+    if (acknowledged) stateChanged_.notify_all();
     api_.g_wakeSemaphore.waitFor(settings_.turnWait);
 }
 
@@ -184,11 +181,8 @@ void DanteWorker::turn() {
         acknowledgePause();
         return;
     }
-    if (heldSince_) {
-        link_.creditHold(Clock::now() - *heldSince_);
-        heldSince_.reset();
-    }
     libraryStep();
+    creditHolds();
     if (pauseRequested_) return;
     if (connected_) {
         if (http_.step) http_.step();
@@ -206,6 +200,15 @@ void DanteWorker::turn() {
     }
     nodeChanged_ = false;
     if (networkChanged_.exchange(false)) browseChanged = true;
+}
+
+void DanteWorker::creditHolds() {
+    if (runtime_ == nullptr) return;
+    const aud_timeval held = aud_event_loop_held(aud_env_get_event_loop(dapi_get_env(root_)));
+    const aud_timeval since = aud_timeval_sub(held, creditedHolds_);
+    creditedHolds_ = held;
+    if (aud_timeval_compare(since, aud_timeval{0, 0}) <= 0) return;
+    link_.creditHold(std::chrono::seconds(since.tv_sec) + std::chrono::microseconds(since.tv_usec));
 }
 
 // ---- Pausing -------------------------------------------------------------------------------

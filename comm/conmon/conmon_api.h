@@ -144,10 +144,10 @@ public:
     void checkReplyTimeout();
     // Ends the quiet window once its deadline has passed.
     void checkQuietWindow();
-    // Moves the reply deadline of the message in flight `held` later: while a pause held the
-    // worker nothing was read, so that time is no silence of the device's, and a reply that came
-    // meanwhile is taken instead of being sent for again (or, with no transmission left, given
-    // up on).
+    // Moves the reply deadline of the message in flight `held` later: while the worker did not
+    // step the library (a pause held it) nothing was read, so that time is no silence of the
+    // device's, and a reply that came meanwhile is taken instead of being sent for again (or, with
+    // no transmission left, given up on).
     void creditHold(std::chrono::steady_clock::duration held);
     // Asks again for a registration (control messages, status monitoring) that the library or
     // the service refused after a ready change, while the client is ready for it.
