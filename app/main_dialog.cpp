@@ -528,6 +528,9 @@ void CHarbrookControllerDlg::OnCancel() {
     // device the first request left behind never keeps the program from ending.
     if (again && services_.devices != nullptr) services_.devices->startThread();
     if (!again) {
+        // The placement is saved now: the disk has the close's wait to take the file.
+        closeRequestedAt_ = std::chrono::steady_clock::now();
+        saveWindowPlacement();
         closeDeadline_ = new QTimer(this);
         closeDeadline_->setSingleShot(true);
         closeDeadline_->setTimerType(Qt::PreciseTimer);
@@ -570,6 +573,15 @@ void CHarbrookControllerDlg::OnDestroy() {
     detachVenueViewMenu();
     page_->detach();
     saveWindowPlacement();
+    // The file is saved when the dialog has gone. In the program's close, saved since the close
+    // request: the wait ends a little past the close's deadline, disk or no disk. A dialog that
+    // ends otherwise (never in the program) waits longer.
+    const auto bound =
+        closeRequested_
+            ? closeRequestedAt_ + std::chrono::milliseconds(kCloseDeadlineMs + kSaveGraceMs)
+            : std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    if (!iniSaver_.waitUntil(bound))
+        debugPrintf("The INI file is still being saved: the save ends with the program\n");
     Dialog::OnDestroy();
 }
 
@@ -592,7 +604,10 @@ void CHarbrookControllerDlg::saveWindowPlacement() {
     ini_.setValue(L"size", L"posY", decimal(rect.top));
     ini_.setValue(L"size", L"posX2", decimal(rect.right));
     ini_.setValue(L"size", L"posY2", decimal(rect.bottom));
-    if (!ini_.save()) debugPrintf("Failed to save the INI file\n");
+    std::string text = ini_.write();
+    if (text == savedIni_) return;  // saved already (at the close request)
+    savedIni_ = std::move(text);
+    iniSaver_.save(ini_);
 }
 
 void CHarbrookControllerDlg::restoreWindowPlacement() {

@@ -15,11 +15,13 @@
 // out, so timer 1 always runs and the window can always close.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/domain_dialogs.h"
+#include "app/ini_saver.h"
 #include "dante/domain/dante_domain_handler.h"
 #include "settings/device_identity.h"
 #include "ui/framework/command_bars.h"
@@ -47,6 +49,10 @@ public:
     // The dialog ends at most this long after the first close request, whatever the network
     // does: what devices answered by then went in order, the rest is dropped.
     static constexpr int kCloseDeadlineMs = 3000;
+    // The INI file is saved from the close request on, off the window thread; the dialog's end
+    // waits for it at most this long past the close's deadline, so a busy disk never holds the
+    // end of the program.
+    static constexpr int kSaveGraceMs = 100;
 
     CHarbrookControllerDlg(AppServices services, IniFile& ini);
     ~CHarbrookControllerDlg() override;
@@ -88,6 +94,8 @@ private:
     void showMode();
     void checkKindFilter(KindFilter filter);
     void onFilterChange();
+    // Writes the placement into the INI store and, when the store changed since the last
+    // save, saves it (IniSaver).
     void saveWindowPlacement();
     void restoreWindowPlacement();
     void showAbout();
@@ -114,7 +122,10 @@ private:
     IniFile& ini_;
     std::wstring versionText_;
     bool closeRequested_ = false;
+    std::chrono::steady_clock::time_point closeRequestedAt_{};
     QTimer* closeDeadline_ = nullptr;  // one shot, precise: started by the first close request
+    IniSaver iniSaver_;
+    std::string savedIni_;  // the text of the store as last handed to the saver
     bool leavingDemo_ = false;
     bool domainSwitchPending_ = false;
     bool ddmControlsShown_ = false;

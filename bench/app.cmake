@@ -24,12 +24,18 @@ target_compile_definitions(app_startup_bench PRIVATE
 add_dependencies(app_startup_bench app_startup_velmora app_startup_bare_dialog
                  app_startup_dapi_new)
 
+# The program the exit benchmark starts and ends as a whole process.
+add_executable(app_exit_velmora ${CMAKE_CURRENT_SOURCE_DIR}/app_exit_velmora.cpp)
+target_link_libraries(app_exit_velmora PRIVATE velmora_app)
+
 velmora_add_benchmark(app_exit_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_exit_bench.cpp
     LIBRARIES velmora_app velmora_peer_conmon velmora_peer_harbrook velmora_bench_ratio
 )
 # The stand-in ConMon service has a member named emit.
-target_compile_definitions(app_exit_bench PRIVATE QT_NO_KEYWORDS)
+target_compile_definitions(app_exit_bench PRIVATE QT_NO_KEYWORDS
+    VELMORA_EXIT_PROBE="$<TARGET_FILE:app_exit_velmora>")
+add_dependencies(app_exit_bench app_exit_velmora)
 
 velmora_add_benchmark(app_window_pause_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_window_pause_bench.cpp

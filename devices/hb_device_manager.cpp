@@ -80,10 +80,16 @@ void HBDeviceManager::startThread() {
         // The walk decides to stop under the same lock, so a pass asked for now is either
         // seen by the running walk or starts a new thread.
         std::lock_guard lock(mutex_);
-        ++pendingPasses_;
+        askPassLocked();
         running = isRunning();
     }
     if (!running) HBBaseThread::startThread();
+}
+
+void HBDeviceManager::askPassLocked() {
+    // The pass under way and one after it: that one walks every entry as it is then, so it
+    // serves every request made before it starts.
+    pendingPasses_ = std::min(pendingPasses_ + 1, 2);
 }
 
 int HBDeviceManager::pendingPasses() const {
@@ -102,13 +108,14 @@ std::unique_ptr<HarbrookDevice> HBDeviceManager::makeDevice(const DeviceIdentity
     return device;
 }
 
+ConMonAPI* HBDeviceManager::currentLink() const {
+    std::lock_guard lock(mutex_);
+    return link_;
+}
+
 OpenOutcome HBDeviceManager::subscribe(const DeviceIdentity& identity) {
     if (identity.isVirtual) return OpenOutcome::Opened;
-    ConMonAPI* link = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        link = link_;
-    }
+    ConMonAPI* link = currentLink();
     if (link == nullptr) return OpenOutcome::ConnectionFailure;
     ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::NoResult;
     const bool subscribed = link->subscribeDevice(identity, &outcome);
@@ -127,12 +134,7 @@ OpenOutcome HBDeviceManager::subscribe(const DeviceIdentity& identity) {
 }
 
 void HBDeviceManager::unsubscribe(const DeviceIdentity& identity) {
-    ConMonAPI* link = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        link = link_;
-    }
-    if (link != nullptr) link->unsubscribeDevice(identity);
+    if (ConMonAPI* link = currentLink()) link->unsubscribeDevice(identity);
 }
 
 std::wstring HBDeviceManager::lastFailureMessage() const {
@@ -510,7 +512,7 @@ void HBDeviceManager::resubscribeOpenDevices() {
             if (!entry.window || entry.identity.isVirtual ||
                 isHttpApiModel(entry.identity.modelNumber))
                 continue;
-            entry.resubscribe = true;
+            ++entry.resubscribesAsked;
             any = true;
         }
     }

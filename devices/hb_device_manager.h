@@ -143,9 +143,12 @@ public:
     void setHttpApiService(DnssdAPI* service);
 
     // --- The thread -----------------------------------------------------------------------
-    // Asks for one more pass over the entries and starts the thread when it is not running.
+    // Asks for a pass over the entries and starts the thread when it is not running. While a
+    // pass is under way, any number of requests ask for one more pass after it.
     void startThread() override;
     State state() const { return state_; }
+    // The passes due: none while the thread is stopped, else the pass under way and at most
+    // one after it.
     int pendingPasses() const;
 
     // --- Entries (see the class comment for the threads) ----------------------------------
@@ -238,8 +241,12 @@ private:
         int failedAttempts = 0;
         // The open made the entry: when no window comes of it, the entry goes again.
         bool openMadeEntry = false;
-        // The service came back: subscribe again although the entry has a window.
-        bool resubscribe = false;
+        // The service came back: subscribe again although the entry has a window. Counted, so
+        // that a request made while the walk subscribes the entry is kept for the next pass:
+        // a subscription serves the requests made before it started.
+        unsigned resubscribesAsked = 0;
+        unsigned resubscribesServed = 0;
+        bool resubscribeDue() const { return resubscribesAsked != resubscribesServed; }
         // The thread asked the page for the window (posted) and the page has not handled it.
         bool windowAsked = false;
         // While an open is under way (its window is still to be made; the thread leaves the
@@ -260,6 +267,10 @@ private:
     void waitReleased();
     void checkSubscription();
     void subscribeStatus();
+    // Both channels made: the device counts as subscribed once its keep-alive channel is
+    // still there (it is not when the service's connection changed between the two).
+    void confirmSubscription();
+    void markSubscribed();
     void openDialog();
     void waitConnected();
     void failAttempt(const char* stateName);
@@ -297,12 +308,15 @@ private:
     // Subscribes both channels for an open; a failure whose request went out is ended.
     OpenOutcome subscribe(const DeviceIdentity& identity);
     void unsubscribe(const DeviceIdentity& identity);
+    ConMonAPI* currentLink() const;
     std::unique_ptr<HarbrookDevice> makeDevice(const DeviceIdentity& identity) const;
     // The message to the page: handled at once on the user-interface thread, posted from any
     // other.
     // False when it was dropped (no page, or it is gone).
     bool tellPage(unsigned message, std::intptr_t lParam, const std::wstring& name);
     void releaseLocked(std::unique_lock<std::mutex>& lock, EntryMap::iterator entry);
+    // One more pass after the one under way (or the first, when none is). Needs mutex_.
+    void askPassLocked();
     // The entry's window is gone or going: forgets it and its failed attempts. Needs mutex_.
     static void forgetWindowLocked(DeviceEntry& entry);
 
@@ -335,4 +349,6 @@ private:
     bool keepAliveSent_ = false;
     // A subscription of this pass never went out: another pass follows after retryTicks.
     bool retryDue_ = false;
+    // The entry's resubscription requests made before its subscription started.
+    unsigned resubscribesAsked_ = 0;
 };

@@ -18,6 +18,13 @@ int localValue(const HarbrookDevice& device, int id) {
     return device.localList->getInt(id);
 }
 
+// Whether the device's keep-alive channel is subscribed on the link's connection now; without a
+// link nothing is.
+ConMonAPI::SubscriptionCheck lookAtKeepAlive(ConMonAPI* link, const DeviceIdentity& identity) {
+    return link != nullptr ? link->checkDeviceSubscription(identity)
+                           : ConMonAPI::SubscriptionCheck::NotSubscribed;
+}
+
 }  // namespace
 
 void HBDeviceManager::run() {
@@ -121,22 +128,7 @@ void HBDeviceManager::step() {
             break;
         case MS_SubscribeStatusWait:
             if (subscribeSucceeded_) {
-                std::shared_ptr<HarbrookDevice> device;
-                WindowHandle resumed;
-                {
-                    std::lock_guard lock(mutex_);
-                    if (DeviceEntry* entry = cursorEntryLocked()) {
-                        entry->failedAttempts = 0;
-                        if (std::exchange(entry->resubscribe, false)) resumed = entry->window;
-                        device = entry->device;
-                    }
-                }
-                if (device) setDeviceStatus(*device, kSubscribed);
-                // A window whose device is subscribed again reads it afresh and links again.
-                if (resumed)
-                    HBBaseDlg::post(resumed, [](HBBaseDlg& window) { window.refreshDevice(); });
-                state_ = MS_OpenDialog;
-                openDialog();
+                confirmSubscription();
             } else {
                 failAttempt("MS_SubscribeStatusWait");
             }
@@ -174,13 +166,13 @@ void HBDeviceManager::checkDevice() {
         state_ = MS_NextDevice;
     } else if (device == nullptr || device->referenceCount <= 0) {
         state_ = MS_ReleaseDevice;
-    } else if ((!entry->resubscribe &&
+    } else if ((!entry->resubscribeDue() &&
                 (localValue(*device, kLocalSubscription) == kSubscribed || entry->window)) ||
                localValue(*device, kLocalPresence) != 1 || entry->identity.isVirtual) {
         state_ = MS_NextDevice;
     } else if (isReleasingLocked(*cursor_)) {
         // The name's last entry is still being unsubscribed: this one is subscribed after it.
-        ++pendingPasses_;
+        askPassLocked();
         state_ = MS_NextDevice;
     } else {
         state_ = MS_CheckSubscription;
@@ -229,7 +221,7 @@ void HBDeviceManager::waitReleased() {
             }
             if (isWindow(entry->window)) {
                 if (countdown_ > 0) return;
-                ++pendingPasses_;  // the window is asked again in the next pass
+                askPassLocked();  // the window is asked again in the next pass
                 debugPrintf("Failed, MS_WaitReleased: %s\n", toAnsi(*cursor_).c_str());
                 state_ = MS_NextDevice;
                 return;
@@ -249,11 +241,7 @@ bool HBDeviceManager::subscribeEntry(std::uint16_t channelType, const DeviceIden
         subscribeSucceeded_ = true;
         return true;
     }
-    ConMonAPI* link = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        link = link_;
-    }
+    ConMonAPI* link = currentLink();
     ConMonAPI::SubscribeOutcome outcome = ConMonAPI::SubscribeOutcome::NotStarted;
     if (link != nullptr) outcome = link->subscribeDeviceChannel(identity, channelType);
     {
@@ -304,15 +292,15 @@ void HBDeviceManager::checkSubscription() {
         state_ = MS_NextDevice;
         return;
     }
-    ConMonAPI* link = nullptr;
     {
+        // The requests to subscribe again that this subscription serves; one made from now on
+        // is served by the next.
         std::lock_guard lock(mutex_);
-        link = link_;
+        if (const DeviceEntry* entry = cursorEntryLocked())
+            resubscribesAsked_ = entry->resubscribesAsked;
     }
     keepAliveSent_ = false;
-    const ConMonAPI::SubscriptionCheck look = link != nullptr
-                                                  ? link->checkDeviceSubscription(identity)
-                                                  : ConMonAPI::SubscriptionCheck::NotSubscribed;
+    const ConMonAPI::SubscriptionCheck look = lookAtKeepAlive(currentLink(), identity);
     if (look == ConMonAPI::SubscriptionCheck::Subscribed) {
         state_ = MS_SubscribeStatus;
         return;
@@ -339,6 +327,56 @@ void HBDeviceManager::subscribeStatus() {
                                                                            : MS_NextDevice;
 }
 
+void HBDeviceManager::confirmSubscription() {
+    DeviceIdentity identity;
+    const std::shared_ptr<HarbrookDevice> device = cursorDevice(identity);
+    if (!device) {
+        state_ = MS_NextDevice;
+        return;
+    }
+    // Each channel is made on the connection current when it is asked for: the service may
+    // have restarted between them, and the keep-alive channel gone with the old connection.
+    switch (lookAtKeepAlive(currentLink(), identity)) {
+        case ConMonAPI::SubscriptionCheck::Subscribed:
+            markSubscribed();
+            break;
+        case ConMonAPI::SubscriptionCheck::NotSubscribed:
+            debugPrintf("Keep-alive of %s went with its connection: subscribing again\n",
+                        toAnsi(identity.deviceName).c_str());
+            keepAliveSent_ = false;  // it went with its connection
+            state_ = MS_CheckSubscription;
+            break;
+        case ConMonAPI::SubscriptionCheck::Unknown:
+            // The worker never came to the look: a later pass looks again, and makes what is
+            // missing then. Nothing is ended meanwhile.
+            keepAliveSent_ = false;
+            notSent(identity, *device);
+            state_ = MS_NextDevice;
+            break;
+    }
+}
+
+void HBDeviceManager::markSubscribed() {
+    std::shared_ptr<HarbrookDevice> device;
+    WindowHandle resumed;
+    {
+        std::lock_guard lock(mutex_);
+        if (DeviceEntry* entry = cursorEntryLocked()) {
+            entry->failedAttempts = 0;
+            if (entry->resubscribesServed != resubscribesAsked_) {
+                entry->resubscribesServed = resubscribesAsked_;
+                resumed = entry->window;
+            }
+            device = entry->device;
+        }
+    }
+    if (device) setDeviceStatus(*device, kSubscribed);
+    // A window whose device is subscribed again reads it afresh and links again.
+    if (resumed) HBBaseDlg::post(resumed, [](HBBaseDlg& window) { window.refreshDevice(); });
+    state_ = MS_OpenDialog;
+    openDialog();
+}
+
 void HBDeviceManager::failAttempt(const char* stateName) {
     std::wstring name;
     DeviceIdentity identity;
@@ -359,7 +397,7 @@ void HBDeviceManager::failAttempt(const char* stateName) {
         device = entry->device;
         if (entry->failedAttempts < settings_.maxFailedAttempts) {
             ++entry->failedAttempts;
-            ++pendingPasses_;  // the device is tried again on the next pass
+            askPassLocked();  // the device is tried again on the next pass
         } else {
             reconfirm = true;
             entry->failedAttempts = 0;

@@ -13,9 +13,11 @@
 #include "comm/httpapi/dnssd_api.h"
 #include "devices/hb_device_manager.h"
 #include "models/catalog.h"
+#include "models/model_factory.h"
 #include "peers/httpapi/http_api_stack.h"
 #include "res/dialogs/example_dialogs.h"
 #include "settings/ansi_text.h"
+#include "settings/current_device.h"
 #include "settings/hb_msg_id.h"
 #include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/helperdialogs/worker_stack.h"
@@ -88,6 +90,10 @@ constexpr wchar_t kVenueModel[] = L"616";
 
 class DeviceManagerTest : public ::testing::Test {
 protected:
+    DeviceManagerTest() : DeviceManagerTest(WorkerStack::quickSettings(), quick()) {}
+    DeviceManagerTest(ConMonAPI::Settings link, HBDeviceManager::Settings walk)
+        : stack(std::move(link)), manager(std::move(walk)) {}
+
     void SetUp() override {
         ASSERT_TRUE(isVenueViewModel(kVenueModel));
         ASSERT_TRUE(stack.started());
@@ -179,7 +185,7 @@ protected:
 
     const bool templates_ = (registerExampleDialogs(), true);
     WorkerStack stack;
-    HBDeviceManager manager{quick()};
+    HBDeviceManager manager;
     TestPage& page = *new TestPage(manager);  // deletes itself once destroyed
     bool pageGone = false;
     std::vector<int> templateIds;
@@ -345,6 +351,19 @@ TEST_F(DeviceManagerTest, TheThreadSubscribesPresentDevicesInUseAndAsksThePageFo
     EXPECT_TRUE(manager.findDialog(L"desk-616"));
     EXPECT_EQ(manager.state(), HBDeviceManager::MS_Stopped);
     EXPECT_EQ(manager.pendingPasses(), 0);
+}
+
+// Every open, release and presence change asks for a pass: a burst of them while the thread
+// walks asks for one more pass, not one each (the program's close waits for the thread).
+TEST_F(DeviceManagerTest, AnyNumberOfPassesAskedDuringAPassMakeOneMore) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
+    ASSERT_NE(manager.acquireDevice(desk.identity(), present(desk)), nullptr);
+    manager.startThread();
+    // The pass waits for this thread to make the device's window: it is still under way.
+    for (int request = 0; request < 1000; ++request)
+        manager.startThread();
+    EXPECT_EQ(manager.pendingPasses(), 2);
+    EXPECT_TRUE(walkUntil([&] { return manager.isStartable(); }));
 }
 
 // The window joins the thread (at exit, and before it starts a new one): the walk must never
@@ -762,6 +781,121 @@ TEST_F(DeviceManagerTest, ConcurrentUsersAndTheThreadKeepTheCountsRight) {
         EXPECT_TRUE(
             stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, toAnsi(identity.deviceName)));
     }
+}
+
+// A link that waits long for the service's results (the tests hold some back), and a device
+// maker that stops the walk's thread, when it makes the device named in `gate`, until the test
+// opens the gate.
+struct MakerGate {
+    std::wstring name;
+    std::atomic<bool> reached{false};
+    std::atomic<bool> open{false};
+};
+
+class PatientLinkTest : public DeviceManagerTest {
+protected:
+    PatientLinkTest() : PatientLinkTest(std::make_shared<MakerGate>()) {}
+    explicit PatientLinkTest(const std::shared_ptr<MakerGate>& gate)
+        : DeviceManagerTest(patientLink(), gatedMaker(gate)), gate_(gate) {}
+
+    void TearDown() override {
+        gate_->open = true;
+        stack.service.releaseHeld();
+        // After a reconnect this thread drives the link's library calls: the worker keeps off.
+        if (reconnected_) {
+            EXPECT_TRUE(stack.hold());
+        }
+        DeviceManagerTest::TearDown();
+    }
+
+    static ConMonAPI::Settings patientLink() {
+        ConMonAPI::Settings settings = WorkerStack::quickSettings();
+        settings.subscribeTimeout = 30s;
+        return settings;
+    }
+    static HBDeviceManager::Settings gatedMaker(std::shared_ptr<MakerGate> gate) {
+        HBDeviceManager::Settings settings = quick();
+        settings.makeDevice = [gate](const DeviceIdentity& identity) {
+            if (identity.deviceName == gate->name) {
+                gate->reached = true;
+                waitFor([&] { return gate->open.load(); }, 30s);
+            }
+            std::unique_ptr<HarbrookDevice> device = createDeviceModel(identity);
+            g_currentDevice = nullptr;  // as the manager's own maker leaves it
+            return device;
+        };
+        return settings;
+    }
+
+    // The service restarts (forgetting its client and every subscription) and the link
+    // connects to it again, while the worker is held. The link's library calls are this
+    // thread's from now on.
+    bool reconnect() {
+        if (!stack.hold()) return false;
+        reconnected_ = true;
+        stack.service.shutDown();
+        const bool back = stack.service.restart() && stack.link->Start(stack.root) == AUD_SUCCESS;
+        stack.held = false;
+        return back;
+    }
+
+    std::shared_ptr<MakerGate> gate_;
+    bool reconnected_ = false;
+};
+
+// The service restarts after the walk made the device's keep-alive subscription and before it
+// makes the status one (the walk's thread is held meanwhile by an open it serves between
+// them): the new connection holds neither, so the device is subscribed to both on it before
+// it counts as subscribed.
+TEST_F(PatientLinkTest, AReconnectBetweenTheWalksTwoChannelsLeavesBothOnTheNewConnection) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-616", kVenueModel);
+    SimulatedDevice& other = stack.addDevice(L"other-614", L"614");
+    HarbrookDevice* device = manager.acquireDevice(desk.identity(), present(desk));
+    ASSERT_NE(device, nullptr);
+    gate_->name = L"other-614";
+    // The keep-alive channel's result is held back until the open below is asked for.
+    stack.service.scriptFault(CONMON_IPC_OPCODE_RX_STATUS, {ConMonStandIn::Fault::Kind::Late});
+    manager.startThread();
+    ASSERT_TRUE(walkUntil(
+        [&] { return stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-616"); }));
+    ASSERT_EQ(manager.openDevice(other.identity()), OpenOutcome::Pending);
+    stack.service.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return gate_->reached.load(); }, 30s));
+    ASSERT_FALSE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-616"));
+
+    ASSERT_TRUE(reconnect());
+    gate_->open = true;
+    ASSERT_TRUE(walkUntil([&] {
+        return manager.isStartable() &&
+               device->localList->getInt(kLocalSubscription) == kSubscribed;
+    })) << device->localList->getInt(kLocalSubscription);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-616"));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-616"));
+}
+
+// The service comes back again while the walk subscribes an open window's device after its
+// first return: the second request is not lost with the first one's success; the next pass
+// subscribes the device again and its window reads it afresh once more.
+TEST_F(PatientLinkTest, AResubscriptionAskedDuringAPassIsMadeInTheNext) {
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    ASSERT_TRUE(open(desk.identity()));
+    const TestWindow* window = windowOf(manager.findDialog(L"desk-614"));
+    ASSERT_NE(window, nullptr);
+    // The service's new client holds no subscriptions.
+    stack.link->unsubscribeDevice(desk.identity());
+    ASSERT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    ASSERT_TRUE(unsubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+
+    stack.service.scriptFault(CONMON_IPC_OPCODE_RX_STATUS, {ConMonStandIn::Fault::Kind::Late});
+    manager.resubscribeOpenDevices();
+    ASSERT_TRUE(walkUntil(
+        [&] { return stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"); }));
+    manager.resubscribeOpenDevices();  // asked while the walk waits for the keep-alive channel
+    stack.service.releaseHeld();
+    EXPECT_TRUE(walkUntil([&] { return window->refreshes == 2 && manager.isStartable(); }))
+        << window->refreshes;
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
 }
 
 // ---- HTTP-API devices: discovery on its thread, the DnssdAPI service and the manager ------

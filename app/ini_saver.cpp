@@ -1,0 +1,47 @@
+#include "app/ini_saver.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "files/ini_file.h"
+#include "settings/trace.h"
+
+struct IniSaver::Shared {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::optional<IniFile> next;  // the latest copy asked for and not yet being written
+    bool saving = false;          // a thread of a save runs
+};
+
+IniSaver::IniSaver() : shared_(std::make_shared<Shared>()) {}
+
+// A save still under way goes on with its own share of the state, or ends with the process.
+IniSaver::~IniSaver() = default;
+
+void IniSaver::save(const IniFile& ini) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->next = ini;
+    if (std::exchange(shared_->saving, true)) return;  // the running thread takes it next
+    std::thread([shared = shared_] { run(shared); }).detach();
+}
+
+void IniSaver::run(const std::shared_ptr<Shared>& shared) {
+    std::unique_lock lock(shared->mutex);
+    while (shared->next) {
+        const IniFile copy = std::move(*shared->next);
+        shared->next.reset();
+        lock.unlock();
+        if (!copy.save()) debugPrintf("Failed to save the INI file\n");
+        lock.lock();
+    }
+    shared->saving = false;
+    shared->idle.notify_all();
+}
+
+bool IniSaver::waitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->idle.wait_until(lock, deadline, [this] { return !shared_->saving; });
+}
