@@ -73,8 +73,11 @@ public:
     // longest (a name dropped is looked up again when it is announced anew).
     static constexpr std::size_t kMaxWaitingNames = 1024;
     // Names remembered as seen, the one seen longest ago forgotten first: a name seen again
-    // waits among the names announced again, not among the new ones.
-    static constexpr std::size_t kRememberedNames = 32768;
+    // waits among the names announced again, not among the new ones. As many as the querier's
+    // cache holds records (platform/dnssd, MdnsQuerierSettings::cacheCeiling): every name a
+    // browse can list at once is remembered, so made-up names sent again and again never come
+    // back as new, however many of them the cache holds.
+    static constexpr std::size_t kRememberedNames = 65536;
     // Trace lines about single names (found, queried, given up); a flood of made-up names is
     // told beyond it by a count a second. A device added to the list or gone offline is always
     // traced.

@@ -712,31 +712,29 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
 // once among them while every lookup is held: it is looked up when the first of them ends,
 // while the repeats go on (before, each repeat went ahead of it and pushed it off the list's end).
 TEST(HttpApiRepeatedNames, NamesAnnouncedAgainDoNotKeepADeviceAnnouncedOnceFromItsLookup) {
-    DanteDnssd::Settings settings;
-    settings.operationTimeout = 3s;  // outlasts the first repeat
-    HttpApiStack stack(settings, DnssdAPI::Settings{});
-    ASSERT_TRUE(stack.started());
-    HttpApiDevice device;
-    ASSERT_TRUE(device.ok());
-    device.setValue(kInterfacesKey, "[]");
-    constexpr std::size_t kNames = DanteDnssd::kMaxWaitingNames + 500;
-    stack.responder->flood(kHttpServiceType, 0, kNames, 4500);
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.isBusy(); }));
-    // Announced once: its records are not sent again in answer to the browse's queries.
-    MdnsResponder::Service once = HttpApiStack::advert(kInstance, kHost);
-    once.answersQueries = false;
-    device.advertise(*stack.responder, once);
-    auto repeat = std::chrono::steady_clock::now() + 1500ms;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            if (std::chrono::steady_clock::now() >= repeat) {
-                stack.responder->flood(kHttpServiceType, 0, kNames, 4500);
-                repeat += 1500ms;
-            }
-            return stack.discovery.findDevice(kHost).has_value();
-        },
-        20s));
-    EXPECT_TRUE(stack.discovery.isBusy());  // the made-up names still wait
+    // Made-up names sent again every 1.5 s before and after a device announced once: more than
+    // wait at once, and three quarters of what the querier's cache holds. Every lookup holds its
+    // place for the time-out, so the names are sent again before the device's turn.
+    const struct {
+        std::size_t names;
+        std::chrono::milliseconds operationTimeout;
+    } cases[] = {
+        {DanteDnssd::kMaxWaitingNames + 500, 3s},
+        {MdnsQuerierSettings{}.cacheCeiling * 3 / 4, 4s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
+        DanteDnssd::Settings settings;
+        settings.operationTimeout = c.operationTimeout;
+        HttpApiStack stack(settings, DnssdAPI::Settings{});
+        ASSERT_TRUE(stack.started());
+        HttpApiDevice device;
+        ASSERT_TRUE(device.ok());
+        device.setValue(kInterfacesKey, "[]");
+        EXPECT_TRUE(listedAmongRepeatedNames(stack, device, HttpApiStack::advert(kInstance, kHost),
+                                             c.names, 30s));
+        EXPECT_TRUE(stack.discovery.isBusy());  // the made-up names still wait
+    }
 }
 
 // ---- Steps without a network ------------------------------------------------------------------
