@@ -737,6 +737,26 @@ TEST(HttpApiRepeatedNames, NamesAnnouncedAgainDoNotKeepADeviceAnnouncedOnceFromI
     }
 }
 
+TEST(HttpApiRetries, ANameWhoseLookupGotNoAnswerIsTriedAgain) {
+    StderrCapture trace;
+    DanteDnssd::Settings settings;
+    settings.operationTimeout = 2500ms;  // the querier asks at 0 and 1 s in each try
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    // Announced once by its PTR record alone, and its TXT query is not answered...
+    stack.responder->flood(kHttpServiceType, 0, 1, 4500);
+    ASSERT_TRUE(
+        waitFor([&] { return trace.text().find("No answer for 'flood-0'") != std::string::npos; }));
+    // ... until after the lookup ended: as when the answer was lost on the way.
+    MdnsResponder::Service service = HttpApiStack::advert("flood-0", kHost);
+    service.port = device.port();
+    stack.responder->add(service, false);
+    EXPECT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }));
+}
+
 // ---- Steps without a network ------------------------------------------------------------------
 
 TEST(HttpApiDiscovery, ProbesGoToTheResolvedPortFirstThenPort80PerAddress) {
