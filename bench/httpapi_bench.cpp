@@ -312,7 +312,7 @@ double secondsUntilListedAmongRepeats(std::size_t names) {
     device.setValue(kInterfacesKey, "[]");
     const auto listed =
         listedAmongRepeatedNames(stack, device, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"),
-                                 names, std::chrono::seconds(60));
+                                 names, names, std::chrono::seconds(60));
     return listed ? listed->count() : -1;
 }
 

@@ -148,12 +148,12 @@ inline bool sendMadeUpNames(HttpApiStack& stack, std::size_t count) {
 }
 
 // Sends `names` made-up names, advertises the device once (its records are not sent again in
-// answer to the browse's queries) and sends the names again every 1.5 s until the device's host
-// is listed or `bound` passes. The time from the advert until it was listed; none when it was
-// not, or when the querier did not take the names.
+// answer to the browse's queries) and sends the first `repeated` names again every 1.5 s until
+// the device's host is listed or `bound` passes. The time from the advert until it was listed;
+// none when it was not, or when the querier did not take the names.
 inline std::optional<std::chrono::duration<double>> listedAmongRepeatedNames(
     HttpApiStack& stack, HttpApiDevice& device, MdnsResponder::Service advert, std::size_t names,
-    std::chrono::milliseconds bound) {
+    std::size_t repeated, std::chrono::milliseconds bound) {
     constexpr std::chrono::milliseconds kRepeat(1500);
     if (names != 0 &&
         (!sendMadeUpNames(stack, names) || !waitFor([&] { return stack.discovery.isBusy(); })))
@@ -163,8 +163,8 @@ inline std::optional<std::chrono::duration<double>> listedAmongRepeatedNames(
     const auto advertised = std::chrono::steady_clock::now();
     auto repeat = advertised + kRepeat;
     const auto listed = [&] {
-        if (names != 0 && std::chrono::steady_clock::now() >= repeat) {
-            sendMadeUpNames(stack, names);
+        if (repeated != 0 && std::chrono::steady_clock::now() >= repeat) {
+            sendMadeUpNames(stack, repeated);
             repeat += kRepeat;
         }
         return stack.discovery.findDevice(advert.host).has_value();

@@ -712,15 +712,17 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
 // once among them while every lookup is held: it is looked up when the first of them ends,
 // while the repeats go on (before, each repeat went ahead of it and pushed it off the list's end).
 TEST(HttpApiRepeatedNames, NamesAnnouncedAgainDoNotKeepADeviceAnnouncedOnceFromItsLookup) {
-    // Made-up names sent again every 1.5 s before and after a device announced once: more than
-    // wait at once, and three quarters of what the querier's cache holds. Every lookup holds its
-    // place for the time-out, so the names are sent again before the device's turn.
+    // Made-up names sent before a device announced once, and sent again every 1.5 s: more than
+    // wait at once; and three quarters of what the querier's cache holds, of which the first
+    // 4,096 are sent again (those a memory of fewer names than were sent has forgotten). Every
+    // lookup holds its place for the time-out, so names are sent again before the device's turn.
     const struct {
         std::size_t names;
+        std::size_t repeated;
         std::chrono::milliseconds operationTimeout;
     } cases[] = {
-        {DanteDnssd::kMaxWaitingNames + 500, 3s},
-        {MdnsQuerierSettings{}.cacheCeiling * 3 / 4, 4s},
+        {DanteDnssd::kMaxWaitingNames + 500, DanteDnssd::kMaxWaitingNames + 500, 3s},
+        {MdnsQuerierSettings{}.cacheCeiling * 3 / 4, 4096, 3s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names);
@@ -732,7 +734,7 @@ TEST(HttpApiRepeatedNames, NamesAnnouncedAgainDoNotKeepADeviceAnnouncedOnceFromI
         ASSERT_TRUE(device.ok());
         device.setValue(kInterfacesKey, "[]");
         EXPECT_TRUE(listedAmongRepeatedNames(stack, device, HttpApiStack::advert(kInstance, kHost),
-                                             c.names, 30s));
+                                             c.names, c.repeated, 30s));
         EXPECT_TRUE(stack.discovery.isBusy());  // the made-up names still wait
     }
 }
