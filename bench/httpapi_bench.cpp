@@ -22,14 +22,17 @@
 // against the floor of the same run, the same device announced alone.
 //
 // How soon a device announced once is listed while made-up names nobody answers (4,096: more
-// than the lookups and the waiting list hold) are sent again every 1.5 s, each repeat reported
-// again by the querier, with the program's own time-outs: "listed_ms" from the advert until the
-// device is listed (goal: at most 15 s; it waits for the first lookup to end, 5 s; before, the
-// repeats went ahead of it and it was not listed within 60 s), against the device alone.
+// than the lookups and the waiting list hold; 50,000: more than half the querier's cache) are
+// sent again every 1.5 s, each repeat reported again by the querier, with the program's own
+// time-outs: "listed_ms" from the advert until the device is listed (goal: at most 15 s; it
+// waits for the first lookup to end, 5 s; before, the repeats went ahead of it and it was not
+// listed within 60 s), against the device alone; "peak_rss_mib" the process's peak resident
+// memory (run the benchmark alone for the figure of the flood).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -301,38 +304,28 @@ BENCHMARK(BM_DeviceListedAfterSilentHosts)
 // 1.5 s, the first time before the advert; below 0 when it was not listed in time. A quick run
 // cuts the DNS-SD time-out to a quarter.
 double secondsUntilListedAmongRepeats(std::size_t names) {
-    using namespace std::chrono_literals;
     DanteDnssd::Settings settings;
-    if (quickBenchmarkRun()) settings.operationTimeout = 1250ms;
+    if (quickBenchmarkRun()) settings.operationTimeout = std::chrono::milliseconds(1250);
     HttpApiStack stack(settings, DnssdAPI::Settings{});
     if (!stack.started()) return -1;
-    const auto flood = [&] { stack.responder->flood(kHttpServiceType, 0, names, 4500); };
-    if (names != 0) {
-        flood();
-        if (!waitFor([&] { return stack.discovery.isBusy(); })) return -1;
-    }
     HttpApiDevice device;
     device.setValue(kInterfacesKey, "[]");
-    MdnsResponder::Service once = HttpApiStack::advert("HB 8613A Stage", "hb8613a-1");
-    once.answersQueries = false;
-    device.advertise(*stack.responder, once);
-    const auto advertised = std::chrono::steady_clock::now();
-    auto repeat = advertised + 1500ms;
-    const auto listed = [&] {
-        if (names != 0 && std::chrono::steady_clock::now() >= repeat) {
-            flood();
-            repeat += 1500ms;
-        }
-        return stack.discovery.findDevice("hb8613a-1").has_value();
-    };
-    if (!waitFor(listed, 60s)) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - advertised).count();
+    const auto listed =
+        listedAmongRepeatedNames(stack, device, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"),
+                                 names, names, std::chrono::seconds(60));
+    return listed ? listed->count() : -1;
 }
 
 void BM_DeviceListedThroughRepeatedNames(benchmark::State& state) {
-    measureListingAgainstFloor(state, secondsUntilListedAmongRepeats, 4096);
+    measureListingAgainstFloor(state, secondsUntilListedAmongRepeats,
+                               static_cast<std::size_t>(state.range(0)));
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    state.counters["peak_rss_mib"] = static_cast<double>(used.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_DeviceListedThroughRepeatedNames)
+    ->Arg(4096)
+    ->Arg(50000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -343,8 +336,11 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API service stop during a slow device's poll <= 1000 ms", .benchmark = "BM_StopDuringASlowPoll/manual_time", .counter = "stop_ms", .atMost = 1000.0},
     {.goal = "HTTP-API device announced after 16 silent hosts: listed <= 15,000 ms", .benchmark = "BM_DeviceListedAfterSilentHosts/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device announced after 16 silent hosts against the device alone", .benchmark = "BM_DeviceListedAfterSilentHosts/manual_time"},
-    {.goal = "HTTP-API device announced once among 4,096 repeated names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughRepeatedNames/manual_time", .counter = "listed_ms", .atMost = 15000.0},
-    {.goal = "HTTP-API device announced once among 4,096 repeated names against the device alone", .benchmark = "BM_DeviceListedThroughRepeatedNames/manual_time"},
+    {.goal = "HTTP-API device announced once among 4,096 repeated names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughRepeatedNames/4096/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device announced once among 4,096 repeated names against the device alone", .benchmark = "BM_DeviceListedThroughRepeatedNames/4096/manual_time"},
+    {.goal = "HTTP-API device announced once among 50,000 repeated names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughRepeatedNames/50000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device announced once among 50,000 repeated names against the device alone", .benchmark = "BM_DeviceListedThroughRepeatedNames/50000/manual_time"},
+    {.goal = "HTTP-API device announced once among 50,000 repeated names: peak memory", .benchmark = "BM_DeviceListedThroughRepeatedNames/50000/manual_time", .counter = "peak_rss_mib"},
 };
 // clang-format on
 

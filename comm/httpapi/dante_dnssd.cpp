@@ -40,7 +40,8 @@ bool readable(DNSServiceRef ref) {
 struct DanteDnssd::Lookup {
     enum class Stage { Txt, Resolve, Addresses, Probe, Done };
 
-    Lookup(DanteDnssd& owner, std::string serviceName) : owner(owner) {
+    Lookup(DanteDnssd& owner, std::string serviceName, unsigned tries)
+        : owner(owner), tries(tries) {
         building.serviceName = std::move(serviceName);
     }
     ~Lookup() { close(); }
@@ -67,6 +68,8 @@ struct DanteDnssd::Lookup {
     bool finished() const { return operation == nullptr && !probing && next == Stage::Done; }
 
     DanteDnssd& owner;
+    unsigned tries;           // this one included
+    bool unanswered = false;  // an operation got no answer within its time-out
     DanteDnssdDevice building;
     Stage stage = Stage::Txt;  // of the open operation
     Stage next = Stage::Txt;   // what follows once no operation is open
@@ -125,36 +128,44 @@ void DanteDnssd::step() {
         Lookup& lookup = **it;
         if (readable(lookup.operation)) DNSServiceProcessResult(lookup.operation);
         if (lookup.operation != nullptr && now >= lookup.deadline) {
-            // No answer: the names behind this one must not wait for it.
-            if (nameTrace_.allow(now))
-                debugPrintf("DanteDnssd: No answer for '%s' - giving up\n",
-                            lookup.building.serviceName.c_str());
+            // No answer: the names behind this one must not wait for it. Without anything to
+            // go on, the name waits for another try (its answer may have been lost), up to
+            // kTriesPerName in all.
             lookup.close();
             lookup.next = lookup.stage == Lookup::Stage::Addresses && !lookup.addresses.empty()
                               ? Lookup::Stage::Probe
                               : Lookup::Stage::Done;
+            lookup.unanswered = lookup.next == Lookup::Stage::Done && lookup.tries < kTriesPerName;
+            if (nameTrace_.allow(now))
+                debugPrintf("DanteDnssd: No answer for '%s' - %s\n",
+                            lookup.building.serviceName.c_str(),
+                            lookup.unanswered ? "to be tried again" : "giving up");
         }
         if (lookup.probing) lookup.probeTransport->poll(0);
         if (lookup.operation == nullptr && !lookup.probing) advance(lookup);
-        it = lookup.finished() ? lookups_.erase(it) : std::next(it);
-    }
-    // Free lookups go in turn to the newest name never seen before and to the name announced
-    // again that waited longest: a device announced once is at most two lookups from its own,
-    // however many names are announced again meanwhile.
-    while (lookups_.size() < kConcurrentLookups && waitingCount() != 0) {
-        bool again = newNames_.empty();
-        if (!newNames_.empty() && !namesAgain_.empty()) {
-            again = namesAgainsTurn_;
-            namesAgainsTurn_ = !namesAgainsTurn_;
+        if (!lookup.finished()) {
+            ++it;
+            continue;
         }
-        startLookup(takeWaiting(again ? namesAgain_ : newNames_));
+        if (lookup.unanswered) queueRetry(std::move(lookup.building.serviceName), lookup.tries);
+        it = lookups_.erase(it);
+    }
+    // Free lookups go in turn to the newest name never seen before, to the name announced
+    // again that waited longest and to the name given up longest ago: a device announced once
+    // is at most three lookups from its own, and from its next try, however many names are
+    // announced again meanwhile.
+    while (lookups_.size() < kConcurrentLookups) {
+        NameList* const list = nextTurn();
+        if (list == nullptr) break;
+        auto [name, tries] = takeWaiting(*list);
+        startLookup(std::move(name), tries + 1);
     }
     busy_ = !lookups_.empty() || waitingCount() != 0;
     nameTrace_.tellCountWhenDue(now);
 }
 
-void DanteDnssd::startLookup(std::string serviceName) {
-    auto lookup = std::make_unique<Lookup>(*this, std::move(serviceName));
+void DanteDnssd::startLookup(std::string serviceName, unsigned tries) {
+    auto lookup = std::make_unique<Lookup>(*this, std::move(serviceName), tries);
     advance(*lookup);
     if (!lookup->finished()) lookups_.push_back(std::move(lookup));
 }
@@ -222,8 +233,9 @@ void DanteDnssd::exit() {
     lookups_.clear();
     newNames_.clear();
     namesAgain_.clear();
+    retries_.clear();
     waitingIndex_.clear();
-    namesAgainsTurn_ = false;
+    turn_ = 0;
     seen_.clear();
     seenOrder_.clear();
     droppedNames_ = 0;
@@ -244,19 +256,40 @@ void DanteDnssd::queueName(const char* name) {
     const bool underWay = std::any_of(lookups_.begin(), lookups_.end(), [&](const auto& lookup) {
         return lookup->building.serviceName == name;
     });
-    // Announced again while it waits, it keeps its place: a device announces itself more than
-    // once, a second or more apart, and moving would either lose it its place among the new
-    // names or let a name repeated without end overtake them.
-    if (underWay || waitingIndex_.contains(name)) return;
-    if (waitingCount() == kMaxWaitingNames) {
+    if (underWay) return;
+    if (const auto waiting = waitingIndex_.find(name); waiting != waitingIndex_.end()) {
+        // Announced again while it waits, it keeps its place: a device announces itself more
+        // than once, a second or more apart, and moving would either lose it its place among
+        // the new names or let a name repeated without end overtake them. Only a name waiting
+        // for another try goes among the names announced again: its announcement gives it its
+        // turns there, and the names sent again and again must not fill the tries' list.
+        if (waiting->second.list != &retries_) return;
+        unqueue(waiting);
+    } else if (waitingCount() == kMaxWaitingNames) {
         ++droppedNames_;
         // No name announced again pushes out one never seen before.
         if (seenBefore) return;
-        unqueue(waitingIndex_.find(namesAgain_.empty() ? newNames_.back() : namesAgain_.back()));
+        makeRoom();
     }
     NameList& list = seenBefore ? namesAgain_ : newNames_;
     const auto at = list.emplace(seenBefore ? list.end() : list.begin(), name);
     waitingIndex_.emplace(*at, WaitingPlace{&list, at});
+}
+
+void DanteDnssd::queueRetry(std::string name, unsigned tries) {
+    if (waitingCount() == kMaxWaitingNames) {
+        ++droppedNames_;
+        makeRoom();
+    }
+    const auto at = retries_.insert(retries_.end(), std::move(name));
+    waitingIndex_.emplace(*at, WaitingPlace{&retries_, at, tries});
+}
+
+void DanteDnssd::makeRoom() {
+    const std::string& dropped = !namesAgain_.empty() ? namesAgain_.back()
+                                 : !newNames_.empty() ? newNames_.back()
+                                                      : retries_.back();
+    unqueue(waitingIndex_.find(dropped));
 }
 
 void DanteDnssd::unqueue(WaitingIndex::iterator waiting) {
@@ -264,11 +297,22 @@ void DanteDnssd::unqueue(WaitingIndex::iterator waiting) {
     waitingIndex_.erase(waiting);
 }
 
-std::string DanteDnssd::takeWaiting(NameList& list) {
-    std::string name = std::move(list.front());
+DanteDnssd::NameList* DanteDnssd::nextTurn() {
+    NameList* const turns[] = {&newNames_, &namesAgain_, &retries_};
+    for (std::size_t looked = 0; looked < std::size(turns); ++looked) {
+        NameList* const list = turns[turn_];
+        turn_ = (turn_ + 1) % std::size(turns);
+        if (!list->empty()) return list;
+    }
+    return nullptr;
+}
+
+std::pair<std::string, unsigned> DanteDnssd::takeWaiting(NameList& list) {
+    const auto waiting = waitingIndex_.find(list.front());
+    std::pair<std::string, unsigned> taken{std::move(list.front()), waiting->second.tries};
+    waitingIndex_.erase(waiting);
     list.pop_front();
-    waitingIndex_.erase(name);
-    return name;
+    return taken;
 }
 
 bool DanteDnssd::rememberName(std::string_view name) {

@@ -10,9 +10,10 @@
 // TXT query, a resolve and an address query, then the HTTP probes. Up to kConcurrentLookups
 // names are looked up at once, each with at most one open operation; the others wait, at most
 // kMaxWaitingNames of them: names never seen before newest first (the oldest dropped when more
-// come), names announced again in arrival order, the free lookups taken by each in turn, so a
-// flood of names announced again and again never keeps a device announced once from its
-// lookup; a withdrawn or expired name is dropped wherever it is. Nothing in it waits: every DNS-SD
+// come), names announced again in arrival order, names whose lookup got no answer in the order
+// they were given up, the free lookups taken by each in turn, so a flood of names announced
+// again and again never keeps a device announced once from its lookup, nor from another try of
+// it; a withdrawn or expired name is dropped wherever it is. Nothing in it waits: every DNS-SD
 // operation is closed after operationTimeout when no answer came, and the probes are polled on
 // the worker's turns (all of a name's end within the transport's failOverMs, as a read's do),
 // so names that never answer hold neither the device announced after them for longer than one
@@ -35,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "comm/callback_slot.h"
@@ -70,11 +72,19 @@ public:
     static constexpr std::size_t kConcurrentLookups = 16;
     // Names waiting for a lookup; beyond it the newest name announced again is dropped (the
     // arriving one when it is one), or, when none waits, the name never seen before that waited
-    // longest (a name dropped is looked up again when it is announced anew).
+    // longest, then the newest name waiting for another try (a name dropped is looked up again
+    // when it is announced anew).
     static constexpr std::size_t kMaxWaitingNames = 1024;
     // Names remembered as seen, the one seen longest ago forgotten first: a name seen again
-    // waits among the names announced again, not among the new ones.
-    static constexpr std::size_t kRememberedNames = 32768;
+    // waits among the names announced again, not among the new ones. As many as the querier's
+    // cache holds records (platform/dnssd, MdnsQuerierSettings::cacheCeiling): every name a
+    // browse can list at once is remembered, so made-up names sent again and again never come
+    // back as new, however many of them the cache holds.
+    static constexpr std::size_t kRememberedNames = 65536;
+    // Lookups of one name in all while its DNS-SD operations get no answer within their
+    // time-out and it is not announced again meanwhile: an answer lost under a flood of packets
+    // costs a device one more lookup, not its place in the list.
+    static constexpr unsigned kTriesPerName = 3;
     // Trace lines about single names (found, queried, given up); a flood of made-up names is
     // told beyond it by a count a second. A device added to the list or gone offline is always
     // traced.
@@ -145,7 +155,7 @@ private:
     // One name on its way through the pipeline (defined with the pipeline).
     struct Lookup;
 
-    void startLookup(std::string serviceName);
+    void startLookup(std::string serviceName, unsigned tries);
     void advance(Lookup& lookup);
     void startProbe(Lookup& lookup);
     void onProbeReply(Lookup& lookup, const std::string& reply);
@@ -153,18 +163,30 @@ private:
     static void traceAdded(const DanteDnssdDevice& record,
                            const std::vector<std::string>& addresses);
     using NameList = std::list<std::string>;
-    // Where a waiting name is: its list and its place there.
+    // Where a waiting name is: its list and its place there, and the lookups it had since it
+    // was last announced (only a name waiting for another try had any).
     struct WaitingPlace {
         NameList* list;
         NameList::iterator at;
+        unsigned tries = 0;
     };
     using WaitingIndex = std::map<std::string, WaitingPlace, std::less<>>;
 
     void queueName(const char* name);
+    void queueRetry(std::string name, unsigned tries);
+    // Makes room for one more waiting name when kMaxWaitingNames wait: drops the newest name
+    // announced again, else the oldest new name, else the newest name waiting for another try.
+    void makeRoom();
     void dropName(const char* name);
     void unqueue(WaitingIndex::iterator waiting);
-    std::string takeWaiting(NameList& list);
-    std::size_t waitingCount() const { return newNames_.size() + namesAgain_.size(); }
+    // The list the next free lookup takes its name from, by turns: new, announced again,
+    // another try (the next that has one waiting); none when no name waits.
+    NameList* nextTurn();
+    // The first name of the list, and the lookups it had.
+    std::pair<std::string, unsigned> takeWaiting(NameList& list);
+    std::size_t waitingCount() const {
+        return newNames_.size() + namesAgain_.size() + retries_.size();
+    }
     // Remembers the name as seen latest; whether it was seen before.
     bool rememberName(std::string_view name);
     void markActiveLocked(const std::string& hostName);
@@ -194,8 +216,9 @@ private:
     std::list<std::unique_ptr<Lookup>> lookups_;  // at most kConcurrentLookups
     NameList newNames_;                           // never seen before: the newest first
     NameList namesAgain_;                         // announced again: the oldest first
-    WaitingIndex waitingIndex_;                   // both lists
-    bool namesAgainsTurn_ = false;                // of the next free lookup, when both wait
+    NameList retries_;                            // another try: the oldest given up first
+    WaitingIndex waitingIndex_;                   // the three lists
+    std::size_t turn_ = 0;                        // of the next free lookup: new, again, retry
     // The names seen, the one seen longest ago first; the index's keys are views of its texts.
     NameList seenOrder_;
     std::unordered_map<std::string_view, NameList::iterator> seen_;

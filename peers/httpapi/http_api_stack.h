@@ -7,12 +7,14 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,4 +130,45 @@ inline bool waitFor(const std::function<bool()>& done,
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Sends the PTR records of the made-up names "flood-0" to "flood-<count - 1>" (TTL 75 min) in
+// pieces the querier takes before the next goes, so that none is lost to its full socket, nor a
+// device's advert sent after them; false when the querier did not take a piece in time.
+inline bool sendMadeUpNames(HttpApiStack& stack, std::size_t count) {
+    constexpr std::size_t kPiece = 2048;  // about 40 datagrams
+    for (std::size_t first = 0; first < count; first += kPiece) {
+        stack.responder->flood(kHttpServiceType, first, std::min(kPiece, count - first), 4500);
+        const auto taken = [&] {
+            return mdnsQuerierStats().packetsReceived >= stack.responder->packetsSent();
+        };
+        if (!waitFor(taken)) return false;
+    }
+    return true;
+}
+
+// Sends `names` made-up names, advertises the device once (its records are not sent again in
+// answer to the browse's queries) and sends the first `repeated` names again every 1.5 s until
+// the device's host is listed or `bound` passes. The time from the advert until it was listed;
+// none when it was not, or when the querier did not take the names.
+inline std::optional<std::chrono::duration<double>> listedAmongRepeatedNames(
+    HttpApiStack& stack, HttpApiDevice& device, MdnsResponder::Service advert, std::size_t names,
+    std::size_t repeated, std::chrono::milliseconds bound) {
+    constexpr std::chrono::milliseconds kRepeat(1500);
+    if (names != 0 &&
+        (!sendMadeUpNames(stack, names) || !waitFor([&] { return stack.discovery.isBusy(); })))
+        return std::nullopt;
+    advert.answersQueries = false;
+    device.advertise(*stack.responder, advert);
+    const auto advertised = std::chrono::steady_clock::now();
+    auto repeat = advertised + kRepeat;
+    const auto listed = [&] {
+        if (repeated != 0 && std::chrono::steady_clock::now() >= repeat) {
+            sendMadeUpNames(stack, repeated);
+            repeat += kRepeat;
+        }
+        return stack.discovery.findDevice(advert.host).has_value();
+    };
+    if (!waitFor(listed, bound)) return std::nullopt;
+    return std::chrono::steady_clock::now() - advertised;
 }

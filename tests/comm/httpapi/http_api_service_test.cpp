@@ -712,31 +712,51 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
 // once among them while every lookup is held: it is looked up when the first of them ends,
 // while the repeats go on (before, each repeat went ahead of it and pushed it off the list's end).
 TEST(HttpApiRepeatedNames, NamesAnnouncedAgainDoNotKeepADeviceAnnouncedOnceFromItsLookup) {
+    // Made-up names sent before a device announced once, and sent again every 1.5 s: more than
+    // wait at once; and three quarters of what the querier's cache holds, of which the first
+    // 4,096 are sent again (those a memory of fewer names than were sent has forgotten). Every
+    // lookup holds its place for the time-out, so names are sent again before the device's turn.
+    const struct {
+        std::size_t names;
+        std::size_t repeated;
+        std::chrono::milliseconds operationTimeout;
+    } cases[] = {
+        {DanteDnssd::kMaxWaitingNames + 500, DanteDnssd::kMaxWaitingNames + 500, 3s},
+        {MdnsQuerierSettings{}.cacheCeiling * 3 / 4, 4096, 3s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
+        DanteDnssd::Settings settings;
+        settings.operationTimeout = c.operationTimeout;
+        HttpApiStack stack(settings, DnssdAPI::Settings{});
+        ASSERT_TRUE(stack.started());
+        HttpApiDevice device;
+        ASSERT_TRUE(device.ok());
+        device.setValue(kInterfacesKey, "[]");
+        EXPECT_TRUE(listedAmongRepeatedNames(stack, device, HttpApiStack::advert(kInstance, kHost),
+                                             c.names, c.repeated, 30s));
+        EXPECT_TRUE(stack.discovery.isBusy());  // the made-up names still wait
+    }
+}
+
+TEST(HttpApiRetries, ANameWhoseLookupGotNoAnswerIsTriedAgain) {
+    StderrCapture trace;
     DanteDnssd::Settings settings;
-    settings.operationTimeout = 3s;  // outlasts the first repeat
+    settings.operationTimeout = 2500ms;  // the querier asks at 0 and 1 s in each try
     HttpApiStack stack(settings, DnssdAPI::Settings{});
     ASSERT_TRUE(stack.started());
     HttpApiDevice device;
     ASSERT_TRUE(device.ok());
     device.setValue(kInterfacesKey, "[]");
-    constexpr std::size_t kNames = DanteDnssd::kMaxWaitingNames + 500;
-    stack.responder->flood(kHttpServiceType, 0, kNames, 4500);
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.isBusy(); }));
-    // Announced once: its records are not sent again in answer to the browse's queries.
-    MdnsResponder::Service once = HttpApiStack::advert(kInstance, kHost);
-    once.answersQueries = false;
-    device.advertise(*stack.responder, once);
-    auto repeat = std::chrono::steady_clock::now() + 1500ms;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            if (std::chrono::steady_clock::now() >= repeat) {
-                stack.responder->flood(kHttpServiceType, 0, kNames, 4500);
-                repeat += 1500ms;
-            }
-            return stack.discovery.findDevice(kHost).has_value();
-        },
-        20s));
-    EXPECT_TRUE(stack.discovery.isBusy());  // the made-up names still wait
+    // Announced once by its PTR record alone, and its TXT query is not answered...
+    stack.responder->flood(kHttpServiceType, 0, 1, 4500);
+    ASSERT_TRUE(
+        waitFor([&] { return trace.text().find("No answer for 'flood-0'") != std::string::npos; }));
+    // ... until after the lookup ended: as when the answer was lost on the way.
+    MdnsResponder::Service service = HttpApiStack::advert("flood-0", kHost);
+    service.port = device.port();
+    stack.responder->add(service, false);
+    EXPECT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }));
 }
 
 // ---- Steps without a network ------------------------------------------------------------------
