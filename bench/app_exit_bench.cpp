@@ -121,12 +121,17 @@ std::optional<double> secondsToExit(bool silent) {
     return seconds;
 }
 
-void BM_ExitWithASilentDevicesWindowOpen(benchmark::State& state) {
+// Times the exit of the program's case (`exitSeconds(true)`) and of its floor (`false`) in each
+// iteration: the program's exit is the iteration's time and "exit_ms"; fails with `unreached`
+// when either did not end.
+void measureExitAgainstFloor(benchmark::State& state,
+                             const std::function<std::optional<double>(bool)>& exitSeconds,
+                             const char* unreached) {
     for (auto _ : state) {
-        const std::optional<double> program = secondsToExit(true);
-        const std::optional<double> floor = secondsToExit(false);
+        const std::optional<double> program = exitSeconds(true);
+        const std::optional<double> floor = exitSeconds(false);
         if (!program || !floor) {
-            state.SkipWithError("the window did not open, or the dialog did not end within 60 s");
+            state.SkipWithError(unreached);
             return;
         }
         state.SetIterationTime(*program);
@@ -134,6 +139,11 @@ void BM_ExitWithASilentDevicesWindowOpen(benchmark::State& state) {
         state.counters[kRatio] = *program / *floor;
         state.counters[kFloorMicroseconds] = *floor * 1e6;
     }
+}
+
+void BM_ExitWithASilentDevicesWindowOpen(benchmark::State& state) {
+    measureExitAgainstFloor(state, secondsToExit,
+                            "the window did not open, or the dialog did not end within 60 s");
 }
 BENCHMARK(BM_ExitWithASilentDevicesWindowOpen)
     ->Iterations(1)
@@ -235,18 +245,8 @@ std::optional<double> processSecondsToEnd(bool stopService) {
 void BM_ExitToTheProcessEndWithTheServiceStoppedOnABusyDisk(benchmark::State& state) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     benchIni();  // the probe's data folder too
-    for (auto _ : state) {
-        const std::optional<double> program = processSecondsToEnd(true);
-        const std::optional<double> floor = processSecondsToEnd(false);
-        if (!program || !floor) {
-            state.SkipWithError("the probe did not open the window, or did not end");
-            return;
-        }
-        state.SetIterationTime(*program);
-        state.counters["exit_ms"] = *program * 1e3;
-        state.counters[kRatio] = *program / *floor;
-        state.counters[kFloorMicroseconds] = *floor * 1e6;
-    }
+    measureExitAgainstFloor(state, processSecondsToEnd,
+                            "the probe did not open the window, or did not end");
 }
 BENCHMARK(BM_ExitToTheProcessEndWithTheServiceStoppedOnABusyDisk)
     ->Iterations(1)
