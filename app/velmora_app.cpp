@@ -10,6 +10,7 @@
 #include "app/device_info_page.h"
 #include "app/ini_file_store.h"
 #include "app/main_dialog.h"
+#include "app/termination_signals.h"
 #include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
 #include "devices/hb_device_manager.h"
@@ -106,6 +107,7 @@ int CHarbrookControllerApp::run() {
         page.setVenueViewEditors(venueViewEditDialogs(page.venueViews(), manager));
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });
         instance.setClosingCheck([&dialog] { return dialog.closeRequested(); });
+        const TerminationSignals terminations([&dialog] { dialog.OnCancel(); });
         if (settings_.onMainDialog) {
             QMetaObject::invokeMethod(
                 &dialog, [&] { settings_.onMainDialog(dialog); }, Qt::QueuedConnection);

@@ -6,6 +6,8 @@
 
 #include <QLocalSocket>
 #include <QTimer>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 
 #include "app/device_info_page.h"
@@ -82,6 +84,31 @@ TEST_F(AppLifecycleTest, StartsWithTheConMonServiceAndStopsInOrder) {
     EXPECT_TRUE(saved.hasSection(L"window"));
     EXPECT_TRUE(saved.hasSection(L"size"));
 }
+
+// A termination signal (a logout, `kill`, Ctrl-C in the terminal) closes the program as Exit
+// does: the run ends normally, the placement is saved, and the instance's name is free again.
+class AppTerminationTest : public AppLifecycleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AppTerminationTest, ASignalClosesTheProgramAsExitDoes) {
+    CHarbrookControllerApp::Settings made = settings(unusedPort());
+    made.onMainDialog = [](CHarbrookControllerDlg&) { ::raise(GetParam()); };
+    CHarbrookControllerApp app(std::move(made), ini);
+    EXPECT_EQ(app.run(), 0);
+    IniFile saved(L"Velmora.ini");
+    saved.load();
+    EXPECT_TRUE(saved.hasSection(L"size"));
+    SingleInstance next(instanceName);
+    EXPECT_TRUE(next.claim());
+    // The program's handling ended with it.
+    struct sigaction action = {};
+    ::sigaction(GetParam(), nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AppTerminationTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST_F(AppLifecycleTest, WithoutConMonServiceItRunsAndSaysWhy) {
     CHarbrookControllerApp::Settings made = settings(unusedPort());
