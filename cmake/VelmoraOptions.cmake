@@ -35,17 +35,48 @@ if(VELMORA_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velmora_add_tests(<name> SOURCES ... LIBRARIES ...): one GoogleTest executable whose
-# cases CTest discovers one by one.
+# velmora_add_tests(<name> [PARTS <n>] SOURCES ... LIBRARIES ...): one GoogleTest executable.
+# CTest runs each of its cases as a test of its own, found when the program is built. With
+# PARTS, CTest runs the program's cases in n parts instead (GoogleTest's sharding), each part
+# one test named <name>/part-<i>-of-<n>: for a program of many quick cases, where starting a
+# process per case costs more than the cases (about 0.1 CPU-s a start under the sanitizers, so
+# 570 cases took 140 s of test time one by one and 1.6 s in one process). Such a program's cases
+# are chosen with --gtest_filter, not ctest -R.
 function(velmora_add_tests name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PARTS" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main GTest::gmock)
     # Where tests write the screenshots of their windows (tests/ui/framework/screenshot.h):
     # "screenshots" in the folder CTest runs them in, their build folder. A relative path keeps
     # the compile command the same in every checkout, so a shared compiler cache serves them.
     target_compile_definitions(${name} PRIVATE VELMORA_SCREENSHOT_DIR="screenshots")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    if(ARG_PARTS)
+        # Declared in a file CTest includes, as gtest_discover_tests declares the cases, so that
+        # the costs included after it reach these tests too.
+        set(parts "")
+        math(EXPR last "${ARG_PARTS} - 1")
+        foreach(index RANGE ${last})
+            math(EXPR part "${index} + 1")
+            set(test "${name}/part-${part}-of-${ARG_PARTS}")
+            string(APPEND parts
+                "add_test([=[${test}]=] [=[$<TARGET_FILE:${name}>]=] --gtest_brief=1)\n"
+                "set_tests_properties([=[${test}]=] PROPERTIES TIMEOUT 120\n"
+                "    WORKING_DIRECTORY [=[${CMAKE_CURRENT_BINARY_DIR}]=]\n"
+                "    ENVIRONMENT \"GTEST_TOTAL_SHARDS=${ARG_PARTS};GTEST_SHARD_INDEX=${index}\")\n")
+        endforeach()
+        set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_parts.cmake")
+        file(GENERATE OUTPUT "${script}" CONTENT "${parts}")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    endif()
+    # Once the folder's tests are all declared, CTest gives the longest of them their cost.
+    get_property(costs_included DIRECTORY PROPERTY VELMORA_TEST_COSTS_INCLUDED)
+    if(NOT costs_included)
+        set_property(DIRECTORY PROPERTY VELMORA_TEST_COSTS_INCLUDED TRUE)
+        cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+                       "${PROJECT_SOURCE_DIR}/tests/test_costs.cmake")
+    endif()
 endfunction()
 
 # velmora_add_fuzzer(<name> SOURCES ... LIBRARIES ...): one libFuzzer target.
