@@ -71,15 +71,24 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
     return true;
 }
 
+// The stand-in ConMon service, started, with the simulated M611 "stage-611" on it.
+struct Stage611 {
+    Stage611() { service.start(); }
+    ConMonStandIn service;
+    SimulatedDevice device{service, [] {
+                               SimulatedDevice::Config config;
+                               config.name = L"stage-611";
+                               config.model = L"611";
+                               return config;
+                           }()};
+};
+
 // Opens the device's window from its row, lets the device stop answering when `silent`, and
 // gives the seconds from Exit until the main dialog has ended; none when it did not.
 std::optional<double> secondsToExit(bool silent) {
-    ConMonStandIn service;
-    service.start();
-    SimulatedDevice::Config config;
-    config.name = L"stage-611";
-    config.model = L"611";
-    SimulatedDevice device(service, config);
+    Stage611 stage;
+    ConMonStandIn& service = stage.service;
+    SimulatedDevice& device = stage.device;
     DanteServices::Settings settings;
     settings.link.serverPort = service.port();
     // No configuration manager here: its wait is kept short.
@@ -195,12 +204,8 @@ std::string readLine(int from) {
 // window is linked when `stopService`; the seconds from the probe's Exit to the end of its
 // process, none when it failed.
 std::optional<double> processSecondsToEnd(bool stopService) {
-    ConMonStandIn service;
-    service.start();
-    SimulatedDevice::Config config;
-    config.name = L"stage-611";
-    config.model = L"611";
-    SimulatedDevice device(service, config);
+    Stage611 stage;
+    ConMonStandIn& service = stage.service;
     int toProbe[2] = {-1, -1};
     int fromProbe[2] = {-1, -1};
     if (::pipe(toProbe) != 0 || ::pipe(fromProbe) != 0) return std::nullopt;
