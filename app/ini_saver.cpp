@@ -16,6 +16,23 @@ struct IniSaver::Shared {
     bool saving = false;          // a thread of a save runs
 };
 
+namespace {
+
+// The threads of saves under way in the process. Never destroyed: a save may still run while
+// the process ends.
+struct RunningSaves {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+RunningSaves& runningSaves() {
+    static auto* saves = new RunningSaves;
+    return *saves;
+}
+
+}  // namespace
+
 IniSaver::IniSaver() : shared_(std::make_shared<Shared>()) {}
 
 // A save still under way goes on with its own share of the state, or ends with the process.
@@ -25,6 +42,10 @@ void IniSaver::save(const IniFile& ini) {
     std::lock_guard lock(shared_->mutex);
     shared_->next = ini;
     if (std::exchange(shared_->saving, true)) return;  // the running thread takes it next
+    {
+        std::lock_guard running(runningSaves().mutex);
+        ++runningSaves().count;
+    }
     std::thread([shared = shared_] { run(shared); }).detach();
 }
 
@@ -39,9 +60,20 @@ void IniSaver::run(const std::shared_ptr<Shared>& shared) {
     }
     shared->saving = false;
     shared->idle.notify_all();
+    lock.unlock();
+    RunningSaves& saves = runningSaves();
+    std::lock_guard running(saves.mutex);
+    --saves.count;
+    saves.ended.notify_all();
 }
 
 bool IniSaver::waitUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(shared_->mutex);
     return shared_->idle.wait_until(lock, deadline, [this] { return !shared_->saving; });
+}
+
+bool IniSaver::waitForAllSaves(std::chrono::steady_clock::time_point deadline) {
+    RunningSaves& saves = runningSaves();
+    std::unique_lock lock(saves.mutex);
+    return saves.ended.wait_until(lock, deadline, [&saves] { return saves.count == 0; });
 }

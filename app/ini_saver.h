@@ -28,6 +28,10 @@ public:
     void save(const IniFile& ini);
     // Waits until every save asked for has ended, at most until `deadline`; true when they have.
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
+    // Waits until the saves of every saver, also of one gone already, have ended, at most until
+    // `deadline`; true when they have. For a caller that reads the file, or runs the program
+    // again, in the same process.
+    static bool waitForAllSaves(std::chrono::steady_clock::time_point deadline);
 
 private:
     struct Shared;

@@ -79,6 +79,7 @@ TEST_F(AppLifecycleTest, StartsWithTheConMonServiceAndStopsInOrder) {
     EXPECT_TRUE(connected);
     EXPECT_EQ(g_danteApi.load(), nullptr);  // the services are gone
     EXPECT_GE(service.count(CONMON_IPC_OPCODE_CONNECT), 1u);
+    ASSERT_TRUE(programSavesEnded());
     IniFile saved(L"Velmora.ini");
     saved.load();
     EXPECT_TRUE(saved.hasSection(L"window"));
@@ -94,6 +95,7 @@ TEST_P(AppTerminationTest, ASignalClosesTheProgramAsExitDoes) {
     made.onMainDialog = [](CHarbrookControllerDlg&) { ::raise(GetParam()); };
     CHarbrookControllerApp app(std::move(made), ini);
     EXPECT_EQ(app.run(), 0);
+    ASSERT_TRUE(programSavesEnded());
     IniFile saved(L"Velmora.ini");
     saved.load();
     EXPECT_TRUE(saved.hasSection(L"size"));
@@ -295,7 +297,9 @@ int runAndClose(CHarbrookControllerApp::Settings made, IniFile& ini, bool* shown
         dialog.OnCancel();
     };
     CHarbrookControllerApp app(std::move(made), ini);
-    return app.run();
+    const int status = app.run();
+    EXPECT_TRUE(programSavesEnded());
+    return status;
 }
 
 TEST_F(AppLifecycleTest, ACorruptIniFileIsReplacedByAGoodOne) {

@@ -56,6 +56,7 @@ protected:
             CHarbrookControllerApp app(std::move(made), ini);
             EXPECT_EQ(app.run(), 0);
         }
+        EXPECT_TRUE(programSavesEnded());
         return ini;
     }
 

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/ini_saver.h"
 #include "app/main_dialog.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
@@ -36,6 +37,12 @@
 #include "ui/framework/qt_text.h"
 #include "worker/dante_services.h"
 
+// The program's last INI save may outlive its run, as it may outlive the process: a test that
+// reads the file, runs the program again or removes its folder waits for it first.
+inline bool programSavesEnded() {
+    return IniSaver::waitForAllSaves(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+}
+
 // A data folder of the test's own ($XDG_DATA_HOME), removed at the end.
 class DataFolder {
 public:
@@ -46,6 +53,7 @@ public:
         ::setenv("XDG_DATA_HOME", path_.c_str(), 1);
     }
     ~DataFolder() {
+        programSavesEnded();
         if (previous_.empty())
             ::unsetenv("XDG_DATA_HOME");
         else
