@@ -351,4 +351,6 @@ private:
     bool retryDue_ = false;
     // The entry's resubscription requests made before its subscription started.
     unsigned resubscribesAsked_ = 0;
+    // The entry's two channels were made again in this pass (its keep-alive had gone).
+    bool pairMadeAgain_ = false;
 };

@@ -175,6 +175,7 @@ void HBDeviceManager::checkDevice() {
         askPassLocked();
         state_ = MS_NextDevice;
     } else {
+        pairMadeAgain_ = false;
         state_ = MS_CheckSubscription;
     }
 }
@@ -341,9 +342,15 @@ void HBDeviceManager::confirmSubscription() {
             markSubscribed();
             break;
         case ConMonAPI::SubscriptionCheck::NotSubscribed:
+            keepAliveSent_ = false;  // it went with its connection
+            // Made again once in a pass: a service whose keep-alive channel is never there
+            // after it was made costs an attempt, not a walk that never moves on.
+            if (std::exchange(pairMadeAgain_, true)) {
+                failAttempt("MS_SubscribeStatusWait");
+                break;
+            }
             debugPrintf("Keep-alive of %s went with its connection: subscribing again\n",
                         toAnsi(identity.deviceName).c_str());
-            keepAliveSent_ = false;  // it went with its connection
             state_ = MS_CheckSubscription;
             break;
         case ConMonAPI::SubscriptionCheck::Unknown:
