@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/device_info_page.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
@@ -125,4 +127,75 @@ TEST(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWi
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.latencies.size(), static_cast<std::size_t>(kDevices));
     EXPECT_LT(run.longestGap, kBlockedBound);
+}
+
+// The program's worker held 10 s by a pause from the window thread while a device's probe is
+// under way, the device answering at once: its first row shows it reachable. Before, the
+// probe's time-outs ran on through the hold and the device was listed unreachable for good.
+TEST(HttpApiListingTest, ADeviceThatAnsweredWhileTheWorkerWasHeldIsListedReachable) {
+    constexpr auto kHold = std::chrono::seconds(10);  // more than a probe's 8-s bound
+    keepQuerierOnLoopback();
+    DataFolder folder;
+    IniFile ini{L"Velmora.ini"};
+    HBDeviceManager manager;
+    ConMonStandIn conmon;
+    conmon.start();
+    auto responder = makeLoopbackResponder();
+    ASSERT_TRUE(responder->ok());
+    ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)), kDNSServiceErr_NoError);
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    device.holdReplies();
+
+    CHarbrookControllerApp::Settings settings;
+    settings.services = testServices(conmon.port());
+    settings.instanceName = QStringLiteral("Velmora.HttpApiHoldTest.%1").arg(::getpid());
+    settings.deviceManager = &manager;
+    settings.httpApi = true;
+    Clock::time_point advertisedAt{};
+    Clock::time_point heldAt{};
+    Clock::time_point resumedAt{};
+    std::optional<bool> firstRowReachable;
+    settings.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        auto* timer = new QTimer(&dialog);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            constexpr Clock::time_point kNot{};
+            DanteWorker& worker = dialog.services().dante->worker();
+            const Clock::time_point now = Clock::now();
+            const std::vector<DeviceIdentity>& rows = dialog.deviceInfoPage().shownList();
+            const auto row = std::ranges::find_if(
+                rows, [](const DeviceIdentity& r) { return isHttpApiModel(r.modelNumber); });
+            if (row != rows.end() && !firstRowReachable) firstRowReachable = row->reachable;
+            if (heldAt != kNot && resumedAt == kNot && now - heldAt >= kHold) {
+                worker.resume();
+                resumedAt = now;
+            }
+            const bool held = heldAt != kNot && resumedAt == kNot;
+            if (!held &&
+                (firstRowReachable || (advertisedAt != kNot && now - advertisedAt > 60s))) {
+                timer->stop();
+                dialog.OnCancel();
+                return;
+            }
+            if (advertisedAt == kNot) {
+                if (mdnsQuerierPort() == 0 ||
+                    worker.serviceStatus() != DanteWorker::ServiceStatus::Connected)
+                    return;
+                connectResponder(*responder);
+                device.advertise(*responder, HttpApiStack::advert("Booth-1", "booth-1"));
+                advertisedAt = now;
+            } else if (heldAt == kNot && device.requestCount() > 0 && worker.pause()) {
+                // The probe's request came: the worker is held, and the device answers.
+                heldAt = now;
+                device.letGo();
+            }
+        });
+        timer->start(10);
+    };
+    CHarbrookControllerApp app(std::move(settings), ini);
+    EXPECT_EQ(app.run(), 0);
+    mdnsQuerierReset();
+    ASSERT_TRUE(firstRowReachable.has_value());
+    EXPECT_TRUE(*firstRowReachable);
 }
