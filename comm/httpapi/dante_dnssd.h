@@ -106,7 +106,7 @@ public:
         std::chrono::milliseconds firstReprobe{4000};
         std::chrono::milliseconds longestReprobe{60000};
         // Called on the worker after the listed devices changed: a record was added, or came
-        // back, or its advert was withdrawn (the page's WM_USER+11).
+        // back, or became reachable, or its advert was withdrawn (the page's WM_USER+11).
         std::function<void()> onDeviceAdded;
     };
 

@@ -50,18 +50,38 @@ struct Observed {
     Clock::time_point lastTick;
 };
 
-}  // namespace
+// The program with the HTTP-API discovery against the stand-in ConMon service, and the mDNS
+// responder the stand-in devices advertise through.
+class HttpApiListingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keepQuerierOnLoopback();
+        conmon.start();
+        ASSERT_TRUE(responder->ok());
+        ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)),
+                  kDNSServiceErr_NoError);
+    }
+    void TearDown() override { mdnsQuerierReset(); }
 
-TEST(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWindowStaysFree) {
-    keepQuerierOnLoopback();
+    CHarbrookControllerApp::Settings programSettings(const char* instance) {
+        CHarbrookControllerApp::Settings settings;
+        settings.services = testServices(conmon.port());
+        settings.instanceName = QStringLiteral("Velmora.%1.%2").arg(instance).arg(::getpid());
+        settings.deviceManager = &manager;
+        settings.httpApi = true;
+        return settings;
+    }
+
     DataFolder folder;
     IniFile ini{L"Velmora.ini"};
     HBDeviceManager manager;
     ConMonStandIn conmon;
-    conmon.start();
-    auto responder = makeLoopbackResponder();
-    ASSERT_TRUE(responder->ok());
-    ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)), kDNSServiceErr_NoError);
+    std::unique_ptr<MdnsResponder> responder = makeLoopbackResponder();
+};
+
+}  // namespace
+
+TEST_F(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWindowStaysFree) {
     std::vector<std::unique_ptr<HttpApiDevice>> devices;
     for (int i = 0; i < kDevices; ++i) {
         devices.push_back(std::make_unique<HttpApiDevice>());
@@ -74,50 +94,44 @@ TEST(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWi
                 std::to_string(device.port()) + R"("}])");
     }
 
-    CHarbrookControllerApp::Settings settings;
-    settings.services = testServices(conmon.port());
-    settings.instanceName = QStringLiteral("Velmora.HttpApiListingTest.%1").arg(::getpid());
-    settings.deviceManager = &manager;
-    settings.httpApi = true;
+    CHarbrookControllerApp::Settings settings = programSettings("HttpApiListingTest");
     Observed run;
     settings.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
         // Ticks every 10 ms: each tick checks the list, the gaps between ticks are the time
         // the window thread was busy.
         auto* timer = new QTimer(&dialog);
-        QObject::connect(
-            timer, &QTimer::timeout, timer, [&run, &dialog, &responder, &devices, timer] {
-                const Clock::time_point now = Clock::now();
-                if (run.advertised > 0)
-                    run.longestGap = std::max(run.longestGap, Milliseconds(now - run.lastTick));
-                run.lastTick = now;
-                const bool ready =
-                    mdnsQuerierPort() != 0 && dialog.services().dante->worker().serviceStatus() ==
-                                                  DanteWorker::ServiceStatus::Connected;
-                if (run.advertised == 0 && !ready) return;
-                if (run.advertised > 0 && httpApiRows(dialog.deviceInfoPage()) < run.advertised) {
-                    if (now - run.advertTime <= kListedBound) return;
-                    run.timedOut = true;
-                } else if (run.advertised > 0) {
-                    run.latencies.push_back(now - run.advertTime);
-                }
-                if (run.timedOut || run.advertised == kDevices) {
-                    timer->stop();
-                    dialog.OnCancel();
-                    return;
-                }
-                if (run.advertised == 0) connectResponder(*responder);
-                const std::string name = "Booth-" + std::to_string(run.advertised + 1);
-                devices[static_cast<std::size_t>(run.advertised)]->advertise(
-                    *responder,
-                    HttpApiStack::advert(name, "booth-" + std::to_string(run.advertised + 1)));
-                run.advertTime = Clock::now();
-                ++run.advertised;
-            });
+        QObject::connect(timer, &QTimer::timeout, timer, [this, &run, &dialog, &devices, timer] {
+            const Clock::time_point now = Clock::now();
+            if (run.advertised > 0)
+                run.longestGap = std::max(run.longestGap, Milliseconds(now - run.lastTick));
+            run.lastTick = now;
+            const bool ready =
+                mdnsQuerierPort() != 0 && dialog.services().dante->worker().serviceStatus() ==
+                                              DanteWorker::ServiceStatus::Connected;
+            if (run.advertised == 0 && !ready) return;
+            if (run.advertised > 0 && httpApiRows(dialog.deviceInfoPage()) < run.advertised) {
+                if (now - run.advertTime <= kListedBound) return;
+                run.timedOut = true;
+            } else if (run.advertised > 0) {
+                run.latencies.push_back(now - run.advertTime);
+            }
+            if (run.timedOut || run.advertised == kDevices) {
+                timer->stop();
+                dialog.OnCancel();
+                return;
+            }
+            if (run.advertised == 0) connectResponder(*responder);
+            const std::string name = "Booth-" + std::to_string(run.advertised + 1);
+            devices[static_cast<std::size_t>(run.advertised)]->advertise(
+                *responder,
+                HttpApiStack::advert(name, "booth-" + std::to_string(run.advertised + 1)));
+            run.advertTime = Clock::now();
+            ++run.advertised;
+        });
         timer->start(10);
     };
     CHarbrookControllerApp app(std::move(settings), ini);
     EXPECT_EQ(app.run(), 0);
-    mdnsQuerierReset();
 
     std::string measured;
     for (const Milliseconds latency : run.latencies)
@@ -132,27 +146,14 @@ TEST(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWi
 // The program's worker held 10 s by a pause from the window thread while a device's probe is
 // under way, the device answering at once: its first row shows it reachable. Before, the
 // probe's time-outs ran on through the hold and the device was listed unreachable for good.
-TEST(HttpApiListingTest, ADeviceThatAnsweredWhileTheWorkerWasHeldIsListedReachable) {
+TEST_F(HttpApiListingTest, ADeviceThatAnsweredWhileTheWorkerWasHeldIsListedReachable) {
     constexpr auto kHold = std::chrono::seconds(10);  // more than a probe's 8-s bound
-    keepQuerierOnLoopback();
-    DataFolder folder;
-    IniFile ini{L"Velmora.ini"};
-    HBDeviceManager manager;
-    ConMonStandIn conmon;
-    conmon.start();
-    auto responder = makeLoopbackResponder();
-    ASSERT_TRUE(responder->ok());
-    ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)), kDNSServiceErr_NoError);
     HttpApiDevice device;
     ASSERT_TRUE(device.ok());
     device.setValue(kInterfacesKey, "[]");
     device.holdReplies();
 
-    CHarbrookControllerApp::Settings settings;
-    settings.services = testServices(conmon.port());
-    settings.instanceName = QStringLiteral("Velmora.HttpApiHoldTest.%1").arg(::getpid());
-    settings.deviceManager = &manager;
-    settings.httpApi = true;
+    CHarbrookControllerApp::Settings settings = programSettings("HttpApiHoldTest");
     Clock::time_point advertisedAt{};
     Clock::time_point heldAt{};
     Clock::time_point resumedAt{};
@@ -195,7 +196,6 @@ TEST(HttpApiListingTest, ADeviceThatAnsweredWhileTheWorkerWasHeldIsListedReachab
     };
     CHarbrookControllerApp app(std::move(settings), ini);
     EXPECT_EQ(app.run(), 0);
-    mdnsQuerierReset();
     ASSERT_TRUE(firstRowReachable.has_value());
     EXPECT_TRUE(*firstRowReachable);
 }
