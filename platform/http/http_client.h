@@ -39,8 +39,10 @@ struct HttpRequest {
     std::string method;
     std::vector<std::string> headers;  // extra header lines, "Name: value"
     std::string userAgent;             // empty: no User-Agent header
-    long timeoutMs = 10000;            // the whole transfer, connection included; 0: none
-    long connectTimeoutMs = 0;         // the connection alone; 0: only timeoutMs
+    // The whole transfer, connection included; 0: none (the caller ends it; a connection still
+    // gives up after libcurl's 300 s unless connectTimeoutMs says otherwise).
+    long timeoutMs = 10000;
+    long connectTimeoutMs = 0;  // the connection alone; 0: only timeoutMs
     size_t maxReplyBytes = 1u << 20;
     // "sha256//..." of the public key the server must present; empty: none.
     std::string pinnedPublicKey;
