@@ -273,6 +273,18 @@ void BM_StopDuringASlowPoll(benchmark::State& state) {
 }
 BENCHMARK(BM_StopDuringASlowPoll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Seconds from `since` until the device "hb8613a-1" is listed reachable; below 0 when it was
+// not within 60 s.
+double secondsUntilReachable(const HttpApiStack& stack,
+                             std::chrono::steady_clock::time_point since) {
+    const auto listed = [&] {
+        const auto record = stack.discovery.findDevice("hb8613a-1");
+        return record.has_value() && record->reachable;
+    };
+    if (!waitFor(listed, std::chrono::seconds(60))) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 // Seconds from a device's advert until it is listed reachable, after `silentNames` names whose
 // hosts never answer had taken the lookups; below 0 when either did not happen in time.
 // A quick run cuts the HTTP time-outs to a quarter (a name's probes to 2 s) so that it checks the
@@ -288,13 +300,7 @@ double secondsUntilListed(std::size_t silentNames) {
     HttpApiDevice device;
     device.setValue(kInterfacesKey, "[]");
     device.advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
-    const auto advertised = std::chrono::steady_clock::now();
-    const auto listed = [&] {
-        const auto record = stack.discovery.findDevice("hb8613a-1");
-        return record.has_value() && record->reachable;
-    };
-    if (!waitFor(listed, std::chrono::seconds(60))) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - advertised).count();
+    return secondsUntilReachable(stack, std::chrono::steady_clock::now());
 }
 
 void BM_DeviceListedAfterSilentHosts(benchmark::State& state) {
@@ -357,13 +363,7 @@ double secondsUntilReachableAfterAHold(std::size_t holdMs) {
     device.letGo();
     std::this_thread::sleep_for(hold);
     stack.resumeStepping();
-    const auto resumed = std::chrono::steady_clock::now();
-    const auto listed = [&] {
-        const auto record = stack.discovery.findDevice("hb8613a-1");
-        return record.has_value() && record->reachable;
-    };
-    if (!waitFor(listed, std::chrono::seconds(60))) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
+    return secondsUntilReachable(stack, std::chrono::steady_clock::now());
 }
 
 void BM_DeviceReachableAfterAHold(benchmark::State& state) {
