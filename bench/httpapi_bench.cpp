@@ -312,32 +312,62 @@ BENCHMARK(BM_DeviceListedAfterSilentHosts)
     ->Unit(benchmark::kMillisecond);
 
 // Seconds from the advert of a device announced once (its records are not sent again in answer
-// to the browse's queries) until it is listed, while `names` made-up names are sent again every
-// 1.5 s, the first time before the advert; below 0 when it was not listed in time. A quick run
-// cuts the DNS-SD time-out to a quarter.
-double secondsUntilListedAmongRepeats(std::size_t names) {
+// to the browse's queries) until it is listed, while `names` made-up names (and `otherNames` of a
+// type the Dante browse asks about, browsed here as the program does) are sent again every
+// `every`, the first time before the advert; below 0 when it was not listed in time. A quick
+// run cuts the DNS-SD time-out to a quarter.
+double secondsUntilListedAmongRepeats(std::size_t names, std::size_t otherNames,
+                                      std::chrono::milliseconds every) {
     DanteDnssd::Settings settings;
     if (quickBenchmarkRun()) settings.operationTimeout = std::chrono::milliseconds(1250);
     HttpApiStack stack(settings, DnssdAPI::Settings{});
     if (!stack.started()) return -1;
+    const QuerierHold danteBrowse(kOtherFloodType);
     HttpApiDevice device;
     device.setValue(kInterfacesKey, "[]");
-    const auto listed =
-        listedAmongRepeatedNames(stack, device, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"),
-                                 names, names, std::chrono::seconds(60));
+    const auto listed = listedAmongRepeatedNames(
+        stack, device, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"), names, names,
+        std::chrono::seconds(60), names == 0 ? 0 : otherNames, every);
     return listed ? listed->count() : -1;
 }
 
-void BM_DeviceListedThroughRepeatedNames(benchmark::State& state) {
-    measureListingAgainstFloor(state, secondsUntilListedAmongRepeats,
-                               static_cast<std::size_t>(state.range(0)));
+void reportPeakMemory(benchmark::State& state) {
     rusage used{};
     ::getrusage(RUSAGE_SELF, &used);
     state.counters["peak_rss_mib"] = static_cast<double>(used.ru_maxrss) / 1024;
 }
+
+void BM_DeviceListedThroughRepeatedNames(benchmark::State& state) {
+    measureListingAgainstFloor(
+        state,
+        [](std::size_t names) {
+            return secondsUntilListedAmongRepeats(names, 0, std::chrono::milliseconds(1500));
+        },
+        static_cast<std::size_t>(state.range(0)));
+    reportPeakMemory(state);
+}
 BENCHMARK(BM_DeviceListedThroughRepeatedNames)
     ->Arg(4096)
     ->Arg(50000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same beyond what the querier's cache holds (65,536 records, the types browsed counted
+// together): arguments the HTTP-API names, the names of the other type, the period in ms.
+void BM_DeviceListedThroughAFloodBeyondTheCache(benchmark::State& state) {
+    const auto otherNames = static_cast<std::size_t>(state.range(1));
+    const std::chrono::milliseconds every(state.range(2));
+    measureListingAgainstFloor(
+        state,
+        [&](std::size_t names) { return secondsUntilListedAmongRepeats(names, otherNames, every); },
+        static_cast<std::size_t>(state.range(0)));
+    reportPeakMemory(state);
+}
+BENCHMARK(BM_DeviceListedThroughAFloodBeyondTheCache)
+    ->Args({70000, 0, 1500})
+    ->Args({50000, 16000, 1500})
+    ->Args({150000, 0, 3000})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -388,6 +418,12 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API device announced once among 50,000 repeated names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughRepeatedNames/50000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device announced once among 50,000 repeated names against the device alone", .benchmark = "BM_DeviceListedThroughRepeatedNames/50000/manual_time"},
     {.goal = "HTTP-API device announced once among 50,000 repeated names: peak memory", .benchmark = "BM_DeviceListedThroughRepeatedNames/50000/manual_time", .counter = "peak_rss_mib"},
+    {.goal = "HTTP-API device announced once among 70,000 repeated names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/70000/0/1500/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device announced once among 70,000 repeated names against the device alone", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/70000/0/1500/manual_time"},
+    {.goal = "HTTP-API device announced once among 70,000 repeated names: peak memory", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/70000/0/1500/manual_time", .counter = "peak_rss_mib"},
+    {.goal = "HTTP-API device announced once among 50,000 + 16,000 Dante repeated names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/50000/16000/1500/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device announced once among 150,000 names repeated every 3 s: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/150000/0/3000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device announced once among 150,000 names repeated every 3 s: peak memory", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/150000/0/3000/manual_time", .counter = "peak_rss_mib"},
     {.goal = "HTTP-API device answering during a 10 s hold of the worker: reachable <= 15,000 ms after it", .benchmark = "BM_DeviceReachableAfterAHold/10000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device answering during a 10 s hold of the worker against no hold", .benchmark = "BM_DeviceReachableAfterAHold/10000/manual_time"},
     {.goal = "HTTP-API device answering during a 30 s hold of the worker: reachable <= 15,000 ms after it", .benchmark = "BM_DeviceReachableAfterAHold/30000/manual_time", .counter = "listed_ms", .atMost = 15000.0},

@@ -154,14 +154,15 @@ void DanteDnssd::step() {
         it = lookups_.erase(it);
     }
     // Free lookups go in turn to the newest name never seen before, to the name announced
-    // again that waited longest and to the name given up longest ago: a device announced once
-    // is at most three lookups from its own, and from its next try, however many names are
-    // announced again meanwhile.
+    // again that waited longest, to the name given up longest ago and to the name never seen
+    // that waited longest: a device announced once is at most four lookups from its own, and
+    // from its next try, however many names are announced again meanwhile or come back new
+    // after the querier's cache pushed them out.
     while (lookups_.size() < kConcurrentLookups) {
-        NameList* const list = nextTurn();
-        if (list == nullptr) break;
-        auto [name, tries] = takeWaiting(*list);
-        startLookup(std::move(name), tries + 1);
+        const std::string* const name = nextTurn();
+        if (name == nullptr) break;
+        auto [taken, tries] = takeWaiting(*name);
+        startLookup(std::move(taken), tries + 1);
     }
     stepReprobes();
     busy_ = !lookups_.empty() || waitingCount() != 0;
@@ -300,25 +301,30 @@ void DanteDnssd::makeRoom() {
 }
 
 void DanteDnssd::unqueue(WaitingIndex::iterator waiting) {
-    waiting->second.list->erase(waiting->second.at);
+    // The index's key is a view of the listed text: it goes first.
+    const WaitingPlace place = waiting->second;
     waitingIndex_.erase(waiting);
+    place.list->erase(place.at);
 }
 
-DanteDnssd::NameList* DanteDnssd::nextTurn() {
-    NameList* const turns[] = {&newNames_, &namesAgain_, &retries_};
+const std::string* DanteDnssd::nextTurn() {
+    const auto first = [](const NameList& list) { return list.empty() ? nullptr : &list.front(); };
+    const std::string* const turns[] = {first(newNames_), first(namesAgain_), first(retries_),
+                                        newNames_.empty() ? nullptr : &newNames_.back()};
     for (std::size_t looked = 0; looked < std::size(turns); ++looked) {
-        NameList* const list = turns[turn_];
+        const std::string* const name = turns[turn_];
         turn_ = (turn_ + 1) % std::size(turns);
-        if (!list->empty()) return list;
+        if (name != nullptr) return name;
     }
     return nullptr;
 }
 
-std::pair<std::string, unsigned> DanteDnssd::takeWaiting(NameList& list) {
-    const auto waiting = waitingIndex_.find(list.front());
-    std::pair<std::string, unsigned> taken{std::move(list.front()), waiting->second.tries};
+std::pair<std::string, unsigned> DanteDnssd::takeWaiting(const std::string& name) {
+    const auto waiting = waitingIndex_.find(name);
+    const WaitingPlace place = waiting->second;
     waitingIndex_.erase(waiting);
-    list.pop_front();
+    std::pair<std::string, unsigned> taken{std::move(*place.at), place.tries};
+    place.list->erase(place.at);
     return taken;
 }
 

@@ -9,11 +9,13 @@
 // The pipeline runs on the worker, one step per turn (step()): each discovered name passes a
 // TXT query, a resolve and an address query, then the HTTP probes. Up to kConcurrentLookups
 // names are looked up at once, each with at most one open operation; the others wait, at most
-// kMaxWaitingNames of them: names never seen before newest first (the oldest dropped when more
-// come), names announced again in arrival order, names whose lookup got no answer in the order
-// they were given up, the free lookups taken by each in turn, so a flood of names announced
-// again and again never keeps a device announced once from its lookup, nor from another try of
-// it; a withdrawn or expired name is dropped wherever it is. Nothing in it waits: every DNS-SD
+// kMaxWaitingNames of them (as many as the querier's cache holds): names never seen before
+// (taken newest and oldest first by turns), names announced again in arrival order, names whose
+// lookup got no answer in the order they were given up, the free lookups taken by each in turn,
+// so a flood of names announced again and again never keeps a device announced once from its
+// lookup, nor from another try of it, nor does a flood of more names than the cache holds, which
+// come back new each time the cache pushed them out; a withdrawn, expired or pushed-out name is
+// dropped wherever it is. Nothing in it waits: every DNS-SD
 // operation is closed after operationTimeout when no answer came, and the probes are polled on
 // the worker's turns (all of a name's end within the transport's failOverMs, as a read's do),
 // so names that never answer hold neither the device announced after them for longer than one
@@ -74,11 +76,14 @@ public:
     // Names looked up at once: a burst of names whose records never come costs a device
     // announced after it at most one operation time-out.
     static constexpr std::size_t kConcurrentLookups = 16;
-    // Names waiting for a lookup; beyond it the newest name announced again is dropped (the
-    // arriving one when it is one), or, when none waits, the name never seen before that waited
-    // longest, then the newest name waiting for another try (a name dropped is looked up again
-    // when it is announced anew).
-    static constexpr std::size_t kMaxWaitingNames = 1024;
+    // Names waiting for a lookup: as many as the querier's cache holds records (platform/dnssd,
+    // MdnsQuerierSettings::cacheCeiling). A name waits only while the cache holds its PTR record
+    // (its removal, the cache's making room included, drops it), so names the cache pushes out
+    // and reports again make room for themselves and never push out a name that waits. Beyond
+    // it the newest name announced again is dropped (the arriving one when it is one), or, when
+    // none waits, the name never seen before that waited longest, then the newest name waiting
+    // for another try (a name dropped is looked up again when it is announced anew).
+    static constexpr std::size_t kMaxWaitingNames = 65536;
     // Names remembered as seen, the one seen longest ago forgotten first: a name seen again
     // waits among the names announced again, not among the new ones. As many as the querier's
     // cache holds records (platform/dnssd, MdnsQuerierSettings::cacheCeiling): every name a
@@ -193,7 +198,8 @@ private:
         NameList::iterator at;
         unsigned tries = 0;
     };
-    using WaitingIndex = std::map<std::string, WaitingPlace, std::less<>>;
+    // Keyed by views of the listed texts.
+    using WaitingIndex = std::unordered_map<std::string_view, WaitingPlace>;
 
     void queueName(const char* name);
     void queueRetry(std::string name, unsigned tries);
@@ -202,11 +208,12 @@ private:
     void makeRoom();
     void dropName(const char* name);
     void unqueue(WaitingIndex::iterator waiting);
-    // The list the next free lookup takes its name from, by turns: new, announced again,
-    // another try (the next that has one waiting); none when no name waits.
-    NameList* nextTurn();
-    // The first name of the list, and the lookups it had.
-    std::pair<std::string, unsigned> takeWaiting(NameList& list);
+    // The name the next free lookup takes, by turns: the newest new one, the first announced
+    // again, the first to be tried again, the oldest new one (the next turn that has one
+    // waiting); none when no name waits.
+    const std::string* nextTurn();
+    // Takes a waiting name out of its list: the name, and the lookups it had.
+    std::pair<std::string, unsigned> takeWaiting(const std::string& name);
     std::size_t waitingCount() const {
         return newNames_.size() + namesAgain_.size() + retries_.size();
     }
@@ -242,7 +249,7 @@ private:
     NameList namesAgain_;                         // announced again: the oldest first
     NameList retries_;                            // another try: the oldest given up first
     WaitingIndex waitingIndex_;                   // the three lists
-    std::size_t turn_ = 0;                        // of the next free lookup: new, again, retry
+    std::size_t turn_ = 0;                        // of the next free lookup (nextTurn)
     // The names seen, the one seen longest ago first; the index's keys are views of its texts.
     NameList seenOrder_;
     std::unordered_map<std::string_view, NameList::iterator> seen_;

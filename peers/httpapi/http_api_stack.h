@@ -30,13 +30,15 @@
 
 class HttpApiStack {
 public:
-    HttpApiStack(DanteDnssd::Settings discoverySettings, DnssdAPI::Settings serviceSettings)
+    // `cacheCeiling`: the records the querier's cache holds at most.
+    HttpApiStack(DanteDnssd::Settings discoverySettings, DnssdAPI::Settings serviceSettings,
+                 std::size_t cacheCeiling = MdnsQuerierSettings{}.cacheCeiling)
         : discovery(std::move(discoverySettings)), service(discovery, serviceSettings) {
-        configured_ =
-            responder->ok() &&
-            mdnsQuerierConfigure(loopbackQuerierSettings(*responder)) == kDNSServiceErr_NoError &&
-            aud_env_new(AUD_ENV_FLAG_OWNS_LOOP, &env_) == AUD_SUCCESS &&
-            dapi_runtime_new(env_, &runtime_) == AUD_SUCCESS;
+        MdnsQuerierSettings querier = loopbackQuerierSettings(*responder);
+        querier.cacheCeiling = cacheCeiling;
+        configured_ = responder->ok() && mdnsQuerierConfigure(querier) == kDNSServiceErr_NoError &&
+                      aud_env_new(AUD_ENV_FLAG_OWNS_LOOP, &env_) == AUD_SUCCESS &&
+                      dapi_runtime_new(env_, &runtime_) == AUD_SUCCESS;
         if (configured_) {
             const aud_event_loop* loop = aud_env_get_event_loop(env_);
             discovery.startBrowse([loop] { return loopRunTime(loop); });
@@ -167,13 +169,15 @@ inline bool waitFor(const std::function<bool()>& done,
     return true;
 }
 
-// Sends the PTR records of the made-up names "flood-0" to "flood-<count - 1>" (TTL 75 min) in
-// pieces the querier takes before the next goes, so that none is lost to its full socket, nor a
-// device's advert sent after them; false when the querier did not take a piece in time.
-inline bool sendMadeUpNames(HttpApiStack& stack, std::size_t count) {
+// Sends the PTR records of the made-up names "flood-0" to "flood-<count - 1>" of a service type
+// (TTL 75 min) in pieces the querier takes before the next goes, so that none is lost to its
+// full socket, nor a device's advert sent after them; false when the querier did not take a
+// piece in time.
+inline bool sendMadeUpNames(HttpApiStack& stack, std::size_t count,
+                            const std::string& type = kHttpServiceType) {
     constexpr std::size_t kPiece = 2048;  // about 40 datagrams
     for (std::size_t first = 0; first < count; first += kPiece) {
-        stack.responder->flood(kHttpServiceType, first, std::min(kPiece, count - first), 4500);
+        stack.responder->flood(type, first, std::min(kPiece, count - first), 4500);
         const auto taken = [&] {
             return mdnsQuerierStats().packetsReceived >= stack.responder->packetsSent();
         };
@@ -182,25 +186,33 @@ inline bool sendMadeUpNames(HttpApiStack& stack, std::size_t count) {
     return true;
 }
 
-// Sends `names` made-up names, advertises the device once (its records are not sent again in
-// answer to the browse's queries) and sends the first `repeated` names again every 1.5 s until
-// the device's host is listed or `bound` passes. The time from the advert until it was listed;
-// none when it was not, or when the querier did not take the names.
+// The service type of the made-up names a flood adds beside the HTTP-API ones: one the Dante
+// browse asks about, so that the querier's cache ranks them alike.
+inline constexpr char kOtherFloodType[] = "_netaudio-arc._udp";
+
+// Sends `names` made-up names (and `otherNames` of kOtherFloodType), advertises the device once
+// (its records are not sent again in answer to the browse's queries) and sends the first
+// `repeated` names (and every other one) again at once, amid which the advert lands as in a
+// flood that goes on, and then every `every` until the device's host is listed or `bound`
+// passes. The time from the advert until it was listed; none when it was not, or when the
+// querier did not take the names.
 inline std::optional<std::chrono::duration<double>> listedAmongRepeatedNames(
     HttpApiStack& stack, HttpApiDevice& device, MdnsResponder::Service advert, std::size_t names,
-    std::size_t repeated, std::chrono::milliseconds bound) {
-    constexpr std::chrono::milliseconds kRepeat(1500);
-    if (names != 0 &&
-        (!sendMadeUpNames(stack, names) || !waitFor([&] { return stack.discovery.isBusy(); })))
+    std::size_t repeated, std::chrono::milliseconds bound, std::size_t otherNames = 0,
+    std::chrono::milliseconds every = std::chrono::milliseconds(1500)) {
+    const auto send = [&](std::size_t count) {
+        return sendMadeUpNames(stack, count) && sendMadeUpNames(stack, otherNames, kOtherFloodType);
+    };
+    if (!send(names) || (names != 0 && !waitFor([&] { return stack.discovery.isBusy(); })))
         return std::nullopt;
     advert.answersQueries = false;
     device.advertise(*stack.responder, advert);
     const auto advertised = std::chrono::steady_clock::now();
-    auto repeat = advertised + kRepeat;
+    auto repeat = advertised;
     const auto listed = [&] {
-        if (repeated != 0 && std::chrono::steady_clock::now() >= repeat) {
-            sendMadeUpNames(stack, repeated);
-            repeat += kRepeat;
+        if (repeated + otherNames != 0 && std::chrono::steady_clock::now() >= repeat) {
+            send(repeated);
+            repeat += every;
         }
         return stack.discovery.findDevice(advert.host).has_value();
     };

@@ -52,14 +52,15 @@ inline void connectResponder(MdnsResponder& responder) {
     responder.setQuerierPort(mdnsQuerierPort());
 }
 
-// A browse of a type nobody advertises, as the program's HTTP-API discovery holds one beside the
-// Dante browse: while it exists the querier runs and keeps its cache, also while the Dante browse
-// is stopped.
+// A browse whose results nobody reads: of a type nobody advertises, as the program's HTTP-API
+// discovery holds one beside the Dante browse, it keeps the querier running with its cache, also
+// while the Dante browse is stopped; of a flooded type, it makes the cache rank the flood's
+// records as the program's browses do.
 class QuerierHold {
 public:
-    QuerierHold() {
+    explicit QuerierHold(const char* type = "_http._tcp") {
         DNSServiceBrowse(
-            &ref_, 0, 0, "_http._tcp", "local.",
+            &ref_, 0, 0, type, "local.",
             [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*,
                const char*, const char*, void*) {},
             nullptr);

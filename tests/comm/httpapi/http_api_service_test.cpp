@@ -707,21 +707,22 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
         EXPECT_EQ(record.reachable, record.hostName == kHost) << record.hostName;
 }
 
-// Made-up names nobody answers, more than fill the lookups and the waiting list, sent again
-// every 1.5 s (the querier reports each repeat, as none ever resolves), and a device announced
-// once among them while every lookup is held: it is looked up when the first of them ends,
-// while the repeats go on (before, each repeat went ahead of it and pushed it off the list's end).
+// Made-up names nobody answers, many times more than fill the lookups, sent again every 1.5 s
+// (the querier reports each repeat, as none ever resolves), and a device announced once among
+// them while every lookup is held: it is looked up when the first of them ends, while the
+// repeats go on (before, each repeat went ahead of it and pushed it off the list's end).
 TEST(HttpApiRepeatedNames, NamesAnnouncedAgainDoNotKeepADeviceAnnouncedOnceFromItsLookup) {
-    // Made-up names sent before a device announced once, and sent again every 1.5 s: more than
-    // wait at once; and three quarters of what the querier's cache holds, of which the first
-    // 4,096 are sent again (those a memory of fewer names than were sent has forgotten). Every
-    // lookup holds its place for the time-out, so names are sent again before the device's turn.
+    // Made-up names sent before a device announced once, and sent again every 1.5 s: 1,524, more
+    // than waited at once when 1,024 could; and three quarters of what the querier's cache holds,
+    // of which the first 4,096 are sent again (those a memory of fewer names than were sent has
+    // forgotten). Every lookup holds its place for the time-out, so names are sent again before
+    // the device's turn.
     const struct {
         std::size_t names;
         std::size_t repeated;
         std::chrono::milliseconds operationTimeout;
     } cases[] = {
-        {DanteDnssd::kMaxWaitingNames + 500, DanteDnssd::kMaxWaitingNames + 500, 3s},
+        {1524, 1524, 3s},
         {MdnsQuerierSettings{}.cacheCeiling * 3 / 4, 4096, 3s},
     };
     for (const auto& c : cases) {
