@@ -195,8 +195,8 @@ TEST_F(AdhocBrowse, ADeviceAnnouncedAfterSilentInstancesIsListedSoon) {
     }
 }
 
-// What the browse's log says of the resolves of made-up instances, in order: "turn <name>" when
-// one gives its place up, "drop <name>" when one is dropped.
+// What the browse's log says of the resolves of made-up instances, in order: "start <name>" when
+// one is started, "turn <name>" when one gives its place up, "drop <name>" when one is dropped.
 std::vector<std::string> g_resolveEvents;
 
 void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, size_t length) {
@@ -204,10 +204,37 @@ void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, siz
     const std::size_t at = line.find("flood-");
     if (at == std::string::npos) return;
     const std::string name = line.substr(at, line.find_first_of(" '", at) - at);
-    if (line.find("waiting for another turn") != std::string::npos)
+    if (line.find("initiated") != std::string::npos)
+        g_resolveEvents.push_back("start " + name);
+    else if (line.find("waiting for another turn") != std::string::npos)
         g_resolveEvents.push_back("turn " + name);
     else if (line.find("timed out") != std::string::npos)
         g_resolveEvents.push_back("drop " + name);
+}
+
+std::size_t countEvents(const std::string& event) {
+    return std::count(g_resolveEvents.begin(), g_resolveEvents.end(), event);
+}
+
+// The worker is held (a pause, a thread not scheduled) for longer than the resolve time-out
+// while a resolve is under way: the hold is no time of the resolve, which is dropped only once
+// the loop has run for the whole time-out.
+TEST_F(AdhocBrowse, AHoldOfTheLoopIsNoTimeOfAResolve) {
+    aud_log* log = aud_env_get_log(env);
+    log->threshold = AUD_LOG_DEBUG;
+    log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
+    log->callback = collectResolveEvents;
+    g_resolveEvents.clear();
+    config.resolve_timeout_seconds = 1;
+    config.resolve_timeout_microseconds = 0;
+    start();
+    responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // no SRV or TXT behind it
+    ASSERT_TRUE(runUntil([&] { return countEvents("start flood-0") == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(countEvents("drop flood-0"), 0u);
+    EXPECT_TRUE(runUntil([&] { return countEvents("drop flood-0") == 1; }));
+    log->callback = nullptr;
 }
 
 // Instances that never answer and take turns in the one place for a resolve: each gives its
