@@ -216,10 +216,9 @@ std::size_t countEvents(const std::string& event) {
     return std::count(g_resolveEvents.begin(), g_resolveEvents.end(), event);
 }
 
-// The worker is held (a pause, a thread not scheduled) for longer than the resolve time-out
-// while a resolve is under way: the hold is no time of the resolve, which is dropped only once
-// the loop has run for the whole time-out.
-TEST_F(AdhocBrowse, AHoldOfTheLoopIsNoTimeOfAResolve) {
+// Collects the resolve events from now on (the caller clears the log's callback at its end) and
+// gives resolves a time-out of 1 s. The environment's log.
+aud_log* collectResolveEventsWithAShortTimeOut(aud_env* env, db_browse_network_config& config) {
     aud_log* log = aud_env_get_log(env);
     log->threshold = AUD_LOG_DEBUG;
     log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
@@ -227,6 +226,14 @@ TEST_F(AdhocBrowse, AHoldOfTheLoopIsNoTimeOfAResolve) {
     g_resolveEvents.clear();
     config.resolve_timeout_seconds = 1;
     config.resolve_timeout_microseconds = 0;
+    return log;
+}
+
+// The worker is held (a pause, a thread not scheduled) for longer than the resolve time-out
+// while a resolve is under way: the hold is no time of the resolve, which is dropped only once
+// the loop has run for the whole time-out.
+TEST_F(AdhocBrowse, AHoldOfTheLoopIsNoTimeOfAResolve) {
+    aud_log* log = collectResolveEventsWithAShortTimeOut(env, config);
     start();
     responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // no SRV or TXT behind it
     ASSERT_TRUE(runUntil([&] { return countEvents("start flood-0") == 1; }));
@@ -242,13 +249,7 @@ TEST_F(AdhocBrowse, AHoldOfTheLoopIsNoTimeOfAResolve) {
 // dropped, and its PTR record reconfirmed, once it has; the turns they gave up to each other
 // do not keep them for ever.
 TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
-    aud_log* log = aud_env_get_log(env);
-    log->threshold = AUD_LOG_DEBUG;
-    log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
-    log->callback = collectResolveEvents;
-    g_resolveEvents.clear();
-    config.resolve_timeout_seconds = 1;
-    config.resolve_timeout_microseconds = 0;
+    aud_log* log = collectResolveEventsWithAShortTimeOut(env, config);
     ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
     start();
     responder->flood("_netaudio-arc._udp", 0, 3, 4500);
