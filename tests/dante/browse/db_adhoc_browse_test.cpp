@@ -195,8 +195,8 @@ TEST_F(AdhocBrowse, ADeviceAnnouncedAfterSilentInstancesIsListedSoon) {
     }
 }
 
-// What the browse's log says of the resolves of made-up instances, in order: "turn <name>" when
-// one gives its place up, "drop <name>" when one is dropped.
+// What the browse's log says of the resolves of made-up instances, in order: "start <name>" when
+// one is started, "turn <name>" when one gives its place up, "drop <name>" when one is dropped.
 std::vector<std::string> g_resolveEvents;
 
 void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, size_t length) {
@@ -204,17 +204,21 @@ void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, siz
     const std::size_t at = line.find("flood-");
     if (at == std::string::npos) return;
     const std::string name = line.substr(at, line.find_first_of(" '", at) - at);
-    if (line.find("waiting for another turn") != std::string::npos)
+    if (line.find("initiated") != std::string::npos)
+        g_resolveEvents.push_back("start " + name);
+    else if (line.find("waiting for another turn") != std::string::npos)
         g_resolveEvents.push_back("turn " + name);
     else if (line.find("timed out") != std::string::npos)
         g_resolveEvents.push_back("drop " + name);
 }
 
-// Instances that never answer and take turns in the one place for a resolve: each gives its
-// place up to the others before any has tried for the whole time-out, and each is still
-// dropped, and its PTR record reconfirmed, once it has; the turns they gave up to each other
-// do not keep them for ever.
-TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
+std::size_t countEvents(const std::string& event) {
+    return std::count(g_resolveEvents.begin(), g_resolveEvents.end(), event);
+}
+
+// Collects the resolve events from now on (the caller clears the log's callback at its end) and
+// gives resolves a time-out of 1 s. The environment's log.
+aud_log* collectResolveEventsWithAShortTimeOut(aud_env* env, db_browse_network_config& config) {
     aud_log* log = aud_env_get_log(env);
     log->threshold = AUD_LOG_DEBUG;
     log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
@@ -222,6 +226,30 @@ TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
     g_resolveEvents.clear();
     config.resolve_timeout_seconds = 1;
     config.resolve_timeout_microseconds = 0;
+    return log;
+}
+
+// The worker is held (a pause, a thread not scheduled) for longer than the resolve time-out
+// while a resolve is under way: the hold is no time of the resolve, which is dropped only once
+// the loop has run for the whole time-out.
+TEST_F(AdhocBrowse, AHoldOfTheLoopIsNoTimeOfAResolve) {
+    aud_log* log = collectResolveEventsWithAShortTimeOut(env, config);
+    start();
+    responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // no SRV or TXT behind it
+    ASSERT_TRUE(runUntil([&] { return countEvents("start flood-0") == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(countEvents("drop flood-0"), 0u);
+    EXPECT_TRUE(runUntil([&] { return countEvents("drop flood-0") == 1; }));
+    log->callback = nullptr;
+}
+
+// Instances that never answer and take turns in the one place for a resolve: each gives its
+// place up to the others before any has tried for the whole time-out, and each is still
+// dropped, and its PTR record reconfirmed, once it has; the turns they gave up to each other
+// do not keep them for ever.
+TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
+    aud_log* log = collectResolveEventsWithAShortTimeOut(env, config);
     ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
     start();
     responder->flood("_netaudio-arc._udp", 0, 3, 4500);
