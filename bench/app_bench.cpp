@@ -1,11 +1,12 @@
-// The device list of the main window: a full fill of 5,000 devices (goal: at most 6.5 times a
+// The device list of the main window: a full fill of 5,000 devices (goal: at most 2 times a
 // bare fill of the same rows, timed in the same loop: the fill's absolute time follows the
 // machine) and a refresh of 5,000 and of 1,000 devices of which 1 % changed (goal: within one
 // 16-ms frame),
 // each through the page's own path (the browse copy, the rows made from it, the list brought
 // up to date and painted). Each is timed in the same loop as its floor, the same work on a bare
-// list: the same rows' three texts put into a bare list (fill), or the changed rows' texts set
-// in a bare list of the same rows (refresh), then painted. The ratio is the median of the
+// list: the same rows put into a bare list with their image and texts, the columns as wide as
+// the texts (fill), or the changed rows' texts set in a bare list of the same rows (refresh),
+// then painted. The ratio is the median of the
 // iterations' own ratios (RatioOfPairs), so a fill slowed by another process now and then
 // does not move it.
 //
@@ -18,7 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHash>
+#include <QIcon>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -89,20 +94,43 @@ struct ListWindow {
     CHarbrookControllerDlg dialog;
 };
 
-// A bare list beside the program's, of the program's size.
+// A bare list beside the program's, of the program's size, filled as a plain list of the same
+// rows is: it keeps its own copy of the rows, and makes per row an item with the program's row
+// image and the two texts, measuring each name and each new product text for the columns'
+// widths. That is the kind of work the program's fill does (row copies, items, strings, icons,
+// text measures) without the program's own part, so both follow a core's speed alike. Most of
+// a fill is measuring texts: a floor of items and strings alone ran 1.8 times as fast on one
+// core as on another where the fill ran 1.3 to 1.5 times as fast, so its ratio read the core.
 struct BareList {
-    explicit BareList(QWidget& beside) {
+    explicit BareList(const QTreeWidget& beside) : image(beside.topLevelItem(0)->icon(0)) {
         list.setColumnCount(3);
         list.resize(beside.size());
         list.show();
     }
     void fill(const std::vector<BrowseDeviceInfo>& devices) {
-        for (const BrowseDeviceInfo& device : devices) {
+        rows = devices;
+        const QFontMetrics metrics(list.font());
+        QHash<QString, int> productWidths;
+        int nameWidth = 0;
+        int productWidth = 0;
+        for (const BrowseDeviceInfo& device : rows) {
             auto* row = new QTreeWidgetItem(&list);
-            row->setText(1, QString::fromStdString(device.name));
-            row->setText(2, QString::fromStdString(device.modelIdText));
+            const QString name = QString::fromStdString(device.name);
+            const QString product = QString::fromStdString(device.modelIdText);
+            row->setIcon(0, image);
+            row->setText(1, name);
+            row->setText(2, product);
+            nameWidth = std::max(nameWidth, metrics.horizontalAdvance(name));
+            auto known = productWidths.find(product);
+            if (known == productWidths.end())
+                known = productWidths.insert(product, metrics.horizontalAdvance(product));
+            productWidth = std::max(productWidth, *known);
         }
+        list.setColumnWidth(1, nameWidth);
+        list.setColumnWidth(2, productWidth);
     }
+    QIcon image;
+    std::vector<BrowseDeviceInfo> rows;
     QTreeWidget list;
 };
 
@@ -115,6 +143,7 @@ void BM_DeviceListFill5000(benchmark::State& state) {
     constexpr int kDevices = 5000;
     const std::vector<BrowseDeviceInfo> devices = browseDevices(kDevices, false);
     ListWindow window({devices});
+    window.page().refreshDeviceList();
     BareList bare(*window.page().list().widget());
     RatioOfPairs ratio;
     for (auto _ : state) {
@@ -188,7 +217,7 @@ BENCHMARK(BM_DeviceListRefresh1000)->Unit(benchmark::kMillisecond)->UseManualTim
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "device list refresh, 5,000 rows, 1 % changed, < 16 ms", .benchmark = "BM_DeviceListRefresh5000/manual_time", .counter = "items_per_second", .atLeast = 5000 / 0.016},
     {.goal = "device list refresh, 1,000 rows, 1 % changed, < 16 ms", .benchmark = "BM_DeviceListRefresh1000/manual_time", .counter = "items_per_second", .atLeast = 1000 / 0.016},
-    {.goal = "device list fill, 5,000 rows, <= 6.5x a bare fill", .benchmark = "BM_DeviceListFill5000/manual_time", .atMost = 6.5},
+    {.goal = "device list fill, 5,000 rows, <= 2x a bare fill", .benchmark = "BM_DeviceListFill5000/manual_time", .atMost = 2.0},
     {.goal = "device list refresh, 5,000 rows, against the changed rows' texts set", .benchmark = "BM_DeviceListRefresh5000/manual_time"},
 };
 // clang-format on

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "comm/conmon/dapi_step.h"
 #include "comm/conmon/link_trace.h"
 #include "platform/text_encoding.h"
 #include "settings/ansi_text.h"
@@ -140,20 +141,24 @@ aud_error DomainManagerLink::disconnectDomainManager(const std::function<aud_err
         debugPrintf("Error Disconnecting from Domain Manager: %s\n", errorName(result));
         return result;
     }
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto loggedOut = [this] {
         const dante_domain_handler_state state = client_->state();
         // A handler without a Domain Manager (DISABLED) is where a logout leads as well.
         return state == DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED ||
                state == DANTE_DOMAIN_HANDLER_STATE_DISABLED;
     };
-    while (!loggedOut()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            debugPrintf("Error in DapiStep %s\n", errorName(AUD_ERR_TIMEDOUT));
-            return AUD_ERR_TIMEDOUT;
-        }
-        result = step();
-        if (result != AUD_SUCCESS) debugPrintf("Error in DapiStep %s\n", errorName(result));
+    // The caller steps the library: an answer that came while it was held is read by the step
+    // after the hold before the wait can end.
+    result = StepUntil(
+        [&step](std::chrono::milliseconds) {
+            const aud_error stepped = step();
+            if (stepped != AUD_SUCCESS) debugPrintf("Error in DapiStep %s\n", errorName(stepped));
+            return AUD_SUCCESS;
+        },
+        loggedOut, RunTimeWait(nullptr, timeout, timeout));
+    if (result != AUD_SUCCESS) {
+        debugPrintf("Error in DapiStep %s\n", errorName(result));
+        return result;
     }
     debugPrintf("Disconnected from Domain Manager\n");
     notify();

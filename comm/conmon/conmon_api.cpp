@@ -82,6 +82,7 @@ aud_error ConMonAPI::Start(dapi_handle* root) {
     abandonMessageInFlight();
     root_ = root;
     runtime_ = dapi_get_runtime(root);
+    loop_ = aud_env_get_event_loop(dapi_get_env(root));
     workerThread_ = std::this_thread::get_id();
     resetState();
 

@@ -51,6 +51,7 @@
 #include <thread>
 
 #include "comm/conmon/link_callbacks.h"
+#include "comm/conmon/run_time_wait.h"
 #include "comm/device_request.h"
 #include "comm/hb_msg_packet.h"
 #include "comm/message_link.h"
@@ -77,10 +78,14 @@ public:
         std::chrono::milliseconds registrationTimeout{3000};  // Start: both registrations
         std::chrono::milliseconds replyTimeout{7000};         // per transmission
         std::chrono::milliseconds quietPeriod{2000};          // after a setting change
-        std::chrono::milliseconds subscribeTimeout{4000};     // per subscription result
-        std::chrono::milliseconds serviceKeepAlive{3000};     // KEEPALIVE to the service
-        std::chrono::milliseconds serviceTimeout{10000};      // silence: the service is lost
-        std::chrono::milliseconds requestTimeout{5000};       // a library request left unanswered
+        // Per subscription result, and for the worker to come to a call: time in which the
+        // worker stepped the library (a hold of the worker is no time of the wait) ...
+        std::chrono::milliseconds subscribeTimeout{4000};
+        // ... and at most this long on the clock for a worker held for ever.
+        std::chrono::milliseconds heldWorkerLimit{kHeldWorkerLimit};
+        std::chrono::milliseconds serviceKeepAlive{3000};  // KEEPALIVE to the service
+        std::chrono::milliseconds serviceTimeout{10000};   // silence: the service is lost
+        std::chrono::milliseconds requestTimeout{5000};    // a library request left unanswered
         int sendQueueFullRetries = 3;  // resends of a message the library's full queue refused
         LinkClock clock;               // none: the steady clock
     };
@@ -181,8 +186,9 @@ public:
     static std::wstring subscriptionTableFullMessage(std::wstring_view deviceName);
 
     // Subscribes one channel of the device (CONMON_CHANNEL_TYPE_KEEPALIVE or _STATUS) and
-    // waits for the service's result (at most subscribeTimeout for the worker to run the call,
-    // then as long for the result; not at all once the waits are abandoned). A full table fails
+    // waits for the service's result (at most subscribeTimeout of the worker's run time for the
+    // worker to run the call, then as long for the result, each at most heldWorkerLimit while
+    // the worker is held; not at all once the waits are abandoned). A full table fails
     // at once with a trace line naming the limit. One handshake at a time: concurrent callers
     // wait their turn.
     SubscribeOutcome subscribeDeviceChannel(const DeviceIdentity& identity,
@@ -206,8 +212,8 @@ public:
     // not be looked at).
     bool isDeviceSubscribed(const DeviceIdentity& identity);
     // The same look, telling apart a device that is not subscribed from one whose entry could
-    // not be looked at (the worker did not come to the call within subscribeTimeout, or the
-    // waits are abandoned).
+    // not be looked at (the worker did not come to the call within subscribeTimeout of its run
+    // time, or heldWorkerLimit while held; or the waits are abandoned).
     enum class SubscriptionCheck { Subscribed, NotSubscribed, Unknown };
     SubscriptionCheck checkDeviceSubscription(const DeviceIdentity& identity);
 
@@ -305,10 +311,10 @@ private:
     // unsubscription finds one already queued for its channel and device, with nothing for them
     // queued after it, standing for it: it is not queued again.
     bool queueForWorker(const std::shared_ptr<PendingCall>& call);
-    // Runs the call on the worker and waits for it (at most subscribeTimeout for the worker to
-    // come to it): its result, NOTCONN without a client, TIMEDOUT, or INTERRUPTED once the
-    // waits are abandoned. A call the worker never came to does not run.
-    // A call of `connection` (0: the current one) is not run once the link connected again.
+    // Runs the call on the worker and waits for it (workerWait: subscribeTimeout of the worker's
+    // run time for the worker to come to it): its result, NOTCONN without a client, TIMEDOUT, or
+    // INTERRUPTED once the waits are abandoned. A call the worker never came to does not run. A
+    // call of `connection` (0: the current one) is not run once the link connected again.
     aud_error runOnWorker(CallKind kind, std::uint16_t channelType, const std::string& name,
                           unsigned connection = 0);
     // Runs the queued calls in order, on the worker, as far as the library has request slots
@@ -318,13 +324,16 @@ private:
     // A response ended a request: calls that wait for its slot go at the worker's next step
     // (the slot is free once the response callback has returned).
     void resumeQueuedCalls();
+    // The bound of a wait for the worker (subscribeTimeout of the worker's run time, at most
+    // heldWorkerLimit on the link's clock), beginning now.
+    RunTimeWait workerWait() const;
     // One pause of a wait: on the worker a library step (its own steps bring what it waits
     // for), elsewhere a short sleep.
-    void waitStep(TimePoint deadline);
-    // Waits for the flag: SUCCESS, TIMEDOUT, INTERRUPTED once the waits are abandoned, or NOTCONN
-    // once the connection it was asked on (`connection`) is lost or replaced.
-    aud_error waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag,
-                          unsigned connection);
+    void waitStep(const RunTimeWait& wait);
+    // Waits for the flag (workerWait): SUCCESS, TIMEDOUT, INTERRUPTED once the waits are
+    // abandoned, or NOTCONN once the connection it was asked on (`connection`) is lost or
+    // replaced. A result the worker read before the wait's end is taken.
+    aud_error waitForFlag(std::atomic<bool>& flag, unsigned connection);
     // `connection`: the connection whose subscription it ends (0: the current one); once the
     // link has connected again since, nothing is queued (that subscription went with it).
     // subscribeDeviceChannel on the connection `connection` names (NotStarted once it is gone).
@@ -373,6 +382,7 @@ private:
     // The library, used on the worker only.
     dapi_handle* root_ = nullptr;
     dapi_runtime* runtime_ = nullptr;
+    std::atomic<const aud_event_loop*> loop_{nullptr};  // the library's: the waits' run time
     conmon_client_config* config_ = nullptr;
     std::atomic<conmon_client*> client_{nullptr};
     conmon_client_request_id requestId_ = nullptr;

@@ -11,6 +11,7 @@
 #include "comm/conmon/dapi_step.h"
 #include "comm/conmon/link_callbacks.h"
 #include "comm/conmon/link_trace.h"
+#include "comm/conmon/run_time_wait.h"
 #include "dante/runtime/aud_event_loop.h"
 #include "dante/runtime/aud_string.h"
 #include "dante/runtime/aud_system_error.h"
@@ -181,36 +182,36 @@ aud_error ConMonAPI::runOnWorker(CallKind kind, std::uint16_t channelType, const
     pending->connection = connection;
     if (!queueForWorker(pending)) return AUD_ERR_NOTCONN;
     if (onWorkerThread()) runPendingCalls();
-    const TimePoint deadline = now() + settings_.subscribeTimeout;
+    const RunTimeWait wait = workerWait();
     while (!pending->done.load(std::memory_order_acquire)) {
         const bool abandoned = abandoned_;
-        if (abandoned || now() >= deadline) {
+        if (abandoned || wait.expired()) {
             std::lock_guard lock(callsMutex_);
             // A call the worker never came to does not run at all; one it runs right now is
             // awaited (the caller waits for its result).
             if (std::erase(calls_, pending) > 0)
                 return abandoned ? AUD_ERR_INTERRUPTED : AUD_ERR_TIMEDOUT;
         }
-        waitStep(deadline);
+        waitStep(wait);
     }
     return pending->result;
 }
 
-void ConMonAPI::waitStep(TimePoint deadline) {
+RunTimeWait ConMonAPI::workerWait() const {
+    return RunTimeWait(loop_.load(), settings_.subscribeTimeout, settings_.heldWorkerLimit,
+                       [this] { return now(); });
+}
+
+void ConMonAPI::waitStep(const RunTimeWait& wait) {
     if (onWorkerThread() && runtime_ != nullptr) {
         // The worker itself waits: its own library steps bring the result.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now());
-        if (DapiStep(runtime_, std::clamp(left, std::chrono::milliseconds(0), kDapiStepMaxWait)) ==
-            AUD_SUCCESS) {
-            return;
-        }
+        if (DapiStep(runtime_, std::min(wait.left(), kDapiStepMaxWait)) == AUD_SUCCESS) return;
     }
     std::this_thread::sleep_for(kPollInterval);
 }
 
-aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<bool>& flag,
-                                 unsigned connection) {
-    const TimePoint deadline = now() + timeout;
+aud_error ConMonAPI::waitForFlag(std::atomic<bool>& flag, unsigned connection) {
+    const RunTimeWait wait = workerWait();
     aud_error result = AUD_SUCCESS;
     while (!flag) {
         if (abandoned_) {
@@ -223,11 +224,13 @@ aud_error ConMonAPI::waitForFlag(std::chrono::milliseconds timeout, std::atomic<
             result = AUD_ERR_NOTCONN;
             break;
         }
-        if (now() >= deadline) {
-            result = AUD_ERR_TIMEDOUT;
+        // Judged before the flag is looked at again: the worker's run time passes the end of
+        // the wait only once it has processed what came before, the result included.
+        if (wait.expired()) {
+            if (!flag) result = AUD_ERR_TIMEDOUT;
             break;
         }
-        waitStep(deadline);
+        waitStep(wait);
     }
     flag = false;
     return result;
@@ -280,7 +283,7 @@ ConMonAPI::SubscribeOutcome ConMonAPI::subscribeChannelOn(const DeviceIdentity& 
                         ? "!! failed to subscribe to conmon keep alive.\n"
                         : "!! failed to subscribe to conmon status messages.\n");
         outcome = SubscribeOutcome::NotStarted;
-    } else if (waitForFlag(settings_.subscribeTimeout, result, connection) == AUD_ERR_NOTCONN) {
+    } else if (waitForFlag(result, connection) == AUD_ERR_NOTCONN) {
         // The connection went while the result was awaited, and the subscription with it:
         // nothing of it is left to end.
         outcome = SubscribeOutcome::NotStarted;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 
+#include "comm/conmon/run_time_wait.h"
 #include "dante/runtime/aud_error.h"
 #include "dante/runtime/dapi_runtime.h"
 
@@ -21,8 +22,18 @@ inline constexpr std::chrono::milliseconds kDapiStepMaxWait{1000};
 // failed.
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait = kDapiStepMaxWait);
 
-// Steps until `done` holds, at most `timeout` on the clock (none: the steady clock). 0, TIMEDOUT
-// when the time ran out, or the error of a step.
+// Runs `step` (one library step that waits at most the time it is given) until `done` holds or
+// `wait` is over. The wait is judged before a step and ends only after it, so the step after a
+// hold of this thread reads what came meanwhile before the wait can end. 0, TIMEDOUT, or the
+// error of a step.
+aud_error StepUntil(const std::function<aud_error(std::chrono::milliseconds)>& step,
+                    const std::function<bool()>& done, const RunTimeWait& wait);
+
+// Steps until `done` holds, at most `timeout` of the loop's run time (RunTimeWait: a hold of
+// this thread between its steps is no time of the wait; never less than `timeout` on the clock,
+// none: the steady clock, and at most kHeldWorkerLimit on it). The wait ends only after a step
+// that began once the time was over, so what came meanwhile is read first. 0, TIMEDOUT when
+// the time ran out, or the error of a step.
 aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done,
                         std::chrono::milliseconds timeout,
                         const std::function<std::chrono::steady_clock::time_point()>& clock = {});

@@ -109,6 +109,8 @@ struct db_adhoc_browse {
     aud_timer* resolve_timer;
     aud_timer* start_timer;
     uint32_t deferred;
+    // The loop's run time at the pass: the resolves' turns and time-outs count only time in
+    // which the loop ran (a hold of the worker reads nothing and is no resolve's time).
     aud_timeval pass_time;
     aud_error pass_error;
     bool tree_changed;
@@ -822,7 +824,7 @@ void handle_start_timer(int cause, aud_timer* timer) {
 
 aud_error run_pass(db_adhoc_browse* browse) {
     static const char kName[] = "db_adhoc_browse_process_ready_sockets";
-    aud_clock_now(&browse->pass_time);
+    aud_event_loop_run_time(browse->loop, &browse->pass_time);
     browse->pass_error = AUD_SUCCESS;
     browse->tree_changed = false;
     // Resolves whose sockets are ready (a callback may release any resolve: walk a copy).
@@ -893,6 +895,9 @@ aud_error run_pass(db_adhoc_browse* browse) {
         for (const db_adhoc_resolve* resolve : browse->active) {
             if (aud_timeval_compare(resolve->deadline, next) < 0) next = resolve->deadline;
         }
+        // The timer runs on the clock: the run time plus the holds so far (a later hold only
+        // makes it fire early, and the pass then starts it again).
+        next = aud_timeval_add(next, aud_event_loop_held(browse->loop));
         aud_timer_start(browse->resolve_timer, &next, nullptr);
     }
     return AUD_SUCCESS;

@@ -1,5 +1,6 @@
 #include "dante/runtime/aud_event_loop.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "dante/runtime/aud_event_loop_internal.h"
@@ -17,6 +18,7 @@ aud_error aud_event_loop_new(aud_event_loop** out) {
         aud_event_loop_delete(loop);
         return AUD_ERR_NOMEMORY;
     }
+    aud_event_loop_note_processed(loop);
     *out = loop;
     return AUD_SUCCESS;
 }
@@ -35,6 +37,20 @@ aud_error aud_event_loop_run_time(const aud_event_loop* loop, aud_timeval* now) 
 
 aud_timeval aud_event_loop_held(const aud_event_loop* loop) {
     return loop != nullptr ? loop->held : aud_timeval{0, 0};
+}
+
+void aud_event_loop_note_processed(aud_event_loop* loop) {
+    aud_timeval now{};
+    if (loop == nullptr || aud_event_loop_run_time(loop, &now) != AUD_SUCCESS) return;
+    std::atomic_ref<int64_t>(loop->processed_run_time_us)
+        .store(int64_t{now.tv_sec} * 1000000 + now.tv_usec, std::memory_order_release);
+}
+
+aud_timeval aud_event_loop_processed_run_time(const aud_event_loop* loop) {
+    if (loop == nullptr) return aud_timeval{0, 0};
+    const int64_t us = std::atomic_ref<int64_t>(const_cast<int64_t&>(loop->processed_run_time_us))
+                           .load(std::memory_order_acquire);
+    return aud_timeval{static_cast<int32_t>(us / 1000000), static_cast<int32_t>(us % 1000000)};
 }
 
 aud_error aud_event_loop_delete(aud_event_loop* loop) {

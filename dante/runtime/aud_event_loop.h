@@ -89,6 +89,15 @@ void aud_event_loop_note_hold(aud_event_loop* loop, aud_timeval held);
 aud_error aud_event_loop_run_time(const aud_event_loop* loop, aud_timeval* now);
 // The total of the holds noted so far (0 for a null loop).
 aud_timeval aud_event_loop_held(const aud_event_loop* loop);
+// Records the loop's run time now as how far it has run (the runtime step does so at the end
+// of each processing pass).
+void aud_event_loop_note_processed(aud_event_loop* loop);
+// How far the loop has run: its run time at the end of its last processing pass (at its
+// creation before the first). Any thread may read it: a thread that waits for something the
+// loop's processing brings times its wait on it, so a hold of the loop's owner counts as no
+// time also while it lasts, and every result that came before the run time moved on has been
+// read by then. 0 for a null loop.
+aud_timeval aud_event_loop_processed_run_time(const aud_event_loop* loop);
 
 // ---- Used by the runtime step (dapi_runtime.h).
 

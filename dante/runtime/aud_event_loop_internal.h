@@ -54,6 +54,9 @@ struct aud_event_loop {
     aud_socket_sets* sockets;
     aud_deferred_tables* deferred;
     aud_timeval held;  // the holds noted so far
+    // The run time at the end of the last processing pass, in microseconds: written by the
+    // loop's owner, read by any thread (std::atomic_ref).
+    alignas(8) int64_t processed_run_time_us;
 };
 
 // Socket sets (aud_socket_sets.cpp).

@@ -75,6 +75,10 @@ aud_error dapi_runtime_new(aud_env* env, dapi_runtime** out) {
     return AUD_SUCCESS;
 }
 
+aud_event_loop* dapi_runtime_get_loop(const dapi_runtime* runtime) {
+    return runtime != nullptr ? runtime->loop : nullptr;
+}
+
 aud_error dapi_runtime_delete(dapi_runtime* runtime) {
     if (runtime == nullptr) return AUD_ERR_NOTINITIALISED;
     std::free(runtime);
@@ -133,6 +137,7 @@ aud_error dapi_runtime_process(dapi_runtime* runtime, dapi_runtime_sockets* sock
     }
     if (result == AUD_SUCCESS) aud_event_loop_run_deferred(runtime->loop, AUD_CAUSE_FIRED);
     aud_clock_now(&runtime->ran_until);
+    aud_event_loop_note_processed(runtime->loop);
     runtime->processing = false;
     return result;
 }

@@ -27,6 +27,9 @@ inline constexpr int32_t DAPI_RUNTIME_MAX_WAIT_SECONDS = 60;
 // owned by the environment. INVALIDPARAMETER for nulls; NOMEMORY.
 aud_error dapi_runtime_new(aud_env* env, dapi_runtime** runtime);
 
+// The event loop the runtime steps (null for a null runtime).
+aud_event_loop* dapi_runtime_get_loop(const dapi_runtime* runtime);
+
 // Frees the runtime (not the loop). NOTINITIALISED for null.
 aud_error dapi_runtime_delete(dapi_runtime* runtime);
 
@@ -40,8 +43,9 @@ aud_error dapi_runtime_prepare(dapi_runtime* runtime, dapi_runtime_sockets* sock
 // the due timers, and the callbacks deferred meanwhile. Time since the last process in which
 // the loop neither processed nor waited within the timeout of the last prepare (its owner held
 // it) is noted on the loop as a hold (aud_event_loop_note_hold) before anything runs, when it
-// is 100 ms or more. INVALIDPARAMETER for null; INVALIDSTATE when called from one of its own
-// callbacks.
+// is 100 ms or more; at its end the loop's run time is recorded as how far it has run
+// (aud_event_loop_processed_run_time). INVALIDPARAMETER for null; INVALIDSTATE when called from
+// one of its own callbacks.
 aud_error dapi_runtime_process(dapi_runtime* runtime, dapi_runtime_sockets* sockets);
 
 // The wait of the step (the select() of the original platform, done with poll): waits for

@@ -323,9 +323,6 @@ TEST(RunScript, SimulatedWaitsForAClosingInstanceOnItsDisplay) {
     EXPECT_EQ(activations, 0);
     running.kill();
     running.waitForFinished();
-    // The claim's lock file stays after the claim (as the program's does): the test's own goes.
-    QFile::remove(QDir::tempPath() + QLatin1Char('/') + instance->serverName() +
-                  QStringLiteral(".lock"));
 }
 
 void writeScript(const QString& path, const QByteArray& text) {

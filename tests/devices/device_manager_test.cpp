@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -521,6 +522,75 @@ TEST_F(DeviceManagerTest, AnOpenWhoseSubscriptionNeverWentOutEndsNoOtherUsersSub
     EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
     EXPECT_EQ(manager.deviceCount(), 0u);
 }
+
+// The worker held (as the Domain Manager login dialog holds it) for longer than the link's
+// wait for a result, from the moment the service read the open's first subscription, the
+// service's answers coming 150 ms later, during the hold; or held before the open, so that its
+// first subscription goes out only once the hold ends. The hold is no time of the open's
+// waits: once it ends, the worker reads what came and the window opens, the device subscribed.
+struct HeldOpenCase {
+    const char* name;
+    std::chrono::milliseconds hold;  // the link waits 2 s of the worker's run time
+    bool heldBeforeTheOpen;
+};
+
+void PrintTo(const HeldOpenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HeldOpenTest : public DeviceManagerTest, public ::testing::WithParamInterface<HeldOpenCase> {
+protected:
+    static constexpr std::chrono::milliseconds kAnswerDelay{150};
+    HeldOpenTest() : DeviceManagerTest(patientLink(), quick()) {}
+    static ConMonAPI::Settings patientLink() {
+        ConMonAPI::Settings settings = WorkerStack::quickSettings();
+        settings.heldWorkerLimit = ConMonAPI::Settings{}.heldWorkerLimit;  // the program's
+        return settings;
+    }
+};
+
+TEST_P(HeldOpenTest, TheWindowOpensSubscribedOnceTheHoldEnds) {
+    const HeldOpenCase& c = GetParam();
+    SimulatedDevice& desk = stack.addDevice(L"desk-614", L"614");
+    const std::size_t subscriptions = stack.service.count(CONMON_IPC_OPCODE_SUBSCRIBE);
+    if (c.heldBeforeTheOpen) {
+        ASSERT_TRUE(stack.hold());
+        ASSERT_EQ(manager.openDevice(desk.identity()), OpenOutcome::Pending);
+        std::this_thread::sleep_for(c.hold);
+    } else {
+        // The keep-alive channel's answers: the response and its status report.
+        for (const std::uint16_t opcode :
+             {CONMON_IPC_OPCODE_SUBSCRIBE, CONMON_IPC_OPCODE_RX_STATUS})
+            stack.service.scriptFault(opcode, {ConMonStandIn::Fault::Kind::Late});
+        ASSERT_EQ(manager.openDevice(desk.identity()), OpenOutcome::Pending);
+        ASSERT_TRUE(
+            stack.service.waitForCount(CONMON_IPC_OPCODE_SUBSCRIBE, subscriptions + 1, 20s));
+        ASSERT_TRUE(stack.hold());
+        std::this_thread::sleep_for(kAnswerDelay);
+        stack.service.releaseHeld();  // they wait unread at the held worker's socket
+        std::this_thread::sleep_for(c.hold - kAnswerDelay);
+    }
+    stack.held = false;
+
+    ASSERT_TRUE(walkUntil([&] { return page.openAnswerCount(L"desk-614") > 0; }));
+    EXPECT_TRUE(page.lastOpenSucceeded(L"desk-614"));
+    EXPECT_TRUE(manager.findDialog(L"desk-614"));
+    const std::shared_ptr<HarbrookDevice> device = manager.findDevice(L"desk-614");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->localList->getInt(kLocalSubscription), kSubscribed);
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_KEEPALIVE, "desk-614"));
+    EXPECT_TRUE(stack.service.isSubscribed(CONMON_CHANNEL_TYPE_STATUS, "desk-614"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, HeldOpenTest,
+    ::testing::Values(HeldOpenCase{"HeldAtTheFirstSubscriptionFor2250ms", 2250ms, false},
+                      HeldOpenCase{"HeldAtTheFirstSubscriptionFor3000ms", 3000ms, false},
+                      HeldOpenCase{"HeldAtTheFirstSubscriptionFor5000ms", 5000ms, false},
+                      HeldOpenCase{"HeldBeforeTheOpenFor3000ms", 3000ms, true}),
+    [](const ::testing::TestParamInfo<HeldOpenCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // The page goes (the program ends) after the thread posted the answer to an open and before
 // the page handled it: nobody makes its window, so the open ends and its entry goes.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_platform.h"
 #include "tests/worker/worker_test_support.h"
@@ -56,6 +58,21 @@ TEST_F(ConMonMonApiTest, WaitsForASilentManagerOnlySoLong) {
     EXPECT_FALSE(link->isConnected());
     EXPECT_EQ(link->switchInterfaces(L"eth-a", L""), AUD_ERR_NOTCONN);
     EXPECT_TRUE(link->interfaceNames().empty());
+}
+
+// The worker is held (not scheduled, or a long turn) past the wait for the manager, while the
+// manager answers: the hold is no time of the wait, and what came is read before it is judged.
+TEST_F(ConMonMonApiTest, AManagerThatAnsweredWhileTheWorkerWasHeldIsConnected) {
+    make(true, 300ms);
+    bool held = false;
+    link->setAbandon([&held] {
+        if (!held) std::this_thread::sleep_for(1s);
+        held = true;
+        return false;
+    });
+    ASSERT_EQ(link->create(root), AUD_SUCCESS);
+    EXPECT_TRUE(link->isConnected());
+    EXPECT_EQ(link->interfaceNames(), (std::vector<std::wstring>{L"eth-a", L"eth-b"}));
 }
 
 TEST_F(ConMonMonApiTest, RefusedConfigurationsSendNothing) {

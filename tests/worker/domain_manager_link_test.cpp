@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_platform.h"
@@ -224,6 +225,26 @@ TEST_F(DomainManagerLinkTest, LogoutWaitsBoundedForDisconnected) {
                       return AUD_SUCCESS;
                   },
                   1s),
+              AUD_SUCCESS);
+    EXPECT_TRUE(link.ddmChanged);
+}
+
+// The thread that steps the library is held past the logout's wait while the manager's answer
+// comes: the step after the hold reads it before the wait is judged.
+TEST_F(DomainManagerLinkTest, ALogoutAnsweredWhileTheSteppingThreadWasHeldSucceeds) {
+    init(L"auto");
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    int steps = 0;
+    EXPECT_EQ(link.disconnectDomainManager(
+                  [&] {
+                      if (++steps == 1) {
+                          std::this_thread::sleep_for(300ms);  // the answer comes meanwhile
+                      } else {
+                          client.state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;  // read
+                      }
+                      return AUD_SUCCESS;
+                  },
+                  50ms),
               AUD_SUCCESS);
     EXPECT_TRUE(link.ddmChanged);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -79,29 +80,30 @@ bool waitOn(QLocalSocket& socket, const std::function<bool()>& done,
 // more and listens on it: of the starts that found the name free together (all waited for the
 // same closing instance), the first to hold it listens, and each later one finds that one
 // running. The kernel drops the lock with its holder's last descriptor, so a start that crashed
-// holding it blocks no later one; the file itself stays.
+// holding it blocks no later one. The holder removes the file before it lets the lock go, so a
+// claim leaves nothing behind; a start that waited on the removed file finds it gone once it
+// holds the lock and locks the file now there instead.
 class ClaimLock {
 public:
     // Waits for the lock at most `limit`.
     ClaimLock(const QString& path, std::chrono::milliseconds limit)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                     0600)) {
-        if (fd_ < 0) return;
+        : path_(QFile::encodeName(path)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            if (error == EINTR) continue;
-            if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-                timedOut_ = error == EWOULDBLOCK;
-                ::close(fd_);
-                fd_ = -1;
+        while (true) {
+            fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd_ < 0 || !lockBy(deadline) || isStillThePath()) return;
+            ::close(fd_);
+            fd_ = -1;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                timedOut_ = true;
                 return;
             }
-            QThread::msleep(kLockPollMs);
         }
     }
     ~ClaimLock() {
-        if (fd_ >= 0) ::close(fd_);  // unlocks
+        if (fd_ < 0) return;
+        ::unlink(path_.constData());
+        ::close(fd_);  // unlocks
     }
     ClaimLock(const ClaimLock&) = delete;
     ClaimLock& operator=(const ClaimLock&) = delete;
@@ -110,8 +112,33 @@ public:
     bool timedOut() const { return timedOut_; }
 
 private:
+    // Locks the open file; false (the file closed) when the lock fails or is not had by the
+    // deadline.
+    bool lockBy(std::chrono::steady_clock::time_point deadline) {
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                timedOut_ = error == EWOULDBLOCK;
+                ::close(fd_);
+                fd_ = -1;
+                return false;
+            }
+            QThread::msleep(kLockPollMs);
+        }
+        return true;
+    }
+    // The locked file is still the one at the path, not one its last holder removed.
+    bool isStillThePath() const {
+        struct stat held {};
+        struct stat named {};
+        return ::fstat(fd_, &held) == 0 && ::stat(path_.constData(), &named) == 0 &&
+               held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    }
+
     static constexpr unsigned long kLockPollMs = 5;
-    int fd_;
+    QByteArray path_;
+    int fd_ = -1;
     bool timedOut_ = false;
 };
 

@@ -42,6 +42,27 @@ MdnsResponder::Service service(const char* instance, const char* type, std::vect
     return s;
 }
 
+// What the browse's log says of the resolves of made-up instances, in order: "start <name>" when
+// one is started, "turn <name>" when one gives its place up, "drop <name>" when one is dropped.
+std::vector<std::string> g_resolveEvents;
+
+void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, size_t length) {
+    const std::string line(text, length);
+    const std::size_t at = line.find("flood-");
+    if (at == std::string::npos) return;
+    const std::string name = line.substr(at, line.find_first_of(" '", at) - at);
+    if (line.find("initiated") != std::string::npos)
+        g_resolveEvents.push_back("start " + name);
+    else if (line.find("waiting for another turn") != std::string::npos)
+        g_resolveEvents.push_back("turn " + name);
+    else if (line.find("timed out") != std::string::npos)
+        g_resolveEvents.push_back("drop " + name);
+}
+
+std::size_t countEvents(const std::string& event) {
+    return std::count(g_resolveEvents.begin(), g_resolveEvents.end(), event);
+}
+
 class AdhocBrowse : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,15 +85,27 @@ protected:
         EXPECT_EQ(db_adhoc_browse_get_state(browse), DB_ADHOC_BROWSING);
         connectResponder(*responder);
     }
+    // Collects the browse's log of the resolves of made-up instances in g_resolveEvents.
+    void logResolveEvents() {
+        aud_log* log = aud_env_get_log(env);
+        log->threshold = AUD_LOG_DEBUG;
+        log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
+        log->callback = collectResolveEvents;
+        g_resolveEvents.clear();
+    }
     // Steps the event loop until done() holds or the time is up. Bounded by time alone, not
     // by a count of steps: while packets keep arriving each step returns at once, and on a
     // loaded machine the responder's thread may take longer than any count of such steps.
+    // Answers what done() said last: a condition such as a quiet exchange may hold and then
+    // end (the querier's thread sends a query), and asking it again would fail the wait.
     template <typename Done>
     bool runUntil(Done done, int milliseconds = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done() && std::chrono::steady_clock::now() < end)
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
             loop.step();
-        return done();
+        }
+        return true;
     }
 
     std::unique_ptr<MdnsResponder> responder;
@@ -127,12 +160,15 @@ TEST_F(AdhocBrowse, AResolveThatNeverAnswersIsDroppedAndItsAdvertReconfirmed) {
     // that are answered.
     config.resolve_timeout_seconds = 1;
     config.resolve_timeout_microseconds = 0;
+    logResolveEvents();
     start();
     responder->flood("_netaudio-arc._udp", 1);  // a PTR record without SRV or TXT behind it
     ASSERT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 1; }));
     // The resolve starts, times out after 1 s and the PTR record is reconfirmed; nobody
-    // answers, so it goes when the reconfirmation's wait is over.
-    runUntil([] { return false; }, 2500);
+    // answers, so it goes when the reconfirmation's wait is over. The querier's clock moves
+    // only once the reconfirmation has been asked for, however late the resolve timed out.
+    ASSERT_TRUE(runUntil([] { return countEvents("drop flood-0") == 1; }));
+    ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, 0); }));
     g_now += 11000000;
     mdnsQuerierPoke();
     EXPECT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 0; }));
@@ -195,19 +231,20 @@ TEST_F(AdhocBrowse, ADeviceAnnouncedAfterSilentInstancesIsListedSoon) {
     }
 }
 
-// What the browse's log says of the resolves of made-up instances, in order: "turn <name>" when
-// one gives its place up, "drop <name>" when one is dropped.
-std::vector<std::string> g_resolveEvents;
-
-void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, size_t length) {
-    const std::string line(text, length);
-    const std::size_t at = line.find("flood-");
-    if (at == std::string::npos) return;
-    const std::string name = line.substr(at, line.find_first_of(" '", at) - at);
-    if (line.find("waiting for another turn") != std::string::npos)
-        g_resolveEvents.push_back("turn " + name);
-    else if (line.find("timed out") != std::string::npos)
-        g_resolveEvents.push_back("drop " + name);
+// The worker is held (a pause, a thread not scheduled) for longer than the resolve time-out
+// while a resolve is under way: the hold is no time of the resolve, which is dropped only once
+// the loop has run for the whole time-out.
+TEST_F(AdhocBrowse, AHoldOfTheLoopIsNoTimeOfAResolve) {
+    config.resolve_timeout_seconds = 1;
+    config.resolve_timeout_microseconds = 0;
+    logResolveEvents();
+    start();
+    responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // no SRV or TXT behind it
+    ASSERT_TRUE(runUntil([] { return countEvents("start flood-0") == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(countEvents("drop flood-0"), 0u);
+    EXPECT_TRUE(runUntil([] { return countEvents("drop flood-0") == 1; }));
 }
 
 // Instances that never answer and take turns in the one place for a resolve: each gives its
@@ -215,23 +252,17 @@ void collectResolveEvents(aud_log*, const char*, uint32_t, const char* text, siz
 // dropped, and its PTR record reconfirmed, once it has; the turns they gave up to each other
 // do not keep them for ever.
 TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
-    aud_log* log = aud_env_get_log(env);
-    log->threshold = AUD_LOG_DEBUG;
-    log->sink_levels[AUD_LOG_SINK_CALLBACK] = AUD_LOG_DEBUG;
-    log->callback = collectResolveEvents;
-    g_resolveEvents.clear();
+    logResolveEvents();
     config.resolve_timeout_seconds = 1;
     config.resolve_timeout_microseconds = 0;
     ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
     start();
     responder->flood("_netaudio-arc._udp", 0, 3, 4500);
     const std::vector<std::string> names{"flood-0", "flood-1", "flood-2"};
-    const auto count = [&](const std::string& event) {
-        return std::count(g_resolveEvents.begin(), g_resolveEvents.end(), event);
-    };
     ASSERT_TRUE(runUntil([&] {
-        return std::all_of(names.begin(), names.end(),
-                           [&](const std::string& name) { return count("drop " + name) == 1; });
+        return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+            return countEvents("drop " + name) == 1;
+        });
     }));
     const auto firstDrop =
         std::find_if(g_resolveEvents.begin(), g_resolveEvents.end(),
@@ -242,7 +273,6 @@ TEST_F(AdhocBrowse, SilentInstancesTakingTurnsAreDroppedAfterTheWholeTimeOut) {
     g_now += 11000000;  // nobody confirms the records: they go when the wait is over
     mdnsQuerierPoke();
     EXPECT_TRUE(runUntil([&] { return mdnsQuerierStats().cachedRecords == 0; }));
-    log->callback = nullptr;
 }
 
 // A flood of made-up names, as a responder sends it (a stream of announcements of new

@@ -94,11 +94,14 @@ protected:
         mdnsQuerierReset();
     }
 
-    bool runWithin(const std::function<bool()>& done, int milliseconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done() && std::chrono::steady_clock::now() < end)
+    // Steps until done() holds; false only when it still does not after 20 s.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
             loop->step();
-        return done();
+        }
+        return true;
     }
     uint32_t kinds(const char* name) const {
         const db_browse_device* found = db_browse_tree_find_device(tree, name);
@@ -120,7 +123,7 @@ constexpr uint32_t kMediaAndConmon = DB_BROWSE_TYPE_MEDIA_DEVICE | DB_BROWSE_TYP
 
 TEST_F(DomainBrowse, DevicesOfTheDomainAppearChangeAndGo) {
     ASSERT_EQ(db_browse_start(browse, nullptr), AUD_SUCCESS);
-    ASSERT_TRUE(runWithin([&] { return db_browse_tree_get_device_count(tree) == 2; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return db_browse_tree_get_device_count(tree) == 2; }));
     EXPECT_EQ(kinds("stagebox-1"), kMediaAndConmon);
     const db_browse_device* found = db_browse_tree_find_device(tree, "stagebox-1");
     EXPECT_STREQ(db_browse_device_get_default_name(found), "stagebox-1-default");
@@ -133,11 +136,10 @@ TEST_F(DomainBrowse, DevicesOfTheDomainAppearChangeAndGo) {
     server->send(server->lookups().setDevice(changed));
     server->send(server->lookups().setDevice(device("station-3")));
     server->send(server->lookups().removeDevice("stagebox-1"));
-    ASSERT_TRUE(
-        runWithin([&] { return kinds("station-3") != 0 && kinds("stagebox-1") == 0; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return kinds("station-3") != 0 && kinds("stagebox-1") == 0; }));
     EXPECT_EQ(db_browse_tree_find_device(tree, "stagebox-1"), nullptr);
     // Every update was accepted.
-    ASSERT_TRUE(runWithin([&] { return server->lookups().answerStatuses().size() >= 5; }, 2000));
+    ASSERT_TRUE(runUntil([&] { return server->lookups().answerStatuses().size() >= 5; }));
     for (const uint16_t status : server->lookups().answerStatuses())
         EXPECT_EQ(status, 0);
 }
@@ -147,31 +149,31 @@ TEST_F(DomainBrowse, SessionsOfTheDomainBecomeSdpEntries) {
         {"Stage",
          "v=0\r\no=- 1 1 IN IP4 10.0.0.7\r\ns=Stage\r\nt=0 0\r\nm=audio 5004 RTP/AVP 97\r\n"});
     ASSERT_EQ(db_browse_start(browse, nullptr), AUD_SUCCESS);
-    ASSERT_TRUE(runWithin([&] { return !tree->sdps.empty(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return !tree->sdps.empty(); }));
     EXPECT_EQ(tree->sdps[0]->name, "Stage");
     EXPECT_EQ(tree->sdps[0]->source, DB_BROWSE_TYPE_DOMAIN_SDP);
     server->send(server->lookups().setSession({"Stage", ""}));
-    ASSERT_TRUE(runWithin([&] { return tree->sdps.empty(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return tree->sdps.empty(); }));
 }
 
 // A lookup the Domain Manager ends is started again: the devices come back.
 TEST_F(DomainBrowse, ALookupThatEndedStartsAgain) {
     ASSERT_EQ(db_browse_start(browse, nullptr), AUD_SUCCESS);
-    ASSERT_TRUE(runWithin([&] { return db_browse_tree_get_device_count(tree) == 2; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return db_browse_tree_get_device_count(tree) == 2; }));
     const int starts = server->lookups().startsServed();
     server->send(server->lookups().endLookups());
-    ASSERT_TRUE(runWithin([&] { return db_browse_tree_get_device_count(tree) == 0; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return db_browse_tree_get_device_count(tree) == 0; }));
     EXPECT_EQ(removals, 2);
-    ASSERT_TRUE(runWithin([&] { return db_browse_tree_get_device_count(tree) == 2; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return db_browse_tree_get_device_count(tree) == 2; }));
     EXPECT_GT(server->lookups().startsServed(), starts);
 }
 
 // Losing the Domain Manager removes every device the domain gave, with reports.
 TEST_F(DomainBrowse, LosingTheDomainManagerRemovesTheDomainDevices) {
     ASSERT_EQ(db_browse_start(browse, nullptr), AUD_SUCCESS);
-    ASSERT_TRUE(runWithin([&] { return db_browse_tree_get_device_count(tree) == 2; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return db_browse_tree_get_device_count(tree) == 2; }));
     server->dropConnection();
-    ASSERT_TRUE(runWithin([&] { return db_browse_tree_get_device_count(tree) == 0; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return db_browse_tree_get_device_count(tree) == 0; }));
     EXPECT_EQ(removals, 2);
     EXPECT_EQ(db_browse_get_ddm_state(browse), DAPI_DDM_STATE_DISCONNECTED);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "dante/runtime/aud_env.h"
@@ -11,8 +12,10 @@
 
 class LoopDriver {
 public:
-    // Bound on the steps of one wait: far more than any wait in the tests needs.
-    static constexpr int kMaxSteps = 3000;
+    // Bound on one wait: reached only when what the test waits for never comes. A bound of
+    // time, not of steps: while packets keep arriving each step returns at once, and a count
+    // of such steps may be used up before a peer's thread on a loaded machine has run.
+    static constexpr std::chrono::seconds kWaitBound{20};
 
     // On a new environment with logger and event loop, or on the given one.
     explicit LoopDriver(aud_env* env = nullptr) : env_(env) {
@@ -49,15 +52,16 @@ public:
     }
 
     // Steps, calling between() after each step, until done() holds; false when it still
-    // does not after kMaxSteps.
+    // does not after kWaitBound.
     bool stepUntil(const std::function<bool()>& done,
                    const std::function<void()>& between = nullptr) {
-        for (int i = 0; i < kMaxSteps; ++i) {
-            if (done()) return true;
+        const auto end = std::chrono::steady_clock::now() + kWaitBound;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
             step();
             if (between) between();
         }
-        return done();
+        return true;
     }
 
     // A fixed number of steps, for "nothing more happens" checks.

@@ -62,12 +62,16 @@ protected:
         dt_dnssd_deinit(handle);
         mdnsQuerierReset();
     }
-    // Steps the event loop until done() holds or the time is up.
+    // Steps the event loop until done() holds or the time is up: bounded by time alone, as a
+    // count of steps that return at once may end before the responder's thread has run.
     template <typename Done>
     bool runUntil(Done done, int milliseconds = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        loop.stepUntil([&] { return done() || std::chrono::steady_clock::now() > end; });
-        return done();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            loop.step();
+        }
+        return true;
     }
     void removeOn(uint32_t interfaces) {
         responder->add(ddmService(interfaces), false);

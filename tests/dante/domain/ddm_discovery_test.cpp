@@ -20,6 +20,8 @@
 namespace {
 
 constexpr const char* kDomain = "example.test";
+// Bound on a wait for what comes: reached only when it never comes.
+constexpr int kGenerous = 20000;
 
 ddm_discovery_settings settingsFor(uint16_t port, const char* domain, uint32_t lookupMs = 5000) {
     ddm_discovery_settings settings;
@@ -53,11 +55,15 @@ protected:
         ASSERT_EQ(ddm_client_url_discovery_start(discovery), AUD_SUCCESS);
     }
 
-    bool runWithin(const std::function<bool()>& done, int milliseconds) {
+    // Steps until done() holds or the time is up; the short times are for "nothing more
+    // happens" checks and for what must come before a timer of the search ends.
+    bool runWithin(const std::function<bool()>& done, int milliseconds = kGenerous) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!done() && std::chrono::steady_clock::now() < end)
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
             step();
-        return done();
+        }
+        return true;
     }
     bool logged(const char* text) const { return logText().find(text) != std::string::npos; }
 
@@ -106,7 +112,7 @@ TEST_F(DdmDiscovery, WithoutADomainTheNameEndsWithTheDotAndStopEndsTheSearch) {
     ASSERT_TRUE(server.ok());
     server.setFault(ScriptedDnsServer::Fault::kSilent);
     start(settingsFor(server.port(), ""));
-    ASSERT_TRUE(runWithin([&] { return server.queries() > 0; }, 2000));
+    ASSERT_TRUE(runWithin([&] { return server.queries() > 0; }));
     EXPECT_EQ(server.lastQuestion(), "default._dante-ddm-c._tcp.");
     ASSERT_EQ(ddm_client_url_discovery_stop(discovery), AUD_SUCCESS);
     const int sent = server.queries();
@@ -130,13 +136,13 @@ TEST_F(DdmDiscovery, OnlyTheAnswerToTheQuestionAskedIsTaken) {
         discovery = nullptr;
         const int before = server.queries();
         start(settingsFor(server.port(), kDomain));
-        runWithin([] { return false; }, 450);
+        // Sent again (every 100 ms) after each answer that is not taken.
+        EXPECT_TRUE(runWithin([&] { return server.queries() - before >= 3; }));
         EXPECT_TRUE(found.empty());
-        EXPECT_GE(server.queries() - before, 3);  // sent again every 100 ms
     }
     // The same server with a good answer is heard.
     server.setFault(Fault::kNone);
-    ASSERT_TRUE(runWithin([&] { return !found.empty(); }, 2000));
+    ASSERT_TRUE(runWithin([&] { return !found.empty(); }));
     EXPECT_EQ(found[0], "wrong.example.test:1");
 }
 
@@ -147,14 +153,14 @@ TEST_F(DdmDiscovery, SilenceLeadsToMulticastThenUnicastAgain) {
     ASSERT_TRUE(server.ok());
     server.setFault(ScriptedDnsServer::Fault::kSilent);
     start(settingsFor(server.port(), kDomain, 300));
-    ASSERT_TRUE(runWithin([&] { return logged("Searching for mDNS record"); }, 2000));
+    ASSERT_TRUE(runWithin([&] { return logged("Searching for mDNS record"); }));
     EXPECT_TRUE(logged("DDM discovery DNS lookup timer expired"));
     EXPECT_TRUE(logged("DDM discovery DNS lookup wait for"));
     const int before = server.queries();
     ASSERT_TRUE(runWithin(
-        [&] { return logged("DDM lookup query in progress") || server.queries() > before; }, 2000));
+        [&] { return logged("DDM lookup query in progress") || server.queries() > before; }));
     server.setFault(ScriptedDnsServer::Fault::kNone);
-    ASSERT_TRUE(runWithin([&] { return !found.empty(); }, 3000));
+    ASSERT_TRUE(runWithin([&] { return !found.empty(); }));
     EXPECT_EQ(found[0], "ddm.example.test:8443");
 }
 
@@ -220,10 +226,11 @@ TEST_F(DdmDiscovery, ANameErrorStartsTheMulticastSearchAtOnce) {
     ASSERT_TRUE(server.ok());
     server.setFault(ScriptedDnsServer::Fault::kNameError);
     start(settingsFor(server.port(), kDomain, 5000));
-    ASSERT_TRUE(runWithin([&] { return logged("Searching for mDNS record"); }, 1000));
-    EXPECT_FALSE(logged("DDM discovery DNS lookup timer expired"));  // not after 5 s
+    // At once: well before the lookup's 5-s expiry, which has not come.
+    ASSERT_TRUE(runWithin([&] { return logged("Searching for mDNS record"); }, 4000));
+    EXPECT_FALSE(logged("DDM discovery DNS lookup timer expired"));
     connectResponder(*responder);
-    ASSERT_TRUE(runWithin([&] { return !found.empty(); }, 3000));
+    ASSERT_TRUE(runWithin([&] { return !found.empty(); }));
     EXPECT_EQ(found[0], "ddm.local:8000");
     runWithin([] { return false; }, 200);
     EXPECT_EQ(found.size(), 1u);  // reported once

@@ -262,23 +262,30 @@ TEST_P(DapiRuntimeHoldTest, TimeOutsideTheLoopIsNotedAsAHold) {
               AUD_SUCCESS);
     ASSERT_EQ(dapi_runtime_process(runtime, nullptr), AUD_SUCCESS);
     const aud_timeval heldBefore = aud_event_loop_held(loop);
+    const aud_timeval processedBefore = aud_event_loop_processed_run_time(loop);
     ASSERT_EQ(aud_timer_start(due, nullptr, &c.allowedWait), AUD_SUCCESS);
     aud_timeval timeout{};
     ASSERT_EQ(dapi_runtime_prepare(runtime, nullptr, &timeout), AUD_SUCCESS);
     std::this_thread::sleep_for(std::chrono::milliseconds(c.sleepMs));
+    // Another thread sees no run time pass until the loop has processed again.
+    EXPECT_EQ(aud_timeval_compare(aud_event_loop_processed_run_time(loop), processedBefore), 0);
     aud_timeval runBefore{};
     aud_event_loop_run_time(loop, &runBefore);
     ASSERT_EQ(dapi_runtime_process(runtime, nullptr), AUD_SUCCESS);
     const aud_timeval held = aud_timeval_sub(aud_event_loop_held(loop), heldBefore);
     aud_timeval runAfter{};
     aud_event_loop_run_time(loop, &runAfter);
+    const aud_timeval processed =
+        aud_timeval_sub(aud_event_loop_processed_run_time(loop), processedBefore);
     if (!c.held) {
         EXPECT_EQ(aud_timeval_compare(held, {0, 0}), 0);
+        EXPECT_GE(aud_timeval_compare(processed, {0, c.sleepMs * 1000}), 0);
     } else {
         // At least the sleep less the allowed wait; the run time does not move by it.
         const aud_timeval least = aud_timeval_sub({0, c.sleepMs * 1000}, c.allowedWait);
         EXPECT_GE(aud_timeval_compare(held, least), 0);
         EXPECT_LT(aud_timeval_compare(aud_timeval_sub(runAfter, runBefore), least), 0);
+        EXPECT_LT(aud_timeval_compare(processed, least), 0);
     }
     aud_timer_delete(due);
 }

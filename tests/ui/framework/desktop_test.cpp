@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
@@ -172,6 +173,14 @@ TEST(ShellTest, FileDialogRequestsGoThroughTheHook) {
     EXPECT_EQ(seen.defaultExtension, L"xml");
 }
 
+// The lock files that claims of the name left in the temporary folder, by name.
+std::string lockFilesLeft(const QString& name) {
+    return QDir(QDir::tempPath())
+        .entryList({name + QStringLiteral("*.lock")}, QDir::Files)
+        .join(QLatin1Char(' '))
+        .toStdString();
+}
+
 TEST(SingleInstanceTest, TheSecondInstanceActivatesTheFirst) {
     const QString name = QStringLiteral("Velmora.Test.%1").arg(QCoreApplication::applicationPid());
     SingleInstance first(name);
@@ -184,6 +193,7 @@ TEST(SingleInstanceTest, TheSecondInstanceActivatesTheFirst) {
     EXPECT_FALSE(second.claim());
     EXPECT_FALSE(second.isFirst());
     EXPECT_TRUE(processEventsUntil([&] { return activations == 1; }));
+    EXPECT_EQ(lockFilesLeft(name), "");
 }
 
 // One instance per user and display: a start on the display of a running instance finds it,
@@ -267,6 +277,7 @@ TEST(SingleInstanceTest, OfTwoStartsWaitingForAClosingInstanceOneClaims) {
     EXPECT_EQ(ended, 2);
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(claimed, 1);
+    EXPECT_EQ(lockFilesLeft(name), "");
 }
 
 TEST(SingleInstanceTest, AStaleSocketIsTakenOver) {

@@ -24,11 +24,13 @@ class WorkerStack {
 public:
     // Shorter waits than the program's: a device that does not answer is given up well within
     // a test's wait (three transmissions), yet a reply delayed by a loaded machine (sanitizer
-    // builds, parallel test programs) still counts.
+    // builds, parallel test programs) still counts; a worker held for ever is given up after
+    // 3 s.
     static ConMonAPI::Settings quickSettings() {
         ConMonAPI::Settings settings;
         settings.replyTimeout = std::chrono::milliseconds(2000);
         settings.subscribeTimeout = std::chrono::milliseconds(2000);
+        settings.heldWorkerLimit = std::chrono::milliseconds(3000);
         return settings;
     }
 
