@@ -11,8 +11,10 @@
 #include "app/ini_file_store.h"
 #include "app/main_dialog.h"
 #include "app/termination_signals.h"
+#include "comm/conmon/dapi_step.h"
 #include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
+#include "dante/root/dapi_handle.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
 #include "platform/text_encoding.h"
@@ -80,9 +82,14 @@ int CHarbrookControllerApp::run() {
     DanteDnssd* discovery = settings_.httpApi ? &ownDiscovery.emplace() : nullptr;
     DnssdAPI* httpApi = settings_.httpApi ? &ownHttpApi.emplace(*discovery) : nullptr;
     if (settings_.httpApi) {
-        worker.setHttpDiscoveryHooks({[discovery](dapi_handle*) { discovery->startBrowse(); },
-                                      [discovery] { discovery->step(); },
-                                      [discovery] { discovery->exit(); }});
+        // The discovery's time-outs run on the worker loop's run time: a hold of the worker is
+        // no device's silence.
+        const auto start = [discovery](dapi_handle* root) {
+            const aud_event_loop* loop = aud_env_get_event_loop(dapi_get_env(root));
+            discovery->startBrowse([loop] { return loopRunTime(loop); });
+        };
+        worker.setHttpDiscoveryHooks(
+            {start, [discovery] { discovery->step(); }, [discovery] { discovery->exit(); }});
         services.api().setHttpApiQueue(httpApi);
         manager.setHttpApiService(httpApi);
     }

@@ -28,6 +28,12 @@
 // waits for the first lookup to end, 5 s; before, the repeats went ahead of it and it was not
 // listed within 60 s), against the device alone; "peak_rss_mib" the process's peak resident
 // memory (run the benchmark alone for the figure of the flood).
+//
+// How soon a device is listed reachable when the thread that steps the discovery (the worker)
+// was held 10 s or 30 s while the device's probe was under way, the device answering at once:
+// "listed_ms" from the end of the hold until the device is listed reachable (goal: at most
+// 15 s; before, the probe's time-outs ran on through the hold and the device was listed
+// unreachable for good), against the same device answering without a hold.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -267,6 +273,18 @@ void BM_StopDuringASlowPoll(benchmark::State& state) {
 }
 BENCHMARK(BM_StopDuringASlowPoll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Seconds from `since` until the device "hb8613a-1" is listed reachable; below 0 when it was
+// not within 60 s.
+double secondsUntilReachable(const HttpApiStack& stack,
+                             std::chrono::steady_clock::time_point since) {
+    const auto listed = [&] {
+        const auto record = stack.discovery.findDevice("hb8613a-1");
+        return record.has_value() && record->reachable;
+    };
+    if (!waitFor(listed, std::chrono::seconds(60))) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 // Seconds from a device's advert until it is listed reachable, after `silentNames` names whose
 // hosts never answer had taken the lookups; below 0 when either did not happen in time.
 // A quick run cuts the HTTP time-outs to a quarter (a name's probes to 2 s) so that it checks the
@@ -282,13 +300,7 @@ double secondsUntilListed(std::size_t silentNames) {
     HttpApiDevice device;
     device.setValue(kInterfacesKey, "[]");
     device.advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
-    const auto advertised = std::chrono::steady_clock::now();
-    const auto listed = [&] {
-        const auto record = stack.discovery.findDevice("hb8613a-1");
-        return record.has_value() && record->reachable;
-    };
-    if (!waitFor(listed, std::chrono::seconds(60))) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - advertised).count();
+    return secondsUntilReachable(stack, std::chrono::steady_clock::now());
 }
 
 void BM_DeviceListedAfterSilentHosts(benchmark::State& state) {
@@ -360,6 +372,41 @@ BENCHMARK(BM_DeviceListedThroughAFloodBeyondTheCache)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Seconds from the end of a hold of `holdMs` of the stepping thread, taken while the device's
+// probe was under way and the device answering at once, until the device is listed reachable;
+// below 0 when it was not within 60 s. A quick run cuts the hold and the HTTP time-outs to a
+// quarter.
+double secondsUntilReachableAfterAHold(std::size_t holdMs) {
+    DanteDnssd::Settings settings;
+    std::chrono::milliseconds hold(holdMs);
+    if (quickBenchmarkRun()) {
+        settings.http = {500, 3000, 2000};
+        hold /= 4;
+    }
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    if (!stack.started()) return -1;
+    HttpApiDevice device;
+    device.setValue(kInterfacesKey, "[]");
+    device.holdReplies();
+    device.advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
+    if (!waitFor([&] { return device.requestCount() > 0; }) || !stack.holdStepping()) return -1;
+    device.letGo();
+    std::this_thread::sleep_for(hold);
+    stack.resumeStepping();
+    return secondsUntilReachable(stack, std::chrono::steady_clock::now());
+}
+
+void BM_DeviceReachableAfterAHold(benchmark::State& state) {
+    measureListingAgainstFloor(state, secondsUntilReachableAfterAHold,
+                               static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_DeviceReachableAfterAHold)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API poll cycle of 64 devices <= 3x its bare exchanges", .benchmark = "BM_PollCycleOf64Devices", .atMost = 3.0, .floor = "BM_BareHttpExchangesOfACycle"},
@@ -377,6 +424,10 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API device announced once among 50,000 + 16,000 Dante repeated names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/50000/16000/1500/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device announced once among 150,000 names repeated every 3 s: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/150000/0/3000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device announced once among 150,000 names repeated every 3 s: peak memory", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/150000/0/3000/manual_time", .counter = "peak_rss_mib"},
+    {.goal = "HTTP-API device answering during a 10 s hold of the worker: reachable <= 15,000 ms after it", .benchmark = "BM_DeviceReachableAfterAHold/10000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device answering during a 10 s hold of the worker against no hold", .benchmark = "BM_DeviceReachableAfterAHold/10000/manual_time"},
+    {.goal = "HTTP-API device answering during a 30 s hold of the worker: reachable <= 15,000 ms after it", .benchmark = "BM_DeviceReachableAfterAHold/30000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device answering during a 30 s hold of the worker against no hold", .benchmark = "BM_DeviceReachableAfterAHold/30000/manual_time"},
 };
 // clang-format on
 

@@ -12,6 +12,12 @@ aud_timeval toTimeval(std::chrono::milliseconds duration) {
             static_cast<std::int32_t>(count % 1000 * 1000)};
 }
 
+std::chrono::steady_clock::time_point loopRunTime(const aud_event_loop* loop) {
+    const aud_timeval held = aud_event_loop_held(loop);
+    return std::chrono::steady_clock::now() - std::chrono::seconds(held.tv_sec) -
+           std::chrono::microseconds(held.tv_usec);
+}
+
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
     // Only the counts are cleared: the sets hold 3 x 1024 sockets, and zeroing them all on
     // every turn cost more than the rest of the step.

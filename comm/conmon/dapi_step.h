@@ -40,3 +40,7 @@ aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done
 
 // A duration as the library's time value.
 aud_timeval toTimeval(std::chrono::milliseconds duration);
+
+// The loop's run time (aud_event_loop_run_time) on the steady clock: now less every hold the
+// runtime step noted. The clock of the time-outs of work stepped beside the loop on its thread.
+std::chrono::steady_clock::time_point loopRunTime(const aud_event_loop* loop);

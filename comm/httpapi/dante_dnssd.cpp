@@ -23,8 +23,7 @@ std::string withoutLocalSuffix(std::string host) {
 }
 
 HttpApiTransport::Deadline failOverDeadline(const HttpApiTransport& transport) {
-    return std::chrono::steady_clock::now() +
-           std::chrono::milliseconds(transport.timeouts().failOverMs);
+    return transport.now() + std::chrono::milliseconds(transport.timeouts().failOverMs);
 }
 
 bool readable(DNSServiceRef ref) {
@@ -59,7 +58,7 @@ struct DanteDnssd::Lookup {
         }
         operation = ref;
         stage = opened;
-        deadline = std::chrono::steady_clock::now() + owner.settings_.operationTimeout;
+        deadline = owner.runNow() + owner.settings_.operationTimeout;
     }
     void close() {
         if (operation != nullptr) DNSServiceRefDeallocate(operation);
@@ -84,6 +83,8 @@ struct DanteDnssd::Lookup {
     std::size_t probeIndex = 0;
     bool probing = false;
     bool probingManagement = false;
+    // Set for a re-probe of a device listed unreachable: what it probes.
+    std::optional<ReprobeSchedule::Target> reprobe;
 };
 
 DanteDnssd::DanteDnssd() : DanteDnssd(Settings{}) {}
@@ -102,8 +103,9 @@ void DanteDnssd::setDeviceAddedCallback(std::function<void()> callback) {
 
 // ---- The browse and the step ----------------------------------------------------------------
 
-void DanteDnssd::startBrowse() {
+void DanteDnssd::startBrowse(HttpApiTransport::Clock runClock) {
     if (browse_ != nullptr) return;
+    runClock_ = std::move(runClock);
     const DNSServiceErrorType error =
         DNSServiceBrowse(&browse_, 0, 0, kHttpServiceType, nullptr, onBrowseReply, this);
     if (error != kDNSServiceErr_NoError) {
@@ -117,7 +119,8 @@ void DanteDnssd::startBrowse() {
 void DanteDnssd::step() {
     if (browse_ == nullptr && lookups_.empty()) return;
     if (readable(browse_)) DNSServiceProcessResult(browse_);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();  // of the trace's rate
+    const auto running = runNow();                      // of the time-outs
     // Counted on until the trace takes a line again.
     if (droppedNames_ != 0 && nameTrace_.allow(now)) {
         debugPrintf("DanteDnssd: %zu names dropped - more than %zu waiting\n", droppedNames_,
@@ -127,7 +130,7 @@ void DanteDnssd::step() {
     for (auto it = lookups_.begin(); it != lookups_.end();) {
         Lookup& lookup = **it;
         if (readable(lookup.operation)) DNSServiceProcessResult(lookup.operation);
-        if (lookup.operation != nullptr && now >= lookup.deadline) {
+        if (lookup.operation != nullptr && running >= lookup.deadline) {
             // No answer: the names behind this one must not wait for it. Without anything to
             // go on, the name waits for another try (its answer may have been lost), up to
             // kTriesPerName in all.
@@ -161,6 +164,7 @@ void DanteDnssd::step() {
         auto [taken, tries] = takeWaiting(*name);
         startLookup(std::move(taken), tries + 1);
     }
+    stepReprobes();
     busy_ = !lookups_.empty() || waitingCount() != 0;
     nameTrace_.tellCountWhenDue(now);
 }
@@ -220,7 +224,7 @@ void DanteDnssd::advance(Lookup& lookup) {
             lookup.probes = probeOrder(lookup.addresses, building.port);
             lookup.probeIndex = 0;
             lookup.probingManagement = false;
-            lookup.probeTransport = std::make_unique<HttpApiTransport>(settings_.http);
+            lookup.probeTransport = std::make_unique<HttpApiTransport>(settings_.http, runClock_);
             lookup.probeDeadline = failOverDeadline(*lookup.probeTransport);
             lookup.probing = true;
             startProbe(lookup);
@@ -232,6 +236,9 @@ void DanteDnssd::advance(Lookup& lookup) {
 
 void DanteDnssd::exit() {
     lookups_.clear();
+    reprobes_.clear();
+    reprobeSchedule_.clear();
+    runClock_ = {};
     newNames_.clear();
     namesAgain_.clear();
     retries_.clear();
@@ -367,6 +374,7 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
     }
     // Withdrawn or expired.
     self->dropName(name);
+    self->forgetReprobes(name);
     {
         std::lock_guard lock(self->mutex_);
         const auto found =
@@ -517,7 +525,7 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     // The probes of a name are bounded together as a read over a host's endpoints is: hosts
     // whose every address takes a connection and never replies hold a lookup no longer than
     // that, whatever number of addresses they have.
-    if (std::chrono::steady_clock::now() >= lookup.probeDeadline) {
+    if (lookup.probeTransport->now() >= lookup.probeDeadline) {
         if (!lookup.probingManagement && nameTrace_.allow())
             debugPrintf("DanteDnssd: No answer from '%s' within %ld ms - %zu probes not made\n",
                         lookup.building.serviceName.c_str(), settings_.http.failOverMs,
@@ -585,6 +593,10 @@ void DanteDnssd::traceAdded(const DanteDnssdDevice& record,
 void DanteDnssd::finishProbes(Lookup& lookup) {
     // The transport goes with the lookup, after the step: this runs inside its poll.
     lookup.probing = false;
+    if (lookup.reprobe) {
+        finishReprobe(lookup);
+        return;
+    }
     DanteDnssdDevice& building = lookup.building;
     const std::vector<std::string>& addresses = lookup.addresses;
     if (!building.reachable) {
@@ -597,7 +609,85 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     addRecord(record);
     // Not limited: the limit is for the chatter about names, not for the devices listed.
     traceAdded(record, addresses);
+    if (record.reachable) {
+        reprobeSchedule_.forget(record.serviceName);
+    } else {
+        reprobeSchedule_.listedUnreachable(record.serviceName, addresses, record.port, runNow());
+    }
     if (const auto callback = deviceAdded_.get()) callback();
+}
+
+// ---- Re-probes of the devices listed unreachable ---------------------------------------------
+
+void DanteDnssd::stepReprobes() {
+    for (auto it = reprobes_.begin(); it != reprobes_.end();) {
+        Lookup& reprobe = **it;
+        if (reprobe.probing) reprobe.probeTransport->poll(0);
+        it = reprobe.finished() ? reprobes_.erase(it) : std::next(it);
+    }
+    while (reprobes_.size() < kConcurrentReprobes) {
+        std::optional<ReprobeSchedule::Target> due = reprobeSchedule_.takeDue(runNow());
+        if (!due) break;
+        startReprobe(std::move(*due));
+    }
+}
+
+void DanteDnssd::startReprobe(ReprobeSchedule::Target target) {
+    std::optional<DanteDnssdDevice> record;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
+            return d.serviceName == target.name;
+        });
+        // Withdrawn or found reachable meanwhile: nothing to probe.
+        if (found == devices_.end() || !found->online || found->reachable) return;
+        record = *found;
+    }
+    if (nameTrace_.allow())
+        debugPrintf("DanteDnssd: Probing '%s' again - listed unreachable\n", target.name.c_str());
+    auto reprobe = std::make_unique<Lookup>(*this, target.name, 0);
+    reprobe->building = std::move(*record);
+    reprobe->building.port = target.port;
+    reprobe->addresses = target.addresses;
+    reprobe->reprobe = std::move(target);
+    reprobe->next = Lookup::Stage::Probe;
+    advance(*reprobe);
+    if (!reprobe->finished()) reprobes_.push_back(std::move(reprobe));
+}
+
+void DanteDnssd::finishReprobe(Lookup& lookup) {
+    const DanteDnssdDevice& found = lookup.building;
+    std::optional<DanteDnssdDevice> changed;
+    {
+        std::lock_guard lock(mutex_);
+        const auto record = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
+            return d.serviceName == found.serviceName;
+        });
+        // Withdrawn or found reachable by a lookup meanwhile: the re-probe says nothing new.
+        if (record == devices_.end() || !record->online || record->reachable) return;
+        if (found.reachable) {
+            record->ip = found.ip;
+            record->port = found.port;
+            record->endpoints = found.endpoints;
+            record->managementIp = found.managementIp;
+            record->reachable = true;
+            markActiveLocked(record->hostName);
+            changed = *record;
+        }
+    }
+    if (!changed) {
+        reprobeSchedule_.stillUnreachable(std::move(*lookup.reprobe), runNow());
+        return;
+    }
+    // The device's reachability changed: told as its addition was.
+    traceAdded(*changed, lookup.addresses);
+    if (const auto callback = deviceAdded_.get()) callback();
+}
+
+void DanteDnssd::forgetReprobes(std::string_view name) {
+    reprobeSchedule_.forget(name);
+    std::erase_if(reprobes_,
+                  [&](const auto& reprobe) { return reprobe->building.serviceName == name; });
 }
 
 // ---- The list, the cache and fail-over ------------------------------------------------------
@@ -723,7 +813,7 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
     if (reached != nullptr) *reached = false;
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (transport.now() >= deadline) break;
         bool answered = false;
         std::optional<std::string> value =
             transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answered, deadline);
@@ -743,7 +833,7 @@ bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName
     const std::string host(hostName);
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (transport.now() >= deadline) break;
         if (transport.postJSON(endpoint.ip, keyPath, value, endpoint.port, deadline)) {
             cacheGoodEndpoint(host, endpoint);
             return true;

@@ -19,7 +19,10 @@
 // operation is closed after operationTimeout when no answer came, and the probes are polled on
 // the worker's turns (all of a name's end within the transport's failOverMs, as a read's do),
 // so names that never answer hold neither the device announced after them for longer than one
-// time-out, nor the worker.
+// time-out, nor the worker. Every time-out is judged on the clock startBrowse was given (the
+// worker loop's run time), after what came for the operation or probe was read: a hold of the
+// worker is no device's silence. A device listed unreachable is probed again, on a schedule that
+// backs off (ReprobeSchedule), at most kConcurrentReprobes at a time beside the lookups.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
@@ -44,6 +47,7 @@
 #include "comm/callback_slot.h"
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
+#include "comm/httpapi/reprobe_schedule.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/trace_rate_limit.h"
 #include "settings/device_identity.h"
@@ -94,12 +98,20 @@ public:
     // told beyond it by a count a second. A device added to the list or gone offline is always
     // traced.
     static constexpr std::uint32_t kNameTraceLinesPerSecond = 20;
+    // Re-probes of devices listed unreachable under way at once, apart from the lookups: made-up
+    // adverts of hosts that never answer cost at most this many probes at a time, and neither
+    // the lookups nor the re-probes wait for the other.
+    static constexpr std::size_t kConcurrentReprobes = 2;
 
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation
         HttpApiTransport::Timeouts http;
+        // A device listed unreachable is probed again this long after, then twice as long after
+        // each re-probe it did not answer, at most `longestReprobe`.
+        std::chrono::milliseconds firstReprobe{4000};
+        std::chrono::milliseconds longestReprobe{60000};
         // Called on the worker after the listed devices changed: a record was added, or came
-        // back, or its advert was withdrawn (the page's WM_USER+11).
+        // back, or became reachable, or its advert was withdrawn (the page's WM_USER+11).
         std::function<void()> onDeviceAdded;
     };
 
@@ -114,7 +126,9 @@ public:
     void setDeviceAddedCallback(std::function<void()> callback);
 
     // --- The worker ----------------------------------------------------------------------
-    void startBrowse();
+    // `runClock`: the clock every time-out of the pipeline is judged on, the run time of the
+    // worker's loop (the steady clock less the worker's holds); none: the steady clock.
+    void startBrowse(HttpApiTransport::Clock runClock = {});
     void step();
     // Ends every operation and the browse, forgets the queue and every record.
     void exit();
@@ -165,6 +179,15 @@ private:
     void startProbe(Lookup& lookup);
     void onProbeReply(Lookup& lookup, const std::string& reply);
     void finishProbes(Lookup& lookup);
+    // The re-probes: the running ones polled, the due ones started.
+    void stepReprobes();
+    void startReprobe(ReprobeSchedule::Target target);
+    void finishReprobe(Lookup& lookup);
+    // Ends the name's re-probes, scheduled or under way (its advert was withdrawn).
+    void forgetReprobes(std::string_view name);
+    std::chrono::steady_clock::time_point runNow() const {
+        return runClock_ ? runClock_() : std::chrono::steady_clock::now();
+    }
     static void traceAdded(const DanteDnssdDevice& record,
                            const std::vector<std::string>& addresses);
     using NameList = std::list<std::string>;
@@ -217,6 +240,7 @@ private:
 
     Settings settings_;
     CallbackSlot<std::function<void()>> deviceAdded_;  // settings_.onDeviceAdded, then as set
+    HttpApiTransport::Clock runClock_;                 // from startBrowse, until exit
 
     // The pipeline, on the worker only.
     DNSServiceRef browse_ = nullptr;
@@ -230,6 +254,8 @@ private:
     NameList seenOrder_;
     std::unordered_map<std::string_view, NameList::iterator> seen_;
     std::size_t droppedNames_ = 0;  // since the last step's trace line
+    ReprobeSchedule reprobeSchedule_{settings_.firstReprobe, settings_.longestReprobe};
+    std::list<std::unique_ptr<Lookup>> reprobes_;  // at most kConcurrentReprobes
     TraceRateLimit nameTrace_{kNameTraceLinesPerSecond, "DanteDnssd: ",
                               " lines about single names not traced (more than " +
                                   std::to_string(kNameTraceLinesPerSecond) + " a second)\n"};

@@ -8,21 +8,19 @@
 
 HttpApiTransport::HttpApiTransport() : HttpApiTransport(Timeouts{}) {}
 
-HttpApiTransport::HttpApiTransport(Timeouts timeouts) : timeouts_(timeouts) {}
+HttpApiTransport::HttpApiTransport(Timeouts timeouts, Clock clock)
+    : timeouts_(timeouts), clock_(std::move(clock)) {}
 
-HttpClient::Id HttpApiTransport::start(const std::string& ip, std::uint16_t port, const char* path,
-                                       std::string body, const char* method, Done done,
-                                       Deadline deadline) {
-    long connectMs = timeouts_.connectMs;
-    long transferMs = timeouts_.transferMs;
-    if (deadline != Deadline::max()) {
-        const long left = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                deadline - std::chrono::steady_clock::now())
-                                                .count());
-        if (left <= 0) return 0;
-        connectMs = std::min(connectMs, left);
-        transferMs = std::min(transferMs, left);
-    }
+HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16_t port,
+                                              const char* path, std::string body,
+                                              const char* method, Done done, Deadline deadline) {
+    const Deadline started = now();
+    if (deadline <= started) return 0;
+    // Cut to what is left: min() before the sum would overflow the deadline's maximum.
+    const auto within = [&](long ms) {
+        return std::min(deadline - started, Deadline::duration(std::chrono::milliseconds(ms))) +
+               started;
+    };
     HttpRequest request;
     request.url = "http://" + ip + ":" + std::to_string(port) + path;
     request.post = true;  // both carry their JSON body
@@ -30,26 +28,71 @@ HttpClient::Id HttpApiTransport::start(const std::string& ip, std::uint16_t port
     request.body = std::move(body);
     request.headers = {"Content-Type: application/json"};
     request.userAgent = kHttpApiAgent;
-    request.connectTimeoutMs = connectMs;
-    request.timeoutMs = transferMs;
+    // No time-out of libcurl's own: it would judge a hold of the worker as the device's
+    // silence before reading the reply that came meanwhile. endTimedOut judges on the clock.
+    request.timeoutMs = 0;
     request.maxReplyBytes = 256 * 1024;
     request.proxy = HttpRequest::Proxy::kDirect;
-    const HttpClient::Id id = client_->start(std::move(request), [done](const HttpReply& reply) {
-        if (reply.outcome == HttpReply::Outcome::kDone && reply.status / 100 == 2) {
-            done(reply.body);
-            return;
-        }
-        const std::string reason = reply.outcome == HttpReply::Outcome::kDone
-                                       ? "status " + std::to_string(reply.status)
-                                       : httpFailureText(reply);
-        debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
-                        ? "DanteDnssd: WinHttpConnect failed (%s)\n"
-                        : "DanteDnssd: HTTP GET failed (%s)\n",
-                    reason.c_str());
-        done(std::string());
-    });
-    if (id == 0) debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
-    return id;
+    const Key key = nextKey_++;
+    const HttpClient::Id transfer =
+        client_->start(std::move(request), [this, key](const HttpReply& reply) {
+            const auto found = pending_.find(key);
+            if (found == pending_.end()) return;
+            const Done finished = std::move(found->second.done);
+            pending_.erase(found);
+            if (reply.outcome == HttpReply::Outcome::kDone && reply.status / 100 == 2) {
+                finished(reply.body);
+                return;
+            }
+            const std::string reason = reply.outcome == HttpReply::Outcome::kDone
+                                           ? "status " + std::to_string(reply.status)
+                                           : httpFailureText(reply);
+            debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
+                            ? "DanteDnssd: WinHttpConnect failed (%s)\n"
+                            : "DanteDnssd: HTTP GET failed (%s)\n",
+                        reason.c_str());
+            finished(std::string());
+        });
+    if (transfer == 0) {
+        debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
+        return 0;
+    }
+    pending_.emplace(key, Pending{transfer, within(timeouts_.connectMs),
+                                  within(timeouts_.transferMs), std::move(done)});
+    return key;
+}
+
+void HttpApiTransport::poll(int milliseconds) {
+    // What came is read first: only a request still unanswered after it is judged.
+    client_->poll(milliseconds);
+    endTimedOut();
+}
+
+void HttpApiTransport::endTimedOut() {
+    if (pending_.empty()) return;
+    const Deadline current = now();
+    std::vector<Key> due;
+    for (const auto& [key, request] : pending_) {
+        if (current >= request.endBy ||
+            (current >= request.connectBy && !client_->connected(request.transfer)))
+            due.push_back(key);
+    }
+    // A completion may start or end other requests.
+    for (const Key key : due) {
+        const auto found = pending_.find(key);
+        if (found == pending_.end()) continue;
+        const Done finished = std::move(found->second.done);
+        cancel(key);
+        debugPrintf("DanteDnssd: HTTP GET failed (timed out)\n");
+        finished(std::string());
+    }
+}
+
+void HttpApiTransport::cancel(Key key) {
+    const auto found = pending_.find(key);
+    if (found == pending_.end()) return;
+    client_->cancel(found->second.transfer);
+    pending_.erase(found);
 }
 
 bool HttpApiTransport::startRead(const std::string& ip, std::uint16_t port,
@@ -61,6 +104,7 @@ bool HttpApiTransport::startRead(const std::string& ip, std::uint16_t port,
 void HttpApiTransport::cancelAll() {
     // A client cancels every transfer when it goes, without completions.
     client_ = std::make_unique<HttpClient>();
+    pending_.clear();
 }
 
 std::string HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,
@@ -69,21 +113,21 @@ std::string HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_
     std::string result;
     if (abandoned()) return result;
     bool finished = false;
-    const HttpClient::Id id = start(
+    const Key key = start(
         ip, port, path, std::move(body), method,
         [&](const std::string& reply) {
             result = reply;
             finished = true;
         },
         deadline);
-    if (id == 0) return result;
-    // The client's own time-outs end every transfer; an abandoned one ends here.
+    if (key == 0) return result;
+    // The time-outs end every request; an abandoned one ends here.
     while (!finished) {
         if (abandoned()) {
-            client_->cancel(id);
+            cancel(key);
             return std::string();
         }
-        client_->poll(100);
+        poll(100);
     }
     return result;
 }

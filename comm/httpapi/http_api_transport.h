@@ -12,10 +12,16 @@
 // worker's turns; the HTTP-API service thread waits for each request. A waiting request can be
 // abandoned (setAbandon): the service's stop ends a read or write in flight within one poll
 // interval (100 ms) instead of after the device's answer or the time-outs.
+//
+// The time-outs are the transport's own, judged on its clock after each poll has read what
+// came, never libcurl's: the discovery's clock is the worker's run time, in which a hold of the
+// worker counts as no time, so a reply that came while the worker was held is read and taken
+// (libcurl judges its time-outs on the monotonic clock before it reads).
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,20 +42,24 @@ public:
         long failOverMs = 8000;
     };
     using Deadline = std::chrono::steady_clock::time_point;
+    // The clock the time-outs and deadlines are on; none: the steady clock.
+    using Clock = std::function<Deadline()>;
     // The reply text; empty when the request failed (logged).
     using Done = std::function<void(const std::string& reply)>;
 
     HttpApiTransport();
-    explicit HttpApiTransport(Timeouts timeouts);
+    explicit HttpApiTransport(Timeouts timeouts, Clock clock = {});
 
     // Starts a read (GET with the read body); `done` runs on a later poll. The request ends by
     // the deadline as the waiting forms' do. False when it could not be started (done is then
     // not called), also when the deadline has passed.
     bool startRead(const std::string& ip, std::uint16_t port, std::string_view keyPath, Done done,
                    Deadline deadline);
-    // Runs what is due, waiting at most the milliseconds for activity.
-    void poll(int milliseconds) { client_->poll(milliseconds); }
+    // Runs what is due, waiting at most the milliseconds for activity, then ends (as
+    // unanswered) each request whose connection or exchange time-out has passed.
+    void poll(int milliseconds);
     bool busy() const { return client_->busy(); }
+    Deadline now() const { return clock_ ? clock_() : std::chrono::steady_clock::now(); }
     // Ends every transfer without its completion.
     void cancelAll();
 
@@ -70,13 +80,29 @@ public:
                   std::uint16_t port, Deadline deadline = Deadline::max());
 
 private:
-    // The transfer's id; 0 when it could not be started.
-    HttpClient::Id start(const std::string& ip, std::uint16_t port, const char* path,
-                         std::string body, const char* method, Done done, Deadline deadline);
+    // A request under way: its transfer, and by when its connection and its whole exchange
+    // must be done.
+    struct Pending {
+        HttpClient::Id transfer;
+        Deadline connectBy;
+        Deadline endBy;
+        Done done;
+    };
+    using Key = std::uint64_t;
+
+    // The request's key; 0 when it could not be started.
+    Key start(const std::string& ip, std::uint16_t port, const char* path, std::string body,
+              const char* method, Done done, Deadline deadline);
     std::string requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
                                std::string body, const char* method, Deadline deadline);
 
+    void endTimedOut();
+    void cancel(Key key);
+
     const Timeouts timeouts_;
+    const Clock clock_;
     std::function<bool()> abandon_;
     std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
+    std::map<Key, Pending> pending_;
+    Key nextKey_ = 1;
 };

@@ -2,8 +2,10 @@
 
 // HTTP-API devices wired as the program wires them, for the tests and benchmarks: stand-in devices
 // on loopback (peers/httpapi) advertise through the mDNS responder stand-in, the discovery is
-// stepped by a thread of its own as the worker steps it, and a DnssdAPI service serves the devices
-// found. The service's thread is started by the test; everything stops when the stack goes.
+// stepped by a thread of its own as the worker steps it (a step of a Dante runtime, then one of
+// the discovery, whose time-outs run on the runtime loop's run time), and a DnssdAPI service
+// serves the devices found. The stepping can be held, as a pause holds the worker. The service's
+// thread is started by the test; everything stops when the stack goes.
 
 #include <arpa/inet.h>
 
@@ -19,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "comm/conmon/dapi_step.h"
 #include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
+#include "dante/runtime/aud_env.h"
 #include "peers/httpapi/http_api_device.h"
 #include "peers/mdns/mdns_loopback.h"
 
@@ -32,13 +36,25 @@ public:
         : discovery(std::move(discoverySettings)), service(discovery, serviceSettings) {
         MdnsQuerierSettings querier = loopbackQuerierSettings(*responder);
         querier.cacheCeiling = cacheCeiling;
-        configured_ = responder->ok() && mdnsQuerierConfigure(querier) == kDNSServiceErr_NoError;
-        discovery.startBrowse();
+        configured_ = responder->ok() && mdnsQuerierConfigure(querier) == kDNSServiceErr_NoError &&
+                      aud_env_new(AUD_ENV_FLAG_OWNS_LOOP, &env_) == AUD_SUCCESS &&
+                      dapi_runtime_new(env_, &runtime_) == AUD_SUCCESS;
+        if (configured_) {
+            const aud_event_loop* loop = aud_env_get_event_loop(env_);
+            discovery.startBrowse([loop] { return loopRunTime(loop); });
+        }
         connectResponder(*responder);
         stepper_ = std::thread([this] {
             while (!stop_) {
+                if (holdRequested_) {
+                    held_ = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                held_ = false;
+                // As the worker's turn: the runtime notes a hold, then the discovery steps.
+                if (runtime_ != nullptr) DapiStep(runtime_, std::chrono::milliseconds(2));
                 discovery.step();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             discovery.exit();
         });
@@ -49,12 +65,27 @@ public:
         stop_ = true;
         stepper_.join();
         mdnsQuerierReset();
+        if (runtime_ != nullptr) dapi_runtime_delete(runtime_);
+        aud_env_delete(env_);
     }
 
     HttpApiStack(const HttpApiStack&) = delete;
     HttpApiStack& operator=(const HttpApiStack&) = delete;
 
     bool started() const { return configured_; }
+
+    // Holds the stepping thread, as a pause holds the worker; true once it is held (within
+    // `bound`). resumeStepping lets it go on.
+    bool holdStepping(std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+        holdRequested_ = true;
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!held_) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void resumeStepping() { holdRequested_ = false; }
 
     // The advert of an 8613A of the maker on the loopback address `address` (its port is the
     // stand-in's, set when the stand-in advertises it).
@@ -76,8 +107,12 @@ public:
 
 private:
     bool configured_ = false;
+    aud_env* env_ = nullptr;
+    dapi_runtime* runtime_ = nullptr;
     std::thread stepper_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> holdRequested_{false};
+    std::atomic<bool> held_{false};
 };
 
 // Names whose hosts never answer: each host has the 8 addresses 127.0.0.2 to 127.0.0.9, which

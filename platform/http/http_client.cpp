@@ -21,6 +21,7 @@ struct HttpClient::Transfer {
     HttpReply reply;
     curl_slist* headers = nullptr;
     bool tooLarge = false;
+    bool connected = false;
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -66,6 +67,11 @@ size_t writeCallback(char* data, size_t size, size_t count, void* context) {
     }
     body.append(data, length);
     return length;
+}
+
+int connectedCallback(void* context, char*, char*, int, int) {
+    static_cast<HttpClient::Transfer*>(context)->connected = true;
+    return CURL_PREREQFUNC_OK;
 }
 
 int socketCallback(CURL*, curl_socket_t socket, int what, void* context, void*) {
@@ -162,6 +168,8 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, connectedCallback);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer.get());
     // An empty proxy name overrides every proxy variable of the environment.
     if (r.proxy == HttpRequest::Proxy::kDirect) curl_easy_setopt(easy, CURLOPT_PROXY, "");
     if (r.post) {
@@ -209,6 +217,11 @@ void HttpClient::cancel(Id id) {
     curl_multi_remove_handle(multiOf(multi_), found->second->easy);
     curl_easy_cleanup(found->second->easy);
     transfers_.erase(found);
+}
+
+bool HttpClient::connected(Id id) const {
+    const auto found = transfers_.find(id);
+    return found != transfers_.end() && found->second->connected;
 }
 
 void HttpClient::onSocketReady(int socket, int ready) {

@@ -39,8 +39,10 @@ struct HttpRequest {
     std::string method;
     std::vector<std::string> headers;  // extra header lines, "Name: value"
     std::string userAgent;             // empty: no User-Agent header
-    long timeoutMs = 10000;            // the whole transfer, connection included
-    long connectTimeoutMs = 0;         // the connection alone; 0: only timeoutMs
+    // The whole transfer, connection included; 0: none (the caller ends it; a connection still
+    // gives up after libcurl's 300 s unless connectTimeoutMs says otherwise).
+    long timeoutMs = 10000;
+    long connectTimeoutMs = 0;  // the connection alone; 0: only timeoutMs
     size_t maxReplyBytes = 1u << 20;
     // "sha256//..." of the public key the server must present; empty: none.
     std::string pinnedPublicKey;
@@ -95,6 +97,9 @@ public:
     // Ends a transfer without calling its completion; an unknown id is ignored.
     void cancel(Id id);
     bool busy() const { return !transfers_.empty(); }
+    // Whether the transfer's connection is made (a new one, or one kept alive), so that its
+    // request goes or went out; false for an unknown id.
+    bool connected(Id id) const;
 
     // From the driver.
     void onSocketReady(int socket, int ready);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/device_info_page.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
@@ -48,18 +50,38 @@ struct Observed {
     Clock::time_point lastTick;
 };
 
-}  // namespace
+// The program with the HTTP-API discovery against the stand-in ConMon service, and the mDNS
+// responder the stand-in devices advertise through.
+class HttpApiListingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keepQuerierOnLoopback();
+        conmon.start();
+        ASSERT_TRUE(responder->ok());
+        ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)),
+                  kDNSServiceErr_NoError);
+    }
+    void TearDown() override { mdnsQuerierReset(); }
 
-TEST(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWindowStaysFree) {
-    keepQuerierOnLoopback();
+    CHarbrookControllerApp::Settings programSettings(const char* instance) {
+        CHarbrookControllerApp::Settings settings;
+        settings.services = testServices(conmon.port());
+        settings.instanceName = QStringLiteral("Velmora.%1.%2").arg(instance).arg(::getpid());
+        settings.deviceManager = &manager;
+        settings.httpApi = true;
+        return settings;
+    }
+
     DataFolder folder;
     IniFile ini{L"Velmora.ini"};
     HBDeviceManager manager;
     ConMonStandIn conmon;
-    conmon.start();
-    auto responder = makeLoopbackResponder();
-    ASSERT_TRUE(responder->ok());
-    ASSERT_EQ(mdnsQuerierConfigure(loopbackQuerierSettings(*responder)), kDNSServiceErr_NoError);
+    std::unique_ptr<MdnsResponder> responder = makeLoopbackResponder();
+};
+
+}  // namespace
+
+TEST_F(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWindowStaysFree) {
     std::vector<std::unique_ptr<HttpApiDevice>> devices;
     for (int i = 0; i < kDevices; ++i) {
         devices.push_back(std::make_unique<HttpApiDevice>());
@@ -72,50 +94,44 @@ TEST(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWi
                 std::to_string(device.port()) + R"("}])");
     }
 
-    CHarbrookControllerApp::Settings settings;
-    settings.services = testServices(conmon.port());
-    settings.instanceName = QStringLiteral("Velmora.HttpApiListingTest.%1").arg(::getpid());
-    settings.deviceManager = &manager;
-    settings.httpApi = true;
+    CHarbrookControllerApp::Settings settings = programSettings("HttpApiListingTest");
     Observed run;
     settings.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
         // Ticks every 10 ms: each tick checks the list, the gaps between ticks are the time
         // the window thread was busy.
         auto* timer = new QTimer(&dialog);
-        QObject::connect(
-            timer, &QTimer::timeout, timer, [&run, &dialog, &responder, &devices, timer] {
-                const Clock::time_point now = Clock::now();
-                if (run.advertised > 0)
-                    run.longestGap = std::max(run.longestGap, Milliseconds(now - run.lastTick));
-                run.lastTick = now;
-                const bool ready =
-                    mdnsQuerierPort() != 0 && dialog.services().dante->worker().serviceStatus() ==
-                                                  DanteWorker::ServiceStatus::Connected;
-                if (run.advertised == 0 && !ready) return;
-                if (run.advertised > 0 && httpApiRows(dialog.deviceInfoPage()) < run.advertised) {
-                    if (now - run.advertTime <= kListedBound) return;
-                    run.timedOut = true;
-                } else if (run.advertised > 0) {
-                    run.latencies.push_back(now - run.advertTime);
-                }
-                if (run.timedOut || run.advertised == kDevices) {
-                    timer->stop();
-                    dialog.OnCancel();
-                    return;
-                }
-                if (run.advertised == 0) connectResponder(*responder);
-                const std::string name = "Booth-" + std::to_string(run.advertised + 1);
-                devices[static_cast<std::size_t>(run.advertised)]->advertise(
-                    *responder,
-                    HttpApiStack::advert(name, "booth-" + std::to_string(run.advertised + 1)));
-                run.advertTime = Clock::now();
-                ++run.advertised;
-            });
+        QObject::connect(timer, &QTimer::timeout, timer, [this, &run, &dialog, &devices, timer] {
+            const Clock::time_point now = Clock::now();
+            if (run.advertised > 0)
+                run.longestGap = std::max(run.longestGap, Milliseconds(now - run.lastTick));
+            run.lastTick = now;
+            const bool ready =
+                mdnsQuerierPort() != 0 && dialog.services().dante->worker().serviceStatus() ==
+                                              DanteWorker::ServiceStatus::Connected;
+            if (run.advertised == 0 && !ready) return;
+            if (run.advertised > 0 && httpApiRows(dialog.deviceInfoPage()) < run.advertised) {
+                if (now - run.advertTime <= kListedBound) return;
+                run.timedOut = true;
+            } else if (run.advertised > 0) {
+                run.latencies.push_back(now - run.advertTime);
+            }
+            if (run.timedOut || run.advertised == kDevices) {
+                timer->stop();
+                dialog.OnCancel();
+                return;
+            }
+            if (run.advertised == 0) connectResponder(*responder);
+            const std::string name = "Booth-" + std::to_string(run.advertised + 1);
+            devices[static_cast<std::size_t>(run.advertised)]->advertise(
+                *responder,
+                HttpApiStack::advert(name, "booth-" + std::to_string(run.advertised + 1)));
+            run.advertTime = Clock::now();
+            ++run.advertised;
+        });
         timer->start(10);
     };
     CHarbrookControllerApp app(std::move(settings), ini);
     EXPECT_EQ(app.run(), 0);
-    mdnsQuerierReset();
 
     std::string measured;
     for (const Milliseconds latency : run.latencies)
@@ -125,4 +141,61 @@ TEST(HttpApiListingTest, DevicesAdvertisedOneAfterAnotherAreEachListedWhileTheWi
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.latencies.size(), static_cast<std::size_t>(kDevices));
     EXPECT_LT(run.longestGap, kBlockedBound);
+}
+
+// The program's worker held 10 s by a pause from the window thread while a device's probe is
+// under way, the device answering at once: its first row shows it reachable. Before, the
+// probe's time-outs ran on through the hold and the device was listed unreachable for good.
+TEST_F(HttpApiListingTest, ADeviceThatAnsweredWhileTheWorkerWasHeldIsListedReachable) {
+    constexpr auto kHold = std::chrono::seconds(10);  // more than a probe's 8-s bound
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    device.holdReplies();
+
+    CHarbrookControllerApp::Settings settings = programSettings("HttpApiHoldTest");
+    Clock::time_point advertisedAt{};
+    Clock::time_point heldAt{};
+    Clock::time_point resumedAt{};
+    std::optional<bool> firstRowReachable;
+    settings.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        auto* timer = new QTimer(&dialog);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            constexpr Clock::time_point kNot{};
+            DanteWorker& worker = dialog.services().dante->worker();
+            const Clock::time_point now = Clock::now();
+            const std::vector<DeviceIdentity>& rows = dialog.deviceInfoPage().shownList();
+            const auto row = std::ranges::find_if(
+                rows, [](const DeviceIdentity& r) { return isHttpApiModel(r.modelNumber); });
+            if (row != rows.end() && !firstRowReachable) firstRowReachable = row->reachable;
+            if (heldAt != kNot && resumedAt == kNot && now - heldAt >= kHold) {
+                worker.resume();
+                resumedAt = now;
+            }
+            const bool held = heldAt != kNot && resumedAt == kNot;
+            if (!held &&
+                (firstRowReachable || (advertisedAt != kNot && now - advertisedAt > 60s))) {
+                timer->stop();
+                dialog.OnCancel();
+                return;
+            }
+            if (advertisedAt == kNot) {
+                if (mdnsQuerierPort() == 0 ||
+                    worker.serviceStatus() != DanteWorker::ServiceStatus::Connected)
+                    return;
+                connectResponder(*responder);
+                device.advertise(*responder, HttpApiStack::advert("Booth-1", "booth-1"));
+                advertisedAt = now;
+            } else if (heldAt == kNot && device.requestCount() > 0 && worker.pause()) {
+                // The probe's request came: the worker is held, and the device answers.
+                heldAt = now;
+                device.letGo();
+            }
+        });
+        timer->start(10);
+    };
+    CHarbrookControllerApp app(std::move(settings), ini);
+    EXPECT_EQ(app.run(), 0);
+    ASSERT_TRUE(firstRowReachable.has_value());
+    EXPECT_TRUE(*firstRowReachable);
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+// ReprobeSchedule: when each device listed unreachable is probed again. Its first re-probe
+// comes `first` after it was listed, and each re-probe that finds it still unreachable sets the
+// next twice as far off as the last, at most `longest`: a device that starts answering becomes
+// reachable without advertising again, and one that never answers costs one probe per
+// `longest` once backed off. The schedule holds what a re-probe needs (the addresses and the
+// advertised port the lookup found), one entry per name; the due re-probe taken first is the
+// one due longest.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class ReprobeSchedule {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    using Interval = std::chrono::milliseconds;
+
+    struct Target {
+        std::string name;  // the DNS-SD instance name
+        std::vector<std::string> addresses;
+        std::uint16_t port = 0;
+        Interval interval{0};  // from the last probe to this one
+    };
+
+    ReprobeSchedule(Interval first, Interval longest) : first_(first), longest_(longest) {}
+
+    // The name was listed unreachable: its first re-probe comes `first` from now (one already
+    // scheduled is replaced).
+    void listedUnreachable(std::string name, std::vector<std::string> addresses, std::uint16_t port,
+                           TimePoint now);
+    // A re-probe taken from the schedule found it still unreachable: the next comes twice the
+    // target's interval from now, at most `longest`.
+    void stillUnreachable(Target target, TimePoint now);
+    void forget(std::string_view name);
+    // The re-probe due longest, taken off the schedule; none when none is due.
+    std::optional<Target> takeDue(TimePoint now);
+    std::size_t size() const { return byName_.size(); }
+    void clear();
+
+private:
+    void schedule(Target target, TimePoint due);
+
+    struct Entry {
+        Target target;
+        TimePoint due;
+    };
+    Interval first_;
+    Interval longest_;
+    std::map<std::string, Entry, std::less<>> byName_;
+    std::set<std::pair<TimePoint, std::string>> byDue_;
+};

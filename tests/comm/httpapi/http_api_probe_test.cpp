@@ -1,0 +1,149 @@
+// The probes of HTTP-API devices against holds of the thread that steps the discovery (as a
+// pause holds the worker) and devices that answer late: a hold is no device's silence, and a
+// device listed unreachable is probed again until it answers, less and less often.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "comm/httpapi/reprobe_schedule.h"
+#include "peers/httpapi/http_api_stack.h"
+#include "tests/platform/stderr_capture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kHost[] = "hb8613a-1";
+constexpr char kInstance[] = "HB 8613A Stage";
+
+// The program's time-outs scaled down (connection 2 s, exchange 12 s, a name's probes 8 s).
+DanteDnssd::Settings scaledSettings() {
+    DanteDnssd::Settings settings;
+    settings.http = {250, 1500, 1000};
+    return settings;
+}
+
+// The device names its own address its interface: the first probe answers.
+void serveInterfaces(HttpApiDevice& device) {
+    device.setValue(
+        kInterfacesKey,
+        R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
+            std::to_string(device.port()) + R"("}])");
+}
+
+// The stepping thread is held while the device's probe is under way, and the device answers at
+// once: held longer than every time-out of the probe (the 10-s and 30-s holds against the 8-s
+// bound, scaled), the answer that came meanwhile is read after the hold and the device is
+// listed reachable. Before, the time-outs ran on through the hold and fired before the reply
+// was read: the device was listed unreachable for good.
+TEST(HttpApiProbeHold, ADeviceThatAnsweredDuringAHoldIsListedReachable) {
+    for (const auto hold : {1250ms, 3750ms}) {
+        SCOPED_TRACE(hold.count());
+        HttpApiStack stack(scaledSettings(), DnssdAPI::Settings{});
+        ASSERT_TRUE(stack.started());
+        HttpApiDevice device;
+        ASSERT_TRUE(device.ok());
+        serveInterfaces(device);
+        device.holdReplies();
+        device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+        ASSERT_TRUE(waitFor([&] { return device.requestCount() > 0; }));  // being probed
+        ASSERT_TRUE(stack.holdStepping());
+        device.letGo();
+        std::this_thread::sleep_for(hold);
+        stack.resumeStepping();
+        ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }));
+        EXPECT_TRUE(stack.discovery.findDevice(kHost)->reachable);
+    }
+}
+
+// A device listed unreachable (it took the probe's connection and never replied) that starts
+// answering is probed again and becomes reachable without advertising again; its "Device
+// added" line is written again with the new value and the list is told. Before, nothing
+// probed it again.
+TEST(HttpApiReprobe, AnUnreachableDeviceThatStartsAnsweringBecomesReachable) {
+    DanteDnssd::Settings settings = scaledSettings();
+    settings.firstReprobe = 100ms;
+    settings.longestReprobe = 400ms;
+    std::atomic<int> told{0};
+    settings.onDeviceAdded = [&told] { ++told; };
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    serveInterfaces(device);
+    device.setFault(HttpApiDevice::Fault::Silent);
+    MdnsResponder::Service advert = HttpApiStack::advert(kInstance, kHost);
+    advert.answersQueries = false;  // advertised once
+    device.advertise(*stack.responder, advert);
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }));
+    ASSERT_FALSE(stack.discovery.findDevice(kHost)->reachable);
+    const int toldUnreachable = told;
+
+    StderrCapture trace;
+    device.setFault(HttpApiDevice::Fault::None);
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost)->reachable; }, 30s));
+    EXPECT_TRUE(stack.discovery.listedDevices().at(0).reachable);
+    EXPECT_EQ(stack.discovery.findDevice(kHost)->endpoints.size(), 1u);
+    EXPECT_GT(told, toldUnreachable);
+    const std::string line = "DanteDnssd: Device added - hostname: 'hb8613a-1', IP: 127.0.0.1:" +
+                             std::to_string(device.port()) + ", reachable: 1";
+    EXPECT_NE(trace.text().find(line), std::string::npos) << trace.text();
+}
+
+// A device withdrawn while it is listed unreachable is probed no more.
+TEST(HttpApiReprobe, AWithdrawnDeviceIsNotProbedAgain) {
+    DanteDnssd::Settings settings = scaledSettings();
+    settings.firstReprobe = 100ms;
+    settings.longestReprobe = 100ms;
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setFault(HttpApiDevice::Fault::Silent);
+    device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+    ASSERT_TRUE(waitFor([&] { return device.requestCount() >= 2; }));  // probed again
+    device.withdraw();
+    ASSERT_TRUE(waitFor([&] { return !stack.discovery.findDevice(kHost)->online; }));
+    StderrCapture trace;
+    std::this_thread::sleep_for(1s);  // ten re-probes' time
+    EXPECT_EQ(trace.text().find("Probing 'HB 8613A Stage' again"), std::string::npos)
+        << trace.text();
+}
+
+// The schedule's back-off, from the first interval doubling to the longest, and the order in
+// which due re-probes are taken.
+TEST(ReprobeScheduleTest, ReprobesBackOffToTheLongestIntervalAndComeDueInOrder) {
+    using TimePoint = ReprobeSchedule::TimePoint;
+    ReprobeSchedule schedule(4s, 60s);
+    TimePoint now{};
+    schedule.listedUnreachable("a", {"10.0.0.1"}, 8080, now);
+    const std::chrono::seconds expected[] = {4s, 8s, 16s, 32s, 60s, 60s};
+    for (const auto interval : expected) {
+        SCOPED_TRACE(interval.count());
+        EXPECT_FALSE(schedule.takeDue(now + interval - 1ms));
+        now += interval;
+        std::optional<ReprobeSchedule::Target> due = schedule.takeDue(now);
+        ASSERT_TRUE(due);
+        EXPECT_EQ(due->name, "a");
+        EXPECT_EQ(due->addresses, std::vector<std::string>{"10.0.0.1"});
+        EXPECT_EQ(due->port, 8080);
+        EXPECT_EQ(schedule.size(), 0u);  // taken off while it is probed
+        schedule.stillUnreachable(std::move(*due), now);
+    }
+
+    // Listed unreachable again (announced anew): from the first interval; due longest first.
+    schedule.listedUnreachable("b", {}, 80, now);
+    schedule.listedUnreachable("a", {}, 80, now + 1s);
+    EXPECT_EQ(schedule.size(), 2u);
+    EXPECT_EQ(schedule.takeDue(now + 10s)->name, "b");
+    EXPECT_EQ(schedule.takeDue(now + 10s)->name, "a");
+    schedule.listedUnreachable("c", {}, 80, now);
+    schedule.forget("c");
+    EXPECT_FALSE(schedule.takeDue(now + 10s));
+}
+
+}  // namespace
