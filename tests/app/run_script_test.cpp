@@ -35,6 +35,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/ui/framework/scoped_environment.h"
 #include "ui/framework/single_instance.h"
@@ -557,24 +558,50 @@ TEST(RunScript, TheLastSimulatedRunToEndRemovesTheFoldersTheRunsShare) {
     EXPECT_EQ(host.contents(), "");
 }
 
-// However a run ends (its program ends, the script is terminated, or interrupted from its
-// terminal: an interrupt to its process group), nothing of it is left: no file or folder in
+// How a test ends a run: its program ends, or signals come as a terminal and sudo send them.
+enum class RunEnd { ProgramEnds, Interrupt, HangUp, Terminate };
+struct RunEndCase {
+    const char* name;
+    RunEnd end;
+    int status;  // the script's
+};
+constexpr RunEndCase kSignalEnds[] = {
+    {"Ctrl-C", RunEnd::Interrupt, 130},
+    {"the terminal closed", RunEnd::HangUp, 129},
+    {"SIGTERM to the script (kill of it or of sudo)", RunEnd::Terminate, 143},
+};
+
+// Ends `run` as `end` says; the script's exit status (-1 when it did not end).
+int endRun(StandInRun& run, RunEnd end) {
+    const auto script = static_cast<pid_t>(run.scriptPid());
+    EXPECT_GT(script, 0);
+    if (script <= 0) return -1;
+    switch (end) {
+        case RunEnd::ProgramEnds:
+            return run.stop();
+        case RunEnd::Interrupt:  // Ctrl-C: to the terminal's foreground group, the script's
+            ::kill(-script, SIGINT);
+            break;
+        case RunEnd::HangUp:  // the terminal closed: to that group, and passed on by sudo
+            ::kill(-script, SIGHUP);
+            ::kill(script, SIGHUP);
+            break;
+        case RunEnd::Terminate:  // kill of the script, or of sudo, which passes it on
+            ::kill(script, SIGTERM);
+            break;
+    }
+    return run.finish();
+}
+
+// However a run ends (its program ends, the script is terminated, or interrupted or hung up from
+// its terminal: a signal to its process group), nothing of it is left: no file or folder in
 // /run, /tmp or /etc/netns (the lock of the runs, avahi-daemon's PID folder, the namespaces'
 // folder, the run's namespaces), and none of the processes it started.
 TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
     const QString display = testDisplay(90);
-    enum class End { ProgramEnds, Terminated, Interrupted };
-    struct Case {
-        const char* name;
-        End end;
-        int status;
-    };
-    const Case cases[] = {
-        {"the program ends", End::ProgramEnds, 0},
-        {"SIGTERM to the script", End::Terminated, 143},
-        {"Ctrl-C", End::Interrupted, 130},
-    };
-    for (const Case& c : cases) {
+    std::vector<RunEndCase> cases = {{"the program ends", RunEnd::ProgramEnds, 0}};
+    cases.insert(cases.end(), std::begin(kSignalEnds), std::end(kSignalEnds));
+    for (const RunEndCase& c : cases) {
         SCOPED_TRACE(c.name);
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
@@ -582,21 +609,7 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
         ASSERT_TRUE(root.dir.isValid());
         StandInRun run(host, root.path(), display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
-        const auto script = static_cast<pid_t>(run.scriptPid());
-        ASSERT_GT(script, 0);
-        switch (c.end) {
-            case End::ProgramEnds:
-                EXPECT_EQ(run.stop(), c.status) << run.output();
-                break;
-            case End::Terminated:
-                ::kill(script, SIGTERM);
-                EXPECT_EQ(run.finish(), c.status) << run.output();
-                break;
-            case End::Interrupted:
-                ::kill(-script, SIGINT);
-                EXPECT_EQ(run.finish(), c.status) << run.output();
-                break;
-        }
+        EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_EQ(host.contents(), "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
             << processesNaming(root.path()).size() << " processes of the run still run";
@@ -626,18 +639,7 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
     if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
     const uid_t uid = user->pw_uid;
     const QString display = testDisplay(88);
-    enum class End { Interrupt, HangUp, Terminate };
-    struct Case {
-        const char* name;
-        End end;
-        int status;
-    };
-    const Case cases[] = {
-        {"Ctrl-C", End::Interrupt, 130},
-        {"the terminal closed", End::HangUp, 129},
-        {"kill of sudo", End::Terminate, 143},
-    };
-    for (const Case& c : cases) {
+    for (const RunEndCase& c : kSignalEnds) {
         SCOPED_TRACE(c.name);
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
@@ -671,21 +673,7 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
                           .arg(uid)
                           .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_'))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket); }, 60000)) << run.output();
-        const auto script = static_cast<pid_t>(run.scriptPid());
-        ASSERT_GT(script, 0);
-        switch (c.end) {
-            case End::Interrupt:
-                ::kill(-script, SIGINT);
-                break;
-            case End::HangUp:
-                ::kill(-script, SIGHUP);
-                ::kill(script, SIGHUP);
-                break;
-            case End::Terminate:
-                ::kill(script, SIGTERM);
-                break;
-        }
-        EXPECT_EQ(run.finish(), c.status) << run.output();
+        EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
         QFile ini(data + QStringLiteral("/Harbrook/Velmora/Velmora.ini"));
         EXPECT_TRUE(ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]"))
