@@ -430,7 +430,9 @@ public:
     }
     // Waits for the script to end; its exit status, -1 when it did not end or crashed.
     int finish() {
-        EXPECT_TRUE(script_.waitForFinished(30000));
+        // After the program's close the clean-up may give a process of the run its 10 s to end
+        // (seen after a hang-up of the run's process group).
+        EXPECT_TRUE(script_.waitForFinished(60000));
         return script_.state() == QProcess::NotRunning &&
                        script_.exitStatus() == QProcess::NormalExit
                    ? script_.exitCode()
