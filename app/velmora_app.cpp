@@ -48,6 +48,10 @@ int CHarbrookControllerApp::run() {
                      "velmora: the Velmora on display %s is closing; starting once it has ended\n",
                      display.constData());
     });
+    if (!first && !instance.failure().isEmpty()) {
+        std::fprintf(stderr, "velmora: %s\n", instance.failure().toLocal8Bit().constData());
+        return 1;
+    }
     if (!first) {
         secondInstance_ = true;
         if (instance.runningIsClosing()) {

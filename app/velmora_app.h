@@ -38,7 +38,8 @@ public:
     ~CHarbrookControllerApp();
 
     // Runs the whole life; 0, also for a second instance that only activated the first; 1 for
-    // one that waited for a closing instance to end in vain.
+    // one that waited for a closing instance to end in vain, and for one that can serve no
+    // single-instance socket (it says why).
     int run();
     bool wasSecondInstance() const { return secondInstance_; }
 

@@ -10,23 +10,28 @@
 # in "velmora-demo-PID" (10.77.0.1), the devices' adverts come from "velmora-demo-PID-net"
 # (10.77.0.2, the devices named at 10.77.0.10 and up), PID being the script's process id, so
 # runs on other displays have networks of their own; the program finds the devices by its
-# normal mDNS discovery. Everything the run made, and only that, is removed when it ends, also
-# by Ctrl-C or a signal; /etc/netns and /run/netns, which the runs share, by the last run to end
-# when a run made them. avahi-daemon's own log goes to a file in the build tree, or with
-# tracing (VELMORA_TRACE=1 or --trace) to standard error. It refuses to start while a
+# normal mDNS discovery. Under sudo the program runs as the user who called it, with that user's
+# runtime folder (/run/user/UID) when there is one. Ctrl-C, SIGTERM or SIGHUP to the script (sudo
+# passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does, and
+# the script waits for it; a second Ctrl-C or SIGTERM ends it at once. Everything the run made,
+# and only that, is removed when it ends; /etc/netns and /run/netns, which the runs share, by
+# the last run to end when a run made them. avahi-daemon's own log goes to a file in the build
+# tree, or with tracing (VELMORA_TRACE=1 or --trace) to standard error. It refuses to start while a
 # Velmora of the same user runs on the same display: that one cannot see the simulated network,
 # and a new start would only raise it. One that is closing is waited for (10 s at most), as a
 # start of the program waits for it.
 #
-# Options other than --simulated go to the program (--help, --version ...).
+# Options other than --simulated (which may stand anywhere) go to the program (--help,
+# --version ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 simulated=0
-if [ "${1:-}" = "--simulated" ]; then
-    simulated=1
-    shift
-fi
+options=()
+for option in "$@"; do
+    if [ "$option" = --simulated ]; then simulated=1; else options+=("$option"); fi
+done
+set -- "${options[@]}"
 if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
     echo "run.sh --simulated makes network namespaces: run it as root (sudo)" >&2
     exit 1
@@ -42,7 +47,8 @@ if [ "$simulated" = 1 ]; then
     if pid=$(running_velmora "$program_uid" "$display"); then
         # One that closes is waited for as a start of the program waits for it: until it has
         # given its claim up, at most 10 s (its close deadline is 3 s).
-        socket=$(instance_socket "$program_uid" "$display" "$(environment_value "$pid" TMPDIR)")
+        socket=$(instance_socket "$program_uid" "$display" "$(environment_value "$pid" TMPDIR)" \
+            "$(environment_value "$pid" XDG_RUNTIME_DIR)")
         if [ "$(instance_state "$socket")" = closing ]; then
             echo "run.sh --simulated: the Velmora of $program_user on this display (process $pid) is closing; starting once it has ended" >&2
             case $(wait_while_closing "$socket" 10) in
@@ -65,13 +71,23 @@ if [ "$simulated" = 1 ]; then
     fi
 fi
 
-# Under sudo the checkout's files (the build tree among them) belong to the user who called it.
-as_user() {
-    if [ "$(id -u)" = 0 ] && [ -n "${SUDO_USER:-}" ]; then
-        runuser -u "$SUDO_USER" -- env HOME="$(getent passwd "$SUDO_USER" | cut -d: -f6)" "$@"
-    else
-        "$@"
+# Under sudo the checkout's files (the build tree among them) belong to the user who called it,
+# and the program is that user's. A command runs as the user through setpriv, which runs it in
+# its own place (no process stands between, as runuser's session would), with the user's groups,
+# HOME, USER, LOGNAME and SHELL, and the user's runtime folder, which sudo does not pass on, when
+# there is one (/run/user/UID, the user's own).
+user_command=()
+if [ "$(id -u)" = 0 ] && [ -n "${SUDO_USER:-}" ]; then
+    IFS=: read -r _ _ user_uid user_gid _ user_home user_shell < <(getent passwd "$SUDO_USER")
+    user_command=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups --
+        env HOME="$user_home" USER="$SUDO_USER" LOGNAME="$SUDO_USER" SHELL="$user_shell")
+    runtime=/run/user/$user_uid
+    if [ -d "$runtime" ] && [ ! -L "$runtime" ] && [ "$(stat -c %u "$runtime")" = "$user_uid" ]; then
+        user_command+=(XDG_RUNTIME_DIR="$runtime")
     fi
+fi
+as_user() {
+    "${user_command[@]}" "$@"
 }
 
 "$PWD/scripts/install-deps.sh"
@@ -210,12 +226,38 @@ else
     "${avahi[@]}" >>"$avahi_log" 2>&1 &
 fi
 
-# The program in its namespace, as the user who called sudo, on the same display. It runs in the
-# background so that a signal ends the wait for it at once.
-if [ -n "${SUDO_USER:-}" ]; then
-    ip netns exec "$app" runuser -u "$SUDO_USER" --whitelist-environment=DISPLAY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,XAUTHORITY,QT_QPA_PLATFORM,VELMORA_TRACE -- \
-        build/release/app/velmora "$@" &
-else
-    ip netns exec "$app" build/release/app/velmora "$@" &
-fi
-wait $!
+# The program in its namespace, as the user who called sudo, on the same display, in a session of
+# its own: the terminal's Ctrl-C and hang-up reach only the script, which asks the program to
+# close with one SIGTERM (its close as Exit's) and waits for it. A second Ctrl-C or SIGTERM is
+# passed on as a second SIGTERM, which ends the program at once; a hang-up never counts as a
+# second one (it comes from the terminal and again from sudo). One that is still there 10 s
+# after the request is killed.
+ip netns exec "$app" setsid "${user_command[@]}" build/release/app/velmora "$@" &
+program=$!
+signal_status=""
+ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when another one ends it
+    if [ -n "$signal_status" ] && [ "$2" = 0 ]; then return 0; fi
+    if [ -z "$signal_status" ]; then
+        signal_status=$1
+        close_deadline=$((SECONDS + 10))
+    fi
+    kill -TERM "$program" 2>/dev/null || true
+}
+trap 'ask_to_close 129 0' HUP
+trap 'ask_to_close 130 1' INT
+trap 'ask_to_close 143 1' TERM
+while :; do
+    ended=""
+    status=0
+    if [ -n "$signal_status" ] && kill -0 "$program" 2>/dev/null; then
+        if [ "$SECONDS" -lt "$close_deadline" ]; then
+            sleep 0.1 || true
+            continue
+        fi
+        kill -KILL "$program" 2>/dev/null || true
+    fi
+    # A signal ends the wait without the program (nothing is set then).
+    wait -p ended "$program" || status=$?
+    [ -z "${ended:-}" ] || break
+done
+exit "${signal_status:-$status}"

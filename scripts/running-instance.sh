@@ -55,16 +55,24 @@ environment_value() {
 }
 
 # The local socket that the program of user id $1 on display $2 (as display_of names it) serves,
-# in its temporary folder $3 (its TMPDIR; /tmp when empty), named as its single-instance claim
-# names it: each character of the display other than a letter, digit, ".", "_" or "-" becomes
-# "_", and a display longer than 32 characters is the start of its SHA-256 instead.
+# named as its single-instance claim names it: each character of the display other than a
+# letter, digit, ".", "_" or "-" becomes "_", and a display longer than 32 characters is the start
+# of its SHA-256 instead. It is in the program's temporary folder $3 (its TMPDIR; /tmp when
+# empty), or, when its path there is longer than a local socket takes (106 bytes), in its
+# runtime folder $4 (its XDG_RUNTIME_DIR, when that is an absolute path).
 instance_socket() {
-    local part=${2//[^A-Za-z0-9._-]/_}
+    local part=${2//[^A-Za-z0-9._-]/_} name path
     if [ "${#part}" -gt 32 ]; then
         part=$(printf %s "$2" | sha256sum)
         part=${part:0:32}
     fi
-    echo "$(readlink -m "${3:-/tmp}")/Harbrook.Velmora.SingleInstance.$1.$part"
+    name=Harbrook.Velmora.SingleInstance.$1.$part
+    path=$(readlink -m "${3:-/tmp}")/$name
+    local LC_ALL=C # the path's length in bytes
+    if [ "${#path}" -gt 106 ] && [[ ${4:-} == /* ]]; then
+        path=$(readlink -m "$4")/$name
+    fi
+    echo "$path"
 }
 
 # Asks the program that serves socket $1 whether it is closing, as a start of the program asks

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
@@ -213,6 +215,43 @@ TEST_F(AppLifecycleTest, AStartWhileTheProgramClosesRunsOnceItHasEnded) {
     EXPECT_FALSE(starting.wasSecondInstance());
     EXPECT_TRUE(dialogMade);
     EXPECT_EQ(activations, 0);
+}
+
+// A temporary folder whose single-instance socket path does not fit a socket address: the
+// program runs with its socket in the user's runtime folder, where a second start finds it; with
+// no runtime folder it says what failed and ends with 1, not as a second instance.
+TEST_F(AppLifecycleTest, ATemporaryFolderTooLongForTheSocketIsNoOtherInstance) {
+    QTemporaryDir base;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(base.isValid() && runtime.isValid());
+    const QString longTemporary = base.filePath(QString(120, QLatin1Char('t')));
+    ASSERT_TRUE(QDir().mkpath(longTemporary));
+    const ScopedEnvironment tmpdir("TMPDIR", longTemporary.toStdString());
+    struct Case {
+        std::optional<std::string> runtimeFolder;
+        int status;
+    };
+    const Case cases[] = {{runtime.path().toStdString(), 0}, {std::nullopt, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtimeFolder.value_or("no runtime folder"));
+        const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", c.runtimeFolder);
+        bool dialogMade = false;
+        bool secondStartRefused = false;
+        CHarbrookControllerApp::Settings made = settings(unusedPort());
+        made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+            dialogMade = true;
+            SingleInstance second(instanceName);
+            EXPECT_TRUE(second.serverName().startsWith(runtime.path() + QLatin1Char('/')))
+                << second.serverName().toStdString();
+            secondStartRefused = !second.claim() && second.failure().isEmpty();
+            dialog.OnCancel();
+        };
+        CHarbrookControllerApp app(std::move(made), ini);
+        EXPECT_EQ(app.run(), c.status);
+        EXPECT_FALSE(app.wasSecondInstance());
+        EXPECT_EQ(dialogMade, c.status == 0);
+        EXPECT_EQ(secondStartRefused, c.status == 0);
+    }
 }
 
 // From its close request on, the program says in its window that it is closing and answers a

@@ -6,15 +6,17 @@
 // simulated network's kind of name, for the program it starts there). The tests whose runs make
 // their networks, with stand-ins for the build, the devices, avahi-daemon and the program, give
 // them a /run, a /tmp and an /etc of the test's own (PrivateHost): two runs at once, what a run
-// leaves however it ends, and where avahi-daemon's log goes. The displays are the test's own
-// (named after its process), so no other Velmora of the machine, nor another run of this test,
-// stands on them.
+// leaves however it ends, how the real program of a run on the sudo path closes when signals end
+// the run, and where avahi-daemon's log goes. --simulated may follow the program's options. The
+// displays are the test's own (named after its process), so no other Velmora of the machine, nor
+// another run of this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
 // without a word.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,6 +35,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/ui/framework/scoped_environment.h"
 #include "ui/framework/single_instance.h"
@@ -330,10 +334,18 @@ void writeScript(const QString& path, const QByteArray& text) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("#!/bin/bash\n" + text);
     file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                        QFile::ExeOther);
 }
 
 constexpr char kDaemonLogLine[] = "stand-in avahi-daemon: Server startup complete.";
+
+// What the stand-in program does first: it writes its parent's (the script's) process id, waits
+// for avahi-daemon's start, and writes the network namespace it runs in.
+constexpr char kStandInProgramStart[] =
+    "echo $PPID > \"$PWD/$DISPLAY.script\"\n"
+    "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.avahi\" ] && break; sleep 0.1; done\n"
+    "ip netns identify $$ > \"$PWD/$DISPLAY.ns\"\n";
 
 // A run of the script whose build, devices, avahi-daemon and program are stand-ins: the
 // program writes its parent's (the script's) process id to `<root>/<display>.script`, waits
@@ -355,17 +367,16 @@ void prepareStandIns(const QString& root) {
                     "exec -a \"$PWD/avahi-daemon\" sleep 600\n");
     writeScript(root + QStringLiteral("/build/release/peers/velmora_demo_network"),
                 "touch \"$2/hosts\"\nexec -a \"$PWD/velmora_demo_network\" sleep 600\n");
-    writeScript(
-        root + QStringLiteral("/build/release/app/velmora"),
-        "echo $PPID > \"$PWD/$DISPLAY.script\"\n"
-        "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.avahi\" ] && break; sleep 0.1; done\n"
-        "ip netns identify $$ > \"$PWD/$DISPLAY.ns\"\n"
-        "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; done\n");
+    writeScript(root + QStringLiteral("/build/release/app/velmora"),
+                QByteArray(kStandInProgramStart) +
+                    "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; "
+                    "done\n");
 }
 
 struct StandInOptions {
-    QStringList arguments;  // for the program
-    QString trace;          // VELMORA_TRACE, unset when empty
+    QStringList arguments = {};  // for the program
+    QString trace = {};          // VELMORA_TRACE, unset when empty
+    QString sudoUser = {};       // SUDO_USER (the run's sudo path), unset when empty
 };
 
 // A run of the script with the stand-ins of prepareStandIns under `root` (not in /tmp) on X
@@ -382,6 +393,8 @@ public:
         environment.remove(QStringLiteral("VELMORA_TRACE"));
         if (!options.trace.isEmpty())
             environment.insert(QStringLiteral("VELMORA_TRACE"), options.trace);
+        if (!options.sudoUser.isEmpty())
+            environment.insert(QStringLiteral("SUDO_USER"), options.sudoUser);
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("PATH"), root + QStringLiteral("/bin:") +
                                                        environment.value(QStringLiteral("PATH")));
@@ -415,7 +428,9 @@ public:
     }
     // Waits for the script to end; its exit status, -1 when it did not end or crashed.
     int finish() {
-        EXPECT_TRUE(script_.waitForFinished(30000));
+        // After the program's close the clean-up may give a process of the run its 10 s to end
+        // (seen after a hang-up of the run's process group).
+        EXPECT_TRUE(script_.waitForFinished(60000));
         return script_.state() == QProcess::NotRunning &&
                        script_.exitStatus() == QProcess::NormalExit
                    ? script_.exitCode()
@@ -543,24 +558,50 @@ TEST(RunScript, TheLastSimulatedRunToEndRemovesTheFoldersTheRunsShare) {
     EXPECT_EQ(host.contents(), "");
 }
 
-// However a run ends (its program ends, the script is terminated, or interrupted from its
-// terminal: an interrupt to its process group), nothing of it is left: no file or folder in
+// How a test ends a run: its program ends, or signals come as a terminal and sudo send them.
+enum class RunEnd { ProgramEnds, Interrupt, HangUp, Terminate };
+struct RunEndCase {
+    const char* name;
+    RunEnd end;
+    int status;  // the script's
+};
+constexpr RunEndCase kSignalEnds[] = {
+    {"Ctrl-C", RunEnd::Interrupt, 130},
+    {"the terminal closed", RunEnd::HangUp, 129},
+    {"SIGTERM to the script (kill of it or of sudo)", RunEnd::Terminate, 143},
+};
+
+// Ends `run` as `end` says; the script's exit status (-1 when it did not end).
+int endRun(StandInRun& run, RunEnd end) {
+    const auto script = static_cast<pid_t>(run.scriptPid());
+    EXPECT_GT(script, 0);
+    if (script <= 0) return -1;
+    switch (end) {
+        case RunEnd::ProgramEnds:
+            return run.stop();
+        case RunEnd::Interrupt:  // Ctrl-C: to the terminal's foreground group, the script's
+            ::kill(-script, SIGINT);
+            break;
+        case RunEnd::HangUp:  // the terminal closed: to that group, and passed on by sudo
+            ::kill(-script, SIGHUP);
+            ::kill(script, SIGHUP);
+            break;
+        case RunEnd::Terminate:  // kill of the script, or of sudo, which passes it on
+            ::kill(script, SIGTERM);
+            break;
+    }
+    return run.finish();
+}
+
+// However a run ends (its program ends, the script is terminated, or interrupted or hung up from
+// its terminal: a signal to its process group), nothing of it is left: no file or folder in
 // /run, /tmp or /etc/netns (the lock of the runs, avahi-daemon's PID folder, the namespaces'
 // folder, the run's namespaces), and none of the processes it started.
 TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
     const QString display = testDisplay(90);
-    enum class End { ProgramEnds, Terminated, Interrupted };
-    struct Case {
-        const char* name;
-        End end;
-        int status;
-    };
-    const Case cases[] = {
-        {"the program ends", End::ProgramEnds, 0},
-        {"SIGTERM to the script", End::Terminated, 143},
-        {"Ctrl-C", End::Interrupted, 130},
-    };
-    for (const Case& c : cases) {
+    std::vector<RunEndCase> cases = {{"the program ends", RunEnd::ProgramEnds, 0}};
+    cases.insert(cases.end(), std::begin(kSignalEnds), std::end(kSignalEnds));
+    for (const RunEndCase& c : cases) {
         SCOPED_TRACE(c.name);
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
@@ -568,25 +609,105 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
         ASSERT_TRUE(root.dir.isValid());
         StandInRun run(host, root.path(), display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
-        const auto script = static_cast<pid_t>(run.scriptPid());
-        ASSERT_GT(script, 0);
-        switch (c.end) {
-            case End::ProgramEnds:
-                EXPECT_EQ(run.stop(), c.status) << run.output();
-                break;
-            case End::Terminated:
-                ::kill(script, SIGTERM);
-                EXPECT_EQ(run.finish(), c.status) << run.output();
-                break;
-            case End::Interrupted:
-                ::kill(-script, SIGINT);
-                EXPECT_EQ(run.finish(), c.status) << run.output();
-                break;
-        }
+        EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_EQ(host.contents(), "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
             << processesNaming(root.path()).size() << " processes of the run still run";
     }
+}
+
+// Whether the program serving the local socket at `path` answers that it runs: its main dialog's
+// loop runs, and with it the program's handling of termination signals.
+bool answersRunning(const QString& path) {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(1000)) return false;
+    socket.write(kStateQuestion);
+    socket.flush();
+    return socket.waitForReadyRead(5000) && socket.readAll().contains(kRunningAnswer);
+}
+
+// A run on the sudo path (SUDO_USER names a user, the script runs as root) of the real program as
+// that user, ended as a terminal and sudo end it: an interrupt to the terminal's foreground group
+// (the script's), a hang-up to that group and passed on by sudo once more, or SIGTERM passed on by
+// sudo (`kill` of sudo). The program is asked to close once and closes as Exit does: its
+// placement is saved in the INI file and its single-instance socket is removed, in the user's
+// runtime folder given to it; the script waits for it, ends with the signal's status, and nothing
+// says that a session was killed.
+TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
+    const uid_t uid = user->pw_uid;
+    const QString display = testDisplay(88);
+    for (const RunEndCase& c : kSignalEnds) {
+        SCOPED_TRACE(c.name);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        // The real program, named as the stand-in so that what is left of it is found, in a
+        // checkout of the user's, with the user's runtime folder.
+        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
+                    QByteArray(kStandInProgramStart) +
+                        "echo \"${XDG_RUNTIME_DIR:-}\" > \"$PWD/$DISPLAY.runtime\"\n"
+                        "exec -a \"$PWD/velmora\" " +
+                        QFile::encodeName(QCoreApplication::applicationDirPath()) +
+                        "/../../app/velmora \"$@\"\n");
+        const QString data = root.path() + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(data));
+        const QString runtime = QStringLiteral("/run/user/%1").arg(uid);
+        ASSERT_TRUE(QDir().mkpath(host.path(runtime)));
+        const QString owner = QStringLiteral("%1:%2").arg(uid).arg(user->pw_gid);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"),
+                                    {QStringLiteral("-R"), owner, root.path(), host.path(runtime)}),
+                  0);
+        ASSERT_TRUE(QFile::setPermissions(host.path(runtime),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const ScopedEnvironment dataHome("XDG_DATA_HOME", data.toStdString());
+        const ScopedEnvironment tmpdir("TMPDIR", std::nullopt);
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+        StandInRun run(host, root.path(), display, {.sudoUser = QStringLiteral("nobody")});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        const QString socket =
+            host.path(QStringLiteral("/tmp/Harbrook.Velmora.SingleInstance.%1.%2")
+                          .arg(uid)
+                          .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_'))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket); }, 60000)) << run.output();
+        EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
+        EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
+        QFile ini(data + QStringLiteral("/Harbrook/Velmora/Velmora.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]"))
+            << run.output();
+        QFile given(root.path() + QLatin1Char('/') + display + QStringLiteral(".runtime"));
+        EXPECT_TRUE(given.open(QIODevice::ReadOnly));
+        EXPECT_EQ(given.readAll().trimmed().toStdString(), runtime.toStdString());
+        const QString output = QString::fromStdString(run.output());
+        EXPECT_FALSE(output.contains(QStringLiteral("killed"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("XDG_RUNTIME_DIR not set")))
+            << output.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
+            << processesNaming(root.path()).size() << " processes of the run still run";
+    }
+}
+
+// --simulated may stand anywhere among the options; the others go to the program.
+TEST(RunScript, SimulatedMayFollowTheProgramsOptions) {
+    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    copyScripts(root.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("SUDO_USER"));
+    environment.insert(QStringLiteral("DISPLAY"), testDisplay(87));
+    QProcess script;
+    script.setProcessEnvironment(environment);
+    script.start(QStringLiteral("bash"),
+                 {root.path() + QStringLiteral("/scripts/run.sh"), QStringLiteral("--trace"),
+                  QStringLiteral("--simulated")});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    const QString err = QString::fromUtf8(script.readAllStandardError());
+    EXPECT_EQ(script.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("the program runs as root"))) << err.toStdString();
 }
 
 // avahi-daemon's own log goes to a file that the run names in one line, unless tracing is asked
@@ -685,34 +806,41 @@ TEST(RunningInstance, AProcessThatEndedWhileTheTableIsReadIsPassedOverSilently) 
 TEST(RunningInstance, NamesTheSocketTheProgramServes) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
+    // A temporary folder too long for the socket: it is in the runtime folder then.
+    const std::string longTmp = tmp.filePath(QString(110, QLatin1Char('l'))).toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(longTmp)));
     struct Case {
         std::optional<std::string> wayland;
         std::optional<std::string> x;
         std::optional<std::string> tmpdir;
+        std::optional<std::string> runtime = std::nullopt;
     };
     const Case cases[] = {
         {std::nullopt, ":93.0", std::nullopt},
         {std::nullopt, "localhost:10", tmp.path().toStdString() + "/"},
         {"/run/user/1000/wayland-0", ":0", std::nullopt},
         {"/run/user/1000/" + std::string(60, 'w'), std::nullopt, std::nullopt},
+        {std::nullopt, ":93", tmp.path().toStdString(), tmp.path().toStdString() + "/"},
+        {std::nullopt, ":93", longTmp, tmp.path().toStdString() + "/"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.wayland.value_or("-") + " " + c.x.value_or("-"));
+        SCOPED_TRACE(c.wayland.value_or("-") + " " + c.x.value_or("-") + " " +
+                     c.tmpdir.value_or("-"));
         const ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
         const ScopedEnvironment x("DISPLAY", c.x);
         const ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
-        const QString served =
-            QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + SingleInstance().serverName();
+        const ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
+        const QString served = SingleInstance().serverName();
         QProcess search;
-        search.start(
-            QStringLiteral("bash"),
-            {QStringLiteral("-c"),
-             QStringLiteral(
-                 ". \"$0\" && instance_socket \"$1\" \"$(display_of \"$2\" \"$3\")\" \"$4\""),
-             QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
-             QString::number(::getuid()), QString::fromStdString(c.wayland.value_or("")),
-             QString::fromStdString(c.x.value_or("")),
-             QString::fromStdString(c.tmpdir.value_or(""))});
+        search.start(QStringLiteral("bash"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral(". \"$0\" && instance_socket \"$1\" \"$(display_of \"$2\" "
+                                     "\"$3\")\" \"$4\" \"$5\""),
+                      QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
+                      QString::number(::getuid()), QString::fromStdString(c.wayland.value_or("")),
+                      QString::fromStdString(c.x.value_or("")),
+                      QString::fromStdString(c.tmpdir.value_or("")),
+                      QString::fromStdString(c.runtime.value_or(""))});
         ASSERT_TRUE(search.waitForFinished(30000));
         EXPECT_EQ(search.readAllStandardOutput().trimmed().toStdString(), served.toStdString())
             << search.readAllStandardError().toStdString();

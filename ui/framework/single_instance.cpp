@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -22,6 +24,9 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr qsizetype kMaxDisplayPartLength = 32;
+// The longest socket path QLocalServer listens on: a socket address's path less its NUL and
+// one byte more (Qt 6.4 refuses a path of 107 bytes).
+constexpr qsizetype kMaxSocketPathBytes = sizeof(sockaddr_un::sun_path) - 2;
 
 // The display as part of a socket name: no path separators (a Wayland display may be a path)
 // and short enough for a socket's path.
@@ -33,6 +38,18 @@ QString socketNamePart(const QString& display) {
         QCryptographicHash::hash(display.toUtf8(), QCryptographicHash::Sha256)
             .toHex()
             .left(kMaxDisplayPartLength));
+}
+
+// The socket's path: in the temporary folder, or, when it does not fit a socket address there,
+// in the user's runtime folder (XDG_RUNTIME_DIR); empty when it fits in neither.
+QString socketPath(const QString& socketName) {
+    const QString temporary = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + socketName;
+    if (QFile::encodeName(temporary).size() <= kMaxSocketPathBytes) return temporary;
+    const QString runtimeValue = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString runtimeFolder = QFileInfo(runtimeValue).canonicalFilePath();
+    if (!QDir::isAbsolutePath(runtimeValue) || runtimeFolder.isEmpty()) return {};
+    const QString runtime = runtimeFolder + QLatin1Char('/') + socketName;
+    return QFile::encodeName(runtime).size() <= kMaxSocketPathBytes ? runtime : QString();
 }
 
 }  // namespace
@@ -51,7 +68,8 @@ QString displayName() {
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent),
-      serverName_(name + QStringLiteral(".%1.").arg(::getuid()) + socketNamePart(displayName())) {}
+      serverName_(socketPath(name + QStringLiteral(".%1.").arg(::getuid()) +
+                             socketNamePart(displayName()))) {}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -170,11 +188,19 @@ bool SingleInstance::claim(std::chrono::milliseconds closingWait,
                            const std::function<void()>& waiting) {
     if (server_ != nullptr) return true;
     runningIsClosing_ = false;
+    failure_.clear();
+    if (serverName_.isEmpty()) {
+        failure_ = QStringLiteral(
+                       "the single-instance socket's path in %1 is longer than a local socket "
+                       "takes (%2 bytes), and XDG_RUNTIME_DIR names no folder where it is shorter")
+                       .arg(QDir::cleanPath(QDir::tempPath()))
+                       .arg(kMaxSocketPathBytes);
+        return false;
+    }
     if (notifyRunning(closingWait, waiting)) return false;
     // Another start may have found the name free too: one at a time looks again and listens.
     // The holder's look takes at most a connection, an answer and the wait for a closing one.
-    const ClaimLock lock(QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + serverName_ +
-                             QStringLiteral(".lock"),
+    const ClaimLock lock(serverName_ + QStringLiteral(".lock"),
                          closingWait + std::chrono::milliseconds(3 * kConnectTimeoutMs));
     if (lock.timedOut()) {
         // That start is stuck taking the name over: as with an instance that does not end.
@@ -188,6 +214,9 @@ bool SingleInstance::claim(std::chrono::milliseconds closingWait,
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(serverName_)) {
+        // Not another instance: nobody answered there.
+        failure_ = QStringLiteral("cannot serve the single-instance socket %1: %2")
+                       .arg(serverName_, server->errorString());
         delete server;
         return false;
     }

@@ -7,6 +7,10 @@
 // session of the user) runs beside it. The first instance runs its activation handler for
 // every such message (the main window restores and raises itself).
 //
+// The socket is in the temporary folder (QDir::tempPath()); where its path there is too long
+// for a socket address, in the user's runtime folder (XDG_RUNTIME_DIR). A claim that can serve
+// it in neither says why (failure()): a failed listen is not another instance.
+//
 // A socket left by an instance that crashed is detected (nobody answers on it) and taken over.
 //
 // The first instance answers each activation message: kClosingAnswer while it closes (it is
@@ -45,7 +49,8 @@ public:
     // another instance runs: that one was sent the activation message. When the running one
     // answers that it is closing, `waiting` runs and the claim waits for it to end, at most
     // `closingWait`, and is made then; false when it is still closing after that
-    // (runningIsClosing()).
+    // (runningIsClosing()). False too when no instance runs but the socket cannot be served
+    // (failure()).
     bool claim(std::chrono::milliseconds closingWait = std::chrono::milliseconds(0),
                const std::function<void()>& waiting = {});
     bool isFirst() const { return server_ != nullptr; }
@@ -54,12 +59,15 @@ public:
     void release();
     // The last refused claim found the running instance closing.
     bool runningIsClosing() const { return runningIsClosing_; }
+    // Why the last refused claim could not serve the socket although no instance runs; empty
+    // when another instance runs.
+    QString failure() const { return failure_; }
     // Runs on the user-interface thread for each activation message the first instance gets,
     // unless it is closing.
     void setActivationHandler(std::function<void()> handler) { onActivate_ = std::move(handler); }
     // Asked for each activation message and state question: true while the program closes.
     void setClosingCheck(std::function<bool()> closing) { closing_ = std::move(closing); }
-    // The local socket name (per user and display).
+    // The local socket's path (per user and display); empty when it fits no socket address.
     QString serverName() const { return serverName_; }
 
 private:
@@ -73,6 +81,7 @@ private:
     std::function<void()> onActivate_;
     std::function<bool()> closing_;
     bool runningIsClosing_ = false;
+    QString failure_;
 };
 
 // The display the program shows its windows on, as the environment names it: the Wayland
