@@ -78,8 +78,10 @@ protected:
         const std::size_t received = mdnsQuerierStats().packetsReceived;
         responder->remove("default", "_dante-ddm-c._tcp");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (mdnsQuerierStats().packetsReceived == received &&
-               std::chrono::steady_clock::now() < end) {
+        // Every packet on its way taken in, not only one: an answer the responder sent late
+        // may arrive before the goodbye, which would then be received after the clock moved and
+        // take effect a second after that, never.
+        while (!mdnsExchangeQuiet(*responder, received) && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         g_now += 1000000;  // goodbyes take effect a second later
