@@ -65,7 +65,8 @@ public:
     std::string serverAddress() const;
     std::uint16_t serverPort() const { return serverPort_; }
 
-    // Called after every change record and after a logout (set by the main dialog).
+    // Called after every change record and where a logout's end is seen (set by the main
+    // dialog).
     CallbackSlot<std::function<void()>> g_ddmNotifyCallback;
 
     // Polled and cleared by the dialogs.
