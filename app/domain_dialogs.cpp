@@ -95,19 +95,22 @@ void DanteDomainDlg::updateStatus() {
     } else {
         setItemText(kDdmLoginServer, L"Unknown");
     }
-    setItemText(kDdmLoginStatus, wide(domainHandlerStateName(current)));
+    if (current != DANTE_DOMAIN_HANDLER_STATE_CONNECTED) logoutDeadline_.reset();
     if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
         if (loginAttempted_) {
             endDialog(IDOK);  // a successful login ends the dialog
             return;
         }
+        setItemText(kDdmLoginStatus, leaving() ? std::wstring(L"DISCONNECTING")
+                                               : wide(domainHandlerStateName(current)));
         enableItem(kDdmLoginUser, false);
         enableItem(kDdmLoginPassword, false);
         setItemText(kDdmLoginButton, L"Log Out");
-        enableItem(kDdmLoginButton, true);
+        enableItem(kDdmLoginButton, !leaving());
         enableItem(kDdmServerButton, false);
         return;
     }
+    setItemText(kDdmLoginStatus, wide(domainHandlerStateName(current)));
     enableItem(kDdmLoginUser, true);
     enableItem(kDdmLoginPassword, true);
     setItemText(kDdmLoginButton, L"Log In");
@@ -127,21 +130,32 @@ void DanteDomainDlg::holdWorker(bool hold) {
 
 void DanteDomainDlg::logout() {
     DomainManagerLink& link = links_.worker->domainManager();
-    DanteWorker& worker = *links_.worker;
-    // Runs only with the worker out of the library; when it did not pause in time (a long turn
-    // of its own) nothing is done and the user is told.
-    const bool done =
-        whileWindowPaused(
-            worker,
-            [&] {
-                link.setCurrentDomain(0);
-                link.disconnectDomainManager([&worker] { return worker.stepLibrary(); });
-                return true;
-            },
-            workerHeld_)
-            .has_value();
+    // Only the request is made with the worker out of the library; when it did not pause in
+    // time (a long turn of its own) nothing is done and the user is told. The worker, let go,
+    // carries the logout on; the timer reads where it led.
+    const std::optional<aud_error> started = whileWindowPaused(
+        *links_.worker,
+        [&link] {
+            link.setCurrentDomain(0);
+            return link.disconnectDomainManager();
+        },
+        workerHeld_);
     holdWorker(false);
-    if (!done) messageBox(this, kTextLogoutNotDone, kTitleWarning, MessageBoxIcon::Exclamation);
+    if (!started) {
+        messageBox(this, kTextLogoutNotDone, kTitleWarning, MessageBoxIcon::Exclamation);
+        return;
+    }
+    if (*started == AUD_SUCCESS)
+        logoutDeadline_ = std::chrono::steady_clock::now() + kLogoutTimeout;
+}
+
+void DanteDomainDlg::endOverdueLogout() {
+    const std::optional<dante_domain_handler_state> current = readState();
+    if (!current) return;  // read again on the next tick
+    logoutDeadline_.reset();
+    updateStatus();
+    if (*current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED)
+        messageBox(this, kTextLogoutNotDone, kTitleWarning, MessageBoxIcon::Exclamation);
 }
 
 void DanteDomainDlg::onLogInOut() {
@@ -158,9 +172,9 @@ void DanteDomainDlg::onLogInOut() {
             // The windows close first; the timer logs out once the program is idle.
             logoutPending_ = true;
             holdWorker(false);
-            return;
+        } else {
+            logout();
         }
-        logout();
     } else if (loginRuleHolds(current)) {
         setItemText(kDdmLoginStatus, L"CONNECTING");
         loginAttempted_ = true;
@@ -199,7 +213,8 @@ void DanteDomainDlg::OnTimer(TimerId id) {
             messageBox(this, kTextCheckUsernamePassword, kTitleLoginError,
                        MessageBoxIcon::Exclamation);
         }
-        if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED && !loginAttempted_) {
+        // A logout under way needs the worker's turns.
+        if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED && !loginAttempted_ && !leaving()) {
             holdWorker(true);
             startRefused_ = !workerHeld_;
         }
@@ -207,13 +222,15 @@ void DanteDomainDlg::OnTimer(TimerId id) {
     } else if (serverDialog_ != nullptr && serverDialog_->modeChanged) {
         startDiscovery();
         serverDialog_->modeChanged = false;
-    } else if (startRefused_ && !logoutPending_) {
+    } else if (startRefused_ && !leaving()) {
         startDiscovery();
     }
     if (logoutPending_ && (!links_.isIdle || links_.isIdle())) {
         logoutPending_ = false;
         logout();
         updateStatus();
+    } else if (logoutDeadline_ && std::chrono::steady_clock::now() >= *logoutDeadline_) {
+        endOverdueLogout();
     }
 }
 

@@ -12,7 +12,14 @@
 // window: the state shows as read last, a state change is read again on the next tick, a logout
 // says it could not be done, and the discovery's start or the hold is tried again on the
 // dialog's timer.
+//
+// A logout only starts on the window thread (the ad-hoc domain selected and the client's logout
+// asked for, the worker paused for it); the worker is then let go, its turns carry the logout
+// on, and the dialog shows DISCONNECTING until the state it reads has left CONNECTED. A state
+// still CONNECTED when the logout's time (kLogoutTimeout, on the dialog's timer) has run out
+// says the logout could not be done.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +45,7 @@ struct DomainDialogLinks {
 class DanteDomainDlg : public Dialog {
 public:
     static constexpr TimerId kTimer = 4;
+    static constexpr std::chrono::seconds kLogoutTimeout{10};
 
     DanteDomainDlg(DomainDialogLinks links, QWidget* parent = nullptr);
     ~DanteDomainDlg() override;
@@ -59,10 +67,15 @@ private:
     bool loginRuleHolds(dante_domain_handler_state state) const;
     void holdWorker(bool hold);
     void logout();
+    // A logout is waiting for the windows to close or for the state to leave CONNECTED.
+    bool leaving() const { return logoutPending_ || logoutDeadline_.has_value(); }
+    // After the logout's time: the state read once more, the user told when still CONNECTED.
+    void endOverdueLogout();
 
     DomainDialogLinks links_;
     bool loginAttempted_ = false;
     bool logoutPending_ = false;
+    std::optional<std::chrono::steady_clock::time_point> logoutDeadline_;  // a logout under way
     bool workerHeld_ = false;
     bool startRefused_ = false;  // startDiscovery found the worker in a long wait: try again
     dante_domain_handler_state lastState_ = DANTE_DOMAIN_HANDLER_STATE_DISABLED;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "comm/conmon/dapi_step.h"
 #include "comm/conmon/link_trace.h"
 #include "platform/text_encoding.h"
 #include "settings/ansi_text.h"
@@ -85,6 +84,7 @@ void DomainManagerLink::onDomainManagerChanged(const DomainManagerChange& change
         } else if (state == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
             printDomainSummary();
         }
+        logoutEnded(state);
     }
     notify();
 }
@@ -94,6 +94,7 @@ aud_error DomainManagerLink::connectDomainManager(const std::wstring& user,
     errorFlag = false;
     errorCode = AUD_SUCCESS;
     if (user.empty() || password.empty()) return AUD_ERR_INVALIDDATA;
+    logoutUnderway_ = false;  // a new session: an earlier logout's end is no longer awaited
     if (ini_ != nullptr && ini_->hasSection(kSection)) {
         ini_->setValue(kSection, kUserKey, user);
         ini_->save();
@@ -133,36 +134,28 @@ aud_error DomainManagerLink::startDiscovery(std::uint32_t interfaceIndex) {
     return result;
 }
 
-aud_error DomainManagerLink::disconnectDomainManager(const std::function<aud_error()>& step,
-                                                     std::chrono::milliseconds timeout) {
+aud_error DomainManagerLink::disconnectDomainManager() {
     if (client_ == nullptr) return AUD_ERR_NOTCONN;
-    aud_error result = client_->logout();
+    const aud_error result = client_->logout();
     if (result != AUD_SUCCESS) {
         debugPrintf("Error Disconnecting from Domain Manager: %s\n", errorName(result));
         return result;
     }
-    const auto loggedOut = [this] {
-        const dante_domain_handler_state state = client_->state();
-        // A handler without a Domain Manager (DISABLED) is where a logout leads as well.
-        return state == DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED ||
-               state == DANTE_DOMAIN_HANDLER_STATE_DISABLED;
-    };
-    // The caller steps the library: an answer that came while it was held is read by the step
-    // after the hold before the wait can end.
-    result = StepUntil(
-        [&step](std::chrono::milliseconds) {
-            const aud_error stepped = step();
-            if (stepped != AUD_SUCCESS) debugPrintf("Error in DapiStep %s\n", errorName(stepped));
-            return AUD_SUCCESS;
-        },
-        loggedOut, RunTimeWait(nullptr, timeout, timeout));
-    if (result != AUD_SUCCESS) {
-        debugPrintf("Error in DapiStep %s\n", errorName(result));
-        return result;
-    }
-    debugPrintf("Disconnected from Domain Manager\n");
-    notify();
+    logoutUnderway_ = true;
+    // A client that leaves the session at once does not report its own change.
+    if (logoutEnded(client_->state())) notify();
     return AUD_SUCCESS;
+}
+
+bool DomainManagerLink::logoutEnded(dante_domain_handler_state state) {
+    // A handler without a Domain Manager (DISABLED) is where a logout leads as well.
+    if (state != DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED &&
+        state != DANTE_DOMAIN_HANDLER_STATE_DISABLED) {
+        return false;
+    }
+    if (!logoutUnderway_.exchange(false)) return false;
+    debugPrintf("Disconnected from Domain Manager\n");
+    return true;
 }
 
 aud_error DomainManagerLink::setCurrentDomain(std::size_t position) {

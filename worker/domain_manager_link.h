@@ -7,11 +7,11 @@
 // and tells the main dialog through its g_ddmNotifyCallback.
 //
 // Threads: the change records arrive on the worker; login, logout and domain selection are
-// called by the dialogs on the user-interface thread while the worker is paused. The flags the
-// dialogs poll are atomic; the texts are guarded by one lock.
+// called by the dialogs on the user-interface thread while the worker is paused, and only
+// start what the worker's turns then carry on. The flags the dialogs poll are atomic; the
+// texts are guarded by one lock.
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -40,10 +40,10 @@ public:
     // discoveryStarted and starts the client's discovery on the interface (0: the first one
     // up). 0 or the client's error (discoveryStarted then stays clear).
     aud_error startDiscovery(std::uint32_t interfaceIndex);
-    // Logout, then `step` (one library step) until the client is DISCONNECTED, at most
-    // `timeout`; TIMEDOUT when it never gets there.
-    aud_error disconnectDomainManager(const std::function<aud_error()>& step,
-                                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Starts the logout (0 or the client's error) and returns at once: the state change to
+    // DISCONNECTED (or DISABLED) is noted, traced and told (ddmChanged, the notify callback)
+    // where it is seen, at once or from the worker's change records.
+    aud_error disconnectDomainManager();
     // Selects the domain at that position of the client's list (0 or a client error).
     aud_error setCurrentDomain(std::size_t position);
     // The position of the current domain in the list; 0 unless CONNECTED.
@@ -65,7 +65,8 @@ public:
     std::string serverAddress() const;
     std::uint16_t serverPort() const { return serverPort_; }
 
-    // Called after every change record and after a logout (set by the main dialog).
+    // Called after every change record and where a logout's end is seen (set by the main
+    // dialog).
     CallbackSlot<std::function<void()>> g_ddmNotifyCallback;
 
     // Polled and cleared by the dialogs.
@@ -76,6 +77,8 @@ public:
 
 private:
     void notify();
+    // A logout under way has reached the client's logged-out state: traced once.
+    bool logoutEnded(dante_domain_handler_state state);
 
     DomainManagerClient* client_ = nullptr;
     IniStore* ini_ = nullptr;
@@ -84,6 +87,7 @@ private:
     std::string manualServer_;  // ANSI, at most 99 bytes
     std::string serverAddress_;
     std::atomic<std::uint16_t> serverPort_{kDefaultServerPort};
+    std::atomic<bool> logoutUnderway_{false};
     std::string user_;
     std::string password_;  // only in memory
 };

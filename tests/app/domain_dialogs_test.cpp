@@ -1,7 +1,7 @@
 // The Domain Manager dialogs over the worker's Domain Manager link, with a Domain Manager
 // client that the test plays: a manual login that ends the dialog, refused credentials told
-// once, Log In disabled while no server is known, logging out, the server dialog's Cancel, and
-// the main window's domain selector once connected.
+// once, Log In disabled while no server is known, logging out (answered at once, late or never),
+// the server dialog's Cancel, and the main window's domain selector once connected.
 
 #include "app/domain_dialogs.h"
 
@@ -85,9 +85,13 @@ public:
     aud_error logout() override {
         if (workerBusy != nullptr && *workerBusy) ++callsBesideWorker;
         ++logouts;
+        if (answersLogout) answerLogout();
+        return AUD_SUCCESS;
+    }
+    // The manager's answer to the logout, passed on as the worker would.
+    void answerLogout() {
         state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
         report({false, AUD_SUCCESS, true});
-        return AUD_SUCCESS;
     }
     std::vector<dante_domain> domains() const override {
         return {domain(0xFFFF, "", 0xFF), domain(3, "Stage", 0x33), domain(4, "Studio", 0x44)};
@@ -110,6 +114,7 @@ public:
 
     std::atomic<dante_domain_handler_state> state_{DANTE_DOMAIN_HANDLER_STATE_DISABLED};
     std::atomic<bool> refuse{false};
+    std::atomic<bool> answersLogout{true};  // false: the manager never answers a logout
     std::atomic<int> logins{0};
     std::atomic<int> logouts{0};
     std::atomic<int> discoveries{0};
@@ -252,8 +257,71 @@ TEST_F(DomainDialogsTest, LoggingOutFromAConnectedDomainManager) {
     EXPECT_FALSE(login->item(kDdmLoginUser)->isEnabled());
     QTest::mouseClick(login->item(kDdmLoginButton), Qt::LeftButton);
     EXPECT_EQ(client.logouts.load(), 1);
+    EXPECT_EQ(login->itemText(kDdmLoginStatus), L"DISCONNECTED");
     EXPECT_EQ(login->itemText(kDdmLoginButton), L"Log In");
+    EXPECT_TRUE(login->item(kDdmLoginUser)->isEnabled());
+    EXPECT_TRUE(login->item(kDdmLoginPassword)->isEnabled());
     EXPECT_FALSE(services->worker().isPaused());
+    EXPECT_TRUE(boxes.empty());
+    login->destroyWindow();
+}
+
+// Log Out on a Domain Manager that does not answer: the button only starts the logout and the
+// window goes back to its events at once (it used to drive the library itself until the
+// answer, up to 10 s), showing DISCONNECTING with the worker let go. The answer, however late,
+// ends it as a prompt one does; no answer at all is told once the logout's time has run out.
+class UnansweredLogoutTest : public DomainDialogsTest {
+protected:
+    DanteDomainDlg* pressLogOut() {
+        client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+        client.answersLogout = false;
+        auto* login = new DanteDomainDlg(links());
+        EXPECT_TRUE(login->create());
+        login->show();
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseClick(login->item(kDdmLoginButton), Qt::LeftButton);
+        const auto took = std::chrono::steady_clock::now() - start;
+        std::printf("Log Out returned in %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(took).count());
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_EQ(client.logouts.load(), 1);
+        EXPECT_EQ(login->itemText(kDdmLoginStatus), L"DISCONNECTING");
+        EXPECT_EQ(login->itemText(kDdmLoginButton), L"Log Out");
+        EXPECT_FALSE(login->item(kDdmLoginButton)->isEnabled());
+        EXPECT_FALSE(services->worker().isPaused());
+        return login;
+    }
+};
+
+TEST_F(UnansweredLogoutTest, ALateAnswerEndsInDisconnected) {
+    DanteDomainDlg* login = pressLogOut();
+    saveScreenshot(*login, "ddm_login_dialog_disconnecting");
+    // A change while still connected (the list, say) does not end the logout nor hold the
+    // worker again, which carries it on.
+    client.report({false, AUD_SUCCESS, false});
+    ASSERT_TRUE(waitUntil([&] { return !link().ddmChanged; }, std::chrono::seconds(20)));
+    EXPECT_EQ(login->itemText(kDdmLoginStatus), L"DISCONNECTING");
+    EXPECT_FALSE(services->worker().isPaused());
+    client.answerLogout();
+    EXPECT_TRUE(waitUntil([&] { return login->itemText(kDdmLoginStatus) == L"DISCONNECTED"; },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(login->itemText(kDdmLoginButton), L"Log In");
+    EXPECT_TRUE(login->item(kDdmLoginUser)->isEnabled());
+    EXPECT_TRUE(login->item(kDdmLoginPassword)->isEnabled());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(client.callsBesideWorker.load(), 0);
+    login->destroyWindow();
+}
+
+TEST_F(UnansweredLogoutTest, NoAnswerIsToldOnceTheLogoutsTimeHasRunOut) {
+    DanteDomainDlg* login = pressLogOut();
+    ASSERT_TRUE(waitUntil([&] { return !boxes.empty(); },
+                          DanteDomainDlg::kLogoutTimeout + std::chrono::seconds(30)));
+    EXPECT_EQ(boxes[0], L"Could not log out now. Please try again.");
+    EXPECT_EQ(login->itemText(kDdmLoginStatus), L"CONNECTED");
+    EXPECT_TRUE(login->item(kDdmLoginButton)->isEnabled());  // to try again
+    QTest::qWait(1500);
+    EXPECT_EQ(boxes.size(), 1u);
     login->destroyWindow();
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 #include <map>
-#include <thread>
+#include <optional>
 
 #include "dante/root/dapi_handle.h"
 #include "dante/runtime/aud_platform.h"
@@ -17,8 +17,6 @@
 #include "tests/dante/cmm/loop_driver.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 class MemoryIni : public IniStore {
 public:
@@ -76,7 +74,8 @@ public:
     }
     aud_error logout() override {
         ++logouts;
-        return AUD_SUCCESS;
+        if (logoutResult == AUD_SUCCESS && logoutLeaves) state_ = *logoutLeaves;
+        return logoutResult;
     }
     std::vector<dante_domain> domains() const override { return list; }
     dante_domain currentDomain() const override { return current; }
@@ -91,6 +90,9 @@ public:
     std::uint16_t foundPort = 0;
     aud_error connectResult = AUD_SUCCESS;
     aud_error loginResult = AUD_SUCCESS;
+    aud_error logoutResult = AUD_SUCCESS;
+    // The state the logout call itself leaves (none: a manager's answer brings the change).
+    std::optional<dante_domain_handler_state> logoutLeaves;
     std::string hostAsked;
     std::uint16_t portAsked = 0;
     std::string userAsked;
@@ -207,46 +209,40 @@ TEST_F(DomainManagerLinkTest, DisconnectedStateTakesTheDiscoveredServer) {
     EXPECT_FALSE(link.discoveryStarted);
 }
 
-TEST_F(DomainManagerLinkTest, LogoutWaitsBoundedForDisconnected) {
+// The logout only starts: it returns at once, and its end is told where the client's state is
+// seen to reach DISCONNECTED: at once for a client that leaves the session in the call, or
+// with the change record of a manager that answers later. A record while the session is still
+// on, or a later loss after the logout ended, tells nothing of a logout.
+TEST_F(DomainManagerLinkTest, ALogoutReturnsAtOnceAndItsEndIsToldWhereTheStateChanges) {
     init(L"auto");
+    int notified = 0;
+    link.g_ddmNotifyCallback.set([&] { ++notified; });
     client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
-    int steps = 0;
-    EXPECT_EQ(link.disconnectDomainManager(
-                  [&] {
-                      ++steps;
-                      return AUD_SUCCESS;
-                  },
-                  50ms),
-              AUD_ERR_TIMEDOUT);
-    EXPECT_GT(steps, 0);
-    EXPECT_EQ(link.disconnectDomainManager(
-                  [&] {
-                      client.state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
-                      return AUD_SUCCESS;
-                  },
-                  1s),
-              AUD_SUCCESS);
-    EXPECT_TRUE(link.ddmChanged);
+    ASSERT_EQ(link.disconnectDomainManager(), AUD_SUCCESS);
+    EXPECT_EQ(client.logouts, 1);
+    EXPECT_FALSE(link.ddmChanged);  // still CONNECTED: nothing to tell yet
+    EXPECT_EQ(notified, 0);
+    client.changes({false, AUD_SUCCESS, true});  // a record while still connected
+    EXPECT_EQ(notified, 1);
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
+    client.changes({false, AUD_SUCCESS, true});  // the manager's answer
+    EXPECT_TRUE(link.ddmChanged.exchange(false));
+    EXPECT_EQ(notified, 2);
+
+    client.logoutLeaves = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    ASSERT_EQ(link.disconnectDomainManager(), AUD_SUCCESS);
+    EXPECT_TRUE(link.ddmChanged.exchange(false));  // no record comes for the call's own change
+    EXPECT_EQ(notified, 3);
+    link.g_ddmNotifyCallback.set({});
 }
 
-// The thread that steps the library is held past the logout's wait while the manager's answer
-// comes: the step after the hold reads it before the wait is judged.
-TEST_F(DomainManagerLinkTest, ALogoutAnsweredWhileTheSteppingThreadWasHeldSucceeds) {
+TEST_F(DomainManagerLinkTest, ARefusedLogoutIsReturnedAndToldNothing) {
     init(L"auto");
     client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
-    int steps = 0;
-    EXPECT_EQ(link.disconnectDomainManager(
-                  [&] {
-                      if (++steps == 1) {
-                          std::this_thread::sleep_for(300ms);  // the answer comes meanwhile
-                      } else {
-                          client.state_ = DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED;  // read
-                      }
-                      return AUD_SUCCESS;
-                  },
-                  50ms),
-              AUD_SUCCESS);
-    EXPECT_TRUE(link.ddmChanged);
+    client.logoutResult = AUD_ERR_NOTCONN;
+    EXPECT_EQ(link.disconnectDomainManager(), AUD_ERR_NOTCONN);
+    EXPECT_FALSE(link.ddmChanged);
 }
 
 TEST_F(DomainManagerLinkTest, SelectsDomainsByPosition) {
@@ -273,7 +269,8 @@ TEST(DomainManagerLinkHandlerTest, WithoutAServerNothingIsSent) {
         // Automatic mode before any server was found: the handler has nothing to log in to.
         EXPECT_EQ(link.connectDomainManager(L"admin", L"secret"), AUD_ERR_INVALIDSTATE);
         EXPECT_EQ(link.getCurrentDomainIndex(), 0U);
-        EXPECT_EQ(link.disconnectDomainManager([] { return AUD_SUCCESS; }, 100ms), AUD_SUCCESS);
+        EXPECT_EQ(link.disconnectDomainManager(), AUD_SUCCESS);
+        EXPECT_TRUE(link.ddmChanged);
         link.initDomainManager(nullptr, nullptr);
     }
     dapi_delete(root);
@@ -322,12 +319,9 @@ TEST(DomainManagerLinkHandlerTest, LogsInToTheServerItFoundAndSelectsADomain) {
         EXPECT_EQ(link.getCurrentDomainIndex(), 1U);
         EXPECT_STREQ(client.currentDomain().name, "Studio");
 
-        EXPECT_EQ(link.disconnectDomainManager([&] {
-            loop.step();
-            return AUD_SUCCESS;
-        }),
-                  AUD_SUCCESS);
+        EXPECT_EQ(link.disconnectDomainManager(), AUD_SUCCESS);
         EXPECT_EQ(client.state(), DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED);
+        EXPECT_TRUE(link.ddmChanged.exchange(false));
         link.initDomainManager(nullptr, nullptr);
     }
     dapi_delete(root);

@@ -393,7 +393,9 @@ TEST_F(WorkerTest, ManagedDomainPathAgainstTheDomainManagerTestServer) {
     ASSERT_TRUE(worker().pause());
     EXPECT_EQ(link.setCurrentDomain(1), AUD_SUCCESS);
     EXPECT_EQ(link.getCurrentDomainIndex(), 1U);
-    EXPECT_EQ(link.disconnectDomainManager([&] { return worker().stepLibrary(); }), AUD_SUCCESS);
+    link.ddmChanged = false;
+    EXPECT_EQ(link.disconnectDomainManager(), AUD_SUCCESS);
+    EXPECT_TRUE(link.ddmChanged);  // the handler leaves the session in the call
     worker().resume();
     EXPECT_EQ(state(), DANTE_DOMAIN_HANDLER_STATE_DISCONNECTED);
     EXPECT_TRUE(worker().isConnected());  // the ConMon link never noticed
