@@ -256,8 +256,3 @@ void DanteWorker::releaseHoldLocked() {
     pauseRequested_ = false;
     pauseAcknowledged_ = false;
 }
-
-aud_error DanteWorker::stepLibrary() {
-    if (runtime_ == nullptr) return AUD_ERR_NOTCONN;
-    return DapiStep(runtime_);
-}

@@ -144,8 +144,6 @@ public:
     bool pause(std::chrono::milliseconds timeout = kPauseTimeout);
     void resume();
     bool isPaused() const { return pauseAcknowledged_; }
-    // One library step for a caller that paused the worker (Domain Manager logout).
-    aud_error stepLibrary();
 
     // --- Interfaces ---
     // Stores the selected names ("None" as empty); with apply the worker switches to them on

@@ -46,24 +46,18 @@ aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
     return dapi_runtime_process(runtime, &sockets);
 }
 
-aud_error StepUntil(const std::function<aud_error(std::chrono::milliseconds)>& step,
-                    const std::function<bool()>& done, const RunTimeWait& wait) {
+aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done,
+                        std::chrono::milliseconds timeout,
+                        const std::function<std::chrono::steady_clock::time_point()>& clock) {
+    const RunTimeWait wait(dapi_runtime_get_loop(runtime), timeout, kHeldWorkerLimit, clock);
     while (!done()) {
         // The wait is judged before a step and ends only after it: that step reads what came
         // while this thread was held, however long the hold was.
         const bool over = wait.expired();
-        const aud_error result =
-            step(over ? std::chrono::milliseconds(0) : std::min(kDapiStepMaxWait, wait.left()));
+        const aud_error result = DapiStep(
+            runtime, over ? std::chrono::milliseconds(0) : std::min(kDapiStepMaxWait, wait.left()));
         if (result != AUD_SUCCESS) return result;
         if (over && !done()) return AUD_ERR_TIMEDOUT;
     }
     return AUD_SUCCESS;
-}
-
-aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done,
-                        std::chrono::milliseconds timeout,
-                        const std::function<std::chrono::steady_clock::time_point()>& clock) {
-    return StepUntil(
-        [runtime](std::chrono::milliseconds maxWait) { return DapiStep(runtime, maxWait); }, done,
-        RunTimeWait(dapi_runtime_get_loop(runtime), timeout, kHeldWorkerLimit, clock));
 }

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <functional>
 
-#include "comm/conmon/run_time_wait.h"
 #include "dante/runtime/aud_error.h"
 #include "dante/runtime/dapi_runtime.h"
 
@@ -21,13 +20,6 @@ inline constexpr std::chrono::milliseconds kDapiStepMaxWait{1000};
 // traced as "Error processing sockets: %s (%d)\n". Returns 0 or the error of the part that
 // failed.
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait = kDapiStepMaxWait);
-
-// Runs `step` (one library step that waits at most the time it is given) until `done` holds or
-// `wait` is over. The wait is judged before a step and ends only after it, so the step after a
-// hold of this thread reads what came meanwhile before the wait can end. 0, TIMEDOUT, or the
-// error of a step.
-aud_error StepUntil(const std::function<aud_error(std::chrono::milliseconds)>& step,
-                    const std::function<bool()>& done, const RunTimeWait& wait);
 
 // Steps until `done` holds, at most `timeout` of the loop's run time (RunTimeWait: a hold of
 // this thread between its steps is no time of the wait; never less than `timeout` on the clock,

@@ -437,8 +437,6 @@ TEST_F(WorkerTest, PauseIsAcknowledgedAndHoldsRequestsUntilResumed) {
     subscribe(device);
     ASSERT_TRUE(worker().pause());
     EXPECT_TRUE(worker().isPaused());
-    // Paused, the caller may drive the library itself.
-    EXPECT_EQ(worker().stepLibrary(), AUD_SUCCESS);
     queue(device, 1);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(device.receivedCount(GetVersionId), 0U);
