@@ -28,6 +28,10 @@
 #include "peers/httpapi/http_api_device.h"
 #include "peers/mdns/mdns_loopback.h"
 
+// The device the tests advertise: its host name and its DNS-SD instance name.
+inline constexpr char kDeviceHost[] = "hb8613a-1";
+inline constexpr char kDeviceInstance[] = "HB 8613A Stage";
+
 class HttpApiStack {
 public:
     // `cacheCeiling`: the records the querier's cache holds at most.

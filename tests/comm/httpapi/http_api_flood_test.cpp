@@ -37,7 +37,7 @@ TEST(HttpApiFloodBeyondTheCache, ADeviceAnnouncedOnceIsListed) {
         device.setValue(kInterfacesKey, "[]");
         const std::size_t evictedBefore = mdnsQuerierStats().evictedRecords;
         EXPECT_TRUE(listedAmongRepeatedNames(stack, device,
-                                             HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"),
+                                             HttpApiStack::advert(kDeviceInstance, kDeviceHost),
                                              c.httpNames, c.httpNames, 60s, c.otherNames));
         // The flood went beyond the cache: names were pushed out for others.
         EXPECT_GT(mdnsQuerierStats().evictedRecords, evictedBefore);

@@ -17,9 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kHost[] = "hb8613a-1";
-constexpr char kInstance[] = "HB 8613A Stage";
-
 // The program's time-outs scaled down (connection 2 s, exchange 12 s, a name's probes 8 s).
 DanteDnssd::Settings scaledSettings() {
     DanteDnssd::Settings settings;
@@ -49,14 +46,14 @@ TEST(HttpApiProbeHold, ADeviceThatAnsweredDuringAHoldIsListedReachable) {
         ASSERT_TRUE(device.ok());
         serveInterfaces(device);
         device.holdReplies();
-        device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+        device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
         ASSERT_TRUE(waitFor([&] { return device.requestCount() > 0; }));  // being probed
         ASSERT_TRUE(stack.holdStepping());
         device.letGo();
         std::this_thread::sleep_for(hold);
         stack.resumeStepping();
-        ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }));
-        EXPECT_TRUE(stack.discovery.findDevice(kHost)->reachable);
+        ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
+        EXPECT_TRUE(stack.discovery.findDevice(kDeviceHost)->reachable);
     }
 }
 
@@ -76,18 +73,18 @@ TEST(HttpApiReprobe, AnUnreachableDeviceThatStartsAnsweringBecomesReachable) {
     ASSERT_TRUE(device.ok());
     serveInterfaces(device);
     device.setFault(HttpApiDevice::Fault::Silent);
-    MdnsResponder::Service advert = HttpApiStack::advert(kInstance, kHost);
+    MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost);
     advert.answersQueries = false;  // advertised once
     device.advertise(*stack.responder, advert);
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }));
-    ASSERT_FALSE(stack.discovery.findDevice(kHost)->reachable);
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
+    ASSERT_FALSE(stack.discovery.findDevice(kDeviceHost)->reachable);
     const int toldUnreachable = told;
 
     StderrCapture trace;
     device.setFault(HttpApiDevice::Fault::None);
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost)->reachable; }, 30s));
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost)->reachable; }, 30s));
     EXPECT_TRUE(stack.discovery.listedDevices().at(0).reachable);
-    EXPECT_EQ(stack.discovery.findDevice(kHost)->endpoints.size(), 1u);
+    EXPECT_EQ(stack.discovery.findDevice(kDeviceHost)->endpoints.size(), 1u);
     EXPECT_GT(told, toldUnreachable);
     const std::string line = "DanteDnssd: Device added - hostname: 'hb8613a-1', IP: 127.0.0.1:" +
                              std::to_string(device.port()) + ", reachable: 1";
@@ -104,10 +101,10 @@ TEST(HttpApiReprobe, AWithdrawnDeviceIsNotProbedAgain) {
     HttpApiDevice device;
     ASSERT_TRUE(device.ok());
     device.setFault(HttpApiDevice::Fault::Silent);
-    device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
     ASSERT_TRUE(waitFor([&] { return device.requestCount() >= 2; }));  // probed again
     device.withdraw();
-    ASSERT_TRUE(waitFor([&] { return !stack.discovery.findDevice(kHost)->online; }));
+    ASSERT_TRUE(waitFor([&] { return !stack.discovery.findDevice(kDeviceHost)->online; }));
     StderrCapture trace;
     std::this_thread::sleep_for(1s);  // ten re-probes' time
     EXPECT_EQ(trace.text().find("Probing 'HB 8613A Stage' again"), std::string::npos)

@@ -20,9 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kHost[] = "hb8613a-1";
-constexpr char kInstance[] = "HB 8613A Stage";
-
 // What the callbacks received.
 struct Inbox {
     struct Message {
@@ -118,9 +115,11 @@ protected:
                std::to_string(primary.port()) + R"("}])";
     }
 
-    void advertise() { primary.advertise(*responder, HttpApiStack::advert(kInstance, kHost)); }
+    void advertise() {
+        primary.advertise(*responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
+    }
 
-    bool discovered() { return discovery.findDevice(kHost).has_value(); }
+    bool discovered() { return discovery.findDevice(kDeviceHost).has_value(); }
 
     // The program's device object, registered and connected (window link state 1).
     HarbrookDevice& registeredDevice() {
@@ -218,8 +217,8 @@ TEST_F(HttpApiTest, AnAdvertOfTheMakersHttpApiModelIsProbedAndListed) {
         advert("Unnamed Box", "plain-1", primary.port(), {"vendor:Harbrook", "product:Box"}));
     advertise();
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    const DanteDnssdDevice record = *discovery.findDevice(kHost);
-    EXPECT_EQ(record.serviceName, kInstance);
+    const DanteDnssdDevice record = *discovery.findDevice(kDeviceHost);
+    EXPECT_EQ(record.serviceName, kDeviceInstance);
     EXPECT_EQ(record.model, "8613A");
     EXPECT_EQ(record.serial, "4711");
     EXPECT_EQ(record.ip, "127.0.0.1");
@@ -231,7 +230,7 @@ TEST_F(HttpApiTest, AnAdvertOfTheMakersHttpApiModelIsProbedAndListed) {
     EXPECT_EQ(record.endpoints[0].role, DanteDnssdEndpoint::Primary);
     // The other maker's advert and the product without a model number never became records.
     for (const DanteDnssdDevice& listed : discovery.devices())
-        EXPECT_EQ(listed.hostName, kHost);
+        EXPECT_EQ(listed.hostName, kDeviceHost);
     const std::vector<DeviceIdentity> listed = discovery.listedDevices();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].deviceName, L"HB 8613A Stage");
@@ -239,8 +238,8 @@ TEST_F(HttpApiTest, AnAdvertOfTheMakersHttpApiModelIsProbedAndListed) {
     EXPECT_EQ(listed[0].productName, L"Model 8613A");
     EXPECT_TRUE(listed[0].reachable);
 
-    responder->remove(kInstance, kHttpServiceType);
-    ASSERT_TRUE(waitFor([&] { return !discovery.findDevice(kHost)->online; }));
+    responder->remove(kDeviceInstance, kHttpServiceType);
+    ASSERT_TRUE(waitFor([&] { return !discovery.findDevice(kDeviceHost)->online; }));
     EXPECT_TRUE(discovery.listedDevices().empty());
 }
 
@@ -248,7 +247,7 @@ TEST_F(HttpApiTest, ADeviceThatAnswersNoProbeIsListedUnreachable) {
     primary.setFault(HttpApiDevice::Fault::Silent);
     advertise();
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    const DanteDnssdDevice record = *discovery.findDevice(kHost);
+    const DanteDnssdDevice record = *discovery.findDevice(kDeviceHost);
     EXPECT_FALSE(record.reachable);
     EXPECT_TRUE(record.endpoints.empty());
     EXPECT_EQ(record.ip, "127.0.0.1");
@@ -355,12 +354,12 @@ TEST_F(HttpApiTest, AReadThroughManyDeadInterfacesEndsWithinItsBound) {
     primary.setValue(kInterfacesKey, list);
     advertise();
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    EXPECT_EQ(discovery.findDevice(kHost)->endpoints.size(), kMaxDeviceEndpoints);
+    EXPECT_EQ(discovery.findDevice(kDeviceHost)->endpoints.size(), kMaxDeviceEndpoints);
 
     // Each dead endpoint would cost a read 3 s; the whole read may take 3 s.
     HttpApiTransport transport({500, 3000, 3000});
     const auto start = std::chrono::steady_clock::now();
-    discovery.getValue(transport, kHost, kManagementAddressKey);
+    discovery.getValue(transport, kDeviceHost, kManagementAddressKey);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
@@ -483,7 +482,7 @@ TEST_F(HttpApiTest, EachFailureKindIsReportedToTheRequestsCallback) {
 TEST_F(HttpApiTest, AFailingEndpointFailsOverToTheNextAndTheGoodOneIsKept) {
     advertise();
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    const auto candidates = discovery.candidateEndpoints(kHost);
+    const auto candidates = discovery.candidateEndpoints(kDeviceHost);
     ASSERT_EQ(candidates.size(), 2u);
     EXPECT_EQ(candidates[0].port, secondary.port());  // the primary interface first
     EXPECT_EQ(candidates[1].port, primary.port());
@@ -492,11 +491,11 @@ TEST_F(HttpApiTest, AFailingEndpointFailsOverToTheNextAndTheGoodOneIsKept) {
     // Long enough that the primary's answer never runs out of time on a slow machine, short
     // enough that waiting out the silent one costs the test little.
     HttpApiTransport transport({3000, 3000});
-    EXPECT_EQ(discovery.getValue(transport, kHost, kManagementAddressKey), "10.1.1.9");
-    EXPECT_EQ(discovery.candidateEndpoints(kHost).front().port, primary.port());
+    EXPECT_EQ(discovery.getValue(transport, kDeviceHost, kManagementAddressKey), "10.1.1.9");
+    EXPECT_EQ(discovery.candidateEndpoints(kDeviceHost).front().port, primary.port());
     primary.setFault(HttpApiDevice::Fault::ServerError);
-    EXPECT_FALSE(discovery.getValue(transport, kHost, kManagementAddressKey));
-    EXPECT_FALSE(discovery.setValue(transport, kHost, kIdentifyKey, "true"));
+    EXPECT_FALSE(discovery.getValue(transport, kDeviceHost, kManagementAddressKey));
+    EXPECT_FALSE(discovery.setValue(transport, kDeviceHost, kIdentifyKey, "true"));
 }
 
 TEST_F(HttpApiTest, IdentifyIsSwitchedOffAfterItsTime) {
@@ -547,7 +546,7 @@ TEST_F(HttpApiTest, RepliesInTheArrayFormAreRead) {
     secondary.setReplyForm(HttpApiDevice::ReplyForm::Array);
     advertise();
     ASSERT_TRUE(waitFor([&] { return discovered(); }));
-    const DanteDnssdDevice record = *discovery.findDevice(kHost);
+    const DanteDnssdDevice record = *discovery.findDevice(kDeviceHost);
     EXPECT_EQ(record.managementIp, "10.1.1.9");
     EXPECT_EQ(record.endpoints.size(), 2u);  // the interfaces were read
 
@@ -648,7 +647,7 @@ class HttpApiProxyTest : public ProxyEnvironment, public HttpApiTest {};
 TEST_F(HttpApiProxyTest, DeviceRequestsNeverGoThroughAProxy) {
     Inbox changes;
     startPolled(changes);
-    EXPECT_TRUE(discovery.findDevice(kHost)->reachable);
+    EXPECT_TRUE(discovery.findDevice(kDeviceHost)->reachable);
     EXPECT_EQ(serve(request(GetVersionId)).code(), ResponseOk);
     EXPECT_EQ(serve(gainWrite(2, 14)).code(), ResponseOk);
     EXPECT_GT(primary.requestCount() + secondary.requestCount(), 10u);
@@ -663,7 +662,7 @@ TEST(HttpApiWithdrawal, AnAdvertWithdrawnBeforeItsLookupEndsIsNotListed) {
     HttpApiDevice device;
     device.setValue(kInterfacesKey, "[]");
     device.holdReplies();
-    device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
     ASSERT_TRUE(waitFor([&] { return device.requestCount() > 0; }));  // being probed
     device.withdraw();
     // The lookup ends with the advert, whatever its probe does.
@@ -694,17 +693,17 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
     HttpApiDevice device;
     ASSERT_TRUE(device.ok());
     device.setValue(kInterfacesKey, "[]");
-    device.advertise(*stack.responder, HttpApiStack::advert(kInstance, kHost));
+    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
     const auto advertised = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }, 30s));
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }, 30s));
     EXPECT_LT(std::chrono::steady_clock::now() - advertised, 12s);
-    EXPECT_TRUE(stack.discovery.findDevice(kHost)->reachable);
+    EXPECT_TRUE(stack.discovery.findDevice(kDeviceHost)->reachable);
 
     // Each silent name ended its probes and is listed unreachable.
     ASSERT_TRUE(waitFor([&] { return stack.discovery.devices().size() == kSilentNames + 1; }, 60s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
     for (const DanteDnssdDevice& record : stack.discovery.devices())
-        EXPECT_EQ(record.reachable, record.hostName == kHost) << record.hostName;
+        EXPECT_EQ(record.reachable, record.hostName == kDeviceHost) << record.hostName;
 }
 
 // Made-up names nobody answers, many times more than fill the lookups, sent again every 1.5 s
@@ -734,7 +733,8 @@ TEST(HttpApiRepeatedNames, NamesAnnouncedAgainDoNotKeepADeviceAnnouncedOnceFromI
         HttpApiDevice device;
         ASSERT_TRUE(device.ok());
         device.setValue(kInterfacesKey, "[]");
-        EXPECT_TRUE(listedAmongRepeatedNames(stack, device, HttpApiStack::advert(kInstance, kHost),
+        EXPECT_TRUE(listedAmongRepeatedNames(stack, device,
+                                             HttpApiStack::advert(kDeviceInstance, kDeviceHost),
                                              c.names, c.repeated, 30s));
         EXPECT_TRUE(stack.discovery.isBusy());  // the made-up names still wait
     }
@@ -754,10 +754,10 @@ TEST(HttpApiRetries, ANameWhoseLookupGotNoAnswerIsTriedAgain) {
     ASSERT_TRUE(
         waitFor([&] { return trace.text().find("No answer for 'flood-0'") != std::string::npos; }));
     // ... until after the lookup ended: as when the answer was lost on the way.
-    MdnsResponder::Service service = HttpApiStack::advert("flood-0", kHost);
+    MdnsResponder::Service service = HttpApiStack::advert("flood-0", kDeviceHost);
     service.port = device.port();
     stack.responder->add(service, false);
-    EXPECT_TRUE(waitFor([&] { return stack.discovery.findDevice(kHost).has_value(); }));
+    EXPECT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
 }
 
 // ---- Steps without a network ------------------------------------------------------------------
