@@ -78,6 +78,8 @@ TEST(HttpApiReprobe, AnUnreachableDeviceThatStartsAnsweringBecomesReachable) {
     device.advertise(*stack.responder, advert);
     ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
     ASSERT_FALSE(stack.discovery.findDevice(kDeviceHost)->reachable);
+    // The list is told after the record is in it.
+    ASSERT_TRUE(waitFor([&] { return told > 0; }));
     const int toldUnreachable = told;
 
     StderrCapture trace;
@@ -85,10 +87,11 @@ TEST(HttpApiReprobe, AnUnreachableDeviceThatStartsAnsweringBecomesReachable) {
     ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost)->reachable; }, 30s));
     EXPECT_TRUE(stack.discovery.listedDevices().at(0).reachable);
     EXPECT_EQ(stack.discovery.findDevice(kDeviceHost)->endpoints.size(), 1u);
-    EXPECT_GT(told, toldUnreachable);
+    EXPECT_TRUE(waitFor([&] { return told > toldUnreachable; }));
     const std::string line = "DanteDnssd: Device added - hostname: 'hb8613a-1', IP: 127.0.0.1:" +
                              std::to_string(device.port()) + ", reachable: 1";
-    EXPECT_NE(trace.text().find(line), std::string::npos) << trace.text();
+    EXPECT_TRUE(waitFor([&] { return trace.text().find(line) != std::string::npos; }))
+        << trace.text();
 }
 
 // A device withdrawn while it is listed unreachable is probed no more.
