@@ -377,9 +377,7 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
     self->forgetReprobes(name);
     {
         std::lock_guard lock(self->mutex_);
-        const auto found =
-            std::find_if(self->devices_.begin(), self->devices_.end(),
-                         [&](const DanteDnssdDevice& d) { return d.serviceName == name; });
+        const auto found = self->findRecordLocked(name);
         if (found == self->devices_.end()) {
             if (self->nameTrace_.allow())
                 debugPrintf("DanteDnssd: Removed '%s' in %s%s\n", name, type, domain);
@@ -636,9 +634,7 @@ void DanteDnssd::startReprobe(ReprobeSchedule::Target target) {
     std::optional<DanteDnssdDevice> record;
     {
         std::lock_guard lock(mutex_);
-        const auto found = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
-            return d.serviceName == target.name;
-        });
+        const auto found = findRecordLocked(target.name);
         // Withdrawn or found reachable meanwhile: nothing to probe.
         if (found == devices_.end() || !found->online || found->reachable) return;
         record = *found;
@@ -660,9 +656,7 @@ void DanteDnssd::finishReprobe(Lookup& lookup) {
     std::optional<DanteDnssdDevice> changed;
     {
         std::lock_guard lock(mutex_);
-        const auto record = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
-            return d.serviceName == found.serviceName;
-        });
+        const auto record = findRecordLocked(found.serviceName);
         // Withdrawn or found reachable by a lookup meanwhile: the re-probe says nothing new.
         if (record == devices_.end() || !record->online || record->reachable) return;
         if (found.reachable) {
@@ -692,12 +686,15 @@ void DanteDnssd::forgetReprobes(std::string_view name) {
 
 // ---- The list, the cache and fail-over ------------------------------------------------------
 
+std::vector<DanteDnssdDevice>::iterator DanteDnssd::findRecordLocked(std::string_view serviceName) {
+    return std::find_if(devices_.begin(), devices_.end(),
+                        [&](const DanteDnssdDevice& d) { return d.serviceName == serviceName; });
+}
+
 void DanteDnssd::addRecord(DanteDnssdDevice record) {
     std::lock_guard lock(mutex_);
     const std::string host = record.hostName;
-    const auto returning = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
-        return d.serviceName == record.serviceName;
-    });
+    const auto returning = findRecordLocked(record.serviceName);
     if (returning != devices_.end()) {
         // The device advertises again under its name (a restart, a cable put back): its
         // record takes what was found now, address and port included, and is online again.

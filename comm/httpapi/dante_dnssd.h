@@ -220,6 +220,8 @@ private:
     // Remembers the name as seen latest; whether it was seen before.
     bool rememberName(std::string_view name);
     void markActiveLocked(const std::string& hostName);
+    // The record of the service name, or devices_.end(); under the lock.
+    std::vector<DanteDnssdDevice>::iterator findRecordLocked(std::string_view serviceName);
     void cacheGoodEndpoint(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     void forgetGoodEndpoint(const std::string& hostName);
 
