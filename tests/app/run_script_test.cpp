@@ -690,6 +690,47 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
     }
 }
 
+// A sudo run whose program takes longer to close than a session wrapper would have waited (2 s
+// before it killed the program): however the run is ended, the program is asked to close once,
+// and the script waits until it has closed.
+TEST(RunScript, ASudoRunWaitsForAProgramWhoseCloseTakesLong) {
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
+    const QString display = testDisplay(86);
+    for (const RunEndCase& c : kSignalEnds) {
+        SCOPED_TRACE(c.name);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        // Counts the requests to close; after the first it closes in 2.5 s.
+        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
+                    QByteArray(kStandInProgramStart) +
+                        "trap 'echo request >> \"$PWD/$DISPLAY.requests\"' TERM INT HUP\n"
+                        "for _ in $(seq 600); do\n"
+                        "    if [ -f \"$PWD/$DISPLAY.requests\" ]; then\n"
+                        "        sleep 2.5; echo closed > \"$PWD/$DISPLAY.closed\"; exit 0\n"
+                        "    fi\n"
+                        "    sleep 0.1\n"
+                        "done\n");
+        const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}),
+            0);
+        StandInRun run(host, root.path(), display, {.sudoUser = QStringLiteral("nobody")});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
+        EXPECT_TRUE(
+            QFileInfo::exists(root.path() + QLatin1Char('/') + display + QStringLiteral(".closed")))
+            << run.output();
+        QFile requests(root.path() + QLatin1Char('/') + display + QStringLiteral(".requests"));
+        EXPECT_TRUE(requests.open(QIODevice::ReadOnly));
+        EXPECT_EQ(requests.readAll().count('\n'), 1) << run.output();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
+            << processesNaming(root.path()).size() << " processes of the run still run";
+    }
+}
+
 // --simulated may stand anywhere among the options; the others go to the program.
 TEST(RunScript, SimulatedMayFollowTheProgramsOptions) {
     if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
