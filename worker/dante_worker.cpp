@@ -182,7 +182,6 @@ void DanteWorker::turn() {
         return;
     }
     libraryStep();
-    creditHolds();
     if (pauseRequested_) return;
     if (connected_) {
         if (http_.step) http_.step();
@@ -200,15 +199,6 @@ void DanteWorker::turn() {
     }
     nodeChanged_ = false;
     if (networkChanged_.exchange(false)) browseChanged = true;
-}
-
-void DanteWorker::creditHolds() {
-    if (runtime_ == nullptr) return;
-    const aud_timeval held = aud_event_loop_held(aud_env_get_event_loop(dapi_get_env(root_)));
-    const aud_timeval since = aud_timeval_sub(held, creditedHolds_);
-    creditedHolds_ = held;
-    if (aud_timeval_compare(since, aud_timeval{0, 0}) <= 0) return;
-    link_.creditHold(std::chrono::seconds(since.tv_sec) + std::chrono::microseconds(since.tv_usec));
 }
 
 // ---- Pausing -------------------------------------------------------------------------------

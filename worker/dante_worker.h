@@ -188,9 +188,6 @@ private:
     void serviceGone(ServiceStatus status, const char* why, Clock::duration reconnectAfter);
     void setServiceStatus(ServiceStatus status);
     void acknowledgePause();
-    // Moves the reply deadline of the message in flight by the holds of the library's loop
-    // noted since the last call: a pause, or any other time the worker did not step it.
-    void creditHolds();
     void releaseHoldLocked();  // one pause ended (stateMutex_ held)
     // Marks, for its scope, a wait of the worker that may last seconds (connecting to the
     // ConMon service, an interface switch): pauses asked meanwhile are refused at once.
@@ -246,8 +243,6 @@ private:
 
     // When the link is tried again while the ConMon service is away.
     Clock::time_point nextReconnect_{};
-    // The holds of the library's loop already credited to the message in flight (worker only).
-    aud_timeval creditedHolds_{};
 
     // The adapter table and the selected names.
     mutable std::mutex adapterMutex_;

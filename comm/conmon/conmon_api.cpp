@@ -30,6 +30,10 @@ ConMonAPI::TimePoint ConMonAPI::now() const {
     return settings_.clock ? settings_.clock() : std::chrono::steady_clock::now();
 }
 
+ConMonAPI::TimePoint ConMonAPI::replyClockNow() const {
+    return settings_.clock ? settings_.clock() : loopRunTime(loop_.load());
+}
+
 bool ConMonAPI::onWorkerThread() const {
     return workerThread_.load() == std::this_thread::get_id();
 }

@@ -87,7 +87,11 @@ public:
         std::chrono::milliseconds serviceTimeout{10000};   // silence: the service is lost
         std::chrono::milliseconds requestTimeout{5000};    // a library request left unanswered
         int sendQueueFullRetries = 3;  // resends of a message the library's full queue refused
-        LinkClock clock;               // none: the steady clock
+        // The clock of every deadline; none: the steady clock, and for the reply deadline how
+        // far the library's loop has run (loopRunTime), so that a hold of the worker anywhere
+        // in its turn is no silence of the device's: a reply that came meanwhile is read at the
+        // next step and taken, instead of being sent for again or given up on.
+        LinkClock clock;
     };
 
     // Subscription handshake states.
@@ -149,11 +153,6 @@ public:
     void checkReplyTimeout();
     // Ends the quiet window once its deadline has passed.
     void checkQuietWindow();
-    // Moves the reply deadline of the message in flight `held` later: while the worker did not
-    // step the library (a pause held it) nothing was read, so that time is no silence of the
-    // device's, and a reply that came meanwhile is taken instead of being sent for again (or, with
-    // no transmission left, given up on).
-    void creditHold(std::chrono::steady_clock::duration held);
     // Asks again for a registration (control messages, status monitoring) that the library or
     // the service refused after a ready change, while the client is ready for it.
     void retryRegistrations();
@@ -273,6 +272,7 @@ private:
     };
 
     TimePoint now() const;
+    TimePoint replyClockNow() const;  // of the reply deadline
     bool onWorkerThread() const;
     void resetState();
     void releaseClient();

@@ -157,7 +157,7 @@ void ConMonAPI::transmit() {
     lock.lock();
     if (generation != generation_) return;  // abandoned meanwhile; its callback has been called
     if (result == AUD_SUCCESS) {
-        awaited_.deadline = now() + settings_.replyTimeout;
+        awaited_.deadline = replyClockNow() + settings_.replyTimeout;
         if (awaited) {
             outgoing_.transmissionsLeft = std::max(outgoing_.transmissionsLeft - 1, 0);
             return;
@@ -169,7 +169,7 @@ void ConMonAPI::transmit() {
     if (result == AUD_ERR_NOBUFS && ++outgoing_.sendQueueFull <= settings_.sendQueueFullRetries) {
         // The library's send queue is full: the message goes again at the deadline.
         outgoing_.transmissionsLeft = std::max(outgoing_.transmissionsLeft, 1);
-        awaited_.deadline = now() + settings_.replyTimeout;
+        awaited_.deadline = replyClockNow() + settings_.replyTimeout;
         lock.unlock();
         if (traceMessageAllowed()) {
             debugPrintf("\n\nError sending control message (request): %s\n", errorName(result));
@@ -216,7 +216,7 @@ void ConMonAPI::sendAudinateQuery(const DeviceIdentity& target, int kind, std::u
     lock.lock();
     if (generation != generation_) return;
     if (result == AUD_SUCCESS) {
-        awaited_.deadline = now() + settings_.replyTimeout;
+        awaited_.deadline = replyClockNow() + settings_.replyTimeout;
         debugPrintf("sent control message with request id %p\n", static_cast<void*>(requestId_));
         // Only a device with a keep-alive subscription can answer on the status channel.
         if (conmon_client_find_rx_entry(client, CONMON_CHANNEL_TYPE_KEEPALIVE, name.c_str()) !=
@@ -233,7 +233,7 @@ void ConMonAPI::sendAudinateQuery(const DeviceIdentity& target, int kind, std::u
 
 void ConMonAPI::checkReplyTimeout() {
     std::unique_lock lock(txMutex_);
-    if (!inFlight_ || now() < awaited_.deadline) return;
+    if (!inFlight_ || replyClockNow() < awaited_.deadline) return;
     if (traceMessageAllowed()) debugPrintf("\n!! Message Timeout !!\n");
     if (!awaited_.targetName.empty() && outgoing_.transmissionsLeft > 0 && !awaited_.audinate) {
         lock.unlock();
@@ -241,11 +241,6 @@ void ConMonAPI::checkReplyTimeout() {
         return;
     }
     endWithoutReply(lock);
-}
-
-void ConMonAPI::creditHold(std::chrono::steady_clock::duration held) {
-    std::lock_guard lock(txMutex_);
-    if (inFlight_) awaited_.deadline += held;
 }
 
 void ConMonAPI::endRetransmissions(std::wstring_view deviceName) {

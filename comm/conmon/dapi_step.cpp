@@ -13,9 +13,10 @@ aud_timeval toTimeval(std::chrono::milliseconds duration) {
 }
 
 std::chrono::steady_clock::time_point loopRunTime(const aud_event_loop* loop) {
-    const aud_timeval held = aud_event_loop_held(loop);
-    return std::chrono::steady_clock::now() - std::chrono::seconds(held.tv_sec) -
-           std::chrono::microseconds(held.tv_usec);
+    if (loop == nullptr) return std::chrono::steady_clock::now();
+    const aud_timeval ran = aud_event_loop_processed_run_time(loop);
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(ran.tv_sec) +
+                                                 std::chrono::microseconds(ran.tv_usec));
 }
 
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {

@@ -126,8 +126,9 @@ public:
     void setDeviceAddedCallback(std::function<void()> callback);
 
     // --- The worker ----------------------------------------------------------------------
-    // `runClock`: the clock every time-out of the pipeline is judged on, the run time of the
-    // worker's loop (the steady clock less the worker's holds); none: the steady clock.
+    // `runClock`: the clock every time-out of the pipeline is judged on, how far the worker's
+    // loop has run (loopRunTime: a hold of the worker anywhere in its turn is no time); none:
+    // the steady clock.
     void startBrowse(HttpApiTransport::Clock runClock = {});
     void step();
     // Ends every operation and the browse, forgets the queue and every record.

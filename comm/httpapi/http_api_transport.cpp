@@ -63,14 +63,15 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
 }
 
 void HttpApiTransport::poll(int milliseconds) {
-    // What came is read first: only a request still unanswered after it is judged.
+    // What came is read first: only a request still unanswered after it is judged, and judged at
+    // the time the read began, so that a stall of this thread after the read is no time of it.
+    const Deadline readFrom = now();
     client_->poll(milliseconds);
-    endTimedOut();
+    endTimedOut(readFrom);
 }
 
-void HttpApiTransport::endTimedOut() {
+void HttpApiTransport::endTimedOut(Deadline current) {
     if (pending_.empty()) return;
-    const Deadline current = now();
     std::vector<Key> due;
     for (const auto& [key, request] : pending_) {
         if (current >= request.endBy ||

@@ -96,7 +96,7 @@ private:
     std::string requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
                                std::string body, const char* method, Deadline deadline);
 
-    void endTimedOut();
+    void endTimedOut(Deadline current);
     void cancel(Key key);
 
     const Timeouts timeouts_;

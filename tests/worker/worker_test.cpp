@@ -509,6 +509,55 @@ TEST_F(HeldWorkerTest, WorkWaitingForAPauseDoesNotRunBesideAWorkerThatGoesOn) {
     EXPECT_FALSE(worker().isPaused());
 }
 
+// A worker stalled inside its turn after its library step (here in the HTTP-API discovery's step;
+// a starved core, the program stopped and continued, a debugger) longer than the reply time-out,
+// while a request is in flight and the device's reply comes during the stall: the stall is no
+// silence of the device's, so the reply is taken and the request goes once.
+class StalledTurnTest : public WorkerTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        linkReplyTimeout = 1000ms;
+        WorkerTest::SetUp();
+        device = &addDevice(L"sim-late");
+        device->scriptFault(SimulatedDevice::Fault::late());
+        startServices([this](DanteWorker& worker) {
+            worker.setHttpDiscoveryHooks(
+                {{},
+                 [this] {
+                     if (!stallArmed || !services->link().isMessageInFlight()) return;
+                     stallArmed = false;
+                     device->releaseLateReplies();
+                     std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+                     stalled = true;
+                 },
+                 {}});
+        });
+        subscribe(*device);
+    }
+    void TearDown() override {
+        services.reset();  // the hook's flags go with this fixture
+        WorkerTest::TearDown();
+    }
+
+    SimulatedDevice* device = nullptr;
+    std::atomic<bool> stallArmed{true};
+    std::atomic<bool> stalled{false};
+};
+
+TEST_P(StalledTurnTest, TheReplyThatCameDuringTheStallIsTakenAndTheRequestGoesOnce) {
+    queue(*device, 1);
+    ASSERT_TRUE(eventually([&] { return replies.calls(1) == 1; }));
+    EXPECT_TRUE(stalled);
+    EXPECT_EQ(replies.code(1), 0);
+    // Past another reply time-out: nothing was sent again meanwhile.
+    std::this_thread::sleep_for(linkReplyTimeout + 200ms);
+    EXPECT_EQ(device->receivedCount(GetVersionId), 1U);
+    EXPECT_EQ(replies.calls(1), 1U);
+}
+
+// 1.3 and 3.5 reply time-outs: the stalls of 9 and 25 s against the program's 7 s, scaled.
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledTurnTest, ::testing::Values(1300, 3500));
+
 // Pauses nest: a read of the browse while a dialog holds the worker does not let it go.
 TEST_F(WorkerTest, NestedPausesHoldTheWorkerUntilTheLastResume) {
     std::atomic<int> steps{0};

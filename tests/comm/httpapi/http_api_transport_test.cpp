@@ -1,0 +1,99 @@
+// The HTTP-API transport's time-outs against a stall of the polling thread between the poll's
+// read and its judgement: the stall is no silence of the device's, on the clock of the worker's
+// loop as on the steady clock of the service thread.
+
+#include "comm/httpapi/http_api_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "comm/conmon/dapi_step.h"
+#include "comm/httpapi/http_api_json.h"
+#include "dante/runtime/aud_env.h"
+#include "peers/httpapi/http_api_device.h"
+#include "peers/httpapi/http_api_stack.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The loop the worker steps, and its run time.
+class SteppedLoop {
+public:
+    SteppedLoop() {
+        ok_ = aud_env_new(AUD_ENV_FLAG_OWNS_LOOP, &env_) == AUD_SUCCESS &&
+              dapi_runtime_new(env_, &runtime_) == AUD_SUCCESS;
+    }
+    ~SteppedLoop() {
+        if (runtime_ != nullptr) dapi_runtime_delete(runtime_);
+        aud_env_delete(env_);
+    }
+    SteppedLoop(const SteppedLoop&) = delete;
+    SteppedLoop& operator=(const SteppedLoop&) = delete;
+
+    bool ok() const { return ok_; }
+    void step() { DapiStep(runtime_, std::chrono::milliseconds(2)); }
+    HttpApiTransport::Deadline runTime() const { return loopRunTime(aud_env_get_event_loop(env_)); }
+
+private:
+    bool ok_ = false;
+    aud_env* env_ = nullptr;
+    dapi_runtime* runtime_ = nullptr;
+};
+
+// The device takes the request and replies only during the stall, which lasts three exchange
+// time-outs (the program stopped 30 s against the 8-s bound, scaled). Before, the poll read
+// first and then took the time for its judgement, stall included: the request ended unanswered
+// with its reply waiting in the socket.
+TEST(HttpApiTransportStall, AReplyThatCameDuringAStallOfThePollingThreadIsTaken) {
+    for (const bool onLoopRunTime : {true, false}) {
+        SCOPED_TRACE(onLoopRunTime ? "the worker loop's run time" : "the steady clock");
+        SteppedLoop loop;
+        ASSERT_TRUE(loop.ok());
+        HttpApiDevice device;
+        ASSERT_TRUE(device.ok());
+        device.setValue(kInterfacesKey, "[]");
+        device.holdReplies();
+
+        std::atomic<bool> stallArmed{false};
+        const HttpApiTransport::Clock clock = [&] {
+            if (stallArmed.exchange(false)) {
+                device.letGo();
+                std::this_thread::sleep_for(3s);
+            }
+            return onLoopRunTime ? loop.runTime() : std::chrono::steady_clock::now();
+        };
+        HttpApiTransport transport({250, 1000, 1000}, clock);
+        bool done = false;
+        std::string reply;
+        ASSERT_TRUE(transport.startRead(
+            device.address(), device.port(), kInterfacesKey,
+            [&](const std::string& text) {
+                reply = text;
+                done = true;
+            },
+            clock() + 1s));
+        const auto turn = [&] {
+            loop.step();
+            transport.poll(0);
+        };
+        ASSERT_TRUE(waitFor([&] {
+            turn();
+            return device.requestCount() > 0;
+        }));
+        stallArmed = true;
+        ASSERT_TRUE(waitFor([&] {
+            turn();
+            return done;
+        }));
+        EXPECT_FALSE(stallArmed);
+        EXPECT_EQ(httpApiReplyValue(reply), "[]");
+    }
+}
+
+}  // namespace
