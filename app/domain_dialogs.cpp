@@ -95,7 +95,7 @@ void DanteDomainDlg::updateStatus() {
     } else {
         setItemText(kDdmLoginServer, L"Unknown");
     }
-    if (current != DANTE_DOMAIN_HANDLER_STATE_CONNECTED) logoutDeadline_.reset();
+    if (current != DANTE_DOMAIN_HANDLER_STATE_CONNECTED) logoutWait_.reset();
     if (current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED) {
         if (loginAttempted_) {
             endDialog(IDOK);  // a successful login ends the dialog
@@ -145,14 +145,13 @@ void DanteDomainDlg::logout() {
         messageBox(this, kTextLogoutNotDone, kTitleWarning, MessageBoxIcon::Exclamation);
         return;
     }
-    if (*started == AUD_SUCCESS)
-        logoutDeadline_ = std::chrono::steady_clock::now() + kLogoutTimeout;
+    if (*started == AUD_SUCCESS) logoutWait_.emplace(links_.worker->resultWait(kLogoutTimeout));
 }
 
 void DanteDomainDlg::endOverdueLogout() {
     const std::optional<dante_domain_handler_state> current = readState();
     if (!current) return;  // read again on the next tick
-    logoutDeadline_.reset();
+    logoutWait_.reset();
     updateStatus();
     if (*current == DANTE_DOMAIN_HANDLER_STATE_CONNECTED)
         messageBox(this, kTextLogoutNotDone, kTitleWarning, MessageBoxIcon::Exclamation);
@@ -229,7 +228,7 @@ void DanteDomainDlg::OnTimer(TimerId id) {
         logoutPending_ = false;
         logout();
         updateStatus();
-    } else if (logoutDeadline_ && std::chrono::steady_clock::now() >= *logoutDeadline_) {
+    } else if (logoutWait_ && logoutWait_->expired()) {
         endOverdueLogout();
     }
 }

@@ -16,14 +16,16 @@
 // A logout only starts on the window thread (the ad-hoc domain selected and the client's logout
 // asked for, the worker paused for it); the worker is then let go, its turns carry the logout
 // on, and the dialog shows DISCONNECTING until the state it reads has left CONNECTED. A state
-// still CONNECTED when the logout's time (kLogoutTimeout, on the dialog's timer) has run out
-// says the logout could not be done.
+// still CONNECTED when the logout's time (kLogoutTimeout of the worker's run time, so that a
+// hold of the worker is no time of it; checked on the dialog's timer) has run out says the
+// logout could not be done.
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "comm/conmon/run_time_wait.h"
 #include "dante/domain/dante_domain_handler.h"
 #include "ui/framework/dialog.h"
 #include "ui/framework/window_timer_ids.h"
@@ -68,14 +70,14 @@ private:
     void holdWorker(bool hold);
     void logout();
     // A logout is waiting for the windows to close or for the state to leave CONNECTED.
-    bool leaving() const { return logoutPending_ || logoutDeadline_.has_value(); }
+    bool leaving() const { return logoutPending_ || logoutWait_.has_value(); }
     // After the logout's time: the state read once more, the user told when still CONNECTED.
     void endOverdueLogout();
 
     DomainDialogLinks links_;
     bool loginAttempted_ = false;
     bool logoutPending_ = false;
-    std::optional<std::chrono::steady_clock::time_point> logoutDeadline_;  // a logout under way
+    std::optional<RunTimeWait> logoutWait_;  // a logout under way, and its time
     bool workerHeld_ = false;
     bool startRefused_ = false;  // startDiscovery found the worker in a long wait: try again
     dante_domain_handler_state lastState_ = DANTE_DOMAIN_HANDLER_STATE_DISABLED;

@@ -116,6 +116,12 @@ public:
     // another thread's subscription keeps the stop.
     void stop();
 
+    // The bound of a wait for a result that the worker's turns bring (ConMonAPI::workerWait): a
+    // hold of the worker is no time of it.
+    RunTimeWait resultWait(std::chrono::milliseconds timeout) const {
+        return link_.workerWait(timeout);
+    }
+
     // The thread procedure.
     void workerThread();
 

@@ -144,6 +144,11 @@ public:
     void setServiceLostCallback(std::function<void()> callback);
     conmon_client* client() const { return client_; }
 
+    // The bound of a wait for a result that the worker's turns bring: `timeout` of how far the
+    // worker's loop has run (a hold of the worker is no time of it), at most heldWorkerLimit on
+    // the link's clock; beginning now. Any thread.
+    RunTimeWait workerWait(std::chrono::milliseconds timeout) const;
+
     // --- The worker's turn ----------------------------------------------------------------
     bool isMessageInFlight() const { return inFlight_; }
     // Whether the last transaction has ended.
@@ -326,7 +331,7 @@ private:
     void resumeQueuedCalls();
     // The bound of a wait for the worker (subscribeTimeout of the worker's run time, at most
     // heldWorkerLimit on the link's clock), beginning now.
-    RunTimeWait workerWait() const;
+    RunTimeWait workerWait() const { return workerWait(settings_.subscribeTimeout); }
     // One pause of a wait: on the worker a library step (its own steps bring what it waits
     // for), elsewhere a short sleep.
     void waitStep(const RunTimeWait& wait);

@@ -197,9 +197,8 @@ aud_error ConMonAPI::runOnWorker(CallKind kind, std::uint16_t channelType, const
     return pending->result;
 }
 
-RunTimeWait ConMonAPI::workerWait() const {
-    return RunTimeWait(loop_.load(), settings_.subscribeTimeout, settings_.heldWorkerLimit,
-                       [this] { return now(); });
+RunTimeWait ConMonAPI::workerWait(std::chrono::milliseconds timeout) const {
+    return RunTimeWait(loop_.load(), timeout, settings_.heldWorkerLimit, [this] { return now(); });
 }
 
 void ConMonAPI::waitStep(const RunTimeWait& wait) {
