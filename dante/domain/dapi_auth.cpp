@@ -14,6 +14,7 @@
 
 #include "dante/domain/dapi_auth_internal.h"
 #include "dante/domain/event_loop_http_driver.h"
+#include "dante/domain/run_time_deadline.h"
 #include "dante/runtime/aud_log.h"
 #include "platform/http/http_client.h"
 #include "platform/tls/tls_verify.h"
@@ -42,6 +43,8 @@ struct dapi_auth {
     std::unique_ptr<EventLoopHttpDriver> driver;
     std::unique_ptr<HttpClient> http;
     HttpClient::Id transfer = 0;
+    // The running transfer's time-out, on the loop's run time (libcurl has none of its own).
+    std::unique_ptr<RunTimeDeadline> deadline;
     std::string base_url;
     dapi_auth_trust_source trust_source = DAPI_AUTH_TRUST_UNKNOWN;
     std::string fingerprint;
@@ -67,6 +70,7 @@ namespace {
 void stop_transfer(dapi_auth* auth) {
     if (auth->transfer != 0) auth->http->cancel(auth->transfer);
     auth->transfer = 0;
+    auth->deadline->cancel();
 }
 
 // The transfer's outcome as a result kind, with its log lines.
@@ -127,7 +131,7 @@ void finish(dapi_auth* auth, dapi_auth_result result) {
 
 void on_identified(dapi_auth* auth, const HttpReply& reply) {
     static constexpr char who[] = "dapi_auth__process_identifying_internal";
-    auth->transfer = 0;
+    stop_transfer(auth);
     dapi_auth_result result = transfer_result(auth, who, reply, false);
     const std::string print = auth->presented_fingerprint;
     // Without a connection there is no certificate to speak of: the transfer's own failure
@@ -234,7 +238,7 @@ dapi_auth_result read_login(dapi_auth* auth, const HttpReply& reply) {
 }
 
 void on_logged_in(dapi_auth* auth, const HttpReply& reply) {
-    auth->transfer = 0;
+    stop_transfer(auth);
     const dapi_auth_result result = read_login(auth, reply);
     if (result == DAPI_AUTH_RESULT_OK) {
         auth->state = DAPI_AUTH_TOKEN_ACQUIRED;
@@ -244,10 +248,34 @@ void on_logged_in(dapi_auth* auth, const HttpReply& reply) {
     finish(auth, result);
 }
 
+// The running transfer found no answer within its time-out of run time: it ends as timed out.
+void transfer_timed_out(dapi_auth* auth) {
+    HttpReply reply;
+    reply.outcome = HttpReply::Outcome::kTimedOut;
+    reply.curlCode = CURLE_OPERATION_TIMEDOUT;
+    reply.error = "no reply within " + std::to_string(auth->timeout_ms) + " ms";
+    if (auth->state == DAPI_AUTH_IDENTIFYING) {
+        on_identified(auth, reply);
+    } else if (auth->state == DAPI_AUTH_ACQUIRING_TOKEN) {
+        on_logged_in(auth, reply);
+    }
+}
+
+// Starts the transfer and its time-out; 0 when it cannot be started.
+HttpClient::Id start_transfer(dapi_auth* auth, HttpRequest request,
+                              void (*done)(dapi_auth*, const HttpReply&)) {
+    auth->transfer = auth->http->start(std::move(request),
+                                       [auth, done](const HttpReply& reply) { done(auth, reply); });
+    if (auth->transfer != 0) auth->deadline->start(std::chrono::milliseconds(auth->timeout_ms));
+    return auth->transfer;
+}
+
 HttpRequest request_for(dapi_auth* auth, const std::string& path) {
     HttpRequest request;
     request.url = auth->base_url + path;
-    request.timeoutMs = auth->timeout_ms;
+    // No time-out of libcurl's: it would judge a hold of the loop as the server's silence before
+    // reading the answer that came meanwhile. The deadline judges on the loop's run time.
+    request.timeoutMs = 0;
     request.maxReplyBytes = DAPI_AUTH_MAX_REPLY_BYTES;
     // The chain is judged once per handshake, at the first certificate OpenSSL shows; the
     // server key's fingerprint is kept for the identify reply and the pin check.
@@ -311,6 +339,10 @@ aud_error dapi_auth_new(aud_env* env, dapi_auth** auth) {
     if (!made->driver || !made->driver->valid()) return AUD_ERR_NOMEMORY;
     made->http.reset(new (std::nothrow) HttpClient(made->driver.get()));
     if (!made->http) return AUD_ERR_NOMEMORY;
+    dapi_auth* self = made.get();
+    made->deadline.reset(new (std::nothrow) RunTimeDeadline(aud_env_get_event_loop(env),
+                                                            [self] { transfer_timed_out(self); }));
+    if (!made->deadline || !made->deadline->valid()) return AUD_ERR_NOMEMORY;
     made->driver->serve(made->http.get());
     *auth = made.release();
     return AUD_SUCCESS;
@@ -381,9 +413,9 @@ aud_error dapi_auth__identify(dapi_auth* auth) {
     aud_log_printf(aud_env_get_log(auth->env), AUD_LOG_ERROR, "%s: Attempting to identify on: %s\n",
                    "dapi_auth__identify", url.c_str());
     auth->trust_source = DAPI_AUTH_TRUST_UNKNOWN;
-    auth->transfer = auth->http->start(
-        request_for(auth, "/dapi"), [auth](const HttpReply& reply) { on_identified(auth, reply); });
-    if (auth->transfer == 0) return AUD_ERR_NOMEMORY;
+    if (start_transfer(auth, request_for(auth, "/dapi"), on_identified) == 0) {
+        return AUD_ERR_NOMEMORY;
+    }
     auth->state = DAPI_AUTH_IDENTIFYING;
     return AUD_SUCCESS;
 }
@@ -421,9 +453,7 @@ aud_error dapi_auth__login(dapi_auth* auth, const char* user, const char* passwo
     OPENSSL_cleanse(escaped_password, std::strlen(escaped_password));
     curl_free(escaped_password);
     if (request.body.empty()) return AUD_ERR_NOBUFS;
-    auth->transfer = auth->http->start(
-        std::move(request), [auth](const HttpReply& reply) { on_logged_in(auth, reply); });
-    if (auth->transfer == 0) return AUD_ERR_NOBUFS;
+    if (start_transfer(auth, std::move(request), on_logged_in) == 0) return AUD_ERR_NOBUFS;
     auth->state = DAPI_AUTH_ACQUIRING_TOKEN;
     return AUD_SUCCESS;
 }

@@ -47,7 +47,9 @@ enum dapi_auth_trust_source : uint32_t {
 
 typedef void (*dapi_auth_callback)(void* context, dapi_auth_result result);
 
-// The time a transfer may take, connection included, and the largest reply read.
+// The time a transfer may take, connection included, and the largest reply read. The time is the
+// event loop's run time, judged after the loop has read what came (run_time_deadline.h): a hold
+// of the loop's owner is no time of the server's, and an answer that came during it is taken.
 inline constexpr long DAPI_AUTH_DEFAULT_TIMEOUT_MS = 15000;
 inline constexpr size_t DAPI_AUTH_MAX_REPLY_BYTES = 64 * 1024;
 

@@ -21,8 +21,8 @@
 
 #include "dante/domain/dante_event_queue.h"
 #include "dante/domain/ddm_frame.h"
+#include "dante/domain/run_time_deadline.h"
 #include "dante/runtime/aud_system_error.h"
-#include "dante/runtime/aud_timer.h"
 #include "platform/tls/tls_verify.h"
 
 namespace {
@@ -118,17 +118,16 @@ public:
     std::function<void(uint32_t, const uint8_t*, size_t)> onMessage;
 
     TlsTcpClient(aud_env* env, uint32_t receiveSync, uint32_t sendSync)
-        : receiveSync_(receiveSync), sendSync_(sendSync) {
-        aud_event_loop* loop = env != nullptr ? aud_env_get_event_loop(env) : nullptr;
-        if (loop != nullptr) aud_timer_new(loop, frameTimedOut, this, &frameTimer_);
-    }
+        : receiveSync_(receiveSync),
+          sendSync_(sendSync),
+          frameDeadline_(env != nullptr ? aud_env_get_event_loop(env) : nullptr,
+                         [this] { frameTimedOut(); }) {}
     ~TlsTcpClient() {
         try {
             close();
         } catch (...) {
             // Joining the I/O thread is all that can fail, and nothing is left to do then.
         }
-        if (frameTimer_ != nullptr) aud_timer_delete(frameTimer_);
     }
 
     // The TLS context is made on the first connect: reading the certificate and making a
@@ -219,7 +218,7 @@ public:
         framesRead_ = 0;
         partialPosted_ = kNoFrame;
         overflow_.clear();
-        if (frameTimer_ != nullptr) aud_timer_cancel(frameTimer_);
+        frameDeadline_.cancel();
         state_ = kReady;
         if (onState) onState(kReady);
     }
@@ -401,20 +400,17 @@ private:
     }
 
     // Event loop: a frame (the one after `frame` complete ones) has begun; it must be complete
-    // within the time-out.
+    // within the time-out, of the loop's run time.
     void watchFrame(uint64_t frame) {
-        if (frameTimer_ == nullptr || framesRead_ != frame) return;
+        if (!frameDeadline_.valid() || framesRead_ != frame) return;
         watchedFrame_ = frame;
-        const aud_timeval delay{static_cast<int32_t>(frameTimeoutMs_ / 1000),
-                                static_cast<int32_t>(frameTimeoutMs_ % 1000 * 1000)};
-        aud_timer_start(frameTimer_, nullptr, &delay);
+        frameDeadline_.start(std::chrono::milliseconds(frameTimeoutMs_));
     }
 
-    static void frameTimedOut(int, aud_timer* timer) {
-        auto* self = static_cast<TlsTcpClient*>(aud_timer_get_context(timer));
-        if (self->framesRead_ != self->watchedFrame_) return;
-        self->closeFor("no complete frame within " + std::to_string(self->frameTimeoutMs_) +
-                       " ms of its first bytes");
+    void frameTimedOut() {
+        if (framesRead_ != watchedFrame_) return;
+        closeFor("no complete frame within " + std::to_string(frameTimeoutMs_) +
+                 " ms of its first bytes");
     }
 
     void writeNext(uint64_t generation) {
@@ -499,7 +495,7 @@ private:
     std::atomic<size_t> waitingBytes_{0};
     std::atomic<uint64_t> framesRead_{0};  // complete frames of this connection
     // Event loop only: the time-out of a frame in progress.
-    aud_timer* frameTimer_ = nullptr;
+    RunTimeDeadline frameDeadline_;
     uint32_t frameTimeoutMs_ = kDefaultFrameTimeoutMs;
     uint64_t watchedFrame_ = 0;
 };

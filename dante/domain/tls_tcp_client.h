@@ -10,8 +10,9 @@
 // A received frame is bounded by its stated length and by a ceiling: a peer that announces
 // more is disconnected, never obeyed. So is a peer whose frames pile up unread while the event
 // loop is busy (more than 65536 frames or 16 MiB waiting), and one whose frame is not complete
-// 30 s after its first bytes reached the event loop (a header followed by silence). Each such
-// close prints "Closing the TLS TCP channel to <host>:<port>: <reason>".
+// 30 s after its first bytes reached the event loop (a header followed by silence), 30 s of the
+// loop's run time: a hold of the loop's owner is no silence of the peer's. Each such close
+// prints "Closing the TLS TCP channel to <host>:<port>: <reason>".
 #pragma once
 
 #include <cstddef>
@@ -76,7 +77,7 @@ aud_socket tls_tcp_client_get_wake_socket(const tls_tcp_client* client);
 // Runs the queued events on the calling thread (the event loop's).
 void tls_tcp_client_process_events(tls_tcp_client* client);
 // How long a frame whose first bytes arrived may take to complete (30 s unless set); it is
-// measured by a timer of the environment's event loop.
+// measured on the run time of the environment's event loop (run_time_deadline.h).
 void tls_tcp_client_set_frame_timeout(tls_tcp_client* client, uint32_t milliseconds);
 
 // How the next connections check the server. Without a check the chain must verify

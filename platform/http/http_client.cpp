@@ -27,6 +27,9 @@ struct HttpClient::Transfer {
 
 namespace {
 
+// About 24 days: more than any hold, and within the range of every timer it reaches.
+constexpr long kLongestConnectMs = INT32_MAX;
+
 CURLM* multiOf(void* multi) {
     return static_cast<CURLM*>(multi);
 }
@@ -179,8 +182,13 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     }
     if (!r.method.empty()) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
     if (!r.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, r.userAgent.c_str());
-    if (r.connectTimeoutMs > 0)
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
+    // Without any time-out the caller alone ends the transfer; libcurl, told nothing, would still
+    // end the connection (TLS handshake included) after 300 s on its clock, however long the
+    // caller was held meanwhile: the longest bound it takes stands in for none.
+    const long connectMs = r.connectTimeoutMs > 0 ? r.connectTimeoutMs
+                           : r.timeoutMs == 0     ? kLongestConnectMs
+                                                  : 0;
+    if (connectMs > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     for (const std::string& line : r.headers)
         transfer->headers = curl_slist_append(transfer->headers, line.c_str());
     if (transfer->headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);

@@ -39,8 +39,8 @@ struct HttpRequest {
     std::string method;
     std::vector<std::string> headers;  // extra header lines, "Name: value"
     std::string userAgent;             // empty: no User-Agent header
-    // The whole transfer, connection included; 0: none (the caller ends it; a connection still
-    // gives up after libcurl's 300 s unless connectTimeoutMs says otherwise).
+    // The whole transfer, connection included; 0: none (the caller ends it, on its own clock;
+    // without connectTimeoutMs libcurl's own bound on the connection is put beyond reach too).
     long timeoutMs = 10000;
     long connectTimeoutMs = 0;  // the connection alone; 0: only timeoutMs
     size_t maxReplyBytes = 1u << 20;

@@ -1,5 +1,6 @@
 #include "dante/domain/dapi_auth.h"
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 
@@ -242,6 +243,45 @@ TEST_F(DapiAuthTest, AServerThatIsGoneOrSilentEndsTheTransfer) {
     server->setReply("/dapi/v2/login", {200, "{}", 2000});
     dapi_auth_set_timeout_ms(auth, 200);
     EXPECT_EQ(login("admin", "secret"), DAPI_AUTH_RESULT_TRANSFER);
+}
+
+// The loop's owner held for twice the login's time-out once the login request has reached the
+// server (a stopped or starved worker): the hold is no time of the server's. An answer that came
+// during the hold is read and taken; a server that never answers ends the login with its
+// time-out only after that much of the loop's run time.
+TEST_F(DapiAuthTest, AHoldOfTheLoopIsNoTimeOfTheServers) {
+    using std::chrono::milliseconds;
+    constexpr milliseconds kTimeout{1500};
+    struct Case {
+        int answerAfterMs;  // from the request's arrival; 60 s: never, for the test
+        dapi_auth_result result;
+    };
+    const Case cases[] = {
+        {300, DAPI_AUTH_RESULT_OK},
+        {60000, DAPI_AUTH_RESULT_TRANSFER},
+    };
+    auto server = serve(Server::kTrusted);
+    dapi_auth_set_timeout_ms(auth, kTimeout.count());
+    for (const Case& c : cases) {
+        ASSERT_EQ(identify(server->httpsPort()), DAPI_AUTH_RESULT_OK);
+        server->setReply("/dapi/v2/login",
+                         {200, R"({"authToken": "t", "servicePort": 8001})", c.answerAfterMs});
+        const size_t before = results.size();
+        const size_t requests = static_cast<size_t>(server->requestCount());
+        const aud_timeval start = runTime();
+        ASSERT_EQ(dapi_auth__login(auth, "admin", "secret"), AUD_SUCCESS);
+        ASSERT_TRUE(runUntil([&] {
+            return static_cast<size_t>(server->requestCount()) > requests ||
+                   results.size() > before;
+        }));
+        ASSERT_EQ(results.size(), before) << "ended before the request reached the server";
+        hold(2 * kTimeout);
+        ASSERT_TRUE(runUntil([&] { return results.size() > before; }));
+        EXPECT_EQ(results.back(), c.result) << c.answerAfterMs;
+        if (c.result != DAPI_AUTH_RESULT_OK) {
+            EXPECT_GE(ranSince(start), kTimeout);
+        }
+    }
 }
 
 TEST_F(DapiAuthTest, KeepsToItsStates) {

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "dante/runtime/aud_env.h"
+#include "dante/runtime/aud_event_loop.h"
 #include "dante/runtime/aud_log.h"
 #include "dante/runtime/aud_platform.h"
+#include "dante/runtime/aud_time.h"
 #include "peers/ddm/ddm_stand_in.h"
 #include "peers/tls/test_pki.h"
 #include "tests/dante/cmm/loop_driver.h"
@@ -54,6 +58,20 @@ protected:
 
     void step() { loop->step(); }
     bool runUntil(const std::function<bool()>& done) { return loop->stepUntil(done); }
+
+    // The loop's owner held (stopped, descheduled): it neither processes the loop nor waits for
+    // its sockets, so what comes meanwhile waits unread.
+    static void hold(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
+    // The loop's run time (holds not counted) and how far it has run since an earlier reading.
+    aud_timeval runTime() const {
+        aud_timeval now{};
+        aud_event_loop_run_time(aud_env_get_event_loop(env), &now);
+        return now;
+    }
+    std::chrono::milliseconds ranSince(const aud_timeval& start) const {
+        const aud_timeval ran = aud_timeval_sub(runTime(), start);
+        return std::chrono::milliseconds(int64_t{ran.tv_sec} * 1000 + ran.tv_usec / 1000);
+    }
 
     static std::string& logText() {
         static std::string text;

@@ -278,6 +278,36 @@ TEST_F(TlsTcpClientTest, AFrameLeftIncompleteClosesTheChannel) {
         << printed;
 }
 
+// The loop's owner held for twice the frame's time-out after a frame's first bytes reached the
+// loop: the hold is no silence of the manager's, so the channel is closed only once the loop has
+// run the time-out without the rest of the frame.
+TEST_F(TlsTcpClientTest, AHoldOfTheLoopIsNoTimeOfAnIncompleteFrame) {
+    using std::chrono::milliseconds;
+    constexpr milliseconds kTimeout{500};
+    auto server = serve(Server::kBuiltInOnly);
+    tls_tcp_client_set_frame_timeout(client, static_cast<uint32_t>(kTimeout.count()));
+    ASSERT_TRUE(connect(server->channelPort()));
+    ASSERT_TRUE(server->waitForConnection(1));
+    // A whole keep-alive ahead of the incomplete frame, in one write: once it is taken, the loop
+    // has learned of the frame that follows it.
+    std::vector<uint8_t> bytes;
+    ddm_frame_encode(DDM_SYNC_SERVER, DDM_FRAME_KEEPALIVE, nullptr, 0, &bytes);
+    std::vector<uint8_t> start;
+    ddm_frame_encode(DDM_SYNC_SERVER, DDM_FRAME_DDP, nullptr, 0, &start);
+    start[11] = 100;  // the length: 100 bytes, of which 10 come
+    bytes.insert(bytes.end(), start.begin(), start.end());
+    bytes.insert(bytes.end(), 10, 0x5A);
+    const aud_timeval sent = runTime();
+    server->sendRaw(bytes);
+    ASSERT_TRUE(runUntil([&] { return !messages.empty(); }));
+    loop->steps(5);
+    ASSERT_EQ(states.size(), 2u);
+    hold(2 * kTimeout);
+    ASSERT_TRUE(runUntil([&] { return states.size() == 3; }));
+    EXPECT_GE(ranSince(sent), kTimeout);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST_F(TlsTcpClientTest, ChecksEachCertificateVariantByTheChosenRule) {
     const VariantCase cases[] = {
         {Server::kBuiltInOnly, Check::kCaOnly, true},
