@@ -29,6 +29,12 @@
 // listed within 60 s), against the device alone; "peak_rss_mib" the process's peak resident
 // memory (run the benchmark alone for the figure of the flood).
 //
+// How soon a device announced once with its whole advert is listed in the middle of a one-off
+// burst of 100,000 made-up names nobody answers (50,000 before it, 50,000 after; more than the
+// querier's cache holds): "listed_ms" from the advert until it is listed (goal: at most 15 s;
+// its lookup is answered from the cache and goes before the names that wait for the network;
+// before, it waited for every name on one side of it, hours), against the device alone.
+//
 // How soon a device is listed reachable when the thread that steps the discovery (the worker)
 // was held 10 s or 30 s while the device's probe was under way, the device answering at once:
 // "listed_ms" from the end of the hold until the device is listed reachable (goal: at most
@@ -372,6 +378,36 @@ BENCHMARK(BM_DeviceListedThroughAFloodBeyondTheCache)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Seconds from the advert of a device announced once with its whole advert (PTR, SRV, TXT and
+// address records, not sent again in answer to queries) in the middle of a burst of `names`
+// made-up names nobody answers, sent once, half of them before it and half after; below 0 when
+// it was not listed within 60 s.
+double secondsUntilListedAmidABurst(std::size_t names) {
+    HttpApiStack stack(DanteDnssd::Settings{}, DnssdAPI::Settings{});
+    if (!stack.started() || !sendMadeUpNames(stack, names / 2)) return -1;
+    HttpApiDevice device;
+    device.setValue(kInterfacesKey, "[]");
+    MdnsResponder::Service advert = HttpApiStack::advert("HB 8613A Stage", "hb8613a-1");
+    advert.answersQueries = false;
+    device.advertise(*stack.responder, advert);
+    const auto advertised = std::chrono::steady_clock::now();
+    if (!sendMadeUpNames(stack, names - names / 2, kHttpServiceType, names / 2)) return -1;
+    const auto listed = [&] { return stack.discovery.findDevice(advert.host).has_value(); };
+    if (!waitFor(listed, std::chrono::seconds(60))) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - advertised).count();
+}
+
+void BM_DeviceListedAmidAOneOffBurst(benchmark::State& state) {
+    measureListingAgainstFloor(state, secondsUntilListedAmidABurst,
+                               static_cast<std::size_t>(state.range(0)));
+    reportPeakMemory(state);
+}
+BENCHMARK(BM_DeviceListedAmidAOneOffBurst)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Seconds from the end of a hold of `holdMs` of the stepping thread, taken while the device's
 // probe was under way and the device answering at once, until the device is listed reachable;
 // below 0 when it was not within 60 s. A quick run cuts the hold and the HTTP time-outs to a
@@ -424,6 +460,8 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API device announced once among 50,000 + 16,000 Dante repeated names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/50000/16000/1500/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device announced once among 150,000 names repeated every 3 s: listed <= 15,000 ms", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/150000/0/3000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device announced once among 150,000 names repeated every 3 s: peak memory", .benchmark = "BM_DeviceListedThroughAFloodBeyondTheCache/150000/0/3000/manual_time", .counter = "peak_rss_mib"},
+    {.goal = "HTTP-API device announced once amid a one-off burst of 100,000 names: listed <= 15,000 ms", .benchmark = "BM_DeviceListedAmidAOneOffBurst/100000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API device announced once amid a one-off burst of 100,000 names against the device alone", .benchmark = "BM_DeviceListedAmidAOneOffBurst/100000/manual_time"},
     {.goal = "HTTP-API device answering during a 10 s hold of the worker: reachable <= 15,000 ms after it", .benchmark = "BM_DeviceReachableAfterAHold/10000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device answering during a 10 s hold of the worker against no hold", .benchmark = "BM_DeviceReachableAfterAHold/10000/manual_time"},
     {.goal = "HTTP-API device answering during a 30 s hold of the worker: reachable <= 15,000 ms after it", .benchmark = "BM_DeviceReachableAfterAHold/30000/manual_time", .counter = "listed_ms", .atMost = 15000.0},

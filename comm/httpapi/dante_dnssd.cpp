@@ -153,11 +153,13 @@ void DanteDnssd::step() {
         if (lookup.unanswered) queueRetry(std::move(lookup.building.serviceName), lookup.tries);
         it = lookups_.erase(it);
     }
-    // Free lookups go in turn to the newest name never seen before, to the name announced
+    // Free lookups go first to the names whose records the querier's cache holds (answered
+    // at once), then in turn to the newest name never seen before, to the name announced
     // again that waited longest, to the name given up longest ago and to the name never seen
     // that waited longest: a device announced once is at most four lookups from its own, and
     // from its next try, however many names are announced again meanwhile or come back new
-    // after the querier's cache pushed them out.
+    // after the querier's cache pushed them out, and a device whose advert the cache holds is
+    // at most one lookup's end from its own, wherever it came among names older and newer.
     while (lookups_.size() < kConcurrentLookups) {
         const std::string* const name = nextTurn();
         if (name == nullptr) break;
@@ -239,6 +241,7 @@ void DanteDnssd::exit() {
     reprobes_.clear();
     reprobeSchedule_.clear();
     runClock_ = {};
+    cachedNames_.clear();
     newNames_.clear();
     namesAgain_.clear();
     retries_.clear();
@@ -265,22 +268,35 @@ void DanteDnssd::queueName(const char* name) {
         return lookup->building.serviceName == name;
     });
     if (underWay) return;
+    // A device's advert carries its SRV and TXT records: when the querier's cache holds them,
+    // the name's lookup is answered from the cache at once, so it goes before the names whose
+    // lookups wait for the network (a made-up name comes without them).
+    const auto cached = [name] {
+        return DNSServiceResolveIsCached(0, name, kHttpServiceType, "local") != 0;
+    };
+    bool answeredAtOnce = false;
     if (const auto waiting = waitingIndex_.find(name); waiting != waitingIndex_.end()) {
         // Announced again while it waits, it keeps its place: a device announces itself more
         // than once, a second or more apart, and moving would either lose it its place among
         // the new names or let a name repeated without end overtake them. Only a name waiting
         // for another try goes among the names announced again: its announcement gives it its
-        // turns there, and the names sent again and again must not fill the tries' list.
-        if (waiting->second.list != &retries_) return;
+        // turns there, and the names sent again and again must not fill the tries' list. A
+        // name whose records the cache holds by now goes among those the cache answers.
+        if (waiting->second.list == &cachedNames_) return;
+        answeredAtOnce = cached();
+        if (!answeredAtOnce && waiting->second.list != &retries_) return;
         unqueue(waiting);
-    } else if (waitingCount() == kMaxWaitingNames) {
-        ++droppedNames_;
-        // No name announced again pushes out one never seen before.
-        if (seenBefore) return;
-        makeRoom();
+    } else {
+        answeredAtOnce = cached();
+        if (waitingCount() == kMaxWaitingNames) {
+            ++droppedNames_;
+            // No name announced again pushes out one never seen before.
+            if (seenBefore && !answeredAtOnce) return;
+            makeRoom();
+        }
     }
-    NameList& list = seenBefore ? namesAgain_ : newNames_;
-    const auto at = list.emplace(seenBefore ? list.end() : list.begin(), name);
+    NameList& list = answeredAtOnce ? cachedNames_ : seenBefore ? namesAgain_ : newNames_;
+    const auto at = list.emplace(&list == &newNames_ ? list.begin() : list.end(), name);
     waitingIndex_.emplace(*at, WaitingPlace{&list, at});
 }
 
@@ -296,7 +312,8 @@ void DanteDnssd::queueRetry(std::string name, unsigned tries) {
 void DanteDnssd::makeRoom() {
     const std::string& dropped = !namesAgain_.empty() ? namesAgain_.back()
                                  : !newNames_.empty() ? newNames_.back()
-                                                      : retries_.back();
+                                 : !retries_.empty()  ? retries_.back()
+                                                      : cachedNames_.back();
     unqueue(waitingIndex_.find(dropped));
 }
 
@@ -308,6 +325,7 @@ void DanteDnssd::unqueue(WaitingIndex::iterator waiting) {
 }
 
 const std::string* DanteDnssd::nextTurn() {
+    if (!cachedNames_.empty()) return &cachedNames_.front();
     const auto first = [](const NameList& list) { return list.empty() ? nullptr : &list.front(); };
     const std::string* const turns[] = {first(newNames_), first(namesAgain_), first(retries_),
                                         newNames_.empty() ? nullptr : &newNames_.back()};

@@ -9,12 +9,15 @@
 // The pipeline runs on the worker, one step per turn (step()): each discovered name passes a
 // TXT query, a resolve and an address query, then the HTTP probes. Up to kConcurrentLookups
 // names are looked up at once, each with at most one open operation; the others wait, at most
-// kMaxWaitingNames of them (as many as the querier's cache holds): names never seen before
+// kMaxWaitingNames of them (as many as the querier's cache holds): names whose SRV and TXT
+// records the querier's cache holds (a device's advert carries them: their lookup is answered
+// at once), which take the free lookups first, in arrival order; then names never seen before
 // (taken newest and oldest first by turns), names announced again in arrival order, names whose
 // lookup got no answer in the order they were given up, the free lookups taken by each in turn,
 // so a flood of names announced again and again never keeps a device announced once from its
 // lookup, nor from another try of it, nor does a flood of more names than the cache holds, which
-// come back new each time the cache pushed them out; a withdrawn, expired or pushed-out name is
+// come back new each time the cache pushed them out, nor do names older and newer than a device
+// whose advert the cache holds; a withdrawn, expired or pushed-out name is
 // dropped wherever it is. Nothing in it waits: every DNS-SD
 // operation is closed after operationTimeout when no answer came, and the probes are polled on
 // the worker's turns (all of a name's end within the transport's failOverMs, as a read's do),
@@ -82,7 +85,8 @@ public:
     // and reports again make room for themselves and never push out a name that waits. Beyond
     // it the newest name announced again is dropped (the arriving one when it is one), or, when
     // none waits, the name never seen before that waited longest, then the newest name waiting
-    // for another try (a name dropped is looked up again when it is announced anew).
+    // for another try, last the newest name whose records the cache holds (a name dropped is
+    // looked up again when it is announced anew).
     static constexpr std::size_t kMaxWaitingNames = 65536;
     // Names remembered as seen, the one seen longest ago forgotten first: a name seen again
     // waits among the names announced again, not among the new ones. As many as the querier's
@@ -205,18 +209,19 @@ private:
     void queueName(const char* name);
     void queueRetry(std::string name, unsigned tries);
     // Makes room for one more waiting name when kMaxWaitingNames wait: drops the newest name
-    // announced again, else the oldest new name, else the newest name waiting for another try.
+    // announced again, else the oldest new name, else the newest name waiting for another try,
+    // else the newest name whose records the cache holds.
     void makeRoom();
     void dropName(const char* name);
     void unqueue(WaitingIndex::iterator waiting);
-    // The name the next free lookup takes, by turns: the newest new one, the first announced
-    // again, the first to be tried again, the oldest new one (the next turn that has one
-    // waiting); none when no name waits.
+    // The name the next free lookup takes: the first whose records the cache holds, else by
+    // turns the newest new one, the first announced again, the first to be tried again, the
+    // oldest new one (the next turn that has one waiting); none when no name waits.
     const std::string* nextTurn();
     // Takes a waiting name out of its list: the name, and the lookups it had.
     std::pair<std::string, unsigned> takeWaiting(const std::string& name);
     std::size_t waitingCount() const {
-        return newNames_.size() + namesAgain_.size() + retries_.size();
+        return cachedNames_.size() + newNames_.size() + namesAgain_.size() + retries_.size();
     }
     // Remembers the name as seen latest; whether it was seen before.
     bool rememberName(std::string_view name);
@@ -248,10 +253,11 @@ private:
     // The pipeline, on the worker only.
     DNSServiceRef browse_ = nullptr;
     std::list<std::unique_ptr<Lookup>> lookups_;  // at most kConcurrentLookups
+    NameList cachedNames_;                        // answered by the cache: the oldest first
     NameList newNames_;                           // never seen before: the newest first
     NameList namesAgain_;                         // announced again: the oldest first
     NameList retries_;                            // another try: the oldest given up first
-    WaitingIndex waitingIndex_;                   // the three lists
+    WaitingIndex waitingIndex_;                   // the four lists
     std::size_t turn_ = 0;                        // of the next free lookup (nextTurn)
     // The names seen, the one seen longest ago first; the index's keys are views of its texts.
     NameList seenOrder_;

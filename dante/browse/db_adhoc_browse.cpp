@@ -93,10 +93,11 @@ struct db_adhoc_browse {
     DNSServiceRef type_refs[DB_BROWSE_DNSSD_TYPE_COUNT];
     db_adhoc_socket type_sockets[DB_BROWSE_DNSSD_TYPE_COUNT];
     // The instances waiting: listed_first: listed before the browse last started, in the order
-    // they came (they resolve before all others); again: announced again while they waited, in
-    // that order; pending: never started, in arrival order; retry: gave their place up, oldest
-    // first.
-    db_adhoc_resolve_list active, listed_first, again, pending, retry, free_list;
+    // they came (they resolve before all others); cached: whose SRV and TXT records the
+    // querier's cache holds (their resolve is answered at once), in arrival order, next; again:
+    // announced again while they waited, in that order; pending: never started, in arrival
+    // order; retry: gave their place up, oldest first.
+    db_adhoc_resolve_list active, listed_first, cached, again, pending, retry, free_list;
     db_adhoc_resolve_index by_name;
     // The instances resolved since the browse started and not withdrawn (network, name, type),
     // and those it had listed before it last started and has not listed again since (however
@@ -168,8 +169,8 @@ std::string listed_key(unsigned network, const char* name, unsigned type) {
 }
 
 size_t waiting_count(const db_adhoc_browse* browse) {
-    return browse->listed_first.size() + browse->again.size() + browse->pending.size() +
-           browse->retry.size();
+    return browse->listed_first.size() + browse->cached.size() + browse->again.size() +
+           browse->pending.size() + browse->retry.size();
 }
 
 // Moves a resolve to the end of a list (constant time; its place stays valid).
@@ -614,13 +615,15 @@ aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
 
 // Keeps the instances that wait within their bound: drops the oldest never tried (the one
 // just announced stays, for a device announced after a flood), else the one that has waited
-// longest for another turn, else the oldest announced again, else the oldest listed before.
+// longest for another turn, else the oldest announced again, else the oldest the cache
+// answers, else the oldest listed before.
 void bound_waiting(db_adhoc_browse* browse) {
     const size_t most = kWaitingPerPlace * browse->max_resolves;
     while (waiting_count(browse) > most) {
         db_adhoc_resolve* oldest = browse->pending.size() > 1 ? browse->pending.front()
                                    : !browse->retry.empty()   ? browse->retry.front()
                                    : !browse->again.empty()   ? browse->again.front()
+                                   : !browse->cached.empty()  ? browse->cached.front()
                                                               : browse->listed_first.front();
         release_resolve(browse, oldest);
         ++browse->dropped;
@@ -650,7 +653,10 @@ db_adhoc_resolve* waiting_for(db_adhoc_browse* browse, unsigned turn) {
 }
 
 // The instance whose resolve starts next: one the browse listed before it last started first
-// (a device: only an instance that answered was listed). Then the free places go in turn to the
+// (a device: only an instance that answered was listed), then one whose SRV and TXT records the
+// querier's cache holds (a device's advert carries them; its resolve is answered at once, so it
+// waits behind no instance whose resolve must wait for the network, wherever it came among
+// them; made-up names come without them). Then the free places go in turn to the
 // instance announced again longest ago, to the newest instance not tried yet (a device
 // announced after a flood of made-up instances gets a place at once) and to the one, tried or
 // not, that has waited longest (so that no instance waits for ever). Announced again is no
@@ -658,6 +664,7 @@ db_adhoc_resolve* waiting_for(db_adhoc_browse* browse, unsigned turn) {
 // otherwise keep a device announced once from its turn for as long as the repeats go on.
 db_adhoc_resolve* next_waiting(db_adhoc_browse* browse) {
     if (!browse->listed_first.empty()) return browse->listed_first.front();
+    if (!browse->cached.empty()) return browse->cached.front();
     for (unsigned skipped = 0; skipped < kTurns; ++skipped) {
         const unsigned turn = browse->next_turn;
         browse->next_turn = (turn + 1) % kTurns;
@@ -743,21 +750,36 @@ void dnssd_browse(DNSServiceRef, DNSServiceFlags flags, uint32_t interface_index
     }
     if (flags & kDNSServiceFlagsAdd) {
         // A device listed before the browse last started resolves first, until it is listed
-        // again (a second restart before that does not forget it).
+        // again (a second restart before that does not forget it); one whose resolve the
+        // querier's cache answers comes next.
         const bool listed_before = browse->listed_before.count(listed_key(network, name, row)) != 0;
+        const uint32_t index = network < browse->num_networks ? browse->interface_indexes[network]
+                                                              : browse->localhost_index;
+        const auto cached = [&] {
+            return DNSServiceResolveIsCached(index, name, db_browse_type_table[row].full_type,
+                                             "local") != 0;
+        };
         // Announced again: an instance waiting for its turn takes the turns of those announced
-        // again (or resolves first, listed before); one resolving goes on.
+        // again (or resolves first, listed before, or next, answered by the cache); one
+        // resolving goes on.
         const auto [same, end] = browse->by_name.equal_range(index_key(network, name));
         for (auto it = same; it != end; ++it) {
             db_adhoc_resolve* waiting = it->second;
             if (waiting->type != row) continue;
-            if (waiting->list == &browse->pending || waiting->list == &browse->retry) {
+            const bool waits = waiting->list == &browse->pending ||
+                               waiting->list == &browse->retry || waiting->list == &browse->again;
+            if (waits && !listed_before && cached()) {
+                waiting->queued = browse->pass_time;
+                move_to(browse->cached, waiting);
+            } else if (waiting->list == &browse->pending || waiting->list == &browse->retry) {
                 waiting->queued = browse->pass_time;
                 move_to(listed_before ? browse->listed_first : browse->again, waiting);
             }
             return;
         }
-        db_adhoc_resolve_list& queue = listed_before ? browse->listed_first : browse->pending;
+        db_adhoc_resolve_list& queue = listed_before ? browse->listed_first
+                                       : cached()    ? browse->cached
+                                                     : browse->pending;
         db_adhoc_resolve* resolve = nullptr;
         if (!browse->free_list.empty()) {
             resolve = browse->free_list.front();
@@ -1064,6 +1086,8 @@ void db_adhoc_browse_stop(db_adhoc_browse* browse, bool notify) {
         release_resolve(browse, browse->active.front());
     while (!browse->listed_first.empty())
         release_resolve(browse, browse->listed_first.front());
+    while (!browse->cached.empty())
+        release_resolve(browse, browse->cached.front());
     while (!browse->again.empty())
         release_resolve(browse, browse->again.front());
     while (!browse->pending.empty())

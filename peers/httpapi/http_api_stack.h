@@ -173,15 +173,15 @@ inline bool waitFor(const std::function<bool()>& done,
     return true;
 }
 
-// Sends the PTR records of the made-up names "flood-0" to "flood-<count - 1>" of a service type
-// (TTL 75 min) in pieces the querier takes before the next goes, so that none is lost to its
-// full socket, nor a device's advert sent after them; false when the querier did not take a
-// piece in time.
+// Sends the PTR records of the made-up names "flood-<first>" to "flood-<first + count - 1>" of a
+// service type (TTL 75 min) in pieces the querier takes before the next goes, so that none is
+// lost to its full socket, nor a device's advert sent after them; false when the querier did
+// not take a piece in time.
 inline bool sendMadeUpNames(HttpApiStack& stack, std::size_t count,
-                            const std::string& type = kHttpServiceType) {
+                            const std::string& type = kHttpServiceType, std::size_t first = 0) {
     constexpr std::size_t kPiece = 2048;  // about 40 datagrams
-    for (std::size_t first = 0; first < count; first += kPiece) {
-        stack.responder->flood(type, first, std::min(kPiece, count - first), 4500);
+    for (std::size_t sent = 0; sent < count; sent += kPiece) {
+        stack.responder->flood(type, first + sent, std::min(kPiece, count - sent), 4500);
         const auto taken = [&] {
             return mdnsQuerierStats().packetsReceived >= stack.responder->packetsSent();
         };

@@ -176,6 +176,13 @@ DNSServiceErrorType DNSServiceReconfirmRecord(DNSServiceFlags /*flags*/, uint32_
     return kDNSServiceErr_NoError;
 }
 
+int DNSServiceResolveIsCached(uint32_t interfaceIndex, const char* name, const char* regtype,
+                              const char* domain) {
+    std::string wire;
+    if (name == nullptr || !serviceName(name, regtype, domain, wire)) return 0;
+    return mdnsQuerierResolvesFromCache(interfaceIndex, wire) ? 1 : 0;
+}
+
 DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef) {
     if (sdRef == nullptr) return kDNSServiceErr_BadReference;
     if (sdRef->delivering) return kDNSServiceErr_BadState;

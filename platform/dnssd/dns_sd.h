@@ -114,6 +114,13 @@ DNSServiceErrorType DNSServiceReconfirmRecord(DNSServiceFlags flags, uint32_t in
                                               const char* fullname, uint16_t rrtype,
                                               uint16_t rrclass, uint16_t rdlen, const void* rdata);
 
+// Beyond the standard interface: 1 when the querier's cache holds what a resolve of the
+// instance reports on the interface (any for 0), its SRV and TXT records, so that
+// DNSServiceResolve is answered at once without asking the network; else 0 (also when no
+// reference runs the querier). It asks nothing of the network and makes no reference.
+int DNSServiceResolveIsCached(uint32_t interfaceIndex, const char* name, const char* regtype,
+                              const char* domain);
+
 DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef);
 dnssd_sock_t DNSServiceRefSockFD(DNSServiceRef sdRef);
 void DNSServiceRefDeallocate(DNSServiceRef sdRef);

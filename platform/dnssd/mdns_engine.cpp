@@ -257,6 +257,23 @@ void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex
                         interfaceIndex, operation->name, ++marks_);
 }
 
+bool MdnsEngine::resolvesFromCache(const std::string& instance, uint32_t interfaceIndex) const {
+    const auto* srvs = cache_.find(MdnsCache::keyOf(instance, kDnsTypeSrv));
+    const auto* txts = cache_.find(MdnsCache::keyOf(instance, kDnsTypeTxt));
+    if (srvs == nullptr || txts == nullptr) return false;
+    const auto heldOn = [&](uint64_t id, uint32_t index) {
+        const MdnsCachedRecord& cached = cache_.at(id);
+        return cached.record.ttl != 0 && (index == 0 || cached.interfaceIndex == index);
+    };
+    for (const uint64_t srv : *srvs) {
+        if (!heldOn(srv, interfaceIndex) || cache_.at(srv).record.rdata.size() < 7) continue;
+        const uint32_t on = cache_.at(srv).interfaceIndex;
+        if (std::any_of(txts->begin(), txts->end(), [&](uint64_t txt) { return heldOn(txt, on); }))
+            return true;
+    }
+    return false;
+}
+
 bool MdnsEngine::reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,
                            uint16_t klass, const std::string* rdata, int64_t now) {
     const std::size_t marked = cache_.reconfirm(MdnsCache::keyOf(name, type), interfaceIndex, klass,

@@ -91,6 +91,11 @@ public:
     bool reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type, uint16_t klass,
                    const std::string* rdata, int64_t now);
 
+    // Whether the cache holds what a resolve of the instance (wire name) reports on the
+    // interface (any for 0): its SRV and TXT records, on one interface. A resolve started then
+    // is answered at once, without waiting for the network.
+    bool resolvesFromCache(const std::string& instance, uint32_t interfaceIndex) const;
+
     // A message received on an interface (already checked to be a response from port 5353).
     void receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now);
 

@@ -361,6 +361,11 @@ bool mdnsQuerierReconfirm(uint32_t interfaceIndex, const std::string& name, uint
     return marked;
 }
 
+bool mdnsQuerierResolvesFromCache(uint32_t interfaceIndex, const std::string& instance) {
+    std::lock_guard lock(g_mutex);
+    return g_querier && g_querier->engine.resolvesFromCache(instance, interfaceIndex);
+}
+
 void mdnsQuerierTakeResults(MdnsOperation* operation, std::list<MdnsResult>& out) {
     std::lock_guard lock(g_mutex);
     operation->takeResults(out);

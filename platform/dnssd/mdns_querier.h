@@ -69,5 +69,7 @@ void mdnsQuerierStart(MdnsOperation* operation);
 void mdnsQuerierStop(MdnsOperation* operation);
 bool mdnsQuerierReconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,
                           uint16_t klass, const std::string* rdata);
+// MdnsEngine::resolvesFromCache under the querier's lock; false when it does not run.
+bool mdnsQuerierResolvesFromCache(uint32_t interfaceIndex, const std::string& instance);
 // Moves the results owed to an operation into out (under the querier's lock).
 void mdnsQuerierTakeResults(MdnsOperation* operation, std::list<MdnsResult>& out);

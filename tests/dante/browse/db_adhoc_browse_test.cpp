@@ -291,10 +291,10 @@ protected:
     }
     // Sends the next `count` made-up names and waits until the querier has taken them in,
     // without running the browse.
-    void flood(std::size_t count) {
+    void flood(std::size_t count, const char* type = "_netaudio-arc._udp") {
         g_now += 1000;  // the cache never makes room with records received at the same time
         const std::size_t received = mdnsQuerierStats().packetsReceived;
-        responder->flood("_netaudio-arc._udp", sent, count, 4500);
+        responder->flood(type, sent, count, 4500);
         sent += count;
         settle(received);
     }
@@ -455,6 +455,70 @@ TEST_F(FloodOfNames, NamesAnnouncedAgainDoNotKeepANewDeviceFromItsTurn) {
     }
     EXPECT_TRUE(listed("After-Flood"));
 }
+
+// A ConMon device announced once with its whole advert (PTR, SRV, TXT and address records) in
+// the middle of made-up ConMon names nobody answers, more than the cache holds, while the one
+// place for a resolve is taken: sent once in one burst, names older and newer than it; or a
+// stream of names each sent again every 2.5 minutes, the device announced at the end of the
+// first round, sent at once. Its records are in the cache, so its resolve is answered at once and
+// waits behind none of the names, whose resolves each wait for the network's answer for a
+// turn. Before, it waited for all the names of one side: after the burst for minutes, in the
+// stream until the cache had pushed out the names older than it.
+struct AmidNames {
+    const char* flood;
+    std::size_t before;     // names sent before the advert
+    std::size_t after;      // names sent at once after it
+    std::size_t perSecond;  // then names sent a second, over all the names in turn
+};
+
+constexpr std::size_t kAmidCache = 200;
+constexpr std::size_t kStreamNames = kAmidCache * 3 / 2;
+
+class ADeviceAnnouncedOnce : public FloodOfNames, public testing::WithParamInterface<AmidNames> {};
+
+TEST_P(ADeviceAnnouncedOnce, AmidNamesNotRepeatedFastIsListedSoon) {
+    constexpr char kType[] = "_netaudio-cmc._udp";
+    const AmidNames& c = GetParam();
+    startSmall(kAmidCache);
+    // In pieces received one after the other, so that the cache makes room with the oldest.
+    const auto floodInPieces = [&](std::size_t count) {
+        for (std::size_t piece = 0; piece < count; piece += 5)
+            flood(std::min<std::size_t>(5, count - piece), kType);
+    };
+    floodInPieces(c.before);
+    // The place for a resolve is taken by a made-up name.
+    ASSERT_TRUE(runUntil([&] { return db_adhoc_browse_get_waiting(browse) != 0; }));
+    MdnsResponder::Service device =
+        service("Cmc-Box", kType, {"id=0011223344556677", "process=3", "mf=harbrook"});
+    device.ttl = 4500;
+    device.answersQueries = false;
+    g_now += 1000;
+    responder->add(device);
+    const auto advertised = std::chrono::steady_clock::now();
+    floodInPieces(c.after);
+    const auto listed = [&] {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - advertised);
+        const std::size_t due =
+            c.before + c.after + c.perSecond * static_cast<std::size_t>(elapsed.count()) / 1000;
+        for (; sent < due; ++sent) {
+            g_now += 1000;
+            responder->flood(kType, sent % kStreamNames, 1, 4500);
+        }
+        const db_browse_device* found = db_browse_tree_find_device(tree, "Cmc-Box");
+        return found != nullptr && found->conmon.process_id == 3;
+    };
+    // Within a few turns of the place, on a loaded machine too.
+    EXPECT_TRUE(runUntil(listed, 25000));
+    EXPECT_GT(mdnsQuerierStats().evictedRecords, 0u);  // the names went beyond the cache
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FloodOfNames, ADeviceAnnouncedOnce,
+    testing::Values(AmidNames{"OneOffBurst", kAmidCache * 3 / 4, kAmidCache * 3 / 4, 0},
+                    AmidNames{"StreamRepeatedEveryTwoAndAHalfMinutes", kStreamNames - 5, 5,
+                              kStreamNames / 150}),
+    [](const testing::TestParamInfo<AmidNames>& info) { return std::string(info.param.flood); });
 
 // A device listed before, behind made-up names older and newer than it, whose link is lost
 // twice while the worker is starved: the second loss comes after its advert was taken again

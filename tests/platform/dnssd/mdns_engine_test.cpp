@@ -397,4 +397,30 @@ TEST_F(MdnsEngineClock, APtrRecordAnnouncedAgainIsReportedToTheBrowsesThatDoNotL
     engine.stop(&browse);
 }
 
+// A resolve is answered from the cache only with both of the instance's SRV and TXT records on
+// one interface (the interface asked for, or any): a name with its PTR record alone, a record
+// of one kind, records on another interface or a goodbye are not.
+TEST_F(MdnsEngineClock, AResolveIsAnsweredFromTheCacheWithTheSrvAndTxtRecordsOfOneInterface) {
+    const std::string instance = wire("dev._netaudio-arc._udp.local");
+    engine.receive(answer(4500), 4, 0);  // the PTR record alone
+    EXPECT_FALSE(engine.resolvesFromCache(instance, 0));
+    DnsMessage advertised = advert("dev", 120);
+    DnsMessage txt;
+    txt.answers = {advertised.answers[2]};
+    engine.receive(txt, 4, 0);
+    EXPECT_FALSE(engine.resolvesFromCache(instance, 0));
+    DnsMessage srv;
+    srv.answers = {advertised.answers[1]};
+    engine.receive(srv, 5, 0);  // on another interface
+    EXPECT_FALSE(engine.resolvesFromCache(instance, 0));
+    engine.receive(srv, 4, 0);
+    EXPECT_TRUE(engine.resolvesFromCache(instance, 0));
+    EXPECT_TRUE(engine.resolvesFromCache(instance, 4));
+    EXPECT_FALSE(engine.resolvesFromCache(instance, 5));
+    EXPECT_FALSE(engine.resolvesFromCache(wire("other._netaudio-arc._udp.local"), 0));
+    srv.answers[0].ttl = 0;  // a goodbye
+    engine.receive(srv, 4, kSecond / 2);
+    EXPECT_FALSE(engine.resolvesFromCache(instance, 4));
+}
+
 }  // namespace
