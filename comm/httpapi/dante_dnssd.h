@@ -102,10 +102,14 @@ public:
     // told beyond it by a count a second. A device added to the list or gone offline is always
     // traced.
     static constexpr std::uint32_t kNameTraceLinesPerSecond = 20;
-    // Re-probes of devices listed unreachable under way at once, apart from the lookups: made-up
-    // adverts of hosts that never answer cost at most this many probes at a time, and neither
-    // the lookups nor the re-probes wait for the other.
-    static constexpr std::size_t kConcurrentReprobes = 2;
+    // Re-probes of devices listed unreachable under way at most at once, apart from the lookups:
+    // every due re-probe starts while fewer run, and neither the lookups nor the re-probes wait
+    // for the other. A host that takes the connection and never replies holds its re-probe for
+    // the probes' bound (Timeouts::failOverMs, 8 s) once a minute (Settings::longestReprobe), so
+    // 32 keep the schedule of 32 x 60 / 8 = 240 such hosts; beyond them the most overdue go
+    // first, each host in turn. Made-up adverts of hosts that never answer cost at most this many
+    // connections at a time.
+    static constexpr std::size_t kConcurrentReprobes = 32;
 
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation

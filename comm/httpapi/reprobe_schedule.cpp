@@ -10,7 +10,7 @@ void ReprobeSchedule::listedUnreachable(std::string name, std::vector<std::strin
 
 void ReprobeSchedule::stillUnreachable(Target target, TimePoint now) {
     target.interval = std::min(longest_, target.interval * 2);
-    const TimePoint due = now + target.interval;
+    const TimePoint due = std::max(now, target.taken + target.interval);
     schedule(std::move(target), due);
 }
 
@@ -32,6 +32,7 @@ std::optional<ReprobeSchedule::Target> ReprobeSchedule::takeDue(TimePoint now) {
     if (byDue_.empty() || byDue_.begin()->first > now) return std::nullopt;
     const auto found = byName_.find(byDue_.begin()->second);
     Target target = std::move(found->second.target);
+    target.taken = now;
     byName_.erase(found);
     byDue_.erase(byDue_.begin());
     return target;

@@ -2,11 +2,12 @@
 
 // ReprobeSchedule: when each device listed unreachable is probed again. Its first re-probe
 // comes `first` after it was listed, and each re-probe that finds it still unreachable sets the
-// next twice as far off as the last, at most `longest`: a device that starts answering becomes
-// reachable without advertising again, and one that never answers costs one probe per
-// `longest` once backed off. The schedule holds what a re-probe needs (the addresses and the
-// advertised port the lookup found), one entry per name; the due re-probe taken first is the
-// one due longest.
+// next twice as far off as the last, at most `longest`, counted from the re-probe's start: a
+// device that starts answering becomes reachable without advertising again, within `longest`
+// of a re-probe it did not answer, however long that re-probe waited for its answer; and one
+// that never answers costs one probe per `longest` once backed off. The schedule holds what a
+// re-probe needs (the addresses and the advertised port the lookup found), one entry per name;
+// the due re-probe taken first is the one due longest.
 
 #include <chrono>
 #include <cstddef>
@@ -28,7 +29,8 @@ public:
         std::string name;  // the DNS-SD instance name
         std::vector<std::string> addresses;
         std::uint16_t port = 0;
-        Interval interval{0};  // from the last probe to this one
+        Interval interval{0};  // from the last probe's start to this one
+        TimePoint taken{};     // when it was taken off the schedule to be probed
     };
 
     ReprobeSchedule(Interval first, Interval longest) : first_(first), longest_(longest) {}
@@ -38,10 +40,10 @@ public:
     void listedUnreachable(std::string name, std::vector<std::string> addresses, std::uint16_t port,
                            TimePoint now);
     // A re-probe taken from the schedule found it still unreachable: the next comes twice the
-    // target's interval from now, at most `longest`.
+    // target's interval, at most `longest`, after the re-probe was taken; now when that passed.
     void stillUnreachable(Target target, TimePoint now);
     void forget(std::string_view name);
-    // The re-probe due longest, taken off the schedule; none when none is due.
+    // The re-probe due longest, taken off the schedule at `now`; none when none is due.
     std::optional<Target> takeDue(TimePoint now);
     std::size_t size() const { return byName_.size(); }
     void clear();

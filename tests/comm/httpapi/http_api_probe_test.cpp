@@ -114,28 +114,73 @@ TEST(HttpApiReprobe, AWithdrawnDeviceIsNotProbedAgain) {
         << trace.text();
 }
 
-// The schedule's back-off, from the first interval doubling to the longest, and the order in
-// which due re-probes are taken.
+// Many listed devices whose hosts take the connection and never reply, and one device that
+// starts answering right after one of its re-probes reached it unanswered: its next re-probe
+// comes when it is due, however many silent ones are probed meanwhile, and the silent ones cost
+// at most one probe each per longest interval. Before, 2 re-probes at a time, each held for the
+// probes' whole bound, took the names in turn: about 40 x 1 s / 2 between two re-probes of the
+// device.
+TEST(HttpApiReprobe, ADeviceAmongManySilentOnesIsProbedAgainWhenDue) {
+    DanteDnssd::Settings settings = scaledSettings();  // a name's probes end within 1 s
+    // Each name's probes start at least 2 s apart, its lookup's included (1 s of bound, then the
+    // first re-probe 1 s after the listing), whatever the phase of its back-off.
+    settings.firstReprobe = 1s;
+    settings.longestReprobe = 2s;
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    const SilentHttpHosts silent;
+    ASSERT_TRUE(silent.ok());
+    constexpr std::size_t kSilentNames = 40;
+    silent.advertise(*stack.responder, kSilentNames);
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    serveInterfaces(device);
+    device.setFault(HttpApiDevice::Fault::Silent);
+    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.devices().size() == kSilentNames + 1; }, 60s));
+
+    // Its lookup's probe and a re-probe went unanswered; the next re-probe has just reached it.
+    ASSERT_TRUE(waitFor([&] { return device.requestCount() >= 2; }, 120s));
+    const std::size_t probes = device.requestCount();
+    ASSERT_TRUE(waitFor([&] { return device.requestCount() > probes; }, 120s));
+    device.setFault(HttpApiDevice::Fault::None);
+    const auto answering = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost)->reachable; }, 120s));
+    EXPECT_LT(std::chrono::steady_clock::now() - answering, 4 * settings.longestReprobe);
+
+    const std::size_t silentProbes = silent.requestCount();
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(4s);  // two longest intervals
+    const auto window = std::chrono::steady_clock::now() - from;
+    EXPECT_LE(silent.requestCount() - silentProbes,
+              kSilentNames * (window / settings.longestReprobe + 1));
+}
+
+// The schedule's back-off, from the first interval doubling to the longest, each counted from
+// the start of the re-probe before (the time a re-probe waits for its answer adds nothing), and
+// the order in which due re-probes are taken.
 TEST(ReprobeScheduleTest, ReprobesBackOffToTheLongestIntervalAndComeDueInOrder) {
     using TimePoint = ReprobeSchedule::TimePoint;
     ReprobeSchedule schedule(4s, 60s);
-    TimePoint now{};
-    schedule.listedUnreachable("a", {"10.0.0.1"}, 8080, now);
+    TimePoint started{};
+    schedule.listedUnreachable("a", {"10.0.0.1"}, 8080, started);
     const std::chrono::seconds expected[] = {4s, 8s, 16s, 32s, 60s, 60s};
     for (const auto interval : expected) {
         SCOPED_TRACE(interval.count());
-        EXPECT_FALSE(schedule.takeDue(now + interval - 1ms));
-        now += interval;
-        std::optional<ReprobeSchedule::Target> due = schedule.takeDue(now);
+        EXPECT_FALSE(schedule.takeDue(started + interval - 1ms));
+        started += interval;
+        std::optional<ReprobeSchedule::Target> due = schedule.takeDue(started);
         ASSERT_TRUE(due);
         EXPECT_EQ(due->name, "a");
         EXPECT_EQ(due->addresses, std::vector<std::string>{"10.0.0.1"});
         EXPECT_EQ(due->port, 8080);
         EXPECT_EQ(schedule.size(), 0u);  // taken off while it is probed
-        schedule.stillUnreachable(std::move(*due), now);
+        // Unanswered for 3 s: the next counts from the start.
+        schedule.stillUnreachable(std::move(*due), started + 3s);
     }
 
     // Listed unreachable again (announced anew): from the first interval; due longest first.
+    const TimePoint now = started + 3s;
     schedule.listedUnreachable("b", {}, 80, now);
     schedule.listedUnreachable("a", {}, 80, now + 1s);
     EXPECT_EQ(schedule.size(), 2u);
@@ -144,6 +189,16 @@ TEST(ReprobeScheduleTest, ReprobesBackOffToTheLongestIntervalAndComeDueInOrder) 
     schedule.listedUnreachable("c", {}, 80, now);
     schedule.forget("c");
     EXPECT_FALSE(schedule.takeDue(now + 10s));
+
+    // A re-probe that outlasted its interval sets the next at its end, after one that was due
+    // meanwhile: taken 4 s after the listing, interval 8 s, unanswered for 10 s.
+    schedule.listedUnreachable("d", {}, 80, now);
+    std::optional<ReprobeSchedule::Target> d = schedule.takeDue(now + 4s);
+    ASSERT_TRUE(d);
+    schedule.listedUnreachable("e", {}, 80, now + 9s);  // due 13 s after the listing of "d"
+    schedule.stillUnreachable(std::move(*d), now + 14s);
+    EXPECT_EQ(schedule.takeDue(now + 14s)->name, "e");
+    EXPECT_EQ(schedule.takeDue(now + 14s)->name, "d");
 }
 
 }  // namespace
