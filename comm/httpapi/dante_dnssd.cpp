@@ -153,13 +153,14 @@ void DanteDnssd::step() {
         if (lookup.unanswered) queueRetry(std::move(lookup.building.serviceName), lookup.tries);
         it = lookups_.erase(it);
     }
-    // Free lookups go first to the names whose records the querier's cache holds (answered
-    // at once), then in turn to the newest name never seen before, to the name announced
-    // again that waited longest, to the name given up longest ago and to the name never seen
-    // that waited longest: a device announced once is at most four lookups from its own, and
-    // from its next try, however many names are announced again meanwhile or come back new
-    // after the querier's cache pushed them out, and a device whose advert the cache holds is
-    // at most one lookup's end from its own, wherever it came among names older and newer.
+    // Every other free lookup goes to a name whose records the querier's cache holds (answered
+    // at once), its newest and its oldest in turn; the others go in turn to the newest name
+    // never seen before, to the name announced again that waited longest, to the name given up
+    // longest ago and to the name never seen that waited longest: a device announced once is at
+    // most four lookups from its own, and from its next try, however many names are announced
+    // again meanwhile or come back new after the querier's cache pushed them out, and a device
+    // whose advert the cache holds is at most two lookups' ends from its own among names that
+    // wait for the network, wherever it came among names older and newer.
     while (lookups_.size() < kConcurrentLookups) {
         const std::string* const name = nextTurn();
         if (name == nullptr) break;
@@ -269,8 +270,10 @@ void DanteDnssd::queueName(const char* name) {
     });
     if (underWay) return;
     // A device's advert carries its SRV and TXT records: when the querier's cache holds them,
-    // the name's lookup is answered from the cache at once, so it goes before the names whose
-    // lookups wait for the network (a made-up name comes without them).
+    // the name's lookup is answered from the cache at once, so it waits apart from the names
+    // whose lookups wait for the network (a made-up name comes without them). Only a name not
+    // yet looked up: one whose lookup ended is announced again among the others, so names
+    // sent again and again with records of their own do not take those turns over.
     const auto cached = [name] {
         return DNSServiceResolveIsCached(0, name, kHttpServiceType, "local") != 0;
     };
@@ -283,11 +286,11 @@ void DanteDnssd::queueName(const char* name) {
         // turns there, and the names sent again and again must not fill the tries' list. A
         // name whose records the cache holds by now goes among those the cache answers.
         if (waiting->second.list == &cachedNames_) return;
-        answeredAtOnce = cached();
+        answeredAtOnce = waiting->second.list != &namesAgain_ && cached();
         if (!answeredAtOnce && waiting->second.list != &retries_) return;
         unqueue(waiting);
     } else {
-        answeredAtOnce = cached();
+        answeredAtOnce = !seenBefore && cached();
         if (waitingCount() == kMaxWaitingNames) {
             ++droppedNames_;
             // No name announced again pushes out one never seen before.
@@ -325,10 +328,15 @@ void DanteDnssd::unqueue(WaitingIndex::iterator waiting) {
 }
 
 const std::string* DanteDnssd::nextTurn() {
-    if (!cachedNames_.empty()) return &cachedNames_.front();
     const auto first = [](const NameList& list) { return list.empty() ? nullptr : &list.front(); };
-    const std::string* const turns[] = {first(newNames_), first(namesAgain_), first(retries_),
-                                        newNames_.empty() ? nullptr : &newNames_.back()};
+    const auto last = [](const NameList& list) { return list.empty() ? nullptr : &list.back(); };
+    // Every other turn is the cache's, its newest and its oldest name in turn: made-up adverts
+    // that carry records of their own still hold their lookups for a probe of a host that may
+    // never answer, and must neither keep a device's advert waiting behind them all nor the
+    // names that wait for the network from their turns.
+    const std::string* const turns[] = {
+        last(cachedNames_), first(newNames_), first(cachedNames_), first(namesAgain_),
+        last(cachedNames_), first(retries_),  first(cachedNames_), last(newNames_)};
     for (std::size_t looked = 0; looked < std::size(turns); ++looked) {
         const std::string* const name = turns[turn_];
         turn_ = (turn_ + 1) % std::size(turns);

@@ -706,6 +706,30 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
         EXPECT_EQ(record.reachable, record.hostName == kDeviceHost) << record.hostName;
 }
 
+// Full adverts (records of their own, as a device's) of hosts that never reply, six times what
+// fills the lookups, then a device: its advert is in the cache as theirs are, and it is looked up
+// among the first, not behind all of them (one probe bound each, by sixteen).
+TEST(HttpApiProbeBound, ADeviceAnnouncedAfterManyFullAdvertsOfSilentHostsIsListedSoon) {
+    DanteDnssd::Settings settings;
+    settings.http = {500, 3000, 2000};
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    const SilentHttpHosts silent;
+    ASSERT_TRUE(silent.ok());
+    silent.advertise(*stack.responder, 6 * DanteDnssd::kConcurrentLookups);
+    ASSERT_TRUE(waitFor([&] { return silent.requestCount() >= DanteDnssd::kConcurrentLookups; }));
+
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
+    const auto advertised = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }, 30s));
+    // Two probe bounds and their latency; behind all of them it would take ten.
+    EXPECT_LT(std::chrono::steady_clock::now() - advertised, 6s);
+    EXPECT_TRUE(stack.discovery.findDevice(kDeviceHost)->reachable);
+}
+
 // Made-up names nobody answers, many times more than fill the lookups, sent again every 1.5 s
 // (the querier reports each repeat, as none ever resolves), and a device announced once among
 // them while every lookup is held: it is looked up when the first of them ends, while the
