@@ -238,6 +238,7 @@ fi
 # second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at once; a
 # hang-up never counts as a second one (it comes from the terminal and again from sudo). One that
 # is still there 10 s after the request is killed.
+echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
 ip netns exec "$app" setsid "${user_command[@]}" build/release/app/velmora "$@" &
 program=$!
 signal_status=""
