@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     }
     hosts.close();
     service.start();
-    std::printf("stand-in ConMon service on 127.0.0.1:%u; stop with Ctrl-C\n", port);
+    std::printf("stand-in ConMon service on 127.0.0.1:%u\n", port);
     std::fflush(stdout);
     const timespec meterStep{0, SimulatedDevice::kMeterStepMs * 1'000'000L};
     for (int step = 0; sigtimedwait(&signals, nullptr, &meterStep) < 0; ++step) {

@@ -157,12 +157,18 @@ remove_network() {
     rm -f "$lock"
 }
 made=()   # the namespaces this run made: the clean-up never touches another run's
+# Asks processes to end (SIGTERM) and continues them (SIGCONT): one that is stopped would
+# otherwise end only when it is killed, once the bound its end is waited for has passed.
+ask_to_end() {
+    kill -TERM "$@" 2>/dev/null || true
+    kill -CONT "$@" 2>/dev/null || true
+}
 # Stops the processes that the run started (its background jobs), giving them 10 s to end.
 stop_jobs() {
     local running
     mapfile -t running < <(jobs -rp)
     [ ${#running[@]} -gt 0 ] || return 0
-    kill "${running[@]}" 2>/dev/null || true
+    ask_to_end "${running[@]}"
     for _ in $(seq 100); do
         mapfile -t running < <(jobs -rp)
         [ ${#running[@]} -gt 0 ] || break
@@ -228,10 +234,11 @@ fi
 
 # The program in its namespace, as the user who called sudo, on the same display, in a session of
 # its own: the terminal's Ctrl-C and hang-up reach only the script, which asks the program to
-# close with one SIGTERM (its close as Exit's) and waits for it. A second Ctrl-C or SIGTERM is
-# passed on as a second SIGTERM, which ends the program at once; a hang-up never counts as a
-# second one (it comes from the terminal and again from sudo). One that is still there 10 s
-# after the request is killed.
+# close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits for it. A
+# second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at once; a
+# hang-up never counts as a second one (it comes from the terminal and again from sudo). One that
+# is still there 10 s after the request is killed.
+echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
 ip netns exec "$app" setsid "${user_command[@]}" build/release/app/velmora "$@" &
 program=$!
 signal_status=""
@@ -241,7 +248,7 @@ ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when anothe
         signal_status=$1
         close_deadline=$((SECONDS + 10))
     fi
-    kill -TERM "$program" 2>/dev/null || true
+    ask_to_end "$program"
 }
 trap 'ask_to_close 129 0' HUP
 trap 'ask_to_close 130 1' INT

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -340,18 +341,20 @@ void writeScript(const QString& path, const QByteArray& text) {
 
 constexpr char kDaemonLogLine[] = "stand-in avahi-daemon: Server startup complete.";
 
-// What the stand-in program does first: it writes its parent's (the script's) process id, waits
-// for avahi-daemon's start, and writes the network namespace it runs in.
+// What the stand-in program does first: it writes its parent's (the script's) process id and its
+// own, waits for avahi-daemon's start, and writes the network namespace it runs in.
 constexpr char kStandInProgramStart[] =
     "echo $PPID > \"$PWD/$DISPLAY.script\"\n"
+    "echo $$ > \"$PWD/$DISPLAY.program\"\n"
     "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.avahi\" ] && break; sleep 0.1; done\n"
     "ip netns identify $$ > \"$PWD/$DISPLAY.ns\"\n";
 
 // A run of the script whose build, devices, avahi-daemon and program are stand-ins: the
-// program writes its parent's (the script's) process id to `<root>/<display>.script`, waits
-// until avahi-daemon has logged its start, writes the network namespace it runs in to
-// `<root>/<display>.ns` and ends once `<root>/<display>.stop` is there. Each stand-in's command
-// line names `root`.
+// devices' stand-in writes its process id to `<root>/<display>.devices`; the program writes its
+// own to `<root>/<display>.program` and its parent's (the script's) to `<root>/<display>.script`,
+// waits until avahi-daemon has logged its start, writes the network namespace it runs in to
+// `<root>/<display>.ns` and ends once `<root>/<display>.stop` is there or when it is asked to close
+// (SIGTERM), as the program closes then. Each stand-in's command line names `root`.
 void prepareStandIns(const QString& root) {
     copyScripts(root);
     writeScript(root + QStringLiteral("/scripts/install-deps.sh"), "exit 0\n");
@@ -366,9 +369,11 @@ void prepareStandIns(const QString& root) {
                     "touch \"$PWD/$DISPLAY.avahi\"\n"
                     "exec -a \"$PWD/avahi-daemon\" sleep 600\n");
     writeScript(root + QStringLiteral("/build/release/peers/velmora_demo_network"),
-                "touch \"$2/hosts\"\nexec -a \"$PWD/velmora_demo_network\" sleep 600\n");
+                "echo $$ > \"$PWD/$DISPLAY.devices\"\ntouch \"$2/hosts\"\n"
+                "exec -a \"$PWD/velmora_demo_network\" sleep 600\n");
     writeScript(root + QStringLiteral("/build/release/app/velmora"),
                 QByteArray(kStandInProgramStart) +
+                    "trap 'exit 0' TERM\n"
                     "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; "
                     "done\n");
 }
@@ -420,6 +425,9 @@ public:
     QString netns() const { return read(QStringLiteral(".ns")); }
     // The script's process id; 0 until its program runs.
     qint64 scriptPid() const { return read(QStringLiteral(".script")).toLongLong(); }
+    // The process ids of its program and of its devices' stand-in; 0 until its program runs.
+    qint64 programPid() const { return read(QStringLiteral(".program")).toLongLong(); }
+    qint64 devicesPid() const { return read(QStringLiteral(".devices")).toLongLong(); }
     // Ends its program; the script's exit status.
     int stop() {
         QFile(root_ + QLatin1Char('/') + display_ + QStringLiteral(".stop"))
@@ -610,6 +618,44 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
         StandInRun run(host, root.path(), display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
+        EXPECT_EQ(host.contents(), "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
+            << processesNaming(root.path()).size() << " processes of the run still run";
+    }
+}
+
+// A process of the run that is stopped (SIGSTOP) when the run ends, the devices' stand-in (their
+// ConMon service) or the program, is continued when it is asked to end: the run ends within
+// moments, not once the 10 s that the script gives a process to end have passed and it is killed.
+TEST(RunScript, AStoppedProcessOfTheRunDoesNotHoldItsEndUp) {
+    const QString display = testDisplay(85);
+    struct Case {
+        const char* stopped;
+        qint64 (StandInRun::*pid)() const;
+        RunEndCase end;
+    };
+    const Case cases[] = {
+        {"the devices' stand-in",
+         &StandInRun::devicesPid,
+         {"the program ends", RunEnd::ProgramEnds, 0}},
+        {"the program", &StandInRun::programPid, kSignalEnds[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stopped) + ", " + c.end.name);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        StandInRun run(host, root.path(), display);
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        const auto stopped = static_cast<pid_t>((run.*c.pid)());
+        ASSERT_GT(stopped, 0);
+        ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+        QElapsedTimer ending;
+        ending.start();
+        EXPECT_EQ(endRun(run, c.end.end), c.end.status) << run.output();
+        // Well under the 10 s; the end takes under a second.
+        EXPECT_LT(ending.elapsed(), 5000) << run.output();
         EXPECT_EQ(host.contents(), "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
             << processesNaming(root.path()).size() << " processes of the run still run";
