@@ -674,29 +674,48 @@ TEST(HttpApiWithdrawal, AnAdvertWithdrawnBeforeItsLookupEndsIsNotListed) {
     EXPECT_TRUE(waitFor([&] { return stack.discovery.listedDevices().size() == 1; }));
 }
 
-// Makers' adverts whose hosts each have 8 addresses that take a connection and never reply,
-// then a device: the probes of each name end together within their bound, as a read does, so
-// the device waits for one such bound, not for one exchange time-out per address.
-TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
-    DanteDnssd::Settings settings;
-    settings.http = {500, 3000, 2000};  // without the bound a name costs 8 x 3 s
-    HttpApiStack stack(settings, DnssdAPI::Settings{});
-    ASSERT_TRUE(stack.started());
+// Makers' adverts of hosts that never reply (each of 8 addresses takes a connection), then a
+// device, with a probe bound of 2 s (without the bound a name costs 8 x 3 s).
+class HttpApiProbeBound : public ::testing::Test {
+protected:
+    static DanteDnssd::Settings settings() {
+        DanteDnssd::Settings made;
+        made.http = {500, 3000, 2000};
+        return made;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(stack.started());
+        ASSERT_TRUE(silent.ok());
+        ASSERT_TRUE(device.ok());
+    }
+
+    // Advertises `names` silent names, waits until they hold every lookup, then advertises the
+    // device: how long it took to be listed (more than 30 s: not listed).
+    std::chrono::steady_clock::duration listedAfterSilentAdverts(std::size_t names) {
+        silent.advertise(*stack.responder, names);
+        if (!waitFor([&] { return silent.requestCount() >= DanteDnssd::kConcurrentLookups; }))
+            return std::chrono::hours(1);
+        device.setValue(kInterfacesKey, "[]");
+        device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
+        const auto advertised = std::chrono::steady_clock::now();
+        if (!waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }, 30s))
+            return std::chrono::hours(1);
+        return std::chrono::steady_clock::now() - advertised;
+    }
+
+    HttpApiStack stack{settings(), DnssdAPI::Settings{}};
     const SilentHttpHosts silent;
-    ASSERT_TRUE(silent.ok());
+    HttpApiDevice device;
+};
+
+// The probes of each name end together within their bound, as a read does, so the device waits
+// for one such bound, not for one exchange time-out per address.
+TEST_F(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
     const auto start = std::chrono::steady_clock::now();
     constexpr std::size_t kSilentNames = DanteDnssd::kConcurrentLookups;
-    silent.advertise(*stack.responder, kSilentNames);
-    // Every name is being probed, each of the 16 lookups held.
-    ASSERT_TRUE(waitFor([&] { return silent.requestCount() >= kSilentNames; }));
-
-    HttpApiDevice device;
-    ASSERT_TRUE(device.ok());
-    device.setValue(kInterfacesKey, "[]");
-    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
-    const auto advertised = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }, 30s));
-    EXPECT_LT(std::chrono::steady_clock::now() - advertised, 12s);
+    // Every name is being probed, each of the 16 lookups held, when the device is advertised.
+    EXPECT_LT(listedAfterSilentAdverts(kSilentNames), 12s);
+    ASSERT_TRUE(stack.discovery.findDevice(kDeviceHost).has_value());
     EXPECT_TRUE(stack.discovery.findDevice(kDeviceHost)->reachable);
 
     // Each silent name ended its probes and is listed unreachable.
@@ -706,27 +725,13 @@ TEST(HttpApiProbeBound, ADeviceAnnouncedAfterHostsThatNeverReplyIsListedSoon) {
         EXPECT_EQ(record.reachable, record.hostName == kDeviceHost) << record.hostName;
 }
 
-// Full adverts (records of their own, as a device's) of hosts that never reply, six times what
-// fills the lookups, then a device: its advert is in the cache as theirs are, and it is looked up
-// among the first, not behind all of them (one probe bound each, by sixteen).
-TEST(HttpApiProbeBound, ADeviceAnnouncedAfterManyFullAdvertsOfSilentHostsIsListedSoon) {
-    DanteDnssd::Settings settings;
-    settings.http = {500, 3000, 2000};
-    HttpApiStack stack(settings, DnssdAPI::Settings{});
-    ASSERT_TRUE(stack.started());
-    const SilentHttpHosts silent;
-    ASSERT_TRUE(silent.ok());
-    silent.advertise(*stack.responder, 6 * DanteDnssd::kConcurrentLookups);
-    ASSERT_TRUE(waitFor([&] { return silent.requestCount() >= DanteDnssd::kConcurrentLookups; }));
-
-    HttpApiDevice device;
-    ASSERT_TRUE(device.ok());
-    device.setValue(kInterfacesKey, "[]");
-    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
-    const auto advertised = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }, 30s));
+// Full adverts (records of their own, as a device's) six times what fills the lookups: the
+// device's advert is in the cache as theirs are, and it is looked up among the first, not behind
+// all of them (one probe bound each, by sixteen).
+TEST_F(HttpApiProbeBound, ADeviceAnnouncedAfterManyFullAdvertsOfSilentHostsIsListedSoon) {
     // Two probe bounds and their latency; behind all of them it would take ten.
-    EXPECT_LT(std::chrono::steady_clock::now() - advertised, 6s);
+    EXPECT_LT(listedAfterSilentAdverts(6 * DanteDnssd::kConcurrentLookups), 6s);
+    ASSERT_TRUE(stack.discovery.findDevice(kDeviceHost).has_value());
     EXPECT_TRUE(stack.discovery.findDevice(kDeviceHost)->reachable);
 }
 
