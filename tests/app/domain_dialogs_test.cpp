@@ -158,6 +158,9 @@ protected:
         setMessageBoxHook(previousHook);
         hold = false;
         services.reset();
+        // A test that ran a tick itself, outside the event loop, leaves the window thread's turn
+        // open, with its pauses' time spent: the next test's pauses would be refused.
+        QApplication::processEvents();
     }
 
     // Waits without running the event loop, bounded, until the condition holds.
