@@ -11,9 +11,22 @@ HttpApiTransport::HttpApiTransport() : HttpApiTransport(Timeouts{}) {}
 HttpApiTransport::HttpApiTransport(Timeouts timeouts, Clock clock)
     : timeouts_(timeouts), clock_(std::move(clock)) {}
 
+namespace {
+
+// A gap shorter than this is the latency of the thread's loop, not a hold.
+constexpr std::chrono::milliseconds kShortestHold{100};
+
+}  // namespace
+
+void HttpApiTransport::noteHold(std::chrono::steady_clock::duration outside) {
+    if (!clock_ && outside >= kShortestHold) held_ += outside;
+}
+
 HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16_t port,
                                               const char* path, std::string body,
                                               const char* method, Done done, Deadline deadline) {
+    // Time before a request is under way is nobody's: the thread was busy elsewhere, or idle.
+    if (pending_.empty()) attended_ = std::chrono::steady_clock::now();
     const Deadline started = now();
     if (deadline <= started) return 0;
     // Cut to what is left: min() before the sum would overflow the deadline's maximum.
@@ -63,10 +76,14 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
 }
 
 void HttpApiTransport::poll(int milliseconds) {
+    const auto entered = std::chrono::steady_clock::now();
+    noteHold(entered - attended_);
     // What came is read first: only a request still unanswered after it is judged, and judged at
     // the time the read began, so that a stall of this thread after the read is no time of it.
     const Deadline readFrom = now();
     client_->poll(milliseconds);
+    attended_ = std::chrono::steady_clock::now();
+    noteHold(attended_ - entered - std::chrono::milliseconds(milliseconds));
     endTimedOut(readFrom);
 }
 

@@ -16,7 +16,10 @@
 // The time-outs are the transport's own, judged on its clock after each poll has read what
 // came, never libcurl's: the discovery's clock is the worker's run time, in which a hold of the
 // worker counts as no time, so a reply that came while the worker was held is read and taken
-// (libcurl judges its time-outs on the monotonic clock before it reads).
+// (libcurl judges its time-outs on the monotonic clock before it reads). Without a clock given
+// (the service thread) the transport keeps a run time of its own: the steady clock less the
+// holds of the thread that uses it, the time outside its polls' waits once a request is under
+// way (100 ms or more at a time: a stopped or starved thread, not the latency of its loop).
 
 #include <chrono>
 #include <cstdint>
@@ -42,7 +45,7 @@ public:
         long failOverMs = 8000;
     };
     using Deadline = std::chrono::steady_clock::time_point;
-    // The clock the time-outs and deadlines are on; none: the steady clock.
+    // The clock the time-outs and deadlines are on; none: the transport's own run time (below).
     using Clock = std::function<Deadline()>;
     // The reply text; empty when the request failed (logged).
     using Done = std::function<void(const std::string& reply)>;
@@ -59,7 +62,7 @@ public:
     // unanswered) each request whose connection or exchange time-out has passed.
     void poll(int milliseconds);
     bool busy() const { return client_->busy(); }
-    Deadline now() const { return clock_ ? clock_() : std::chrono::steady_clock::now(); }
+    Deadline now() const { return clock_ ? clock_() : std::chrono::steady_clock::now() - held_; }
     // Ends every transfer without its completion.
     void cancelAll();
 
@@ -98,6 +101,10 @@ private:
 
     void endTimedOut(Deadline current);
     void cancel(Key key);
+    // Without a clock given: the time since the transport last had its thread's attention
+    // (`from`, a start or the end of a poll) that was no wait of a poll, 100 ms or more, is a
+    // hold of that thread, noted so that it counts as no time (`now`).
+    void noteHold(std::chrono::steady_clock::duration outside);
 
     const Timeouts timeouts_;
     const Clock clock_;
@@ -105,4 +112,7 @@ private:
     std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
     std::map<Key, Pending> pending_;
     Key nextKey_ = 1;
+    // The holds noted (no clock given), and when the transport last had its thread's attention.
+    std::chrono::steady_clock::duration held_{};
+    std::chrono::steady_clock::time_point attended_ = std::chrono::steady_clock::now();
 };

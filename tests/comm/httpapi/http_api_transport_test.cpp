@@ -1,6 +1,6 @@
-// The HTTP-API transport's time-outs against a stall of the polling thread between the poll's
-// read and its judgement: the stall is no silence of the device's, on the clock of the worker's
-// loop as on the steady clock of the service thread.
+// The HTTP-API transport's time-outs against holds of the polling thread, between a poll's read
+// and its judgement or between two polls: a hold is no silence of the device's, on the clock of
+// the worker's loop as on the transport's own (the service thread's).
 
 #include "comm/httpapi/http_api_transport.h"
 
@@ -94,6 +94,39 @@ TEST(HttpApiTransportStall, AReplyThatCameDuringAStallOfThePollingThreadIsTaken)
         EXPECT_FALSE(stallArmed);
         EXPECT_EQ(httpApiReplyValue(reply), "[]");
     }
+}
+
+// The service thread's transport (no clock given) keeps its own run time: its thread held
+// between two polls for three exchange time-outs, and the device replying only once the hold is
+// over, well within its own time, the reply is taken. Before, the hold counted as the device's
+// silence and the request ended unanswered at the first poll after it.
+TEST(HttpApiTransportStall, AHoldOfTheThreadBetweenPollsIsNoTimeOfTheDevice) {
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    device.holdReplies();
+    HttpApiTransport transport({250, 1000, 1000});
+    bool done = false;
+    std::string reply;
+    ASSERT_TRUE(transport.startRead(
+        device.address(), device.port(), kInterfacesKey,
+        [&](const std::string& text) {
+            reply = text;
+            done = true;
+        },
+        transport.now() + 1s));
+    ASSERT_TRUE(waitFor([&] {
+        transport.poll(0);
+        return device.requestCount() > 0;
+    }));
+    std::this_thread::sleep_for(3s);  // the thread held
+    transport.poll(0);                // its first turn after the hold, before the reply came
+    device.letGo();
+    ASSERT_TRUE(waitFor([&] {
+        transport.poll(10);
+        return done;
+    }));
+    EXPECT_EQ(httpApiReplyValue(reply), "[]");
 }
 
 }  // namespace
