@@ -9,23 +9,23 @@
 // The pipeline runs on the worker, one step per turn (step()): each discovered name passes a
 // TXT query, a resolve and an address query, then the HTTP probes. Up to kConcurrentLookups
 // names are looked up at once, each with at most one open operation; the others wait, at most
-// kMaxWaitingNames of them (as many as the querier's cache holds): names whose SRV and TXT
-// records the querier's cache holds (a device's advert carries them: their lookup is answered
-// at once), which take the free lookups first, in arrival order; then names never seen before
-// (taken newest and oldest first by turns), names announced again in arrival order, names whose
-// lookup got no answer in the order they were given up, the free lookups taken by each in turn,
-// so a flood of names announced again and again never keeps a device announced once from its
-// lookup, nor from another try of it, nor does a flood of more names than the cache holds, which
-// come back new each time the cache pushed them out, nor do names older and newer than a device
-// whose advert the cache holds; a withdrawn, expired or pushed-out name is
-// dropped wherever it is. Nothing in it waits: every DNS-SD
-// operation is closed after operationTimeout when no answer came, and the probes are polled on
-// the worker's turns (all of a name's end within the transport's failOverMs, as a read's do),
-// so names that never answer hold neither the device announced after them for longer than one
-// time-out, nor the worker. Every time-out is judged on the clock startBrowse was given (the
-// worker loop's run time), after what came for the operation or probe was read: a hold of the
-// worker is no device's silence. A device listed unreachable is probed again, on a schedule that
-// backs off (ReprobeSchedule), at most kConcurrentReprobes at a time beside the lookups.
+// kMaxWaitingNames of them (as many as the querier's cache holds): names not yet looked up whose
+// SRV and TXT records the querier's cache holds (a device's advert carries them: their lookup is
+// answered at once), which take every other free lookup, their newest and oldest in turn; names
+// never seen before (taken newest and oldest first by turns), names announced again in arrival
+// order, names whose lookup got no answer in the order they were given up, the free lookups taken
+// by each in turn, so a flood of names announced again and again never keeps a device announced
+// once from its lookup, nor from another try of it, nor does a flood of more names than the cache
+// holds, which come back new each time the cache pushed them out, nor do names older and newer than
+// a device whose advert the cache holds; a withdrawn, expired or pushed-out name is dropped
+// wherever it is. Nothing in it waits: every DNS-SD operation is closed after operationTimeout when
+// no answer came, and the probes are polled on the worker's turns (all of a name's end within the
+// transport's failOverMs, as a read's do), so names that never answer hold neither the device
+// announced after them for longer than one time-out, nor the worker. Every time-out is judged on
+// the clock startBrowse was given (the worker loop's run time), after what came for the operation
+// or probe was read: a hold of the worker is no device's silence. A device listed unreachable is
+// probed again, on a schedule that backs off (ReprobeSchedule), at most kConcurrentReprobes at a
+// time beside the lookups.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
@@ -218,9 +218,9 @@ private:
     void makeRoom();
     void dropName(const char* name);
     void unqueue(WaitingIndex::iterator waiting);
-    // The name the next free lookup takes: the first whose records the cache holds, else by
-    // turns the newest new one, the first announced again, the first to be tried again, the
-    // oldest new one (the next turn that has one waiting); none when no name waits.
+    // The name the next free lookup takes, by turns, every other one the cache's (its newest,
+    // then its oldest): the newest new one, the first announced again, the first to be tried
+    // again, the oldest new one (the next turn that has one waiting); none when no name waits.
     const std::string* nextTurn();
     // Takes a waiting name out of its list: the name, and the lookups it had.
     std::pair<std::string, unsigned> takeWaiting(const std::string& name);

@@ -223,19 +223,24 @@ void MdnsEngine::reportTo(MdnsOperation* operation, const MdnsCachedRecord& cach
     owe(operation, std::move(result), std::move(key));
 }
 
-void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex) {
-    const MdnsCachedRecord* latest[2] = {nullptr, nullptr};
-    const uint16_t types[2] = {kDnsTypeSrv, kDnsTypeTxt};
-    for (int i = 0; i < 2; ++i) {
-        const auto* ids = cache_.find(MdnsCache::keyOf(operation->name, types[i]));
-        if (ids == nullptr) continue;
-        for (const uint64_t id : *ids) {
-            const MdnsCachedRecord& cached = cache_.at(id);
-            if (cached.interfaceIndex != interfaceIndex || cached.record.ttl == 0) continue;
-            if (types[i] == kDnsTypeSrv && cached.record.rdata.size() < 7) continue;
-            if (latest[i] == nullptr || cached.received >= latest[i]->received) latest[i] = &cached;
-        }
+const MdnsCachedRecord* MdnsEngine::resolvable(const std::string& instance, uint16_t type,
+                                               uint32_t interfaceIndex) const {
+    const auto* ids = cache_.find(MdnsCache::keyOf(instance, type));
+    if (ids == nullptr) return nullptr;
+    const MdnsCachedRecord* latest = nullptr;
+    for (const uint64_t id : *ids) {
+        const MdnsCachedRecord& cached = cache_.at(id);
+        if (cached.interfaceIndex != interfaceIndex || cached.record.ttl == 0) continue;
+        if (type == kDnsTypeSrv && cached.record.rdata.size() < 7) continue;
+        if (latest == nullptr || cached.received >= latest->received) latest = &cached;
     }
+    return latest;
+}
+
+void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex) {
+    const MdnsCachedRecord* const latest[2] = {
+        resolvable(operation->name, kDnsTypeSrv, interfaceIndex),
+        resolvable(operation->name, kDnsTypeTxt, interfaceIndex)};
     if (latest[0] == nullptr || latest[1] == nullptr) return;
     const std::string& srv = latest[0]->record.rdata;
     const std::string& txt = latest[1]->record.rdata;
@@ -258,20 +263,16 @@ void MdnsEngine::reportResolve(MdnsOperation* operation, uint32_t interfaceIndex
 }
 
 bool MdnsEngine::resolvesFromCache(const std::string& instance, uint32_t interfaceIndex) const {
-    const auto* srvs = cache_.find(MdnsCache::keyOf(instance, kDnsTypeSrv));
-    const auto* txts = cache_.find(MdnsCache::keyOf(instance, kDnsTypeTxt));
-    if (srvs == nullptr || txts == nullptr) return false;
-    const auto heldOn = [&](uint64_t id, uint32_t index) {
-        const MdnsCachedRecord& cached = cache_.at(id);
-        return cached.record.ttl != 0 && (index == 0 || cached.interfaceIndex == index);
+    const auto reportsOn = [&](uint32_t index) {
+        return resolvable(instance, kDnsTypeSrv, index) != nullptr &&
+               resolvable(instance, kDnsTypeTxt, index) != nullptr;
     };
-    for (const uint64_t srv : *srvs) {
-        if (!heldOn(srv, interfaceIndex) || cache_.at(srv).record.rdata.size() < 7) continue;
-        const uint32_t on = cache_.at(srv).interfaceIndex;
-        if (std::any_of(txts->begin(), txts->end(), [&](uint64_t txt) { return heldOn(txt, on); }))
-            return true;
-    }
-    return false;
+    if (interfaceIndex != 0) return reportsOn(interfaceIndex);
+    // Any interface: those on which the cache holds an SRV record of the instance.
+    const auto* srvs = cache_.find(MdnsCache::keyOf(instance, kDnsTypeSrv));
+    return srvs != nullptr && std::any_of(srvs->begin(), srvs->end(), [&](uint64_t id) {
+               return reportsOn(cache_.at(id).interfaceIndex);
+           });
 }
 
 bool MdnsEngine::reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,

@@ -127,6 +127,10 @@ private:
     void reportAgain(const MdnsCachedRecord& record);
     void reportTo(MdnsOperation* operation, const MdnsCachedRecord& record, bool add);
     void reportResolve(MdnsOperation* operation, uint32_t interfaceIndex);
+    // The latest record of the type (SRV or TXT) of the instance on the interface that a resolve
+    // reports (an SRV record with its port and target); none when the cache holds none.
+    const MdnsCachedRecord* resolvable(const std::string& instance, uint16_t type,
+                                       uint32_t interfaceIndex) const;
     void owe(MdnsOperation* operation, MdnsResult result, std::string key = {});
     bool wanted(const MdnsCachedRecord& record) const;
     void buildQueries(uint32_t interfaceIndex,
