@@ -7,9 +7,7 @@
 #include "settings/trace.h"
 
 aud_timeval toTimeval(std::chrono::milliseconds duration) {
-    const auto count = duration.count();
-    return {static_cast<std::int32_t>(count / 1000),
-            static_cast<std::int32_t>(count % 1000 * 1000)};
+    return aud_timeval_from_ms(duration.count());
 }
 
 std::chrono::steady_clock::time_point loopRunTime(const aud_event_loop* loop) {

@@ -203,8 +203,7 @@ void lookup_done(db_domain_browse* browse, uint32_t reason) {
     remove_entries(browse, true);
     if (reason != DB_DOMAIN_LOOKUP_DONE_CANCELLED && browse->state == DB_DOMAIN_BROWSE_RUNNING &&
         browse->restart != nullptr) {
-        const aud_timeval delay{DB_DOMAIN_BROWSE_RESTART_MS / 1000,
-                                DB_DOMAIN_BROWSE_RESTART_MS % 1000 * 1000};
+        const aud_timeval delay = aud_timeval_from_ms(DB_DOMAIN_BROWSE_RESTART_MS);
         aud_timer_start(browse->restart, nullptr, &delay);
     }
 }

@@ -77,8 +77,7 @@ aud_log* log_of(const ddm_discovery* discovery) {
 }
 
 void start_timer(ddm_discovery* discovery, uint32_t milliseconds, const char* failure) {
-    const aud_timeval delay{static_cast<int32_t>(milliseconds / 1000),
-                            static_cast<int32_t>(milliseconds % 1000 * 1000)};
+    const aud_timeval delay = aud_timeval_from_ms(milliseconds);
     aud_timeval now{};
     if (discovery->settings.clock != nullptr) now = discovery->settings.clock();
     const aud_error result = aud_timer_start(

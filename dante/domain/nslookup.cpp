@@ -66,8 +66,7 @@ struct nslookup {
 namespace {
 
 void start_resend(nslookup* lookup) {
-    const aud_timeval delay{static_cast<int32_t>(lookup->resend_ms / 1000),
-                            static_cast<int32_t>(lookup->resend_ms % 1000 * 1000)};
+    const aud_timeval delay = aud_timeval_from_ms(lookup->resend_ms);
     if (lookup->clock == nullptr) {
         aud_timer_start(lookup->resend, nullptr, &delay);
         return;

@@ -16,9 +16,7 @@ RunTimeDeadline::~RunTimeDeadline() {
 void RunTimeDeadline::start(std::chrono::milliseconds length) {
     if (timer_ == nullptr) return;
     cancel();
-    const auto count = length.count();
-    length_ =
-        aud_timeval{static_cast<int32_t>(count / 1000), static_cast<int32_t>(count % 1000 * 1000)};
+    length_ = aud_timeval_from_ms(length.count());
     if (aud_event_loop_defer(loop_, &beginning_, onBegin, this) != AUD_SUCCESS) begin();
 }
 

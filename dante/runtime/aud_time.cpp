@@ -55,6 +55,10 @@ aud_timeval aud_timeval_sub(aud_timeval a, aud_timeval b) {
     return from_micros(to_micros(a) - to_micros(b));
 }
 
+aud_timeval aud_timeval_from_ms(int64_t milliseconds) {
+    return from_micros(milliseconds * 1000);
+}
+
 int aud_timeval_compare(aud_timeval a, aud_timeval b) {
     if (a.tv_sec != b.tv_sec) return a.tv_sec < b.tv_sec ? -1 : 1;
     if (a.tv_usec != b.tv_usec) return a.tv_usec < b.tv_usec ? -1 : 1;

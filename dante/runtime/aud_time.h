@@ -48,3 +48,5 @@ aud_timeval aud_timeval_add(aud_timeval a, aud_timeval b);
 aud_timeval aud_timeval_sub(aud_timeval a, aud_timeval b);
 // Negative, zero or positive as a is earlier than, equal to or later than b.
 int aud_timeval_compare(aud_timeval a, aud_timeval b);
+// A length in milliseconds as a time (saturating as above).
+aud_timeval aud_timeval_from_ms(int64_t milliseconds);

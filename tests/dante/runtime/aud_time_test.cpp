@@ -56,6 +56,9 @@ TEST(AudTimeTest, Arithmetic) {
     EXPECT_EQ(saturated.tv_sec, INT32_MAX);
     EXPECT_LT(aud_timeval_compare({1, 5}, {1, 6}), 0);
     EXPECT_EQ(aud_timeval_compare({1, 5}, {1, 5}), 0);
+    const aud_timeval fromMs = aud_timeval_from_ms(2345);
+    EXPECT_EQ(fromMs.tv_sec, 2);
+    EXPECT_EQ(fromMs.tv_usec, 345000);
 }
 
 TEST(AudTimeTest, ProcessId) {
