@@ -46,6 +46,28 @@ private:
     dapi_runtime* runtime_ = nullptr;
 };
 
+// A device that takes requests and holds its replies until let go, and a read of it within the
+// exchange time-out, whose reply is kept.
+struct HeldRead {
+    HeldRead() {
+        device.setValue(kInterfacesKey, "[]");
+        device.holdReplies();
+    }
+    bool start(HttpApiTransport& transport) {
+        return device.ok() && transport.startRead(
+                                  device.address(), device.port(), kInterfacesKey,
+                                  [this](const std::string& text) {
+                                      reply = text;
+                                      done = true;
+                                  },
+                                  transport.now() + 1s);
+    }
+
+    HttpApiDevice device;
+    bool done = false;
+    std::string reply;
+};
+
 // The device takes the request and replies only during the stall, which lasts three exchange
 // time-outs (the program stopped 30 s against the 8-s bound, scaled). Before, the poll read
 // first and then took the time for its judgement, stall included: the request ended unanswered
@@ -55,44 +77,32 @@ TEST(HttpApiTransportStall, AReplyThatCameDuringAStallOfThePollingThreadIsTaken)
         SCOPED_TRACE(onLoopRunTime ? "the worker loop's run time" : "the steady clock");
         SteppedLoop loop;
         ASSERT_TRUE(loop.ok());
-        HttpApiDevice device;
-        ASSERT_TRUE(device.ok());
-        device.setValue(kInterfacesKey, "[]");
-        device.holdReplies();
-
+        HeldRead read;
         std::atomic<bool> stallArmed{false};
         const HttpApiTransport::Clock clock = [&] {
             if (stallArmed.exchange(false)) {
-                device.letGo();
+                read.device.letGo();
                 std::this_thread::sleep_for(3s);
             }
             return onLoopRunTime ? loop.runTime() : std::chrono::steady_clock::now();
         };
         HttpApiTransport transport({250, 1000, 1000}, clock);
-        bool done = false;
-        std::string reply;
-        ASSERT_TRUE(transport.startRead(
-            device.address(), device.port(), kInterfacesKey,
-            [&](const std::string& text) {
-                reply = text;
-                done = true;
-            },
-            clock() + 1s));
+        ASSERT_TRUE(read.start(transport));
         const auto turn = [&] {
             loop.step();
             transport.poll(0);
         };
         ASSERT_TRUE(waitFor([&] {
             turn();
-            return device.requestCount() > 0;
+            return read.device.requestCount() > 0;
         }));
         stallArmed = true;
         ASSERT_TRUE(waitFor([&] {
             turn();
-            return done;
+            return read.done;
         }));
         EXPECT_FALSE(stallArmed);
-        EXPECT_EQ(httpApiReplyValue(reply), "[]");
+        EXPECT_EQ(httpApiReplyValue(read.reply), "[]");
     }
 }
 
@@ -101,32 +111,21 @@ TEST(HttpApiTransportStall, AReplyThatCameDuringAStallOfThePollingThreadIsTaken)
 // over, well within its own time, the reply is taken. Before, the hold counted as the device's
 // silence and the request ended unanswered at the first poll after it.
 TEST(HttpApiTransportStall, AHoldOfTheThreadBetweenPollsIsNoTimeOfTheDevice) {
-    HttpApiDevice device;
-    ASSERT_TRUE(device.ok());
-    device.setValue(kInterfacesKey, "[]");
-    device.holdReplies();
+    HeldRead read;
     HttpApiTransport transport({250, 1000, 1000});
-    bool done = false;
-    std::string reply;
-    ASSERT_TRUE(transport.startRead(
-        device.address(), device.port(), kInterfacesKey,
-        [&](const std::string& text) {
-            reply = text;
-            done = true;
-        },
-        transport.now() + 1s));
+    ASSERT_TRUE(read.start(transport));
     ASSERT_TRUE(waitFor([&] {
         transport.poll(0);
-        return device.requestCount() > 0;
+        return read.device.requestCount() > 0;
     }));
     std::this_thread::sleep_for(3s);  // the thread held
     transport.poll(0);                // its first turn after the hold, before the reply came
-    device.letGo();
+    read.device.letGo();
     ASSERT_TRUE(waitFor([&] {
         transport.poll(10);
-        return done;
+        return read.done;
     }));
-    EXPECT_EQ(httpApiReplyValue(reply), "[]");
+    EXPECT_EQ(httpApiReplyValue(read.reply), "[]");
 }
 
 }  // namespace
