@@ -39,8 +39,8 @@ bool readable(DNSServiceRef ref) {
 struct DanteDnssd::Lookup {
     enum class Stage { Txt, Resolve, Addresses, Probe, Done };
 
-    Lookup(DanteDnssd& owner, std::string serviceName, unsigned tries)
-        : owner(owner), tries(tries) {
+    Lookup(DanteDnssd& owner, std::string serviceName, unsigned tries, bool fromCache)
+        : owner(owner), tries(tries), fromCache(fromCache) {
         building.serviceName = std::move(serviceName);
     }
     ~Lookup() { close(); }
@@ -68,6 +68,7 @@ struct DanteDnssd::Lookup {
 
     DanteDnssd& owner;
     unsigned tries;           // this one included
+    bool fromCache;           // taken among the names whose records the cache held
     bool unanswered = false;  // an operation got no answer within its time-out
     DanteDnssdDevice building;
     Stage stage = Stage::Txt;  // of the open operation
@@ -153,27 +154,29 @@ void DanteDnssd::step() {
         if (lookup.unanswered) queueRetry(std::move(lookup.building.serviceName), lookup.tries);
         it = lookups_.erase(it);
     }
-    // Every other free lookup goes to a name whose records the querier's cache holds (answered
-    // at once), its newest and its oldest in turn; the others go in turn to the newest name
-    // never seen before, to the name announced again that waited longest, to the name given up
-    // longest ago and to the name never seen that waited longest: a device announced once is at
-    // most four lookups from its own, and from its next try, however many names are announced
-    // again meanwhile or come back new after the querier's cache pushed them out, and a device
-    // whose advert the cache holds is at most two lookups' ends from its own among names that
-    // wait for the network, wherever it came among names older and newer.
+    // A free lookup goes first to a name whose records the querier's cache holds (answered at
+    // once), its newest and its oldest in turn, while those names hold fewer than half the
+    // lookups; else in turn to the newest name never seen before, to the name announced again
+    // that waited longest, to the name given up longest ago and to the name never seen that
+    // waited longest: a device announced once is at most four lookups from its own, and from
+    // its next try, however many names are announced again meanwhile or come back new after the
+    // querier's cache pushed them out, and a device whose advert the cache holds takes the next
+    // lookup that ends among names that wait for the network, wherever it came among names older
+    // and newer.
     while (lookups_.size() < kConcurrentLookups) {
         const std::string* const name = nextTurn();
         if (name == nullptr) break;
+        const bool fromCache = waitingIndex_.find(*name)->second.list == &cachedNames_;
         auto [taken, tries] = takeWaiting(*name);
-        startLookup(std::move(taken), tries + 1);
+        startLookup(std::move(taken), tries + 1, fromCache);
     }
     stepReprobes();
     busy_ = !lookups_.empty() || waitingCount() != 0;
     nameTrace_.tellCountWhenDue(now);
 }
 
-void DanteDnssd::startLookup(std::string serviceName, unsigned tries) {
-    auto lookup = std::make_unique<Lookup>(*this, std::move(serviceName), tries);
+void DanteDnssd::startLookup(std::string serviceName, unsigned tries, bool fromCache) {
+    auto lookup = std::make_unique<Lookup>(*this, std::move(serviceName), tries, fromCache);
     advance(*lookup);
     if (!lookup->finished()) lookups_.push_back(std::move(lookup));
 }
@@ -330,19 +333,29 @@ void DanteDnssd::unqueue(WaitingIndex::iterator waiting) {
 const std::string* DanteDnssd::nextTurn() {
     const auto first = [](const NameList& list) { return list.empty() ? nullptr : &list.front(); };
     const auto last = [](const NameList& list) { return list.empty() ? nullptr : &list.back(); };
-    // Every other turn is the cache's, its newest and its oldest name in turn: made-up adverts
-    // that carry records of their own still hold their lookups for a probe of a host that may
-    // never answer, and must neither keep a device's advert waiting behind them all nor the
-    // names that wait for the network from their turns.
-    const std::string* const turns[] = {
-        last(cachedNames_), first(newNames_), first(cachedNames_), first(namesAgain_),
-        last(cachedNames_), first(retries_),  first(cachedNames_), last(newNames_)};
+    // The names the cache answers go first, its newest and its oldest in turn, in half the
+    // lookups (all when no other name waits): made-up adverts that carry records of their own
+    // still hold their lookups for a probe of a host that may never answer, and must neither
+    // keep a device's advert waiting behind them all nor the names that wait for the network
+    // from every lookup.
+    const auto cacheTurn = [&]() -> const std::string* {
+        if (cachedNames_.empty()) return nullptr;
+        cachedNewestNext_ = !cachedNewestNext_;
+        return cachedNewestNext_ ? last(cachedNames_) : first(cachedNames_);
+    };
+    const auto fromCache = std::count_if(lookups_.begin(), lookups_.end(),
+                                         [](const auto& lookup) { return lookup->fromCache; });
+    if (static_cast<std::size_t>(fromCache) < kConcurrentLookups / 2) {
+        if (const std::string* const name = cacheTurn()) return name;
+    }
+    const std::string* const turns[] = {first(newNames_), first(namesAgain_), first(retries_),
+                                        last(newNames_)};
     for (std::size_t looked = 0; looked < std::size(turns); ++looked) {
         const std::string* const name = turns[turn_];
         turn_ = (turn_ + 1) % std::size(turns);
         if (name != nullptr) return name;
     }
-    return nullptr;
+    return cacheTurn();
 }
 
 std::pair<std::string, unsigned> DanteDnssd::takeWaiting(const std::string& name) {
@@ -667,7 +680,7 @@ void DanteDnssd::startReprobe(ReprobeSchedule::Target target) {
     }
     if (nameTrace_.allow())
         debugPrintf("DanteDnssd: Probing '%s' again - listed unreachable\n", target.name.c_str());
-    auto reprobe = std::make_unique<Lookup>(*this, target.name, 0);
+    auto reprobe = std::make_unique<Lookup>(*this, target.name, 0, false);
     reprobe->building = std::move(*record);
     reprobe->building.port = target.port;
     reprobe->addresses = target.addresses;

@@ -11,7 +11,8 @@
 // names are looked up at once, each with at most one open operation; the others wait, at most
 // kMaxWaitingNames of them (as many as the querier's cache holds): names not yet looked up whose
 // SRV and TXT records the querier's cache holds (a device's advert carries them: their lookup is
-// answered at once), which take every other free lookup, their newest and oldest in turn; names
+// answered at once), which take the free lookups first, their newest and oldest in turn, up to
+// half the lookups unless no other name waits; names
 // never seen before (taken newest and oldest first by turns), names announced again in arrival
 // order, names whose lookup got no answer in the order they were given up, the free lookups taken
 // by each in turn, so a flood of names announced again and again never keeps a device announced
@@ -183,7 +184,7 @@ private:
     // One name on its way through the pipeline (defined with the pipeline).
     struct Lookup;
 
-    void startLookup(std::string serviceName, unsigned tries);
+    void startLookup(std::string serviceName, unsigned tries, bool fromCache);
     void advance(Lookup& lookup);
     void startProbe(Lookup& lookup);
     void onProbeReply(Lookup& lookup, const std::string& reply);
@@ -218,8 +219,9 @@ private:
     void makeRoom();
     void dropName(const char* name);
     void unqueue(WaitingIndex::iterator waiting);
-    // The name the next free lookup takes, by turns, every other one the cache's (its newest,
-    // then its oldest): the newest new one, the first announced again, the first to be tried
+    // The name the next free lookup takes: one whose records the cache holds (its newest and its
+    // oldest in turn) while fewer than half the lookups are such names' (or when no other name
+    // waits), else by turns the newest new one, the first announced again, the first to be tried
     // again, the oldest new one (the next turn that has one waiting); none when no name waits.
     const std::string* nextTurn();
     // Takes a waiting name out of its list: the name, and the lookups it had.
@@ -263,6 +265,7 @@ private:
     NameList retries_;                            // another try: the oldest given up first
     WaitingIndex waitingIndex_;                   // the four lists
     std::size_t turn_ = 0;                        // of the next free lookup (nextTurn)
+    bool cachedNewestNext_ = false;               // the cache's names: newest and oldest in turn
     // The names seen, the one seen longest ago first; the index's keys are views of its texts.
     NameList seenOrder_;
     std::unordered_map<std::string_view, NameList::iterator> seen_;
