@@ -146,6 +146,11 @@ std::vector<ConMonStandIn::DeviceMessage> SimulatedDevice::answer(
     return messages;
 }
 
+std::size_t SimulatedDevice::lateReplies() const {
+    std::lock_guard lock(mutex_);
+    return late_.size();
+}
+
 void SimulatedDevice::releaseLateReplies() {
     std::vector<ConMonStandIn::DeviceMessage> late;
     {

@@ -80,6 +80,8 @@ public:
     void scriptFault(const Fault& fault);
     // Sends the replies held back by Late faults, in order.
     void releaseLateReplies();
+    // How many replies Late faults hold back now.
+    std::size_t lateReplies() const;
 
     // The last vendor packets the device received (RecentRecords::kKept of them), in order, and
     // how many of all it received had the message id.

@@ -516,21 +516,23 @@ TEST_F(HeldWorkerTest, WorkWaitingForAPauseDoesNotRunBesideAWorkerThatGoesOn) {
 class StalledTurnTest : public WorkerTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        linkReplyTimeout = 1000ms;
+        linkReplyTimeout = 2000ms;
         WorkerTest::SetUp();
         device = &addDevice(L"sim-late");
         device->scriptFault(SimulatedDevice::Fault::late());
         startServices([this](DanteWorker& worker) {
-            worker.setHttpDiscoveryHooks(
-                {{},
-                 [this] {
-                     if (!stallArmed || !services->link().isMessageInFlight()) return;
-                     stallArmed = false;
-                     device->releaseLateReplies();
-                     std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
-                     stalled = true;
-                 },
-                 {}});
+            worker.setHttpDiscoveryHooks({{},
+                                          [this] {
+                                              // The request went out, reached the device and waits
+                                              // for its reply.
+                                              if (!stallArmed || device->lateReplies() == 0) return;
+                                              stallArmed = false;
+                                              device->releaseLateReplies();
+                                              std::this_thread::sleep_for(
+                                                  std::chrono::milliseconds(GetParam()));
+                                              stalled = true;
+                                          },
+                                          {}});
         });
         subscribe(*device);
     }
@@ -556,7 +558,7 @@ TEST_P(StalledTurnTest, TheReplyThatCameDuringTheStallIsTakenAndTheRequestGoesOn
 }
 
 // 1.3 and 3.5 reply time-outs: the stalls of 9 and 25 s against the program's 7 s, scaled.
-INSTANTIATE_TEST_SUITE_P(Stalls, StalledTurnTest, ::testing::Values(1300, 3500));
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledTurnTest, ::testing::Values(2600, 7000));
 
 // Pauses nest: a read of the browse while a dialog holds the worker does not let it go.
 TEST_F(WorkerTest, NestedPausesHoldTheWorkerUntilTheLastResume) {
