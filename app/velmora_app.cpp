@@ -11,7 +11,7 @@
 #include "app/ini_file_store.h"
 #include "app/main_dialog.h"
 #include "app/termination_signals.h"
-#include "comm/conmon/dapi_step.h"
+#include "comm/conmon/run_clock.h"
 #include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
 #include "dante/root/dapi_handle.h"
@@ -90,7 +90,7 @@ int CHarbrookControllerApp::run() {
         // no device's silence.
         const auto start = [discovery](dapi_handle* root) {
             const aud_event_loop* loop = aud_env_get_event_loop(dapi_get_env(root));
-            discovery->startBrowse([loop] { return loopRunTime(loop); });
+            discovery->startBrowse([clock = RunClock(loop)] { return clock.now(); });
         };
         worker.setHttpDiscoveryHooks(
             {start, [discovery] { discovery->step(); }, [discovery] { discovery->exit(); }});

@@ -30,8 +30,13 @@ ConMonAPI::TimePoint ConMonAPI::now() const {
     return settings_.clock ? settings_.clock() : std::chrono::steady_clock::now();
 }
 
+RunClock ConMonAPI::runClock() const {
+    std::lock_guard lock(runClockMutex_);
+    return runClock_;
+}
+
 ConMonAPI::TimePoint ConMonAPI::replyClockNow() const {
-    return settings_.clock ? settings_.clock() : loopRunTime(loop_.load());
+    return settings_.clock ? settings_.clock() : runClock().now();
 }
 
 bool ConMonAPI::onWorkerThread() const {
@@ -86,7 +91,10 @@ aud_error ConMonAPI::Start(dapi_handle* root) {
     abandonMessageInFlight();
     root_ = root;
     runtime_ = dapi_get_runtime(root);
-    loop_ = aud_env_get_event_loop(dapi_get_env(root));
+    {
+        std::lock_guard lock(runClockMutex_);
+        runClock_ = RunClock(aud_env_get_event_loop(dapi_get_env(root)));
+    }
     workerThread_ = std::this_thread::get_id();
     resetState();
 

@@ -88,7 +88,7 @@ public:
         std::chrono::milliseconds requestTimeout{5000};    // a library request left unanswered
         int sendQueueFullRetries = 3;  // resends of a message the library's full queue refused
         // The clock of every deadline; none: the steady clock, and for the reply deadline how
-        // far the library's loop has run (loopRunTime), so that a hold of the worker anywhere
+        // far the library's loop has run (RunClock::now), so that a hold of the worker anywhere
         // in its turn is no silence of the device's: a reply that came meanwhile is read at the
         // next step and taken, instead of being sent for again or given up on.
         LinkClock clock;
@@ -278,6 +278,7 @@ private:
 
     TimePoint now() const;
     TimePoint replyClockNow() const;  // of the reply deadline
+    RunClock runClock() const;
     bool onWorkerThread() const;
     void resetState();
     void releaseClient();
@@ -387,7 +388,10 @@ private:
     // The library, used on the worker only.
     dapi_handle* root_ = nullptr;
     dapi_runtime* runtime_ = nullptr;
-    std::atomic<const aud_event_loop*> loop_{nullptr};  // the library's: the waits' run time
+    // A share of how far the library's loop has run: the waits' run time, read by any thread
+    // (workerWait), also after the worker has deleted the loop. Replaced by each Start.
+    mutable std::mutex runClockMutex_;
+    RunClock runClock_;
     conmon_client_config* config_ = nullptr;
     std::atomic<conmon_client*> client_{nullptr};
     conmon_client_request_id requestId_ = nullptr;

@@ -198,7 +198,7 @@ aud_error ConMonAPI::runOnWorker(CallKind kind, std::uint16_t channelType, const
 }
 
 RunTimeWait ConMonAPI::workerWait(std::chrono::milliseconds timeout) const {
-    return RunTimeWait(loop_.load(), timeout, settings_.heldWorkerLimit, [this] { return now(); });
+    return RunTimeWait(runClock(), timeout, settings_.heldWorkerLimit, [this] { return now(); });
 }
 
 void ConMonAPI::waitStep(const RunTimeWait& wait) {

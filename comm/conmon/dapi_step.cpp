@@ -10,13 +10,6 @@ aud_timeval toTimeval(std::chrono::milliseconds duration) {
     return aud_timeval_from_ms(duration.count());
 }
 
-std::chrono::steady_clock::time_point loopRunTime(const aud_event_loop* loop) {
-    if (loop == nullptr) return std::chrono::steady_clock::now();
-    const aud_timeval ran = aud_event_loop_processed_run_time(loop);
-    return std::chrono::steady_clock::time_point(std::chrono::seconds(ran.tv_sec) +
-                                                 std::chrono::microseconds(ran.tv_usec));
-}
-
 aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
     // Only the counts are cleared: the sets hold 3 x 1024 sockets, and zeroing them all on
     // every turn cost more than the rest of the step.
@@ -48,7 +41,7 @@ aud_error DapiStep(dapi_runtime* runtime, std::chrono::milliseconds maxWait) {
 aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done,
                         std::chrono::milliseconds timeout,
                         const std::function<std::chrono::steady_clock::time_point()>& clock) {
-    const RunTimeWait wait(dapi_runtime_get_loop(runtime), timeout, kHeldWorkerLimit, clock);
+    const RunTimeWait wait(RunClock(dapi_runtime_get_loop(runtime)), timeout, kHeldWorkerLimit, clock);
     while (!done()) {
         // The wait is judged before a step and ends only after it: that step reads what came
         // while this thread was held, however long the hold was.

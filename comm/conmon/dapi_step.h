@@ -33,9 +33,3 @@ aud_error DapiStepUntil(dapi_runtime* runtime, const std::function<bool()>& done
 // A duration as the library's time value.
 aud_timeval toTimeval(std::chrono::milliseconds duration);
 
-// How far the loop has run (aud_event_loop_processed_run_time) on the steady clock: the run time
-// at the end of its last step, which stands still from the moment its thread stops stepping it.
-// The clock of the time-outs of work stepped beside the loop on its thread: a hold of that thread
-// anywhere in its turn, noted by the runtime only at its next step, counts as no time, and a time
-// scheduled on it never moves when a hold is noted later. A null loop: the steady clock.
-std::chrono::steady_clock::time_point loopRunTime(const aud_event_loop* loop);

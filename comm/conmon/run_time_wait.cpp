@@ -10,12 +10,12 @@ std::chrono::microseconds toDuration(const aud_timeval& value) {
 
 }  // namespace
 
-RunTimeWait::RunTimeWait(const aud_event_loop* loop, std::chrono::milliseconds timeout,
+RunTimeWait::RunTimeWait(RunClock loop, std::chrono::milliseconds timeout,
                          std::chrono::milliseconds heldLimit, Clock clock)
-    : loop_(loop), timeout_(timeout), clock_(std::move(clock)) {
+    : loop_(std::move(loop)), timeout_(timeout), clock_(std::move(clock)) {
     start_ = now();
     limit_ = start_ + std::max(timeout, heldLimit);
-    if (loop_ != nullptr) runStart_ = aud_event_loop_processed_run_time(loop_);
+    runStart_ = loop_.processed();
 }
 
 std::chrono::steady_clock::time_point RunTimeWait::now() const {
@@ -23,17 +23,19 @@ std::chrono::steady_clock::time_point RunTimeWait::now() const {
 }
 
 std::chrono::microseconds RunTimeWait::ranFor() const {
-    if (loop_ == nullptr)
+    if (!loop_.valid())
         return std::chrono::duration_cast<std::chrono::microseconds>(now() - start_);
-    return toDuration(aud_timeval_sub(aud_event_loop_processed_run_time(loop_), runStart_));
+    return toDuration(aud_timeval_sub(loop_.processed(), runStart_));
 }
 
 bool RunTimeWait::expired() const {
+    if (loop_.ended()) return true;
     const auto current = now();
     return current >= limit_ || (ranFor() >= timeout_ && current - start_ >= timeout_);
 }
 
 std::chrono::milliseconds RunTimeWait::left() const {
+    if (loop_.ended()) return std::chrono::milliseconds(0);
     const auto current = now();
     const auto toLimit = limit_ - current;
     const auto toTimeout = std::max<std::chrono::steady_clock::duration>(

@@ -6,12 +6,14 @@
 // scheduled) reads nothing, so the result waits unread in a socket meanwhile: that time is no
 // time of the wait, also while the hold lasts, and the run time moves on only once the loop
 // has read what came first. For a loop that is held for ever (or no longer driven) the wait
-// also ends `heldLimit` after it began on the clock.
+// also ends `heldLimit` after it began on the clock, and for a loop that is gone at once. The
+// wait holds a share of the loop's run-time record (RunClock), so it may be judged on any thread
+// also after the loop's owner has deleted the loop.
 
 #include <chrono>
 #include <functional>
 
-#include "dante/runtime/aud_event_loop.h"
+#include "comm/conmon/run_clock.h"
 
 // The longest a wait goes on while the worker is held: as long as the device manager's walk
 // waits for a window asked to close (30 s).
@@ -22,9 +24,9 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     // Begins now: at most `timeout` of the loop's run time (and never less than `timeout` on
-    // the clock), at most max(timeout, heldLimit) on the clock. A null loop counts the clock
-    // only. No clock: the steady clock.
-    RunTimeWait(const aud_event_loop* loop, std::chrono::milliseconds timeout,
+    // the clock), at most max(timeout, heldLimit) on the clock. Without a loop (an invalid
+    // RunClock) it counts the clock only. No clock: the steady clock.
+    RunTimeWait(RunClock loop, std::chrono::milliseconds timeout,
                 std::chrono::milliseconds heldLimit, Clock clock = {});
 
     bool expired() const;
@@ -35,7 +37,7 @@ private:
     std::chrono::steady_clock::time_point now() const;
     std::chrono::microseconds ranFor() const;
 
-    const aud_event_loop* loop_;
+    RunClock loop_;
     std::chrono::milliseconds timeout_;
     Clock clock_;
     std::chrono::steady_clock::time_point start_;

@@ -1,6 +1,5 @@
 #include "dante/runtime/aud_event_loop.h"
 
-#include <atomic>
 #include <cstdlib>
 
 #include "dante/runtime/aud_event_loop_internal.h"
@@ -14,7 +13,9 @@ aud_error aud_event_loop_new(aud_event_loop** out) {
     loop->timers = aud_timer_list_create();
     loop->sockets = aud_socket_sets_create();
     loop->deferred = aud_deferred_tables_create();
-    if (loop->timers == nullptr || loop->sockets == nullptr || loop->deferred == nullptr) {
+    loop->run_clock = aud_run_clock_new();
+    if (loop->timers == nullptr || loop->sockets == nullptr || loop->deferred == nullptr ||
+        loop->run_clock == nullptr) {
         aud_event_loop_delete(loop);
         return AUD_ERR_NOMEMORY;
     }
@@ -42,15 +43,15 @@ aud_timeval aud_event_loop_held(const aud_event_loop* loop) {
 void aud_event_loop_note_processed(aud_event_loop* loop) {
     aud_timeval now{};
     if (loop == nullptr || aud_event_loop_run_time(loop, &now) != AUD_SUCCESS) return;
-    std::atomic_ref<int64_t>(loop->processed_run_time_us)
-        .store(int64_t{now.tv_sec} * 1000000 + now.tv_usec, std::memory_order_release);
+    aud_run_clock_set(loop->run_clock, now);
 }
 
 aud_timeval aud_event_loop_processed_run_time(const aud_event_loop* loop) {
-    if (loop == nullptr) return aud_timeval{0, 0};
-    const int64_t us = std::atomic_ref<int64_t>(const_cast<int64_t&>(loop->processed_run_time_us))
-                           .load(std::memory_order_acquire);
-    return aud_timeval{static_cast<int32_t>(us / 1000000), static_cast<int32_t>(us % 1000000)};
+    return loop != nullptr ? aud_run_clock_get(loop->run_clock) : aud_timeval{0, 0};
+}
+
+aud_run_clock* aud_event_loop_share_run_clock(const aud_event_loop* loop) {
+    return loop != nullptr ? aud_run_clock_share(loop->run_clock) : nullptr;
 }
 
 aud_error aud_event_loop_delete(aud_event_loop* loop) {
@@ -59,6 +60,8 @@ aud_error aud_event_loop_delete(aud_event_loop* loop) {
     aud_socket_sets_destroy(loop->sockets);
     aud_event_loop_run_deferred(loop, AUD_CAUSE_LOOP_DELETED);
     aud_deferred_tables_destroy(loop->deferred);
+    aud_run_clock_end(loop->run_clock);
+    aud_run_clock_delete(loop->run_clock);
     std::free(loop);
     return AUD_SUCCESS;
 }

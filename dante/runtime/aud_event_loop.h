@@ -13,6 +13,7 @@
 
 struct aud_event_loop;
 struct aud_timer_list;
+struct aud_run_clock;
 
 // Set indexes.
 enum : unsigned {
@@ -96,8 +97,13 @@ void aud_event_loop_note_processed(aud_event_loop* loop);
 // creation before the first). Any thread may read it: a thread that waits for something the
 // loop's processing brings times its wait on it, so a hold of the loop's owner counts as no
 // time also while it lasts, and every result that came before the run time moved on has been
-// read by then. 0 for a null loop.
+// read by then. 0 for a null loop. A thread other than the owner's reads it through a shared
+// reference (below), which stays valid after the loop's deletion.
 aud_timeval aud_event_loop_processed_run_time(const aud_event_loop* loop);
+// A reference of the caller's to the record of how far the loop has run (aud_run_clock.h),
+// to be given back with aud_run_clock_delete; it outlives the loop, which marks it ended when
+// it is deleted. Null for a null loop.
+aud_run_clock* aud_event_loop_share_run_clock(const aud_event_loop* loop);
 
 // ---- Used by the runtime step (dapi_runtime.h).
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dante/runtime/aud_event_loop.h"
+#include "dante/runtime/aud_run_clock.h"
 #include "dante/runtime/aud_list.h"
 #include "dante/runtime/aud_time.h"
 
@@ -54,9 +55,9 @@ struct aud_event_loop {
     aud_socket_sets* sockets;
     aud_deferred_tables* deferred;
     aud_timeval held;  // the holds noted so far
-    // The run time at the end of the last processing pass, in microseconds: written by the
-    // loop's owner, read by any thread (std::atomic_ref).
-    alignas(8) int64_t processed_run_time_us;
+    // The run time at the end of the last processing pass: written by the loop's owner, read
+    // by any thread, which may keep it past the loop's deletion (aud_run_clock.h).
+    aud_run_clock* run_clock;
 };
 
 // Socket sets (aud_socket_sets.cpp).

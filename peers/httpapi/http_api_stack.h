@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "comm/conmon/dapi_step.h"
+#include "comm/conmon/run_clock.h"
 #include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
 #include "dante/runtime/aud_env.h"
@@ -45,7 +46,7 @@ public:
                       dapi_runtime_new(env_, &runtime_) == AUD_SUCCESS;
         if (configured_) {
             const aud_event_loop* loop = aud_env_get_event_loop(env_);
-            discovery.startBrowse([loop] { return loopRunTime(loop); });
+            discovery.startBrowse([clock = RunClock(loop)] { return clock.now(); });
         }
         connectResponder(*responder);
         stepper_ = std::thread([this] {

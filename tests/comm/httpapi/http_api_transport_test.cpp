@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "comm/conmon/dapi_step.h"
+#include "comm/conmon/run_clock.h"
 #include "comm/httpapi/http_api_json.h"
 #include "dante/runtime/aud_env.h"
 #include "peers/httpapi/http_api_device.h"
@@ -38,7 +39,7 @@ public:
 
     bool ok() const { return ok_; }
     void step() { DapiStep(runtime_, std::chrono::milliseconds(2)); }
-    HttpApiTransport::Deadline runTime() const { return loopRunTime(aud_env_get_event_loop(env_)); }
+    HttpApiTransport::Deadline runTime() const { return RunClock(aud_env_get_event_loop(env_)).now(); }
 
 private:
     bool ok_ = false;

@@ -1,5 +1,7 @@
 #include "dante/runtime/aud_event_loop.h"
 
+#include "dante/runtime/aud_run_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -238,6 +240,25 @@ TEST(AudEventLoopDeleteTest, RunsQueuedCallbacksWithTheDeleteCause) {
     EXPECT_EQ(aud_event_loop_delete(loop), AUD_SUCCESS);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"1:1", "1:2"}));
     EXPECT_EQ(aud_event_loop_delete(nullptr), AUD_ERR_INVALIDPARAMETER);
+}
+
+// A thread that times a wait on the loop's run time keeps reading it after the owner deleted
+// the loop: the shared record stands where the last pass left it and says the loop is gone.
+TEST(AudEventLoopDeleteTest, ASharedRunClockOutlivesTheLoop) {
+    aud_event_loop* loop = nullptr;
+    ASSERT_EQ(aud_event_loop_new(&loop), AUD_SUCCESS);
+    aud_run_clock* clock = aud_event_loop_share_run_clock(loop);
+    ASSERT_NE(clock, nullptr);
+    aud_event_loop_note_processed(loop);
+    const aud_timeval last = aud_event_loop_processed_run_time(loop);
+    EXPECT_EQ(aud_timeval_compare(aud_run_clock_get(clock), last), 0);
+    EXPECT_FALSE(aud_run_clock_ended(clock));
+
+    ASSERT_EQ(aud_event_loop_delete(loop), AUD_SUCCESS);
+    EXPECT_TRUE(aud_run_clock_ended(clock));
+    EXPECT_EQ(aud_timeval_compare(aud_run_clock_get(clock), last), 0);
+    aud_run_clock_delete(clock);
+    EXPECT_EQ(aud_event_loop_share_run_clock(nullptr), nullptr);
 }
 
 }  // namespace
