@@ -443,6 +443,43 @@ BENCHMARK(BM_DeviceReachableAfterAHold)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Seconds from the announcement of a listed device on a new address (same port, no goodbye, its
+// former address gone) until it is listed reachable there; below 0 when it was not within 60 s.
+// With `moved` 0, the floor: the same device's first announcement on that address until it is
+// listed. A quick run cuts the HTTP time-outs to a quarter.
+double secondsUntilListedWhereItMoved(std::size_t moved) {
+    DanteDnssd::Settings settings;
+    if (quickBenchmarkRun()) settings.http = {500, 3000, 2000};
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    if (!stack.started()) return -1;
+    auto former = std::make_unique<HttpApiDevice>("127.0.0.1");
+    former->setValue(kInterfacesKey, "[]");
+    if (moved != 0) {
+        former->advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
+        if (secondsUntilReachable(stack, std::chrono::steady_clock::now()) < 0) return -1;
+    }
+    HttpApiDevice device("127.0.0.2", former->port());
+    device.setValue(kInterfacesKey, "[]");
+    former.reset();
+    const auto announced = std::chrono::steady_clock::now();
+    device.advertise(*stack.responder,
+                     HttpApiStack::advert("HB 8613A Stage", "hb8613a-1", "127.0.0.2"));
+    const auto there = [&] {
+        const auto record = stack.discovery.findDevice("hb8613a-1");
+        return record.has_value() && record->reachable && record->ip == "127.0.0.2";
+    };
+    if (!waitFor(there, std::chrono::seconds(60))) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - announced).count();
+}
+
+void BM_MovedDeviceListedAtItsNewAddress(benchmark::State& state) {
+    measureListingAgainstFloor(state, secondsUntilListedWhereItMoved, 1);
+}
+BENCHMARK(BM_MovedDeviceListedAtItsNewAddress)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API poll cycle of 64 devices <= 3x its bare exchanges", .benchmark = "BM_PollCycleOf64Devices", .atMost = 3.0, .floor = "BM_BareHttpExchangesOfACycle"},
@@ -466,6 +503,8 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API device answering during a 10 s hold of the worker against no hold", .benchmark = "BM_DeviceReachableAfterAHold/10000/manual_time"},
     {.goal = "HTTP-API device answering during a 30 s hold of the worker: reachable <= 15,000 ms after it", .benchmark = "BM_DeviceReachableAfterAHold/30000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device answering during a 30 s hold of the worker against no hold", .benchmark = "BM_DeviceReachableAfterAHold/30000/manual_time"},
+    {.goal = "HTTP-API listed device announced on a new address: listed there <= 15,000 ms", .benchmark = "BM_MovedDeviceListedAtItsNewAddress/manual_time", .counter = "listed_ms", .atMost = 15000.0},
+    {.goal = "HTTP-API listed device announced on a new address against its first announcement there", .benchmark = "BM_MovedDeviceListedAtItsNewAddress/manual_time"},
 };
 // clang-format on
 

@@ -88,6 +88,33 @@ struct DanteDnssd::Lookup {
     std::optional<ReprobeSchedule::Target> reprobe;
 };
 
+// The records of a listed device, followed while it is listed: its resolve (SRV target and port)
+// and its host's IPv4 addresses stay open. `moved` is set once either reports what the device was
+// not listed with: another target or port, or an address it did not have.
+struct DanteDnssd::Follow {
+    Follow(std::string serviceName, std::string host, std::uint16_t port,
+           std::vector<std::string> addresses)
+        : serviceName(std::move(serviceName)),
+          host(std::move(host)),
+          port(port),
+          addresses(std::move(addresses)) {}
+    ~Follow() {
+        for (DNSServiceRef ref : {resolve, addressQuery}) {
+            if (ref != nullptr) DNSServiceRefDeallocate(ref);
+        }
+    }
+    Follow(const Follow&) = delete;
+    Follow& operator=(const Follow&) = delete;
+
+    std::string serviceName;
+    std::string host;  // the SRV target as resolved, with its trailing dot
+    std::uint16_t port;
+    std::vector<std::string> addresses;  // the host's addresses the cache holds, as reported
+    DNSServiceRef resolve = nullptr;
+    DNSServiceRef addressQuery = nullptr;
+    bool moved = false;
+};
+
 DanteDnssd::DanteDnssd() : DanteDnssd(Settings{}) {}
 
 DanteDnssd::DanteDnssd(Settings settings) : settings_(std::move(settings)) {
@@ -171,6 +198,8 @@ void DanteDnssd::step() {
         startLookup(std::move(taken), tries + 1, fromCache);
     }
     stepReprobes();
+    stepFollows();
+    confirmAskedHosts();
     busy_ = !lookups_.empty() || waitingCount() != 0;
     nameTrace_.tellCountWhenDue(now);
 }
@@ -227,6 +256,7 @@ void DanteDnssd::advance(Lookup& lookup) {
             return;
         }
         case Lookup::Stage::Probe:
+            if (!lookup.reprobe) preferNewAddresses(lookup);
             lookup.probes = probeOrder(lookup.addresses, building.port);
             lookup.probeIndex = 0;
             lookup.probingManagement = false;
@@ -244,6 +274,8 @@ void DanteDnssd::exit() {
     lookups_.clear();
     reprobes_.clear();
     reprobeSchedule_.clear();
+    follows_.clear();
+    confirmedAt_.clear();
     runClock_ = {};
     cachedNames_.clear();
     newNames_.clear();
@@ -258,6 +290,7 @@ void DanteDnssd::exit() {
     browse_ = nullptr;
     busy_ = false;
     std::lock_guard lock(mutex_);
+    askedAgain_.clear();
     if (devices_.empty() && goodEndpoints_.empty()) return;
     devices_.clear();
     goodEndpoints_.clear();
@@ -393,6 +426,8 @@ void DanteDnssd::dropName(const char* name) {
     // Its lookup ends, probes included: a device no longer advertised is not added.
     std::erase_if(lookups_,
                   [&](const auto& lookup) { return lookup->building.serviceName == name; });
+    if (const auto followed = follows_.find(std::string_view(name)); followed != follows_.end())
+        follows_.erase(followed);
 }
 
 // ---- DNS-SD callbacks -----------------------------------------------------------------------
@@ -644,6 +679,7 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     building.active = true;
     const DanteDnssdDevice record = building;
     addRecord(record);
+    follow(lookup);
     // Not limited: the limit is for the chatter about names, not for the devices listed.
     traceAdded(record, addresses);
     if (record.reachable) {
@@ -721,6 +757,151 @@ void DanteDnssd::forgetReprobes(std::string_view name) {
     reprobeSchedule_.forget(name);
     std::erase_if(reprobes_,
                   [&](const auto& reprobe) { return reprobe->building.serviceName == name; });
+}
+
+// ---- The records of the listed devices, followed ---------------------------------------------
+
+void DanteDnssd::follow(const Lookup& lookup) {
+    const std::string& name = lookup.building.serviceName;
+    follows_.erase(name);
+    if (lookup.lookupHost.empty() || follows_.size() >= kFollowedDevices) return;
+    auto made =
+        std::make_unique<Follow>(name, lookup.lookupHost, lookup.building.port, lookup.addresses);
+    // Each reports what the cache holds at once, then every change the network announces.
+    if (DNSServiceResolve(&made->resolve, 0, 0, name.c_str(), kHttpServiceType, "local",
+                          onFollowedResolve, made.get()) != kDNSServiceErr_NoError)
+        made->resolve = nullptr;
+    if (DNSServiceGetAddrInfo(&made->addressQuery, 0, 0, kDNSServiceProtocol_IPv4,
+                              made->host.c_str(), onFollowedAddress,
+                              made.get()) != kDNSServiceErr_NoError)
+        made->addressQuery = nullptr;
+    follows_.emplace(name, std::move(made));
+}
+
+void DanteDnssd::stepFollows() {
+    if (follows_.empty()) return;
+    // One poll for all: each reference has a descriptor of its own.
+    std::vector<pollfd> watched;
+    std::vector<DNSServiceRef> refs;
+    for (const auto& [name, followed] : follows_) {
+        for (DNSServiceRef ref : {followed->resolve, followed->addressQuery}) {
+            if (ref == nullptr) continue;
+            watched.push_back({DNSServiceRefSockFD(ref), POLLIN, 0});
+            refs.push_back(ref);
+        }
+    }
+    if (::poll(watched.data(), watched.size(), 0) > 0) {
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if ((watched[i].revents & POLLIN) != 0) DNSServiceProcessResult(refs[i]);
+        }
+    }
+    for (auto it = follows_.begin(); it != follows_.end();) {
+        if (!it->second->moved) {
+            ++it;
+            continue;
+        }
+        // Looked up afresh: its lookup lists it where it is now, and follows it from there.
+        const std::string name = it->first;
+        it = follows_.erase(it);
+        if (nameTrace_.allow())
+            debugPrintf("DanteDnssd: '%s' has new records - looking it up again\n", name.c_str());
+        queueName(name.c_str());
+    }
+}
+
+void DanteDnssd::onFollowedResolve(DNSServiceRef, DNSServiceFlags, uint32_t,
+                                   DNSServiceErrorType error, const char*, const char* host,
+                                   uint16_t port, uint16_t, const unsigned char*, void* context) {
+    auto& followed = *static_cast<Follow*>(context);
+    if (error != kDNSServiceErr_NoError || host == nullptr) return;
+    if (followed.host != host || followed.port != ntohs(port)) followed.moved = true;
+}
+
+void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t,
+                                   DNSServiceErrorType error, const char*,
+                                   const struct sockaddr* address, uint32_t, void* context) {
+    auto& followed = *static_cast<Follow*>(context);
+    if (error != kDNSServiceErr_NoError || address == nullptr || address->sa_family != AF_INET)
+        return;
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                sizeof text);
+    const auto known = std::find(followed.addresses.begin(), followed.addresses.end(), text);
+    if ((flags & kDNSServiceFlagsAdd) == 0) {
+        // Gone from the cache (expired, flushed, unconfirmed): its return is news again.
+        if (known != followed.addresses.end()) followed.addresses.erase(known);
+    } else if (known == followed.addresses.end()) {
+        followed.moved = true;
+    }
+}
+
+void DanteDnssd::askAgain(std::string_view hostName) {
+    std::lock_guard lock(mutex_);
+    if (std::find(askedAgain_.begin(), askedAgain_.end(), hostName) == askedAgain_.end())
+        askedAgain_.emplace_back(hostName);
+}
+
+void DanteDnssd::confirmAskedHosts() {
+    std::vector<std::string> hosts;
+    std::vector<std::string> names;  // the online records of those hosts
+    {
+        std::lock_guard lock(mutex_);
+        if (askedAgain_.empty()) return;
+        hosts.swap(askedAgain_);
+    }
+    const auto now = runNow();
+    std::erase_if(confirmedAt_, [&](const auto& confirmed) {
+        return now - confirmed.second >= kAskAgainInterval;
+    });
+    std::erase_if(hosts,
+                  [&](const std::string& host) { return !confirmedAt_.emplace(host, now).second; });
+    {
+        std::lock_guard lock(mutex_);
+        for (const DanteDnssdDevice& device : devices_) {
+            if (device.online &&
+                std::find(hosts.begin(), hosts.end(), device.hostName) != hosts.end())
+                names.push_back(device.serviceName);
+        }
+    }
+    for (const std::string& name : names) {
+        const auto followed = follows_.find(name);
+        if (followed == follows_.end()) {
+            // Not followed: looked up afresh instead.
+            queueName(name.c_str());
+            continue;
+        }
+        if (nameTrace_.allow())
+            debugPrintf("DanteDnssd: No answer from '%s' - asking for its records again\n",
+                        name.c_str());
+        // Whoever answers for them confirms or replaces them; what nobody confirms leaves the
+        // cache. Its following reports a new target, port or address. Presence stays with the
+        // PTR record, which is not asked about.
+        char fullName[kDNSServiceMaxDomainName] = {};
+        if (DNSServiceConstructFullName(fullName, name.c_str(), kHttpServiceType, "local.") ==
+            kDNSServiceErr_NoError)
+            DNSServiceReconfirmRecord(0, 0, fullName, kDNSServiceType_SRV, kDNSServiceClass_IN, 0,
+                                      nullptr);
+        DNSServiceReconfirmRecord(0, 0, followed->second->host.c_str(), kDNSServiceType_A,
+                                  kDNSServiceClass_IN, 0, nullptr);
+    }
+}
+
+void DanteDnssd::preferNewAddresses(Lookup& lookup) const {
+    std::vector<std::string> former;
+    {
+        std::lock_guard lock(mutex_);
+        for (const DanteDnssdDevice& device : devices_) {
+            if (device.serviceName != lookup.building.serviceName) continue;
+            former.push_back(device.ip);
+            for (const DanteDnssdEndpoint& endpoint : device.endpoints)
+                former.push_back(endpoint.ip);
+        }
+    }
+    if (former.empty()) return;
+    std::stable_partition(
+        lookup.addresses.begin(), lookup.addresses.end(), [&](const auto& address) {
+            return std::find(former.begin(), former.end(), address) == former.end();
+        });
 }
 
 // ---- The list, the cache and fail-over ------------------------------------------------------
@@ -847,20 +1028,23 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
                                                 bool* reached) {
     const std::string host(hostName);
     if (reached != nullptr) *reached = false;
+    bool answeredAny = false;
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
         if (transport.now() >= deadline) break;
         bool answered = false;
         std::optional<std::string> value =
             transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answered, deadline);
+        answeredAny = answeredAny || answered;
         if (answered && reached != nullptr) *reached = true;
         if (value) {
             cacheGoodEndpoint(host, endpoint);
             return value;
         }
-        if (transport.abandoned()) break;  // cut short: says nothing of the endpoint
+        if (transport.abandoned()) return std::nullopt;  // cut short: says nothing of the host
         forgetGoodEndpoint(host);
     }
+    if (!answeredAny) askAgain(host);
     return std::nullopt;
 }
 
@@ -874,8 +1058,10 @@ bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName
             cacheGoodEndpoint(host, endpoint);
             return true;
         }
-        if (transport.abandoned()) break;
+        if (transport.abandoned()) return false;
         forgetGoodEndpoint(host);
     }
+    // No endpoint confirmed the write: the device may have moved.
+    askAgain(host);
     return false;
 }

@@ -26,7 +26,11 @@
 // the clock startBrowse was given (the worker loop's run time), after what came for the operation
 // or probe was read: a hold of the worker is no device's silence. A device listed unreachable is
 // probed again, on a schedule that backs off (ReprobeSchedule), at most kConcurrentReprobes at a
-// time beside the lookups.
+// time beside the lookups. A listed device's records are followed while it is listed (its
+// resolve and its host's addresses stay open): a new SRV target or port, or an address it was not
+// listed with, looks its name up afresh, so a device that moved is listed at its new address;
+// requests to it that no endpoint answers make the discovery ask the network to confirm its
+// records.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
@@ -111,6 +115,13 @@ public:
     // first, each host in turn. Made-up adverts of hosts that never answer cost at most this many
     // connections at a time.
     static constexpr std::size_t kConcurrentReprobes = 32;
+    // Listed devices whose records are followed at most (two DNS-SD references each, and so two
+    // descriptors): made-up adverts cost no more. A device beyond it is looked up afresh when its
+    // requests fail instead.
+    static constexpr std::size_t kFollowedDevices = 128;
+    // A host whose requests failed has its records confirmed at most once in this time (the
+    // querier's reconfirmation takes 10 s).
+    static constexpr std::chrono::seconds kAskAgainInterval{10};
 
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation
@@ -136,7 +147,7 @@ public:
 
     // --- The worker ----------------------------------------------------------------------
     // `runClock`: the clock every time-out of the pipeline is judged on, how far the worker's
-    // loop has run (loopRunTime: a hold of the worker anywhere in its turn is no time); none:
+    // loop has run (RunClock::now: a hold of the worker anywhere in its turn is no time); none:
     // the steady clock.
     void startBrowse(HttpApiTransport::Clock runClock = {});
     void step();
@@ -162,6 +173,10 @@ public:
     // Writes the value through the first endpoint that confirms it; false when none does.
     bool setValue(HttpApiTransport& transport, std::string_view hostName, std::string_view keyPath,
                   std::string_view value);
+    // Requests to the host got no answer from any endpoint: the worker's next step asks the
+    // network to confirm its records (a device that moved answers with its new ones, which its
+    // followed records then report). Any thread.
+    void askAgain(std::string_view hostName);
     // The endpoints of the host in the order they are tried: the cached good one, then every
     // record's endpoints and own address (role 2), by role and link up first; no pair twice.
     std::vector<DanteDnssdEndpoint> candidateEndpoints(std::string_view hostName) const;
@@ -183,6 +198,8 @@ public:
 private:
     // One name on its way through the pipeline (defined with the pipeline).
     struct Lookup;
+    // The records of a listed device, followed (defined with the following).
+    struct Follow;
 
     void startLookup(std::string serviceName, unsigned tries, bool fromCache);
     void advance(Lookup& lookup);
@@ -195,6 +212,16 @@ private:
     void finishReprobe(Lookup& lookup);
     // Ends the name's re-probes, scheduled or under way (its advert was withdrawn).
     void forgetReprobes(std::string_view name);
+    // Follows the records of a device just listed, in place of what was followed for its name.
+    void follow(const Lookup& lookup);
+    // Reads what came for the followed records; a device that moved is looked up afresh.
+    void stepFollows();
+    // Confirms the records of the hosts whose requests failed (askAgain).
+    void confirmAskedHosts();
+    // The addresses of a lookup about to be probed, those the name was not listed with first: a
+    // device that moved answers there, while its former address stays in the cache a second
+    // after the new one came.
+    void preferNewAddresses(Lookup& lookup) const;
     std::chrono::steady_clock::time_point runNow() const {
         return runClock_ ? runClock_() : std::chrono::steady_clock::now();
     }
@@ -251,6 +278,13 @@ private:
     static void onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                                 DNSServiceErrorType error, const char* host,
                                 const struct sockaddr* address, uint32_t ttl, void* context);
+    static void onFollowedResolve(DNSServiceRef, DNSServiceFlags flags, uint32_t,
+                                  DNSServiceErrorType error, const char* fullName, const char* host,
+                                  uint16_t port, uint16_t txtLength, const unsigned char* txt,
+                                  void* context);
+    static void onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t,
+                                  DNSServiceErrorType error, const char* host,
+                                  const struct sockaddr* address, uint32_t ttl, void* context);
 
     Settings settings_;
     CallbackSlot<std::function<void()>> deviceAdded_;  // settings_.onDeviceAdded, then as set
@@ -272,6 +306,10 @@ private:
     std::size_t droppedNames_ = 0;  // since the last step's trace line
     ReprobeSchedule reprobeSchedule_{settings_.firstReprobe, settings_.longestReprobe};
     std::list<std::unique_ptr<Lookup>> reprobes_;  // at most kConcurrentReprobes
+    // The followed records by service name, at most kFollowedDevices.
+    std::map<std::string, std::unique_ptr<Follow>, std::less<>> follows_;
+    // When each host's records were last confirmed (askAgain), on the run clock.
+    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> confirmedAt_;
     TraceRateLimit nameTrace_{kNameTraceLinesPerSecond, "DanteDnssd: ",
                               " lines about single names not traced (more than " +
                                   std::to_string(kNameTraceLinesPerSecond) + " a second)\n"};
@@ -282,4 +320,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<DanteDnssdDevice> devices_;
     std::map<std::string, DanteDnssdEndpoint, std::less<>> goodEndpoints_;
+    std::vector<std::string> askedAgain_;  // hosts given to askAgain, until the next step
 };
