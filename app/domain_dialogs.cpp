@@ -65,10 +65,15 @@ bool DanteDomainDlg::OnInitDialog() {
 }
 
 std::optional<dante_domain_handler_state> DanteDomainDlg::readState() {
-    DomainManagerClient* client = links_.worker->domainManager().client();
-    if (client == nullptr) return lastState_ = DANTE_DOMAIN_HANDLER_STATE_DISABLED;
+    // The client is looked up under the pause too: the worker's stop may free it until then.
+    const DomainManagerLink& link = links_.worker->domainManager();
     const std::optional<dante_domain_handler_state> read = whileWindowPaused(
-        *links_.worker, [client] { return client->state(); }, workerHeld_);
+        *links_.worker,
+        [&link] {
+            const DomainManagerClient* client = link.client();
+            return client != nullptr ? client->state() : DANTE_DOMAIN_HANDLER_STATE_DISABLED;
+        },
+        workerHeld_);
     if (read) lastState_ = *read;
     return read;
 }

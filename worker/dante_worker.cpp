@@ -32,6 +32,7 @@ void DanteWorker::start() {
         std::lock_guard lock(stateMutex_);
         startedUp_ = false;
     }
+    threadStarted_ = true;
     thread_ = std::thread([this] { workerThread(); });
 }
 
@@ -47,6 +48,7 @@ void DanteWorker::stop() {
     link_.abandonWaits();
     api_.g_wakeSemaphore.release();
     thread_.join();
+    threadStarted_ = false;
 }
 
 void DanteWorker::workerThread() {
@@ -121,6 +123,9 @@ void DanteWorker::closeDown() {
     connected_ = false;
     if (http_.exit) http_.exit();
     configurationManager_.exit();
+    // A pause may be held still (a stop from another thread): what work under it reads goes
+    // only once that work is done, and work after it finds it gone.
+    auto held = lockLibraryObjects();
     if (browseMade_ && browse_.remove) browse_.remove();
     browseMade_ = false;
     interfaceWatch_.reset();
@@ -136,6 +141,7 @@ void DanteWorker::closeDown() {
     dapi_delete(root_);
     root_ = nullptr;
     runtime_ = nullptr;
+    held.unlock();
     {
         // Under the lock, so a thread about to wait for a pause sees it.
         std::lock_guard lock(stateMutex_);
@@ -210,7 +216,7 @@ bool DanteWorker::pause(std::chrono::milliseconds timeout) {
         pauseRequested_ = true;
     }
     if (workerId_.load() == std::this_thread::get_id()) return true;
-    if (!thread_.joinable()) return true;
+    if (!threadStarted_) return true;
     api_.g_wakeSemaphore.release();
     std::unique_lock lock(stateMutex_);
     const auto pausedOrEnded = [this] { return pauseAcknowledged_ || exited_; };

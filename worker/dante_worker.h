@@ -150,6 +150,13 @@ public:
     bool pause(std::chrono::milliseconds timeout = kPauseTimeout);
     void resume();
     bool isPaused() const { return pauseAcknowledged_; }
+    // What other threads read of the library under a pause (the browse, the Domain Manager
+    // client) the worker's stop frees, and sets to null, with this lock held: work holding it
+    // (whileWorkerPaused) finds them in place or gone, never being freed, and a stop waits for
+    // the work under way. The work neither waits for the worker nor keeps the lock past it.
+    std::unique_lock<std::recursive_mutex> lockLibraryObjects() {
+        return std::unique_lock(libraryObjectsMutex_);
+    }
 
     // --- Interfaces ---
     // Stores the selected names ("None" as empty); with apply the worker switches to them on
@@ -228,6 +235,9 @@ private:
     bool wakeWatched_ = false;
 
     std::thread thread_;
+    // Set by start() and cleared once stop() has joined; read by pause() on any thread.
+    std::atomic<bool> threadStarted_{false};
+    std::recursive_mutex libraryObjectsMutex_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> exited_{false};
@@ -265,14 +275,18 @@ const char* serviceStatusName(DanteWorker::ServiceStatus status);
 
 // Runs `work` with the worker out of the library: at once when the caller already holds a
 // pause, otherwise between a pause(timeout) and its resume() (which holds at once when the
-// worker's thread is not started or has ended; its start-up counts as a long wait). When the
+// worker's thread is not started or has ended; its start-up counts as a long wait), in both
+// cases with the library objects locked (lockLibraryObjects). When the
 // worker did not pause in time, `work` does not run (it would touch the library beside the
 // worker) and the result is none.
 template <typename Work>
 auto whileWorkerPaused(DanteWorker& worker, Work work, bool alreadyPaused = false,
                        std::chrono::milliseconds timeout = DanteWorker::kPauseTimeout)
     -> std::optional<decltype(work())> {
-    if (alreadyPaused) return work();
+    if (alreadyPaused) {
+        const auto held = worker.lockLibraryObjects();
+        return work();
+    }
     if (!worker.pause(timeout)) {
         debugPrintf(
             "!! The Dante worker did not pause in time: the Dante library is not used now\n");
@@ -282,5 +296,6 @@ auto whileWorkerPaused(DanteWorker& worker, Work work, bool alreadyPaused = fals
         DanteWorker& worker;
         ~Resume() { worker.resume(); }
     } resume{worker};
+    const auto held = worker.lockLibraryObjects();
     return work();
 }

@@ -571,4 +571,40 @@ TEST_F(DomainDialogsTest, OneTickWaitsForTheWorkerAtMostOneBoundInAll) {
     dialog->destroyWindow();
 }
 
+// The login dialog reads the state of the worker's own Domain Manager client (the root handle's
+// domain handler) while it waits for a pause and another thread stops the worker meanwhile: the
+// read finds the client gone, never one the stop freed under it.
+TEST(DomainDialogsStopTest, AStateReadThatOutlastsAStopFindsTheClientGone) {
+    ConMonStandIn service;
+    service.start();
+    DanteServices services(testServices(service.port()));
+    DanteWorker& worker = services.worker();
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
+    // While `hold` is set the worker stays inside a step of its turn, until it is stopped.
+    worker.setHttpDiscoveryHooks(
+        {{},
+         [&] {
+             if (!hold) return;
+             held = true;
+             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             while (worker.isRunning() && std::chrono::steady_clock::now() < end) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+             }
+         },
+         {}});
+    ASSERT_TRUE(services.start());
+    DomainDialogLinks links;
+    links.worker = &worker;
+    DanteDomainDlg dialog(links);
+    hold = true;
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }));
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        services.stop();
+    });
+    EXPECT_EQ(dialog.state(), DANTE_DOMAIN_HANDLER_STATE_DISABLED);
+    stopper.join();
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -631,6 +632,38 @@ TEST_F(WorkerTest, StopEndsEveryRequestOnceAndSetsExited) {
         EXPECT_EQ(replies.calls(i), 1U) << i;
         EXPECT_EQ(replies.code(i), kTimeoutCode) << i;
     }
+}
+
+// Work under a pause on another thread while the worker is stopped: the browse and the Domain
+// Manager client (the root handle's domain handler) it reads stay in place until it is done,
+// and work after the stop finds them gone.
+TEST_F(WorkerTest, AStopFreesWhatWorkUnderAPauseReadsOnlyAfterIt) {
+    std::unique_ptr<DanteBrowse> browse;
+    startServices([&](DanteWorker& worker) {
+        browse = std::make_unique<DanteBrowse>(worker);
+        worker.setBrowseHooks(browse->hooks());
+    });
+    ASSERT_TRUE(eventually([&] { return worker().isConnected(); }));
+    std::atomic<bool> working{false};
+    const auto read = [&] {
+        const DomainManagerClient* client = worker().domainManager().client();
+        db_browse* made = browse->browse();
+        if (client == nullptr || made == nullptr) return false;
+        working = true;
+        // Long enough for a stop to run its course beside the work, were it not held back.
+        std::this_thread::sleep_for(200ms);
+        client->state();
+        db_browse_get_tree(made);
+        return true;
+    };
+    std::optional<bool> during;
+    std::thread reader([&] { during = whileWorkerPaused(worker(), read); });
+    EXPECT_TRUE(eventually([&] { return working.load(); }));
+    services->stop();
+    reader.join();
+    EXPECT_EQ(during, true);
+    EXPECT_EQ(whileWorkerPaused(worker(), read), false);
+    services.reset();
 }
 
 // The window's pause does not share the worker's long waits: asked while the worker waits for
