@@ -28,6 +28,11 @@ enum class Move {
     PortChanged,
 };
 
+// Loopback addresses no other test binds: the device keeps its port when it moves, and that
+// port is free on the new address only while nothing else there picks ports.
+constexpr char kFormerAddress[] = "127.0.0.68";
+constexpr char kNewAddress[] = "127.0.0.69";
+
 class HttpApiMovedDevice : public ::testing::TestWithParam<Move> {
 protected:
     static DanteDnssd::Settings settings() {
@@ -46,20 +51,21 @@ protected:
     }
 
     HttpApiStack stack{settings(), DnssdAPI::Settings{}};
-    std::unique_ptr<HttpApiDevice> before = std::make_unique<HttpApiDevice>("127.0.0.1");
+    std::unique_ptr<HttpApiDevice> before = std::make_unique<HttpApiDevice>(kFormerAddress);
 };
 
 TEST_P(HttpApiMovedDevice, IsListedReachableAtItsNewAddressAndAnsweredThere) {
     StderrCapture trace;
     ASSERT_TRUE(stack.started() && before->ok());
     before->setValue(kInterfacesKey, "[]");
-    before->advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
-    ASSERT_TRUE(waitFor([&] { return listedReachableAt("127.0.0.1"); }));
+    before->advertise(*stack.responder,
+                      HttpApiStack::advert(kDeviceInstance, kDeviceHost, kFormerAddress));
+    ASSERT_TRUE(waitFor([&] { return listedReachableAt(kFormerAddress); }));
 
     // The same device on another address, on the same port: only its address record changes;
     // or on the same address, on another port: only its SRV record changes.
     const bool portChanged = GetParam() == Move::PortChanged;
-    const std::string address = portChanged ? "127.0.0.1" : "127.0.0.2";
+    const std::string address = portChanged ? kFormerAddress : kNewAddress;
     const std::uint16_t port = portChanged ? 0 : before->port();
     before.reset();
     HttpApiDevice after(address, port);
