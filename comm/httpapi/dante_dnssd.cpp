@@ -26,6 +26,14 @@ HttpApiTransport::Deadline failOverDeadline(const HttpApiTransport& transport) {
     return transport.now() + std::chrono::milliseconds(transport.timeouts().failOverMs);
 }
 
+// The dotted text of an IPv4 address a DNS-SD answer gives.
+std::string ipv4Text(const struct sockaddr* address) {
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                sizeof text);
+    return text;
+}
+
 bool readable(DNSServiceRef ref) {
     if (ref == nullptr) return false;
     pollfd watched{DNSServiceRefSockFD(ref), POLLIN, 0};
@@ -521,12 +529,10 @@ void DanteDnssd::onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
         return;
     }
     if ((flags & kDNSServiceFlagsAdd) != 0 && address != nullptr && address->sa_family == AF_INET) {
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address);
-        ::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text);
+        std::string text = ipv4Text(address);
         if (std::find(lookup.addresses.begin(), lookup.addresses.end(), text) ==
             lookup.addresses.end())
-            lookup.addresses.emplace_back(text);
+            lookup.addresses.push_back(std::move(text));
     }
     if ((flags & kDNSServiceFlagsMoreComing) == 0) {
         if (!lookup.addresses.empty()) lookup.next = Lookup::Stage::Probe;
@@ -823,10 +829,8 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
     auto& followed = *static_cast<Follow*>(context);
     if (error != kDNSServiceErr_NoError || address == nullptr || address->sa_family != AF_INET)
         return;
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-                sizeof text);
-    const auto known = std::find(followed.addresses.begin(), followed.addresses.end(), text);
+    const auto known =
+        std::find(followed.addresses.begin(), followed.addresses.end(), ipv4Text(address));
     if ((flags & kDNSServiceFlagsAdd) == 0) {
         // Gone from the cache (expired, flushed, unconfirmed): its return is news again.
         if (known != followed.addresses.end()) followed.addresses.erase(known);
