@@ -480,6 +480,45 @@ BENCHMARK(BM_MovedDeviceListedAtItsNewAddress)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Seconds from the moment a device listed unreachable starts answering, right after a re-probe
+// reached it once its re-probes had backed off to the longest interval, until it is listed
+// reachable, while `silentNames` devices whose hosts take the connection and never reply are
+// listed and probed again beside it; below 0 when either did not happen in time. The program's
+// times scaled by 1/8 (a name's probes end within 1 s, re-probes from 0.5 s to 7.5 s apart), so
+// that the goal of 70 s at the program's times is 8.75 s here.
+double secondsUntilReachableAmongSilentHosts(std::size_t silentNames) {
+    DanteDnssd::Settings settings;
+    settings.http = {250, 1500, 1000};
+    settings.firstReprobe = std::chrono::milliseconds(500);
+    settings.longestReprobe = std::chrono::milliseconds(7500);
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    const SilentHttpHosts silent;
+    if (!stack.started() || !silent.ok()) return -1;
+    silent.advertise(*stack.responder, silentNames);
+    HttpApiDevice device;
+    device.setValue(kInterfacesKey, "[]");
+    device.setFault(HttpApiDevice::Fault::Silent);
+    device.advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
+    // Its lookup's probe, then re-probes 0.5, 1, 2 and 4 s apart; the next comes 7.5 s after.
+    if (!waitFor([&] { return device.requestCount() >= 5; }, std::chrono::seconds(120)))
+        return -1;
+    const std::size_t probes = device.requestCount();
+    if (!waitFor([&] { return device.requestCount() > probes; }, std::chrono::seconds(60)))
+        return -1;
+    device.setFault(HttpApiDevice::Fault::None);
+    return secondsUntilReachable(stack, std::chrono::steady_clock::now());
+}
+
+void BM_DeviceReachableAmongSilentHosts(benchmark::State& state) {
+    measureListingAgainstFloor(state, secondsUntilReachableAmongSilentHosts,
+                               static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_DeviceReachableAmongSilentHosts)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API poll cycle of 64 devices <= 3x its bare exchanges", .benchmark = "BM_PollCycleOf64Devices", .atMost = 3.0, .floor = "BM_BareHttpExchangesOfACycle"},
@@ -503,6 +542,8 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API device answering during a 10 s hold of the worker against no hold", .benchmark = "BM_DeviceReachableAfterAHold/10000/manual_time"},
     {.goal = "HTTP-API device answering during a 30 s hold of the worker: reachable <= 15,000 ms after it", .benchmark = "BM_DeviceReachableAfterAHold/30000/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API device answering during a 30 s hold of the worker against no hold", .benchmark = "BM_DeviceReachableAfterAHold/30000/manual_time"},
+    {.goal = "HTTP-API device answering among 100 silent hosts (times / 8): reachable <= 8,750 ms after it", .benchmark = "BM_DeviceReachableAmongSilentHosts/100/manual_time", .counter = "listed_ms", .atMost = 8750.0},
+    {.goal = "HTTP-API device answering among 100 silent hosts (times / 8) against the device alone", .benchmark = "BM_DeviceReachableAmongSilentHosts/100/manual_time"},
     {.goal = "HTTP-API listed device announced on a new address: listed there <= 15,000 ms", .benchmark = "BM_MovedDeviceListedAtItsNewAddress/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API listed device announced on a new address against its first announcement there", .benchmark = "BM_MovedDeviceListedAtItsNewAddress/manual_time"},
 };
