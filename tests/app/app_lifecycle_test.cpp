@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -217,30 +216,27 @@ TEST_F(AppLifecycleTest, AStartWhileTheProgramClosesRunsOnceItHasEnded) {
     EXPECT_EQ(activations, 0);
 }
 
-// A temporary folder whose single-instance socket path does not fit a socket address: the
-// program runs with its socket in the user's runtime folder, where a second start finds it; with
-// no runtime folder it says what failed and ends with 1, not as a second instance.
-TEST_F(AppLifecycleTest, ATemporaryFolderTooLongForTheSocketIsNoOtherInstance) {
-    QTemporaryDir base;
+// The program serves its single-instance socket in the user's runtime folder, where a second
+// start finds it; when the socket's path fits no socket address (a long instance name), it says
+// what failed and ends with 1, not as a second instance.
+TEST_F(AppLifecycleTest, ASocketThatCannotBeServedIsNoOtherInstance) {
     QTemporaryDir runtime;
-    ASSERT_TRUE(base.isValid() && runtime.isValid());
-    const QString longTemporary = base.filePath(QString(120, QLatin1Char('t')));
-    ASSERT_TRUE(QDir().mkpath(longTemporary));
-    const ScopedEnvironment tmpdir("TMPDIR", longTemporary.toStdString());
+    ASSERT_TRUE(runtime.isValid());
+    const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path().toStdString());
     struct Case {
-        std::optional<std::string> runtimeFolder;
+        QString name;
         int status;
     };
-    const Case cases[] = {{runtime.path().toStdString(), 0}, {std::nullopt, 1}};
+    const Case cases[] = {{instanceName, 0}, {instanceName + QString(120, QLatin1Char('n')), 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.runtimeFolder.value_or("no runtime folder"));
-        const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", c.runtimeFolder);
+        SCOPED_TRACE(c.status);
         bool dialogMade = false;
         bool secondStartRefused = false;
         CHarbrookControllerApp::Settings made = settings(unusedPort());
+        made.instanceName = c.name;
         made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
             dialogMade = true;
-            SingleInstance second(instanceName);
+            SingleInstance second(c.name);
             EXPECT_TRUE(second.serverName().startsWith(runtime.path() + QLatin1Char('/')))
                 << second.serverName().toStdString();
             secondStartRefused = !second.claim() && second.failure().isEmpty();

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -40,16 +41,80 @@ QString socketNamePart(const QString& display) {
             .left(kMaxDisplayPartLength));
 }
 
-// The socket's path: in the temporary folder, or, when it does not fit a socket address there,
-// in the user's runtime folder (XDG_RUNTIME_DIR); empty when it fits in neither.
-QString socketPath(const QString& socketName) {
-    const QString temporary = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + socketName;
-    if (QFile::encodeName(temporary).size() <= kMaxSocketPathBytes) return temporary;
-    const QString runtimeValue = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString runtimeFolder = QFileInfo(runtimeValue).canonicalFilePath();
-    if (!QDir::isAbsolutePath(runtimeValue) || runtimeFolder.isEmpty()) return {};
-    const QString runtime = runtimeFolder + QLatin1Char('/') + socketName;
-    return QFile::encodeName(runtime).size() <= kMaxSocketPathBytes ? runtime : QString();
+// The folder of the user's sockets when there is no usable runtime folder. It is fixed, not in
+// the temporary folder: TMPDIR may differ between two starts of the same user on one display
+// (sudo drops it, libpam-tmpdir sets it), and they must find each other.
+QString fixedSocketFolder() {
+    return QStringLiteral("/tmp/velmora-%1").arg(::getuid());
+}
+
+bool fitsSocketAddress(const QString& path) {
+    return QFile::encodeName(path).size() <= kMaxSocketPathBytes;
+}
+
+// Why `path` is no folder for the user's sockets: empty when it is a folder (not a symbolic link)
+// of the user's that nobody else may enter.
+QString privateFolderProblem(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(info.st_mode)) return QStringLiteral("it is a symbolic link");
+    if (!S_ISDIR(info.st_mode)) return QStringLiteral("it is not a folder");
+    if (info.st_uid != ::getuid())
+        return QStringLiteral("it belongs to user id %1").arg(info.st_uid);
+    if ((info.st_mode & 077) != 0)
+        return QStringLiteral("others may enter it (mode %1)")
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
+// The user's runtime folder (XDG_RUNTIME_DIR, its symbolic links resolved) when the socket can
+// be there: an absolute path naming a folder of the user's that nobody else may enter, where
+// the socket's path fits a socket address; else empty.
+QString runtimeFolderFor(const QString& socketName) {
+    const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!QDir::isAbsolutePath(value)) return {};
+    const QString folder = QFileInfo(value).canonicalFilePath();
+    if (folder.isEmpty() || !privateFolderProblem(folder).isEmpty()) return {};
+    return fitsSocketAddress(folder + QLatin1Char('/') + socketName) ? folder : QString();
+}
+
+}  // namespace
+
+QString makePrivateFolder(const QString& path) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return privateFolderProblem(path);
+}
+
+namespace {
+
+// Where the socket is: its path, or why it can be nowhere (`problem`).
+struct SocketPlace {
+    QString path;
+    QString problem;
+};
+
+// In the user's runtime folder, else in the user's fixed folder (made when missing).
+SocketPlace socketPlace(const QString& socketName) {
+    const QString runtime = runtimeFolderFor(socketName);
+    if (!runtime.isEmpty()) return {runtime + QLatin1Char('/') + socketName, {}};
+    const QString folder = fixedSocketFolder();
+    const QString path = folder + QLatin1Char('/') + socketName;
+    if (!fitsSocketAddress(path))
+        return {{},
+                QStringLiteral("the single-instance socket's path in %1 is longer than a local "
+                               "socket takes (%2 bytes), and XDG_RUNTIME_DIR names no folder where "
+                               "it is shorter")
+                    .arg(folder)
+                    .arg(kMaxSocketPathBytes)};
+    const QString problem = makePrivateFolder(folder);
+    if (!problem.isEmpty())
+        return {{},
+                QStringLiteral("XDG_RUNTIME_DIR names no folder of the user's for the "
+                               "single-instance socket, and %1 cannot serve: %2")
+                    .arg(folder, problem)};
+    return {path, {}};
 }
 
 }  // namespace
@@ -66,10 +131,12 @@ QString displayName() {
     return QGuiApplication::platformName();
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent),
-      serverName_(socketPath(name + QStringLiteral(".%1.").arg(::getuid()) +
-                             socketNamePart(displayName()))) {}
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
+    const SocketPlace place =
+        socketPlace(name + QStringLiteral(".%1.").arg(::getuid()) + socketNamePart(displayName()));
+    serverName_ = place.path;
+    placeProblem_ = place.problem;
+}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -190,11 +257,7 @@ bool SingleInstance::claim(std::chrono::milliseconds closingWait,
     runningIsClosing_ = false;
     failure_.clear();
     if (serverName_.isEmpty()) {
-        failure_ = QStringLiteral(
-                       "the single-instance socket's path in %1 is longer than a local socket "
-                       "takes (%2 bytes), and XDG_RUNTIME_DIR names no folder where it is shorter")
-                       .arg(QDir::cleanPath(QDir::tempPath()))
-                       .arg(kMaxSocketPathBytes);
+        failure_ = placeProblem_;
         return false;
     }
     if (notifyRunning(closingWait, waiting)) return false;

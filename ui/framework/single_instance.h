@@ -7,9 +7,14 @@
 // session of the user) runs beside it. The first instance runs its activation handler for
 // every such message (the main window restores and raises itself).
 //
-// The socket is in the temporary folder (QDir::tempPath()); where its path there is too long
-// for a socket address, in the user's runtime folder (XDG_RUNTIME_DIR). A claim that can serve
-// it in neither says why (failure()): a failed listen is not another instance.
+// The socket is in the user's runtime folder (XDG_RUNTIME_DIR) when that is a folder of the
+// user's that nobody else may enter and the socket's path there fits a socket address; else in
+// the user's fixed folder /tmp/velmora-UID (made with mode 0700 when missing, refused when it is
+// a symbolic link, another user's or open to others). Never in the temporary folder: TMPDIR may
+// differ between two starts of the same user on one display (sudo drops it, libpam-tmpdir sets
+// it). QLocalServer is given the full path, since it would put a bare name in the temporary
+// folder. A claim that can serve it nowhere says why (failure()): a failed listen is not another
+// instance. scripts/running-instance.sh names the same path.
 //
 // A socket left by an instance that crashed is detected (nobody answers on it) and taken over.
 //
@@ -67,7 +72,8 @@ public:
     void setActivationHandler(std::function<void()> handler) { onActivate_ = std::move(handler); }
     // Asked for each activation message and state question: true while the program closes.
     void setClosingCheck(std::function<bool()> closing) { closing_ = std::move(closing); }
-    // The local socket's path (per user and display); empty when it fits no socket address.
+    // The local socket's path (per user and display); empty when it can be nowhere (failure()
+    // of a claim says why).
     QString serverName() const { return serverName_; }
 
 private:
@@ -77,6 +83,7 @@ private:
     void answer(QLocalSocket* socket);
 
     QString serverName_;
+    QString placeProblem_;  // why the socket can be nowhere, when serverName_ is empty
     QLocalServer* server_ = nullptr;
     std::function<void()> onActivate_;
     std::function<bool()> closing_;
@@ -88,6 +95,11 @@ private:
 // display (WAYLAND_DISPLAY), else the X display (DISPLAY, without its screen number), else the
 // platform plugin's name ("offscreen" ...).
 QString displayName();
+
+// Makes `path` a folder for the user's sockets (mode 0700) when it is missing, and says why it
+// cannot be one: it is a symbolic link, no folder, another user's or open to others. Empty when
+// it can.
+QString makePrivateFolder(const QString& path);
 
 // What the first instance does with an activation: shows the window normally (also from
 // minimised), raises it and activates it.

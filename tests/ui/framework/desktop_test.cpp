@@ -2,12 +2,16 @@
 // and the single-instance claim.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -18,6 +22,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "res/dialogs/example_dialogs.h"
 #include "tests/ui/framework/gui_test_support.h"
@@ -173,9 +180,10 @@ TEST(ShellTest, FileDialogRequestsGoThroughTheHook) {
     EXPECT_EQ(seen.defaultExtension, L"xml");
 }
 
-// The lock files that claims of the name left in the temporary folder, by name.
+// The lock files that claims of the name left beside its socket, by name.
 std::string lockFilesLeft(const QString& name) {
-    return QDir(QDir::tempPath())
+    return QFileInfo(SingleInstance(name).serverName())
+        .dir()
         .entryList({name + QStringLiteral("*.lock")}, QDir::Files)
         .join(QLatin1Char(' '))
         .toStdString();
@@ -278,6 +286,68 @@ TEST(SingleInstanceTest, OfTwoStartsWaitingForAClosingInstanceOneClaims) {
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(claimed, 1);
     EXPECT_EQ(lockFilesLeft(name), "");
+}
+
+// Where the socket is does not follow TMPDIR, which two starts of one user on one display may
+// see differently (sudo drops it, libpam-tmpdir sets it): they find each other in their runtime
+// folder, or without one in the user's fixed folder.
+TEST(SingleInstanceTest, StartsWithDifferentTemporaryFoldersFindEachOther) {
+    const QString name =
+        QStringLiteral("Velmora.Tmpdir.%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir runtime;
+    QTemporaryDir firstTemporary;
+    QTemporaryDir secondTemporary;
+    ASSERT_TRUE(runtime.isValid() && firstTemporary.isValid() && secondTemporary.isValid());
+    for (const std::optional<std::string>& runtimeFolder :
+         {std::optional<std::string>(runtime.path().toStdString()), std::optional<std::string>()}) {
+        SCOPED_TRACE(runtimeFolder.value_or("no runtime folder"));
+        const ScopedEnvironment runtimeValue("XDG_RUNTIME_DIR", runtimeFolder);
+        std::optional<SingleInstance> running;
+        {
+            const ScopedEnvironment tmpdir("TMPDIR", firstTemporary.path().toStdString());
+            running.emplace(name);
+        }
+        ASSERT_TRUE(running->claim()) << running->failure().toStdString();
+        const ScopedEnvironment tmpdir("TMPDIR", secondTemporary.path().toStdString());
+        SingleInstance starting(name);
+        EXPECT_FALSE(starting.claim());
+        EXPECT_EQ(starting.failure().toStdString(), "");
+    }
+}
+
+// The fixed folder of the user's sockets is made private when missing, and refused when another
+// could have made it or can enter it: a symbolic link, another user's folder, one open to others.
+TEST(SingleInstanceTest, TheSocketsFixedFolderIsTheUsersOwn) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString privateFolder = base.filePath(QStringLiteral("private"));
+    ASSERT_TRUE(makePrivateFolder(privateFolder).isEmpty());
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(privateFolder).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0700u);
+    ASSERT_TRUE(QFile::link(privateFolder, base.filePath(QStringLiteral("link"))));
+    ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("open")));
+    ASSERT_TRUE(QFile::setPermissions(base.filePath(QStringLiteral("open")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther));
+    struct Case {
+        const char* name;
+        const char* problem;
+    };
+    std::vector<Case> cases = {{"private", ""},
+                               {"link", "it is a symbolic link"},
+                               {"open", "others may enter it (mode 0705)"}};
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("others")));
+        ASSERT_EQ(::chown(QFile::encodeName(base.filePath(QStringLiteral("others"))).constData(),
+                          65534, 65534),
+                  0);
+        cases.push_back({"others", "it belongs to user id 65534"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(makePrivateFolder(base.filePath(QLatin1String(c.name))).toStdString(), c.problem);
+    }
 }
 
 TEST(SingleInstanceTest, AStaleSocketIsTakenOver) {
