@@ -11,9 +11,7 @@
 # (10.77.0.2, the devices named at 10.77.0.10 and up), PID being the script's process id, so
 # runs on other displays have networks of their own; the program finds the devices by its
 # normal mDNS discovery. Under sudo the program runs as the user who called it, with that user's
-# runtime folder (/run/user/UID) when there is one. Ctrl-C, SIGTERM or SIGHUP to the script (sudo
-# passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does, and
-# the script waits for it; a second Ctrl-C or SIGTERM ends it at once. Everything the run made,
+# runtime folder (/run/user/UID) when there is one. Everything the run made,
 # and only that, is removed when it ends; /etc/netns and /run/netns, which the runs share, by
 # the last run to end when a run made them. avahi-daemon's own log goes to a file in the build
 # tree, or with tracing (VELMORA_TRACE=1 or --trace) to standard error. It refuses to start while a
@@ -23,6 +21,12 @@
 #
 # Options other than --simulated (which may stand anywhere) go to the program (--help,
 # --version ...).
+#
+# Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
+# (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
+# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once. The script ends with
+# the program's exit status, or after such a signal with the shell's status for it: 130 for
+# Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,7 +51,7 @@ if [ "$simulated" = 1 ]; then
     if pid=$(running_velmora "$program_uid" "$display"); then
         # One that closes is waited for as a start of the program waits for it: until it has
         # given its claim up, at most 10 s (its close deadline is 3 s).
-        socket=$(instance_socket "$program_uid" "$display" "$(environment_value "$pid" TMPDIR)" \
+        socket=$(instance_socket "$program_uid" "$display" \
             "$(environment_value "$pid" XDG_RUNTIME_DIR)")
         if [ "$(instance_state "$socket")" = closing ]; then
             echo "run.sh --simulated: the Velmora of $program_user on this display (process $pid) is closing; starting once it has ended" >&2
@@ -99,8 +103,53 @@ targets=(velmora)
 # The build reports on standard error, so that what the program prints (--version) stands alone.
 as_user cmake --build build/release -j "$(nproc)" --target "${targets[@]}" >&2
 
+# Asks processes to end (SIGTERM) and continues them (SIGCONT): one that is stopped would
+# otherwise end only when it is killed, once the bound its end is waited for has passed.
+ask_to_end() {
+    kill -TERM "$@" 2>/dev/null || true
+    kill -CONT "$@" 2>/dev/null || true
+}
+# Runs the program (the command "$@", which starts it in a session of its own) and waits for it,
+# then ends the script. The terminal's Ctrl-C and hang-up reach only the script, which asks the
+# program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
+# for it. A second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at
+# once; a hang-up never counts as a second one (it comes from the terminal and again from sudo).
+# One that is still there 10 s after the request is killed.
+run_program() {
+    "$@" &
+    program=$!
+    signal_status=""
+    trap 'ask_to_close 129 0' HUP
+    trap 'ask_to_close 130 1' INT
+    trap 'ask_to_close 143 1' TERM
+    local ended status
+    while :; do
+        ended=""
+        status=0
+        if [ -n "$signal_status" ] && kill -0 "$program" 2>/dev/null; then
+            if [ "$SECONDS" -lt "$close_deadline" ]; then
+                sleep 0.1 || true
+                continue
+            fi
+            kill -KILL "$program" 2>/dev/null || true
+        fi
+        # A signal ends the wait without the program (nothing is set then).
+        wait -p ended "$program" || status=$?
+        [ -z "${ended:-}" ] || break
+    done
+    exit "${signal_status:-$status}"
+}
+ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when another one ends it
+    if [ -n "$signal_status" ] && [ "$2" = 0 ]; then return 0; fi
+    if [ -z "$signal_status" ]; then
+        signal_status=$1
+        close_deadline=$((SECONDS + 10))
+    fi
+    ask_to_end "$program"
+}
+
 if [ "$simulated" = 0 ]; then
-    exec build/release/app/velmora "$@"
+    run_program setsid build/release/app/velmora "$@"
 fi
 
 app="velmora-demo-$$"
@@ -157,20 +206,28 @@ remove_network() {
     rm -f "$lock"
 }
 made=()   # the namespaces this run made: the clean-up never touches another run's
-# Asks processes to end (SIGTERM) and continues them (SIGCONT): one that is stopped would
-# otherwise end only when it is killed, once the bound its end is waited for has passed.
-ask_to_end() {
-    kill -TERM "$@" 2>/dev/null || true
-    kill -CONT "$@" 2>/dev/null || true
+# The processes among "$@" that still run, as the process table has them: one that has ended
+# (gone, or a zombie not reaped yet) is left out.
+still_running() {
+    local pid stat
+    for pid; do
+        read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
+        stat=${stat##*) }
+        [ "${stat%% *}" = Z ] || echo "$pid"
+    done
 }
-# Stops the processes that the run started (its background jobs), giving them 10 s to end.
+# Stops the processes that the run started (its background jobs), giving them 10 s to end. The
+# shell's job list names them, but whether they still run is asked of the process table: the job
+# list can go on naming one whose end came while a trapped signal (a hang-up) interrupted the
+# shell.
 stop_jobs() {
     local running
     mapfile -t running < <(jobs -rp)
+    mapfile -t running < <(still_running "${running[@]}")
     [ ${#running[@]} -gt 0 ] || return 0
     ask_to_end "${running[@]}"
     for _ in $(seq 100); do
-        mapfile -t running < <(jobs -rp)
+        mapfile -t running < <(still_running "${running[@]}")
         [ ${#running[@]} -gt 0 ] || break
         sleep 0.1
     done
@@ -210,13 +267,16 @@ enable-dbus=no
 publish-addresses=yes
 publish-workstation=no
 CONF
-ip netns exec "$app" build/release/peers/velmora_demo_network --avahi "$etc/avahi" --address 10.77.0.10 &
+# The devices' service and avahi-daemon run in sessions of their own, as the program does: the
+# terminal's Ctrl-C and hang-up reach neither, and the script ends them once the program has
+# closed.
+ip netns exec "$app" setsid build/release/peers/velmora_demo_network --avahi "$etc/avahi" --address 10.77.0.10 &
 for _ in $(seq 50); do [ -f "$etc/avahi/hosts" ] && break; sleep 0.1; done
 sleep 0.5
 # avahi-daemon keeps its PID file in /run/avahi-daemon: it gets a /run of its own, in mounts of
 # its own, so that the host's /run stays as it was. Its mounts follow the host's (slave), so
 # that it keeps no other run's namespace alive after that run has removed it.
-avahi=(ip netns exec "$net" unshare --mount --propagation slave sh -c
+avahi=(ip netns exec "$net" setsid unshare --mount --propagation slave sh -c
     'mount -n -t tmpfs none /run && mkdir /run/avahi-daemon &&
      exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f /etc/avahi/avahi-daemon.conf')
 tracing=0
@@ -232,39 +292,6 @@ else
     "${avahi[@]}" >>"$avahi_log" 2>&1 &
 fi
 
-# The program in its namespace, as the user who called sudo, on the same display, in a session of
-# its own: the terminal's Ctrl-C and hang-up reach only the script, which asks the program to
-# close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits for it. A
-# second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at once; a
-# hang-up never counts as a second one (it comes from the terminal and again from sudo). One that
-# is still there 10 s after the request is killed.
+# The program in its namespace, as the user who called sudo, on the same display.
 echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
-ip netns exec "$app" setsid "${user_command[@]}" build/release/app/velmora "$@" &
-program=$!
-signal_status=""
-ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when another one ends it
-    if [ -n "$signal_status" ] && [ "$2" = 0 ]; then return 0; fi
-    if [ -z "$signal_status" ]; then
-        signal_status=$1
-        close_deadline=$((SECONDS + 10))
-    fi
-    ask_to_end "$program"
-}
-trap 'ask_to_close 129 0' HUP
-trap 'ask_to_close 130 1' INT
-trap 'ask_to_close 143 1' TERM
-while :; do
-    ended=""
-    status=0
-    if [ -n "$signal_status" ] && kill -0 "$program" 2>/dev/null; then
-        if [ "$SECONDS" -lt "$close_deadline" ]; then
-            sleep 0.1 || true
-            continue
-        fi
-        kill -KILL "$program" 2>/dev/null || true
-    fi
-    # A signal ends the wait without the program (nothing is set then).
-    wait -p ended "$program" || status=$?
-    [ -z "${ended:-}" ] || break
-done
-exit "${signal_status:-$status}"
+run_program ip netns exec "$app" setsid "${user_command[@]}" build/release/app/velmora "$@"

@@ -57,22 +57,27 @@ environment_value() {
 # The local socket that the program of user id $1 on display $2 (as display_of names it) serves,
 # named as its single-instance claim names it: each character of the display other than a
 # letter, digit, ".", "_" or "-" becomes "_", and a display longer than 32 characters is the start
-# of its SHA-256 instead. It is in the program's temporary folder $3 (its TMPDIR; /tmp when
-# empty), or, when its path there is longer than a local socket takes (106 bytes), in its
-# runtime folder $4 (its XDG_RUNTIME_DIR, when that is an absolute path).
+# of its SHA-256 instead. It is in the program's runtime folder $3 (its XDG_RUNTIME_DIR) when
+# that is an absolute path naming a folder of the user's that nobody else may enter, and the
+# socket's path there is no longer than a local socket takes (106 bytes); else in the user's
+# fixed folder /tmp/velmora-UID. The program's TMPDIR plays no part.
 instance_socket() {
-    local part=${2//[^A-Za-z0-9._-]/_} name path
+    local part=${2//[^A-Za-z0-9._-]/_} name runtime owner mode
     if [ "${#part}" -gt 32 ]; then
         part=$(printf %s "$2" | sha256sum)
         part=${part:0:32}
     fi
     name=Harbrook.Velmora.SingleInstance.$1.$part
-    path=$(readlink -m "${3:-/tmp}")/$name
-    local LC_ALL=C # the path's length in bytes
-    if [ "${#path}" -gt 106 ] && [[ ${4:-} == /* ]]; then
-        path=$(readlink -m "$4")/$name
+    if [[ ${3:-} == /* ]] && runtime=$(readlink -e -- "$3") && [ -d "$runtime" ] &&
+        read -r owner mode < <(stat -c '%u %a' -- "$runtime") &&
+        [ "$owner" = "$1" ] && [ $((8#$mode & 8#077)) = 0 ]; then
+        local LC_ALL=C # the path's length in bytes
+        if [ "${#runtime}" -le $((106 - 1 - ${#name})) ]; then
+            echo "$runtime/$name"
+            return
+        fi
     fi
-    echo "$path"
+    echo "/tmp/velmora-$1/$name"
 }
 
 # Asks the program that serves socket $1 whether it is closing, as a start of the program asks

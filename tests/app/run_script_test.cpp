@@ -6,10 +6,11 @@
 // simulated network's kind of name, for the program it starts there). The tests whose runs make
 // their networks, with stand-ins for the build, the devices, avahi-daemon and the program, give
 // them a /run, a /tmp and an /etc of the test's own (PrivateHost): two runs at once, what a run
-// leaves however it ends, how the real program of a run on the sudo path closes when signals end
-// the run, and where avahi-daemon's log goes. --simulated may follow the program's options. The
-// displays are the test's own (named after its process), so no other Velmora of the machine, nor
-// another run of this test, stands on them.
+// leaves however it ends, that the terminal's signals reach only the script, how the real program
+// of a run on the sudo path closes when signals end the run, and where avahi-daemon's log goes. A
+// plain run (without --simulated) ends on signals as a simulated one does. --simulated may follow
+// the program's options. The displays are the test's own (named after its process), so no other
+// Velmora of the machine, nor another run of this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -168,17 +169,35 @@ QString testDisplay(int number) {
     return QStringLiteral("run-script-%1:%2").arg(QCoreApplication::applicationPid()).arg(number);
 }
 
-// Holds its mounts: a fresh /run and /tmp, and /etc as a copy ($0/etc) without /etc/netns.
+// Holds its mounts: /etc as a copy ($0/etc) without /etc/netns, a fresh /run and /tmp, and in
+// that /tmp the host's folder $1 when one is named (the test's checkout, when it lies under
+// /tmp), carried over through /run before /tmp is covered.
 constexpr char kPrivateHostMounts[] = R"(
-mount -n -t tmpfs none /run && mount -n -t tmpfs none /tmp && cp -a /etc "$0/etc" &&
-    rm -rf "$0/etc/netns" && mount -n --bind "$0/etc" /etc && echo ready && exec sleep infinity
+set -e
+cp -a /etc "$0/etc"
+rm -rf "$0/etc/netns"
+mount -n --bind "$0/etc" /etc
+mount -n -t tmpfs none /run
+if [ -n "$1" ]; then mkdir /run/kept && mount -n --rbind "$1" /run/kept; fi
+mount -n -t tmpfs none /tmp
+if [ -n "$1" ]; then mkdir "$1" && mount -n --move /run/kept "$1" && rmdir /run/kept; fi
+echo ready
+exec sleep infinity
 )";
+
+// The folder right under /tmp that holds the test's build tree, when it lies there (a checkout
+// under /tmp); else empty.
+QString checkoutUnderTmp() {
+    const QString path = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    return QRegularExpression(QStringLiteral("^/tmp/[^/]+")).match(path).captured(0);
+}
 
 // A /run, a /tmp and an /etc of a test's own, where runs of the script make their networks: a
 // process in mounts of its own (kPrivateHostMounts) holds them while it lives. Commands run there
 // through nsenter, and the test looks in through /proc/<pid>/root. The runs of one test share
 // /run and /etc/netns as runs on one machine do, while no other test's runs, nor anything else
-// on the machine, meet them; and what they leave is all there is.
+// on the machine, meet them; and what they leave is all there is. A checkout under /tmp stays
+// in sight there (checkoutUnderTmp).
 class PrivateHost {
 public:
     PrivateHost() {
@@ -186,14 +205,19 @@ public:
         holder_.start(QStringLiteral("unshare"),
                       {QStringLiteral("--mount"), QStringLiteral("--propagation"),
                        QStringLiteral("private"), QStringLiteral("bash"), QStringLiteral("-c"),
-                       QLatin1String(kPrivateHostMounts), copy_.path()});
-        ready_ = QTest::qWaitFor(
+                       QLatin1String(kPrivateHostMounts), copy_.path(), kept_});
+        const bool settled = QTest::qWaitFor(
             [&] {
                 output_ += holder_.readAllStandardOutput();
                 return output_.contains("ready") || holder_.state() == QProcess::NotRunning;
             },
             30000);
-        ready_ = ready_ && output_.contains("ready");
+        ready_ = output_.contains("ready");
+        if (!ready_) {
+            failure_ =
+                settled ? QString::fromUtf8(holder_.readAllStandardError()).trimmed().toStdString()
+                        : "its mounts were not made within 30 s";
+        }
     }
     ~PrivateHost() {
         holder_.kill();
@@ -202,8 +226,10 @@ public:
     PrivateHost(const PrivateHost&) = delete;
     PrivateHost& operator=(const PrivateHost&) = delete;
 
-    // Whether it holds its mounts (mounts of a process's own can be made here).
+    // Whether it holds its mounts (mounts of a process's own can be made here); what failed when
+    // it does not.
     bool ready() const { return ready_; }
+    std::string failure() const { return failure_; }
     // `command` run there.
     QStringList command(const QStringList& command) const {
         return QStringList{QStringLiteral("nsenter"),
@@ -215,14 +241,17 @@ public:
     QString path(const QString& path) const {
         return QStringLiteral("/proc/%1/root").arg(holder_.processId()) + path;
     }
-    // What is in its /run and /tmp, and its /etc/netns when that is there; empty when none is.
+    // What is in its /run and /tmp (but the checkout kept there), and its /etc/netns when that is
+    // there; empty when none is.
     std::string contents() const {
         QStringList found;
         for (const char* folder : {"/run/", "/tmp/"}) {
             const QDir dir(path(QLatin1String(folder)));
             for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot))
-                found.append(QLatin1String(folder) + name);
+                                                     QDir::System | QDir::NoDotAndDotDot)) {
+                if (QLatin1String(folder) + name != kept_)
+                    found.append(QLatin1String(folder) + name);
+            }
         }
         if (QFileInfo::exists(path(QStringLiteral("/etc/netns"))))
             found.append(QStringLiteral("/etc/netns"));
@@ -231,17 +260,25 @@ public:
 
 private:
     QTemporaryDir copy_{outsideTmp()};
+    QString kept_ = checkoutUnderTmp();
     QProcess holder_;
     QByteArray output_;
     bool ready_ = false;
+    std::string failure_;
 };
+
+// Why mounts of a process's own cannot be made in `host`; none when they can.
+std::optional<std::string> mountsCannotBeMade(const PrivateHost& host) {
+    if (host.ready()) return std::nullopt;
+    return "mounts of a process's own cannot be made here: " + host.failure();
+}
 
 // The running one is the simulated network's own program (another run of the script): the
 // refusal says so, not that it runs outside that network.
 TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
     if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
     const PrivateHost host;
-    if (!host.ready()) GTEST_SKIP() << "mounts of a process's own cannot be made here";
+    if (const auto reason = mountsCannotBeMade(host)) GTEST_SKIP() << *reason;
     // A name of the kind the script gives its runs' networks, of no process that runs one.
     const QString netns =
         QStringLiteral("velmora-demo-test%1").arg(QCoreApplication::applicationPid());
@@ -341,18 +378,33 @@ void writeScript(const QString& path, const QByteArray& text) {
 
 constexpr char kDaemonLogLine[] = "stand-in avahi-daemon: Server startup complete.";
 
-// What the stand-in program does first: it writes its parent's (the script's) process id and its
-// own, waits for avahi-daemon's start, and writes the network namespace it runs in.
+// What the stand-in program does first: it writes its process id, waits for avahi-daemon's
+// start, and writes the network namespace it runs in ("none" outside one).
 constexpr char kStandInProgramStart[] =
-    "echo $PPID > \"$PWD/$DISPLAY.script\"\n"
     "echo $$ > \"$PWD/$DISPLAY.program\"\n"
     "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.avahi\" ] && break; sleep 0.1; done\n"
-    "ip netns identify $$ > \"$PWD/$DISPLAY.ns\"\n";
+    "namespace=$(ip netns identify $$ 2>/dev/null)\n"
+    "echo \"${namespace:-none}\" > \"$PWD/$DISPLAY.ns\"\n";
+
+// The end of a stand-in for a process that serves until a signal ends it: named `name`, with the
+// root ($PWD) in its command line, it serves until SIGINT or SIGTERM (which it takes even where
+// the shell that started it ignores SIGINT, as the real one does), and then writes
+// "<name> <signal>" to `<root>/<display>.ended`; a hang-up ends it at once, without a word.
+QByteArray servesUntilASignal(const char* name) {
+    return QByteArray("exec -a \"$PWD/") + name + R"perl(" perl -e '
+    my ($file, $name) = @ARGV;
+    for my $signal (qw(INT TERM)) {
+        $SIG{$signal} = sub { open(my $out, ">>", $file); print $out "$name $signal\n"; exit 0 };
+    }
+    sleep 600;' "$PWD/$DISPLAY.ended" )perl" +
+           name + "\n";
+}
 
 // A run of the script whose build, devices, avahi-daemon and program are stand-ins: the
-// devices' stand-in writes its process id to `<root>/<display>.devices`; the program writes its
-// own to `<root>/<display>.program` and its parent's (the script's) to `<root>/<display>.script`,
-// waits until avahi-daemon has logged its start, writes the network namespace it runs in to
+// devices' stand-in writes its process id to `<root>/<display>.devices`, avahi-daemon's logs its
+// start and touches `<root>/<display>.avahi`, and each of them serves until a signal ends it
+// (servesUntilASignal). The program writes its own process id to `<root>/<display>.program`,
+// waits until avahi-daemon has started, writes the network namespace it runs in to
 // `<root>/<display>.ns` and ends once `<root>/<display>.stop` is there or when it is asked to close
 // (SIGTERM), as the program closes then. Each stand-in's command line names `root`.
 void prepareStandIns(const QString& root) {
@@ -363,14 +415,13 @@ void prepareStandIns(const QString& root) {
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/release/peers")));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/build/release/app")));
     writeScript(bin + QStringLiteral("/cmake"), "exit 0\n");
-    writeScript(bin + QStringLiteral("/avahi-daemon"),
-                QByteArray("echo '") + kDaemonLogLine +
-                    "' >&2\n"
-                    "touch \"$PWD/$DISPLAY.avahi\"\n"
-                    "exec -a \"$PWD/avahi-daemon\" sleep 600\n");
+    writeScript(bin + QStringLiteral("/avahi-daemon"), QByteArray("echo '") + kDaemonLogLine +
+                                                           "' >&2\n"
+                                                           "touch \"$PWD/$DISPLAY.avahi\"\n" +
+                                                           servesUntilASignal("avahi-daemon"));
     writeScript(root + QStringLiteral("/build/release/peers/velmora_demo_network"),
-                "echo $$ > \"$PWD/$DISPLAY.devices\"\ntouch \"$2/hosts\"\n"
-                "exec -a \"$PWD/velmora_demo_network\" sleep 600\n");
+                "echo $$ > \"$PWD/$DISPLAY.devices\"\ntouch \"$2/hosts\"\n" +
+                    servesUntilASignal("velmora_demo_network"));
     writeScript(root + QStringLiteral("/build/release/app/velmora"),
                 QByteArray(kStandInProgramStart) +
                     "trap 'exit 0' TERM\n"
@@ -378,20 +429,47 @@ void prepareStandIns(const QString& root) {
                     "done\n");
 }
 
+// Makes the stand-in program under `root` one that closes as the real one does when it is asked
+// to (SIGTERM, SIGINT or SIGHUP), taking `closeSeconds` for it: it counts the requests in
+// `<root>/<display>.requests`, and as it ends writes `<root>/<display>.closed`: what
+// `<root>/<display>.ended` held then (the run's processes that had ended before it), and "closed".
+void writeClosingProgram(const QString& root, const char* closeSeconds) {
+    writeScript(root + QStringLiteral("/build/release/app/velmora"),
+                QByteArray("trap 'echo request >> \"$PWD/$DISPLAY.requests\"' TERM INT HUP\n") +
+                    kStandInProgramStart +
+                    "for _ in $(seq 600); do\n"
+                    "    if [ -f \"$PWD/$DISPLAY.requests\" ]; then\n"
+                    "        sleep " +
+                    closeSeconds +
+                    "\n"
+                    "        { cat \"$PWD/$DISPLAY.ended\" 2>/dev/null; echo closed; } > "
+                    "\"$PWD/$DISPLAY.closed\"\n"
+                    "        exit 0\n"
+                    "    fi\n"
+                    "    sleep 0.1\n"
+                    "done\n");
+}
+
 struct StandInOptions {
+    bool simulated = true;       // --simulated; else a plain run
     QStringList arguments = {};  // for the program
     QString trace = {};          // VELMORA_TRACE, unset when empty
     QString sudoUser = {};       // SUDO_USER (the run's sudo path), unset when empty
 };
 
 // A run of the script with the stand-ins of prepareStandIns under `root` (not in /tmp) on X
-// display `display`, in `host`. The script runs in a session of its own, as from a terminal of
-// its own, so that an interrupt to its process group reaches only the run.
+// display `display`, run through `prefix` (a PrivateHost's command, where a simulated run makes
+// its network). The script runs in a session of its own, as from a terminal of its own, so that
+// an interrupt to its process group reaches only the run.
 class StandInRun {
 public:
-    StandInRun(const PrivateHost& host, const QString& root, const QString& display,
+    StandInRun(const QStringList& prefix, const QString& root, const QString& display,
                const StandInOptions& options = {})
         : root_(root), display_(display) {
+        // A plain run starts no avahi-daemon for its program to wait for.
+        if (!options.simulated)
+            QFile(root + QLatin1Char('/') + display + QStringLiteral(".avahi"))
+                .open(QIODevice::WriteOnly);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("SUDO_USER"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -406,10 +484,10 @@ public:
         script_.setProcessEnvironment(environment);
         script_.setProcessChannelMode(QProcess::MergedChannels);
         QStringList command =
-            host.command({QStringLiteral("setsid"), QStringLiteral("-w"), QStringLiteral("bash"),
-                          root + QStringLiteral("/scripts/run.sh"),
-                          QStringLiteral("--simulated")}) +
-            options.arguments;
+            prefix + QStringList{QStringLiteral("setsid"), QStringLiteral("-w"),
+                                 QStringLiteral("bash"), root + QStringLiteral("/scripts/run.sh")};
+        if (options.simulated) command.append(QStringLiteral("--simulated"));
+        command += options.arguments;
         script_.start(command.takeFirst(), command);
     }
     ~StandInRun() {
@@ -421,10 +499,10 @@ public:
     StandInRun(const StandInRun&) = delete;
     StandInRun& operator=(const StandInRun&) = delete;
 
-    // The network namespace its program runs in; empty until it runs.
+    // The network namespace its program runs in ("none" outside one); empty until it runs.
     QString netns() const { return read(QStringLiteral(".ns")); }
-    // The script's process id; 0 until its program runs.
-    qint64 scriptPid() const { return read(QStringLiteral(".script")).toLongLong(); }
+    // The script's process id (the prefix and setsid each become the next command).
+    qint64 scriptPid() const { return script_.processId(); }
     // The process ids of its program and of its devices' stand-in; 0 until its program runs.
     qint64 programPid() const { return read(QStringLiteral(".program")).toLongLong(); }
     qint64 devicesPid() const { return read(QStringLiteral(".devices")).toLongLong(); }
@@ -450,13 +528,14 @@ public:
         return output_.toStdString();
     }
 
-private:
+    // What the stand-ins wrote to `<root>/<display><suffix>`, trimmed; empty when nothing was.
     QString read(const QString& suffix) const {
         QFile file(root_ + QLatin1Char('/') + display_ + suffix);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().trimmed())
                                               : QString();
     }
 
+private:
     QString root_;
     QString display_;
     QProcess script_;
@@ -511,8 +590,7 @@ struct StandInRoot {
 std::optional<std::string> runsCannotBeMade(const PrivateHost& host) {
     if (::geteuid() != 0) return "run.sh --simulated needs root";
     if (!namespacesCanBeMade()) return "network namespaces cannot be made here";
-    if (!host.ready()) return "mounts of a process's own cannot be made here";
-    return std::nullopt;
+    return mountsCannotBeMade(host);
 }
 
 // Two runs on two displays at once: each makes a network of its own, and the end of one
@@ -522,8 +600,8 @@ TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
     if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
     const StandInRoot root;
     ASSERT_TRUE(root.dir.isValid());
-    StandInRun first(host, root.path(), testDisplay(94));
-    StandInRun second(host, root.path(), testDisplay(95));
+    StandInRun first(host.command({}), root.path(), testDisplay(94));
+    StandInRun second(host.command({}), root.path(), testDisplay(95));
     // Both programs run, each in a namespace of its own.
     waitRunning({&first, &second});
     const QString firstNetns = first.netns();
@@ -552,10 +630,10 @@ TEST(RunScript, TheLastSimulatedRunToEndRemovesTheFoldersTheRunsShare) {
     if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
     const StandInRoot root;
     ASSERT_TRUE(root.dir.isValid());
-    StandInRun first(host, root.path(), testDisplay(91));
+    StandInRun first(host.command({}), root.path(), testDisplay(91));
     ASSERT_TRUE(waitRunning({&first})) << first.output();
     EXPECT_TRUE(QFileInfo::exists(host.path(QStringLiteral("/etc/netns"))));
-    StandInRun second(host, root.path(), testDisplay(92));
+    StandInRun second(host.command({}), root.path(), testDisplay(92));
     ASSERT_TRUE(waitRunning({&second})) << second.output();
 
     EXPECT_EQ(first.stop(), 0) << first.output();
@@ -615,7 +693,7 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
         ASSERT_TRUE(root.dir.isValid());
-        StandInRun run(host, root.path(), display);
+        StandInRun run(host.command({}), root.path(), display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_EQ(host.contents(), "");
@@ -646,7 +724,7 @@ TEST(RunScript, AStoppedProcessOfTheRunDoesNotHoldItsEndUp) {
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
         ASSERT_TRUE(root.dir.isValid());
-        StandInRun run(host, root.path(), display);
+        StandInRun run(host.command({}), root.path(), display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         const auto stopped = static_cast<pid_t>((run.*c.pid)());
         ASSERT_GT(stopped, 0);
@@ -659,6 +737,55 @@ TEST(RunScript, AStoppedProcessOfTheRunDoesNotHoldItsEndUp) {
         EXPECT_EQ(host.contents(), "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
             << processesNaming(root.path()).size() << " processes of the run still run";
+    }
+}
+
+// A closed terminal hangs up the run's process group, and hang-ups keep coming (sudo passes them
+// on) while the processes of the run that they end go: the run still ends within moments of its
+// program, not after the 10 s the script gives a process to end. A hang-up that came while the
+// shell noted such an end made it lose the end, and its job list went on naming that process as
+// running; how often it comes then depends on the timing, hence several runs.
+TEST(RunScript, ARunHungUpAgainAndAgainEndsWithItsProgram) {
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const StandInRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        StandInRun run(host.command({}), root.path(), testDisplay(84));
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        const auto script = static_cast<pid_t>(run.scriptPid());
+        QElapsedTimer ending;
+        ending.start();
+        ::kill(-script, SIGHUP);
+        while (ending.elapsed() < 50)
+            ::kill(script, SIGHUP);
+        EXPECT_EQ(run.finish(), 129) << run.output();
+        // Well under the 10 s; the end takes under a second.
+        ASSERT_LT(ending.elapsed(), 5000) << run.output();
+    }
+}
+
+// The terminal's signals reach only the script: however a run is ended, the devices' service and
+// avahi-daemon are ended by the script (SIGTERM) once the program has closed, never by the
+// interrupt or hang-up that reached the run's process group.
+TEST(RunScript, TheDevicesAndTheDaemonEndAfterTheProgramHasClosed) {
+    const QString display = testDisplay(83);
+    for (const RunEndCase& c : kSignalEnds) {
+        SCOPED_TRACE(c.name);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        writeClosingProgram(root.path(), "0.5");
+        StandInRun run(host.command({}), root.path(), display);
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
+        EXPECT_EQ(run.read(QStringLiteral(".closed")).toStdString(), "closed");
+        QStringList ended = run.read(QStringLiteral(".ended")).split(QLatin1Char('\n'));
+        ended.sort();
+        EXPECT_EQ(ended.join(QLatin1Char(',')).toStdString(),
+                  "avahi-daemon TERM,velmora_demo_network TERM");
     }
 }
 
@@ -710,12 +837,12 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         ASSERT_TRUE(QFile::setPermissions(host.path(runtime),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const ScopedEnvironment dataHome("XDG_DATA_HOME", data.toStdString());
-        const ScopedEnvironment tmpdir("TMPDIR", std::nullopt);
         const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
-        StandInRun run(host, root.path(), display, {.sudoUser = QStringLiteral("nobody")});
+        StandInRun run(host.command({}), root.path(), display,
+                       {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
-        const QString socket =
-            host.path(QStringLiteral("/tmp/Harbrook.Velmora.SingleInstance.%1.%2")
+        const QString socket = host.path(
+            runtime + QStringLiteral("/Harbrook.Velmora.SingleInstance.%1.%2")
                           .arg(uid)
                           .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_'))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket); }, 60000)) << run.output();
@@ -749,21 +876,13 @@ TEST(RunScript, ASudoRunWaitsForAProgramWhoseCloseTakesLong) {
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
         ASSERT_TRUE(root.dir.isValid());
-        // Counts the requests to close; after the first it closes in 2.5 s.
-        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
-                    QByteArray(kStandInProgramStart) +
-                        "trap 'echo request >> \"$PWD/$DISPLAY.requests\"' TERM INT HUP\n"
-                        "for _ in $(seq 600); do\n"
-                        "    if [ -f \"$PWD/$DISPLAY.requests\" ]; then\n"
-                        "        sleep 2.5; echo closed > \"$PWD/$DISPLAY.closed\"; exit 0\n"
-                        "    fi\n"
-                        "    sleep 0.1\n"
-                        "done\n");
+        writeClosingProgram(root.path(), "2.5");
         const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
         ASSERT_EQ(
             QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}),
             0);
-        StandInRun run(host, root.path(), display, {.sudoUser = QStringLiteral("nobody")});
+        StandInRun run(host.command({}), root.path(), display,
+                       {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_TRUE(
@@ -774,6 +893,24 @@ TEST(RunScript, ASudoRunWaitsForAProgramWhoseCloseTakesLong) {
         EXPECT_EQ(requests.readAll().count('\n'), 1) << run.output();
         EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
             << processesNaming(root.path()).size() << " processes of the run still run";
+    }
+}
+
+// A plain run (without --simulated) is ended as a simulated one is: Ctrl-C, a closed terminal or
+// SIGTERM to the script ask the program to close once, and the script waits for it and ends with
+// the signal's status (130 for Ctrl-C), not the program's.
+TEST(RunScript, APlainRunEndedBySignalsEndsWithTheSignalsStatus) {
+    const QString display = testDisplay(82);
+    for (const RunEndCase& c : kSignalEnds) {
+        SCOPED_TRACE(c.name);
+        const StandInRoot root;
+        ASSERT_TRUE(root.dir.isValid());
+        writeClosingProgram(root.path(), "0.2");
+        StandInRun run({}, root.path(), display, {.simulated = false});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
+        EXPECT_EQ(run.read(QStringLiteral(".requests")).toStdString(), "request");
+        EXPECT_EQ(run.read(QStringLiteral(".closed")).toStdString(), "closed");
     }
 }
 
@@ -819,7 +956,7 @@ TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
         ASSERT_TRUE(root.dir.isValid());
-        StandInRun run(host, root.path(), display,
+        StandInRun run(host.command({}), root.path(), display,
                        {.arguments = c.arguments, .trace = QString::fromLatin1(c.trace)});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(run.stop(), 0) << run.output();
@@ -889,44 +1026,49 @@ TEST(RunningInstance, AProcessThatEndedWhileTheTableIsReadIsPassedOverSilently) 
 }
 
 // The socket that the script asks a running program is the one the program's claim serves on
-// the same display, in the same temporary folder.
+// the same display with the same runtime folder, whatever its temporary folder (TMPDIR) is.
 TEST(RunningInstance, NamesTheSocketTheProgramServes) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    // A temporary folder too long for the socket: it is in the runtime folder then.
-    const std::string longTmp = tmp.filePath(QString(110, QLatin1Char('l'))).toStdString();
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(longTmp)));
+    const ScopedEnvironment tmpdir("TMPDIR", tmp.path().toStdString());
+    const std::string runtime = tmp.path().toStdString();  // a folder of the user's, mode 0700
+    // A runtime folder others may enter, and one too long for the socket: the fixed folder then.
+    const QString open = tmp.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+    const QString longRuntime = tmp.filePath(QString(100, QLatin1Char('l')));
+    ASSERT_TRUE(QDir().mkpath(longRuntime));
     struct Case {
         std::optional<std::string> wayland;
         std::optional<std::string> x;
-        std::optional<std::string> tmpdir;
         std::optional<std::string> runtime = std::nullopt;
     };
     const Case cases[] = {
-        {std::nullopt, ":93.0", std::nullopt},
-        {std::nullopt, "localhost:10", tmp.path().toStdString() + "/"},
-        {"/run/user/1000/wayland-0", ":0", std::nullopt},
-        {"/run/user/1000/" + std::string(60, 'w'), std::nullopt, std::nullopt},
-        {std::nullopt, ":93", tmp.path().toStdString(), tmp.path().toStdString() + "/"},
-        {std::nullopt, ":93", longTmp, tmp.path().toStdString() + "/"},
+        {std::nullopt, ":93.0"},
+        {std::nullopt, "localhost:10", runtime + "/"},
+        {"/run/user/1000/wayland-0", ":0", runtime},
+        {"/run/user/1000/" + std::string(60, 'w'), std::nullopt},
+        {std::nullopt, ":93", open.toStdString()},
+        {std::nullopt, ":93", longRuntime.toStdString()},
+        {std::nullopt, ":93", "relative/runtime"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wayland.value_or("-") + " " + c.x.value_or("-") + " " +
-                     c.tmpdir.value_or("-"));
+                     c.runtime.value_or("-"));
         const ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
         const ScopedEnvironment x("DISPLAY", c.x);
-        const ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
-        const ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
+        const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", c.runtime);
         const QString served = SingleInstance().serverName();
+        ASSERT_FALSE(served.isEmpty());
         QProcess search;
         search.start(QStringLiteral("bash"),
                      {QStringLiteral("-c"),
                       QStringLiteral(". \"$0\" && instance_socket \"$1\" \"$(display_of \"$2\" "
-                                     "\"$3\")\" \"$4\" \"$5\""),
+                                     "\"$3\")\" \"$4\""),
                       QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
                       QString::number(::getuid()), QString::fromStdString(c.wayland.value_or("")),
                       QString::fromStdString(c.x.value_or("")),
-                      QString::fromStdString(c.tmpdir.value_or("")),
                       QString::fromStdString(c.runtime.value_or(""))});
         ASSERT_TRUE(search.waitForFinished(30000));
         EXPECT_EQ(search.readAllStandardOutput().trimmed().toStdString(), served.toStdString())
