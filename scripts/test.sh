@@ -39,12 +39,20 @@ if [ "$kind" = tsan ]; then
     # die_after_fork=0: app_tests runs the program through QProcess, which starts the child with
     # a vfork-like clone sharing the test's memory; ThreadSanitizer then takes the test program
     # for a child forked from threads and would stop it at the next thread it starts.
-    export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+    # Reports go to files of their own: a test that captures standard error (the trace tests)
+    # would otherwise take a report with it, and the run would end with status 66 and no word.
+    reports="$PWD/$dir/tsan-reports"
+    rm -rf "$reports"
+    mkdir -p "$reports"
+    export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp log_path=$reports/report"
     # Each runs in its own build folder, as under CTest, so what it writes (screenshots) stays
     # in the build tree.
     for program in "${programs[@]}"; do
         echo "== $program"
-        (cd "$dir/$(dirname "$program")" && "./$(basename "$program")" --gtest_brief=1)
+        if ! (cd "$dir/$(dirname "$program")" && "./$(basename "$program")" --gtest_brief=1); then
+            cat "$reports"/report.* 2>/dev/null || true
+            exit 1
+        fi
     done
     exit 0
 fi
