@@ -26,6 +26,13 @@ HttpApiTransport::Deadline failOverDeadline(const HttpApiTransport& transport) {
     return transport.now() + std::chrono::milliseconds(transport.timeouts().failOverMs);
 }
 
+// What a device's TXT record gives its record (the model follows from the product).
+using TxtFields = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+TxtFields txtFields(const DanteDnssdDevice& device) {
+    return {device.vendor, device.product, device.serial, device.version,
+            device.firmwareGeneration};
+}
+
 // The dotted text of an IPv4 address a DNS-SD answer gives.
 std::string ipv4Text(const struct sockaddr* address) {
     char text[INET_ADDRSTRLEN] = {};
@@ -96,16 +103,16 @@ struct DanteDnssd::Lookup {
     std::optional<ReprobeSchedule::Target> reprobe;
 };
 
-// The records of a listed device, followed while it is listed: its resolve (SRV target and port)
-// and its host's IPv4 addresses stay open. `moved` is set once either reports what the device was
-// not listed with: another target or port, or an address it did not have.
+// The records of a listed device, followed while it is listed: its resolve (SRV target and port,
+// TXT record) and its host's IPv4 addresses stay open. `moved` is set once either reports what
+// the device was not listed with: another target or port, other TXT values, or an address it did
+// not have.
 struct DanteDnssd::Follow {
-    Follow(std::string serviceName, std::string host, std::uint16_t port,
-           std::vector<std::string> addresses)
-        : serviceName(std::move(serviceName)),
-          host(std::move(host)),
-          port(port),
-          addresses(std::move(addresses)) {}
+    explicit Follow(const Lookup& listed)
+        : host(listed.lookupHost),
+          port(listed.building.port),
+          txt(txtFields(listed.building)),
+          addresses(listed.addresses) {}
     ~Follow() {
         for (DNSServiceRef ref : {resolve, addressQuery}) {
             if (ref != nullptr) DNSServiceRefDeallocate(ref);
@@ -114,9 +121,9 @@ struct DanteDnssd::Follow {
     Follow(const Follow&) = delete;
     Follow& operator=(const Follow&) = delete;
 
-    std::string serviceName;
     std::string host;  // the SRV target as resolved, with its trailing dot
     std::uint16_t port;
+    TxtFields txt;
     std::vector<std::string> addresses;  // the host's addresses the cache holds, as reported
     DNSServiceRef resolve = nullptr;
     DNSServiceRef addressQuery = nullptr;
@@ -284,6 +291,7 @@ void DanteDnssd::exit() {
     reprobeSchedule_.clear();
     follows_.clear();
     confirmedAt_.clear();
+    lookedUpAgainAt_.clear();
     runClock_ = {};
     cachedNames_.clear();
     newNames_.clear();
@@ -309,10 +317,7 @@ void DanteDnssd::exit() {
 
 void DanteDnssd::queueName(const char* name) {
     const bool seenBefore = rememberName(name);
-    const bool underWay = std::any_of(lookups_.begin(), lookups_.end(), [&](const auto& lookup) {
-        return lookup->building.serviceName == name;
-    });
-    if (underWay) return;
+    if (underWay(name)) return;
     // A device's advert carries its SRV and TXT records: when the querier's cache holds them,
     // the name's lookup is answered from the cache at once, so it waits apart from the names
     // whose lookups wait for the network (a made-up name comes without them). Only a name not
@@ -343,8 +348,7 @@ void DanteDnssd::queueName(const char* name) {
         }
     }
     NameList& list = answeredAtOnce ? cachedNames_ : seenBefore ? namesAgain_ : newNames_;
-    const auto at = list.emplace(&list == &newNames_ ? list.begin() : list.end(), name);
-    waitingIndex_.emplace(*at, WaitingPlace{&list, at});
+    enqueue(list, &list == &newNames_ ? list.begin() : list.end(), name);
 }
 
 void DanteDnssd::queueRetry(std::string name, unsigned tries) {
@@ -352,8 +356,36 @@ void DanteDnssd::queueRetry(std::string name, unsigned tries) {
         ++droppedNames_;
         makeRoom();
     }
-    const auto at = retries_.insert(retries_.end(), std::move(name));
-    waitingIndex_.emplace(*at, WaitingPlace{&retries_, at, tries});
+    enqueue(retries_, retries_.end(), std::move(name), tries);
+}
+
+void DanteDnssd::lookUpAgain(const std::string& name) {
+    // Records the cache does not hold wait for the network as any name announced again does.
+    if (DNSServiceResolveIsCached(0, name.c_str(), kHttpServiceType, "local") == 0) {
+        queueName(name.c_str());
+        return;
+    }
+    rememberName(name);
+    if (underWay(name)) return;
+    if (const auto waiting = waitingIndex_.find(name); waiting != waitingIndex_.end()) {
+        if (waiting->second.list == &cachedNames_) return;
+        unqueue(waiting);
+    } else if (waitingCount() == kMaxWaitingNames) {
+        ++droppedNames_;
+        makeRoom();
+    }
+    enqueue(cachedNames_, cachedNames_.end(), name);
+}
+
+void DanteDnssd::enqueue(NameList& list, NameList::iterator before, std::string name,
+                         unsigned tries) {
+    const auto at = list.insert(before, std::move(name));
+    waitingIndex_.emplace(*at, WaitingPlace{&list, at, tries});
+}
+
+bool DanteDnssd::underWay(std::string_view name) const {
+    return std::any_of(lookups_.begin(), lookups_.end(),
+                       [&](const auto& lookup) { return lookup->building.serviceName == name; });
 }
 
 void DanteDnssd::makeRoom() {
@@ -496,14 +528,20 @@ void DanteDnssd::onTxtReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
 }
 
 void DanteDnssd::onResolveReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType error,
-                                const char*, const char* host, uint16_t port, uint16_t,
-                                const unsigned char*, void* context) {
+                                const char*, const char* host, uint16_t port, uint16_t txtLength,
+                                const unsigned char* txt, void* context) {
     auto& lookup = *static_cast<Lookup*>(context);
     const bool traced = lookup.owner.nameTrace_.allow();
     if (error != kDNSServiceErr_NoError) {
         if (traced)
             debugPrintf("DanteDnssd: Resolve error for '%s': %d\n",
                         lookup.building.serviceName.c_str(), error);
+    } else if (!parseTxtRecord(txt, txtLength, lookup.building, false)) {
+        // The resolve gives the latest TXT record the cache holds, where the TXT query gave the
+        // first: a device's new announcement (a firmware update) may have changed it since.
+        if (traced)
+            debugPrintf("DanteDnssd: '%s' did not match vendor/product filter - skipping\n",
+                        lookup.building.serviceName.c_str());
     } else {
         const std::uint16_t hostPort = ntohs(port);
         if (traced)
@@ -771,8 +809,7 @@ void DanteDnssd::follow(const Lookup& lookup) {
     const std::string& name = lookup.building.serviceName;
     follows_.erase(name);
     if (lookup.lookupHost.empty() || follows_.size() >= kFollowedDevices) return;
-    auto made =
-        std::make_unique<Follow>(name, lookup.lookupHost, lookup.building.port, lookup.addresses);
+    auto made = std::make_unique<Follow>(lookup);
     // Each reports what the cache holds at once, then every change the network announces.
     if (DNSServiceResolve(&made->resolve, 0, 0, name.c_str(), kHttpServiceType, "local",
                           onFollowedResolve, made.get()) != kDNSServiceErr_NoError)
@@ -786,23 +823,25 @@ void DanteDnssd::follow(const Lookup& lookup) {
 
 void DanteDnssd::stepFollows() {
     if (follows_.empty()) return;
-    // One poll for all: each reference has a descriptor of its own.
-    std::vector<pollfd> watched;
-    std::vector<DNSServiceRef> refs;
+    // One poll for all, every turn: each reference has a descriptor of its own. The arrays keep
+    // their room from turn to turn.
+    followPolls_.clear();
+    followRefs_.clear();
     for (const auto& [name, followed] : follows_) {
         for (DNSServiceRef ref : {followed->resolve, followed->addressQuery}) {
             if (ref == nullptr) continue;
-            watched.push_back({DNSServiceRefSockFD(ref), POLLIN, 0});
-            refs.push_back(ref);
+            followPolls_.push_back({DNSServiceRefSockFD(ref), POLLIN, 0});
+            followRefs_.push_back(ref);
         }
     }
-    if (::poll(watched.data(), watched.size(), 0) > 0) {
-        for (std::size_t i = 0; i < watched.size(); ++i) {
-            if ((watched[i].revents & POLLIN) != 0) DNSServiceProcessResult(refs[i]);
+    if (::poll(followPolls_.data(), followPolls_.size(), 0) > 0) {
+        for (std::size_t i = 0; i < followPolls_.size(); ++i) {
+            if ((followPolls_[i].revents & POLLIN) != 0) DNSServiceProcessResult(followRefs_[i]);
         }
     }
+    const auto now = runNow();
     for (auto it = follows_.begin(); it != follows_.end();) {
-        if (!it->second->moved) {
+        if (!it->second->moved || !takeTurn(lookedUpAgainAt_, it->first, now)) {
             ++it;
             continue;
         }
@@ -811,16 +850,21 @@ void DanteDnssd::stepFollows() {
         it = follows_.erase(it);
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: '%s' has new records - looking it up again\n", name.c_str());
-        queueName(name.c_str());
+        lookUpAgain(name);
     }
 }
 
 void DanteDnssd::onFollowedResolve(DNSServiceRef, DNSServiceFlags, uint32_t,
                                    DNSServiceErrorType error, const char*, const char* host,
-                                   uint16_t port, uint16_t, const unsigned char*, void* context) {
+                                   uint16_t port, uint16_t txtLength, const unsigned char* txt,
+                                   void* context) {
     auto& followed = *static_cast<Follow*>(context);
     if (error != kDNSServiceErr_NoError || host == nullptr) return;
-    if (followed.host != host || followed.port != ntohs(port)) followed.moved = true;
+    DanteDnssdDevice announced;
+    parseTxtRecord(txt, txtLength, announced, false);
+    if (followed.host != host || followed.port != ntohs(port) ||
+        followed.txt != txtFields(announced))
+        followed.moved = true;
 }
 
 void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t,
@@ -839,6 +883,12 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
     }
 }
 
+bool DanteDnssd::takeTurn(LastTimes& last, const std::string& key,
+                          std::chrono::steady_clock::time_point now) {
+    std::erase_if(last, [&](const auto& taken) { return now - taken.second >= kAskAgainInterval; });
+    return last.emplace(key, now).second;
+}
+
 void DanteDnssd::askAgain(std::string_view hostName) {
     std::lock_guard lock(mutex_);
     if (std::find(askedAgain_.begin(), askedAgain_.end(), hostName) == askedAgain_.end())
@@ -854,11 +904,8 @@ void DanteDnssd::confirmAskedHosts() {
         hosts.swap(askedAgain_);
     }
     const auto now = runNow();
-    std::erase_if(confirmedAt_, [&](const auto& confirmed) {
-        return now - confirmed.second >= kAskAgainInterval;
-    });
     std::erase_if(hosts,
-                  [&](const std::string& host) { return !confirmedAt_.emplace(host, now).second; });
+                  [&](const std::string& host) { return !takeTurn(confirmedAt_, host, now); });
     {
         std::lock_guard lock(mutex_);
         for (const DanteDnssdDevice& device : devices_) {
@@ -871,7 +918,7 @@ void DanteDnssd::confirmAskedHosts() {
         const auto followed = follows_.find(name);
         if (followed == follows_.end()) {
             // Not followed: looked up afresh instead.
-            queueName(name.c_str());
+            lookUpAgain(name);
             continue;
         }
         if (nameTrace_.allow())
@@ -1031,16 +1078,16 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
                                                 std::string_view hostName, std::string_view keyPath,
                                                 bool* reached) {
     const std::string host(hostName);
-    if (reached != nullptr) *reached = false;
     bool answeredAny = false;
+    if (reached == nullptr) reached = &answeredAny;
+    *reached = false;
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
         if (transport.now() >= deadline) break;
         bool answered = false;
         std::optional<std::string> value =
             transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answered, deadline);
-        answeredAny = answeredAny || answered;
-        if (answered && reached != nullptr) *reached = true;
+        *reached = *reached || answered;
         if (value) {
             cacheGoodEndpoint(host, endpoint);
             return value;
@@ -1048,7 +1095,7 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
         if (transport.abandoned()) return std::nullopt;  // cut short: says nothing of the host
         forgetGoodEndpoint(host);
     }
-    if (!answeredAny) askAgain(host);
+    if (!*reached) askAgain(host);
     return std::nullopt;
 }
 

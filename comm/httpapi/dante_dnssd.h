@@ -27,8 +27,9 @@
 // or probe was read: a hold of the worker is no device's silence. A device listed unreachable is
 // probed again, on a schedule that backs off (ReprobeSchedule), at most kConcurrentReprobes at a
 // time beside the lookups. A listed device's records are followed while it is listed (its
-// resolve and its host's addresses stay open): a new SRV target or port, or an address it was not
-// listed with, looks its name up afresh, so a device that moved is listed at its new address;
+// resolve and its host's addresses stay open): a new SRV target or port, other TXT values, or an
+// address it was not listed with, looks its name up afresh, so a device that moved is listed at
+// its new address;
 // requests to it that no endpoint answers make the discovery ask the network to confirm its
 // records.
 //
@@ -36,6 +37,8 @@
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
 // (findDevice, devices, getValue, setValue) may run on any thread. getValue and setValue
 // take the caller's transport, whose requests they wait for.
+
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -120,7 +123,9 @@ public:
     // requests fail instead.
     static constexpr std::size_t kFollowedDevices = 128;
     // A host whose requests failed has its records confirmed at most once in this time (the
-    // querier's reconfirmation takes 10 s).
+    // querier's reconfirmation takes 10 s), and a followed name is looked up again for new
+    // records at most once in it: a device whose interfaces answer apart (another port on each)
+    // costs a lookup in this time, not one a turn.
     static constexpr std::chrono::seconds kAskAgainInterval{10};
 
     struct Settings {
@@ -240,6 +245,12 @@ private:
 
     void queueName(const char* name);
     void queueRetry(std::string name, unsigned tries);
+    // A listed name to be looked up afresh (its records changed, or requests to it failed): among
+    // the names the cache answers when the cache holds its records, so no flood of names that
+    // wait for the network keeps it from its lookup; else as a name announced again.
+    void lookUpAgain(const std::string& name);
+    void enqueue(NameList& list, NameList::iterator before, std::string name, unsigned tries = 0);
+    bool underWay(std::string_view name) const;
     // Makes room for one more waiting name when kMaxWaitingNames wait: drops the newest name
     // announced again, else the oldest new name, else the newest name waiting for another try,
     // else the newest name whose records the cache holds.
@@ -308,8 +319,17 @@ private:
     std::list<std::unique_ptr<Lookup>> reprobes_;  // at most kConcurrentReprobes
     // The followed records by service name, at most kFollowedDevices.
     std::map<std::string, std::unique_ptr<Follow>, std::less<>> follows_;
-    // When each host's records were last confirmed (askAgain), on the run clock.
-    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> confirmedAt_;
+    std::vector<pollfd> followPolls_;        // the follows' descriptors, polled in each step
+    std::vector<DNSServiceRef> followRefs_;  // their references, in the same order
+    // When each host's records were last confirmed (askAgain), and each followed name was last
+    // looked up again for its new records, on the run clock: each at most once in
+    // kAskAgainInterval.
+    using LastTimes = std::map<std::string, std::chrono::steady_clock::time_point, std::less<>>;
+    LastTimes confirmedAt_;
+    LastTimes lookedUpAgainAt_;
+    // Whether `key` may have its turn now (none in the last kAskAgainInterval); notes it if so.
+    static bool takeTurn(LastTimes& last, const std::string& key,
+                         std::chrono::steady_clock::time_point now);
     TraceRateLimit nameTrace_{kNameTraceLinesPerSecond, "DanteDnssd: ",
                               " lines about single names not traced (more than " +
                                   std::to_string(kNameTraceLinesPerSecond) + " a second)\n"};

@@ -1,9 +1,10 @@
-// A listed HTTP-API device that comes back on another address is listed there: the discovery
-// follows a listed device's records, and requests that no endpoint answers make it ask the
-// network for them again, so the list row and what a window talks to follow the device.
+// A listed HTTP-API device whose records change is listed as they are now: the discovery follows
+// a listed device's records, and requests that no endpoint answers make it ask the network for
+// them again, so the list row and what a window talks to follow the device.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How the device's new address reaches the program.
+// How the device's new records reach the program (each with a new firmware version in its TXT
+// record).
 enum class Move {
     // Power lost without a goodbye, back on a new address announcing itself (or renumbered
     // while it runs, its records announced again).
@@ -26,80 +28,122 @@ enum class Move {
     AnsweredOnlyWhenAsked,
     // On the same address, its web server restarted on another port, announced.
     PortChanged,
+    // Same address and port, its firmware updated: only its TXT record changes, announced.
+    TxtChanged,
 };
 
-// Loopback addresses no other test binds: the device keeps its port when it moves, and that
-// port is free on the new address only while nothing else there picks ports.
+// Loopback addresses no other test binds.
 constexpr char kFormerAddress[] = "127.0.0.68";
 constexpr char kNewAddress[] = "127.0.0.69";
 
-class HttpApiMovedDevice : public ::testing::TestWithParam<Move> {
-protected:
-    static DanteDnssd::Settings settings() {
-        DanteDnssd::Settings made;
-        made.operationTimeout = 500ms;
-        made.http = {500, 1000, 2000};
-        return made;
-    }
-
-    std::optional<DanteDnssdDevice> listed() const {
-        return stack.discovery.findDevice(kDeviceHost);
-    }
-    bool listedReachableAt(const std::string& address) const {
-        const auto device = listed();
-        return device && device->online && device->reachable && device->ip == address;
-    }
-
-    HttpApiStack stack{settings(), DnssdAPI::Settings{}};
-    std::unique_ptr<HttpApiDevice> before = std::make_unique<HttpApiDevice>(kFormerAddress);
+// The device where it was, and (unless it stays) where it will be: on the same port of the new
+// address (only its address record changes), or on another port of the same address (only its
+// SRV record changes). The port is taken where it is free on both addresses: the tests of this
+// file run beside each other.
+struct DevicePair {
+    std::unique_ptr<HttpApiDevice> former;
+    std::unique_ptr<HttpApiDevice> moved;
 };
 
-TEST_P(HttpApiMovedDevice, IsListedReachableAtItsNewAddressAndAnsweredThere) {
-    StderrCapture trace;
-    ASSERT_TRUE(stack.started() && before->ok());
-    before->setValue(kInterfacesKey, "[]");
-    before->advertise(*stack.responder,
-                      HttpApiStack::advert(kDeviceInstance, kDeviceHost, kFormerAddress));
-    ASSERT_TRUE(waitFor([&] { return listedReachableAt(kFormerAddress); }));
+DevicePair devicesFor(Move move) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        DevicePair pair{std::make_unique<HttpApiDevice>(kFormerAddress), nullptr};
+        if (move == Move::PortChanged)
+            pair.moved = std::make_unique<HttpApiDevice>(kFormerAddress);
+        else if (move != Move::TxtChanged)
+            pair.moved = std::make_unique<HttpApiDevice>(kNewAddress, pair.former->port());
+        if (pair.former->ok() && (pair.moved == nullptr || pair.moved->ok())) return pair;
+    }
+    return {};
+}
 
-    // The same device on another address, on the same port: only its address record changes;
-    // or on the same address, on another port: only its SRV record changes.
-    const bool portChanged = GetParam() == Move::PortChanged;
-    const std::string address = portChanged ? kFormerAddress : kNewAddress;
-    const std::uint16_t port = portChanged ? 0 : before->port();
-    before.reset();
-    HttpApiDevice after(address, port);
-    ASSERT_TRUE(after.ok());
-    after.setValue(kInterfacesKey, "[]");
-    after.setValue(kVersionKey, R"("2.4")");
-    MdnsResponder::Service moved = HttpApiStack::advert(kDeviceInstance, kDeviceHost, address);
-    moved.port = after.port();
-    HttpApiTransport transport(settings().http);
+// The advert of the device as it is now: `version` its firmware's.
+MdnsResponder::Service advertAt(const HttpApiDevice& device, const std::string& version) {
+    MdnsResponder::Service advert =
+        HttpApiStack::advert(kDeviceInstance, kDeviceHost, device.address());
+    advert.port = device.port();
+    std::replace(advert.txt.begin(), advert.txt.end(), std::string("version:2.3.1b7"),
+                 "version:" + version);
+    return advert;
+}
+
+DanteDnssd::Settings settings(std::chrono::milliseconds operationTimeout) {
+    DanteDnssd::Settings made;
+    made.operationTimeout = operationTimeout;
+    made.http = {500, 1000, 2000};
+    return made;
+}
+
+// Whether the device is listed reachable where `device` serves, with the firmware `version`.
+bool listedAs(const HttpApiStack& stack, const HttpApiDevice& device, const std::string& version) {
+    const auto listed = stack.discovery.findDevice(kDeviceHost);
+    return listed && listed->online && listed->reachable && listed->ip == device.address() &&
+           listed->port == device.port() && listed->version == version;
+}
+
+// The device listed where it was, and the one that serves it now (where it was for a TXT change),
+// answering the version read.
+struct ListedDevice {
+    DevicePair devices;
+    HttpApiDevice* now = nullptr;
+};
+
+ListedDevice listDevice(HttpApiStack& stack, Move move) {
+    ListedDevice made{devicesFor(move)};
+    if (made.devices.former == nullptr) return made;
+    for (HttpApiDevice* device : {made.devices.former.get(), made.devices.moved.get()}) {
+        if (device == nullptr) continue;
+        device->setValue(kInterfacesKey, "[]");
+        device->setValue(kVersionKey, R"("2.4")");
+    }
+    made.devices.former->advertise(*stack.responder, advertAt(*made.devices.former, "2.3.1b7"));
+    if (!waitFor([&] { return listedAs(stack, *made.devices.former, "2.3.1b7"); })) return made;
+    made.now = made.devices.moved != nullptr ? made.devices.moved.get() : made.devices.former.get();
+    // Power lost: the device no longer answers where it was.
+    if (made.devices.moved != nullptr) made.devices.former.reset();
+    return made;
+}
+
+class HttpApiMovedDevice : public ::testing::TestWithParam<Move> {
+protected:
+    HttpApiStack stack{settings(500ms), DnssdAPI::Settings{}};
+};
+
+TEST_P(HttpApiMovedDevice, IsListedAsItIsNowAndAnsweredThere) {
+    StderrCapture trace;
+    ASSERT_TRUE(stack.started());
+    const ListedDevice listed = listDevice(stack, GetParam());
+    ASSERT_NE(listed.now, nullptr) << trace.text();
+    const HttpApiDevice& device = *listed.now;
+    const MdnsResponder::Service now = advertAt(device, "2.4.0");
+    HttpApiTransport transport(settings(500ms).http);
     switch (GetParam()) {
         case Move::Announced:
         case Move::PortChanged:
-            stack.responder->add(moved);
+        case Move::TxtChanged:
+            stack.responder->add(now);
             break;
         case Move::GoodbyeAndAnnouncedAtOnce:
             stack.responder->remove(kDeviceInstance, kHttpServiceType);
-            stack.responder->add(moved);
+            stack.responder->add(now);
             break;
         case Move::AnsweredOnlyWhenAsked:
-            stack.responder->add(moved, false);
+            stack.responder->add(now, false);
             // A window's read that nobody answers.
             EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
             break;
     }
-    // Listed there, and traced as any device added is (the line follows the row).
+    // Listed as it is now, and traced as any device added is (the line follows the row).
     const std::string added = "Device added - hostname: '" + std::string(kDeviceHost) +
-                              "', IP: " + address + ":" + std::to_string(after.port()) +
+                              "', IP: " + device.address() + ":" + std::to_string(device.port()) +
                               ", reachable: 1";
     ASSERT_TRUE(waitFor(
         [&] {
-            return listedReachableAt(address) && listed()->port == after.port() &&
+            return listedAs(stack, device, "2.4.0") &&
                    trace.text().find(added) != std::string::npos;
         },
-        15s));
+        15s))
+        << trace.text();
     // What a window reads now goes to the device where it is.
     EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
     EXPECT_EQ(stack.discovery.devices().size(), 1u);
@@ -115,13 +159,16 @@ std::string moveName(const ::testing::TestParamInfo<Move>& info) {
             return "AnsweredOnlyWhenAsked";
         case Move::PortChanged:
             return "PortChanged";
+        case Move::TxtChanged:
+            return "TxtChanged";
     }
     return "";
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, HttpApiMovedDevice,
                          ::testing::Values(Move::Announced, Move::GoodbyeAndAnnouncedAtOnce,
-                                           Move::AnsweredOnlyWhenAsked, Move::PortChanged),
+                                           Move::AnsweredOnlyWhenAsked, Move::PortChanged,
+                                           Move::TxtChanged),
                          moveName);
 
 }  // namespace
