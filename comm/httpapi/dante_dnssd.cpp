@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 #include "models/catalog.h"
@@ -32,6 +33,24 @@ TxtFields txtFields(const DanteDnssdDevice& device) {
     return {device.vendor, device.product, device.serial, device.version,
             device.firmwareGeneration};
 }
+
+// What a resolve says of a device: its SRV target and port, and the values of its TXT record.
+struct ResolvedRecords {
+    std::string host;  // with its trailing dot
+    std::uint16_t port = 0;
+    TxtFields txt;
+    bool operator==(const ResolvedRecords&) const = default;
+};
+
+ResolvedRecords resolvedRecords(const char* host, std::uint16_t networkPort,
+                                const unsigned char* txt, std::uint16_t txtLength) {
+    DanteDnssdDevice announced;
+    DanteDnssd::parseTxtRecord(txt, txtLength, announced, false);
+    return {host, ntohs(networkPort), txtFields(announced)};
+}
+
+// The interfaces each address of a host came on.
+using AddressInterfaces = std::map<std::string, std::set<std::uint32_t>>;
 
 // The dotted text of an IPv4 address a DNS-SD answer gives.
 std::string ipv4Text(const struct sockaddr* address) {
@@ -91,7 +110,11 @@ struct DanteDnssd::Lookup {
     DNSServiceRef operation = nullptr;
     std::chrono::steady_clock::time_point deadline{};
     std::string lookupHost;
+    // What the resolve answered (its TXT record alone, not the TXT query's), and where.
+    ResolvedRecords resolved;
+    std::uint32_t resolvedOn = 0;
     std::vector<std::string> addresses;
+    AddressInterfaces addressesOn;                     // the same, with the interfaces each came on
     std::unique_ptr<HttpApiTransport> probeTransport;  // while probing
     // Every probe of the name, the management address's included, ends by it.
     HttpApiTransport::Deadline probeDeadline{};
@@ -104,15 +127,16 @@ struct DanteDnssd::Lookup {
 };
 
 // The records of a listed device, followed while it is listed: its resolve (SRV target and port,
-// TXT record) and its host's IPv4 addresses stay open. `moved` is set once either reports what
-// the device was not listed with: another target or port, other TXT values, or an address it did
-// not have.
+// TXT record) and its host's IPv4 addresses stay open, on the follows' shared connection. It
+// keeps what the records said as last reported, starting from what the lookup that listed it
+// found: `moved` is set once they say something they did not (another target, port or TXT value
+// on an interface, an address the host did not have), `addressless` once the host's last
+// address left the cache.
 struct DanteDnssd::Follow {
-    explicit Follow(const Lookup& listed)
-        : host(listed.lookupHost),
-          port(listed.building.port),
-          txt(txtFields(listed.building)),
-          addresses(listed.addresses) {}
+    Follow(DanteDnssd& owner, const Lookup& listed)
+        : owner(owner), host(listed.lookupHost), addresses(listed.addressesOn) {
+        resolved.emplace(listed.resolvedOn, listed.resolved);
+    }
     ~Follow() {
         for (DNSServiceRef ref : {resolve, addressQuery}) {
             if (ref != nullptr) DNSServiceRefDeallocate(ref);
@@ -121,13 +145,17 @@ struct DanteDnssd::Follow {
     Follow(const Follow&) = delete;
     Follow& operator=(const Follow&) = delete;
 
-    std::string host;  // the SRV target as resolved, with its trailing dot
-    std::uint16_t port;
-    TxtFields txt;
-    std::vector<std::string> addresses;  // the host's addresses the cache holds, as reported
+    void changed() { owner.changedFollows_.emplace(*name); }
+
+    DanteDnssd& owner;
+    const std::string* name = nullptr;  // the follows' key
+    std::string host;                   // the SRV target as resolved, with its trailing dot
+    std::map<std::uint32_t, ResolvedRecords> resolved;  // by interface
+    AddressInterfaces addresses;  // the host's addresses the cache holds, as reported
     DNSServiceRef resolve = nullptr;
     DNSServiceRef addressQuery = nullptr;
     bool moved = false;
+    bool addressless = false;
 };
 
 DanteDnssd::DanteDnssd() : DanteDnssd(Settings{}) {}
@@ -220,6 +248,10 @@ void DanteDnssd::step() {
 }
 
 void DanteDnssd::startLookup(std::string serviceName, unsigned tries, bool fromCache) {
+    // This lookup reads the records as they are now: what they said before it is looked up.
+    if (const auto followed = follows_.find(serviceName); followed != follows_.end())
+        followed->second->moved = false;
+    if (const auto due = lookUpAt_.find(serviceName); due != lookUpAt_.end()) lookUpAt_.erase(due);
     auto lookup = std::make_unique<Lookup>(*this, std::move(serviceName), tries, fromCache);
     advance(*lookup);
     if (!lookup->finished()) lookups_.push_back(std::move(lookup));
@@ -261,6 +293,7 @@ void DanteDnssd::advance(Lookup& lookup) {
         }
         case Lookup::Stage::Addresses: {
             lookup.addresses.clear();
+            lookup.addressesOn.clear();
             if (nameTrace_.allow())
                 debugPrintf("DanteDnssd: Getting address for '%s'\n", building.hostName.c_str());
             DNSServiceRef ref = nullptr;
@@ -289,9 +322,13 @@ void DanteDnssd::exit() {
     lookups_.clear();
     reprobes_.clear();
     reprobeSchedule_.clear();
-    follows_.clear();
+    follows_.clear();  // their operations before their connection
+    if (followConnection_ != nullptr) DNSServiceRefDeallocate(followConnection_);
+    followConnection_ = nullptr;
+    changedFollows_.clear();
     confirmedAt_.clear();
     lookedUpAgainAt_.clear();
+    lookUpAt_.clear();
     runClock_ = {};
     cachedNames_.clear();
     newNames_.clear();
@@ -307,6 +344,7 @@ void DanteDnssd::exit() {
     busy_ = false;
     std::lock_guard lock(mutex_);
     askedAgain_.clear();
+    answered_.clear();
     if (devices_.empty() && goodEndpoints_.empty()) return;
     devices_.clear();
     goodEndpoints_.clear();
@@ -527,9 +565,10 @@ void DanteDnssd::onTxtReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
     lookup.close();  // one answer is enough
 }
 
-void DanteDnssd::onResolveReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType error,
-                                const char*, const char* host, uint16_t port, uint16_t txtLength,
-                                const unsigned char* txt, void* context) {
+void DanteDnssd::onResolveReply(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex,
+                                DNSServiceErrorType error, const char*, const char* host,
+                                uint16_t port, uint16_t txtLength, const unsigned char* txt,
+                                void* context) {
     auto& lookup = *static_cast<Lookup*>(context);
     const bool traced = lookup.owner.nameTrace_.allow();
     if (error != kDNSServiceErr_NoError) {
@@ -548,6 +587,8 @@ void DanteDnssd::onResolveReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSSer
             debugPrintf("DanteDnssd: Resolved '%s' -> hostname '%s', port %u\n",
                         lookup.building.serviceName.c_str(), host, static_cast<unsigned>(hostPort));
         lookup.lookupHost = host;
+        lookup.resolved = resolvedRecords(host, port, txt, txtLength);
+        lookup.resolvedOn = interfaceIndex;
         lookup.building.hostName = withoutLocalSuffix(host);
         lookup.building.port = hostPort;
         lookup.next = Lookup::Stage::Addresses;
@@ -555,7 +596,7 @@ void DanteDnssd::onResolveReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSSer
     lookup.close();
 }
 
-void DanteDnssd::onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
+void DanteDnssd::onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                                  DNSServiceErrorType error, const char*,
                                  const struct sockaddr* address, uint32_t, void* context) {
     auto& lookup = *static_cast<Lookup*>(context);
@@ -568,9 +609,9 @@ void DanteDnssd::onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
     }
     if ((flags & kDNSServiceFlagsAdd) != 0 && address != nullptr && address->sa_family == AF_INET) {
         std::string text = ipv4Text(address);
-        if (std::find(lookup.addresses.begin(), lookup.addresses.end(), text) ==
-            lookup.addresses.end())
-            lookup.addresses.push_back(std::move(text));
+        auto& interfaces = lookup.addressesOn[text];
+        if (interfaces.empty()) lookup.addresses.push_back(std::move(text));
+        interfaces.insert(interfaceIndex);
     }
     if ((flags & kDNSServiceFlagsMoreComing) == 0) {
         if (!lookup.addresses.empty()) lookup.next = Lookup::Stage::Probe;
@@ -807,80 +848,137 @@ void DanteDnssd::forgetReprobes(std::string_view name) {
 
 void DanteDnssd::follow(const Lookup& lookup) {
     const std::string& name = lookup.building.serviceName;
-    follows_.erase(name);
-    if (lookup.lookupHost.empty() || follows_.size() >= kFollowedDevices) return;
-    auto made = std::make_unique<Follow>(lookup);
+    if (lookup.lookupHost.empty()) return;
+    if (const auto followed = follows_.find(name); followed != follows_.end()) {
+        // What its records said stays as they reported it; only another host is followed anew.
+        if (followed->second->host == lookup.lookupHost) return;
+        follows_.erase(followed);
+    }
+    if (followConnection_ == nullptr &&
+        DNSServiceCreateConnection(&followConnection_) != kDNSServiceErr_NoError) {
+        followConnection_ = nullptr;
+        return;
+    }
+    const auto made = follows_.emplace(name, std::make_unique<Follow>(*this, lookup)).first;
+    Follow& followed = *made->second;
+    followed.name = &made->first;
     // Each reports what the cache holds at once, then every change the network announces.
-    if (DNSServiceResolve(&made->resolve, 0, 0, name.c_str(), kHttpServiceType, "local",
-                          onFollowedResolve, made.get()) != kDNSServiceErr_NoError)
-        made->resolve = nullptr;
-    if (DNSServiceGetAddrInfo(&made->addressQuery, 0, 0, kDNSServiceProtocol_IPv4,
-                              made->host.c_str(), onFollowedAddress,
-                              made.get()) != kDNSServiceErr_NoError)
-        made->addressQuery = nullptr;
-    follows_.emplace(name, std::move(made));
+    followed.resolve = followConnection_;
+    if (DNSServiceResolve(&followed.resolve, kDNSServiceFlagsShareConnection, 0, name.c_str(),
+                          kHttpServiceType, "local", onFollowedResolve,
+                          &followed) != kDNSServiceErr_NoError)
+        followed.resolve = nullptr;
+    followed.addressQuery = followConnection_;
+    if (DNSServiceGetAddrInfo(&followed.addressQuery, kDNSServiceFlagsShareConnection, 0,
+                              kDNSServiceProtocol_IPv4, followed.host.c_str(), onFollowedAddress,
+                              &followed) != kDNSServiceErr_NoError)
+        followed.addressQuery = nullptr;
 }
 
 void DanteDnssd::stepFollows() {
-    if (follows_.empty()) return;
-    // One poll for all, every turn: each reference has a descriptor of its own. The arrays keep
-    // their room from turn to turn.
-    followPolls_.clear();
-    followRefs_.clear();
-    for (const auto& [name, followed] : follows_) {
-        for (DNSServiceRef ref : {followed->resolve, followed->addressQuery}) {
-            if (ref == nullptr) continue;
-            followPolls_.push_back({DNSServiceRefSockFD(ref), POLLIN, 0});
-            followRefs_.push_back(ref);
-        }
-    }
-    if (::poll(followPolls_.data(), followPolls_.size(), 0) > 0) {
-        for (std::size_t i = 0; i < followPolls_.size(); ++i) {
-            if ((followPolls_[i].revents & POLLIN) != 0) DNSServiceProcessResult(followRefs_[i]);
-        }
-    }
+    // One descriptor for all the follows: their callbacks note the names whose records changed.
+    if (readable(followConnection_)) DNSServiceProcessResult(followConnection_);
     const auto now = runNow();
-    for (auto it = follows_.begin(); it != follows_.end();) {
-        if (!it->second->moved || !takeTurn(lookedUpAgainAt_, it->first, now)) {
+    for (auto it = changedFollows_.begin(); it != changedFollows_.end();) {
+        const auto found = follows_.find(*it);
+        if (found == follows_.end()) {
+            it = changedFollows_.erase(it);
+            continue;
+        }
+        Follow& followed = *found->second;
+        const std::string& name = found->first;
+        if (followed.addressless) {
+            followed.addressless = false;
+            listUnreachable(name);
+        }
+        if (!followed.moved) {
+            it = changedFollows_.erase(it);
+            continue;
+        }
+        // A lookup under way read the records before they changed: the next one reads them.
+        if (underWay(name) || !takeTurn(lookedUpAgainAt_, name, now)) {
             ++it;
             continue;
         }
-        // Looked up afresh: its lookup lists it where it is now, and follows it from there.
-        const std::string name = it->first;
-        it = follows_.erase(it);
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: '%s' has new records - looking it up again\n", name.c_str());
         lookUpAgain(name);
+        it = changedFollows_.erase(it);
     }
 }
 
-void DanteDnssd::onFollowedResolve(DNSServiceRef, DNSServiceFlags, uint32_t,
+void DanteDnssd::onFollowedResolve(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex,
                                    DNSServiceErrorType error, const char*, const char* host,
                                    uint16_t port, uint16_t txtLength, const unsigned char* txt,
                                    void* context) {
     auto& followed = *static_cast<Follow*>(context);
     if (error != kDNSServiceErr_NoError || host == nullptr) return;
-    DanteDnssdDevice announced;
-    parseTxtRecord(txt, txtLength, announced, false);
-    if (followed.host != host || followed.port != ntohs(port) ||
-        followed.txt != txtFields(announced))
-        followed.moved = true;
+    const ResolvedRecords now = resolvedRecords(host, port, txt, txtLength);
+    const auto [said, first] = followed.resolved.try_emplace(interfaceIndex, now);
+    if (first) {
+        // An interface heard from the first time: news only when no interface said it before.
+        const bool known =
+            std::any_of(followed.resolved.begin(), followed.resolved.end(), [&](const auto& other) {
+                return other.first != interfaceIndex && other.second == now;
+            });
+        if (known) return;
+    } else {
+        if (said->second == now) return;
+        said->second = now;
+    }
+    followed.moved = true;
+    followed.changed();
 }
 
-void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t,
+void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                                    DNSServiceErrorType error, const char*,
                                    const struct sockaddr* address, uint32_t, void* context) {
     auto& followed = *static_cast<Follow*>(context);
     if (error != kDNSServiceErr_NoError || address == nullptr || address->sa_family != AF_INET)
         return;
-    const auto known =
-        std::find(followed.addresses.begin(), followed.addresses.end(), ipv4Text(address));
+    const std::string text = ipv4Text(address);
     if ((flags & kDNSServiceFlagsAdd) == 0) {
-        // Gone from the cache (expired, flushed, unconfirmed): its return is news again.
-        if (known != followed.addresses.end()) followed.addresses.erase(known);
-    } else if (known == followed.addresses.end()) {
-        followed.moved = true;
+        // Gone from the cache on one interface (expired, flushed, unconfirmed): the address is
+        // gone once no interface holds it, and its return is news again.
+        const auto known = followed.addresses.find(text);
+        if (known == followed.addresses.end()) return;
+        known->second.erase(interfaceIndex);
+        if (!known->second.empty()) return;
+        followed.addresses.erase(known);
+        if (!followed.addresses.empty()) return;
+        followed.addressless = true;
+        followed.changed();
+        return;
     }
+    auto& interfaces = followed.addresses[text];
+    const bool news = interfaces.empty();
+    interfaces.insert(interfaceIndex);
+    if (!news) return;
+    followed.addressless = false;
+    followed.moved = true;
+    followed.changed();
+}
+
+void DanteDnssd::listUnreachable(const std::string& name) {
+    std::optional<DanteDnssdDevice> changed;
+    {
+        std::lock_guard lock(mutex_);
+        const auto record = findRecordLocked(name);
+        if (record == devices_.end() || !record->online || !record->reachable) return;
+        record->reachable = false;
+        goodEndpoints_.erase(record->hostName);
+        markActiveLocked(record->hostName);
+        changed = *record;
+    }
+    // Probed again where it was, as any device listed unreachable is.
+    std::vector<std::string> former{changed->ip};
+    for (const DanteDnssdEndpoint& endpoint : changed->endpoints) {
+        if (std::find(former.begin(), former.end(), endpoint.ip) == former.end())
+            former.push_back(endpoint.ip);
+    }
+    reprobeSchedule_.listedUnreachable(name, former, changed->port, runNow());
+    traceAdded(*changed, {});
+    if (const auto callback = deviceAdded_.get()) callback();
 }
 
 bool DanteDnssd::takeTurn(LastTimes& last, const std::string& key,
@@ -896,37 +994,59 @@ void DanteDnssd::askAgain(std::string_view hostName) {
 }
 
 void DanteDnssd::confirmAskedHosts() {
-    std::vector<std::string> hosts;
-    std::vector<std::string> names;  // the online records of those hosts
+    const auto now = runNow();
+    for (auto due = lookUpAt_.begin(); due != lookUpAt_.end();) {
+        if (now < due->second) {
+            ++due;
+            continue;
+        }
+        const std::string name = due->first;
+        due = lookUpAt_.erase(due);
+        lookUpAgain(name);
+    }
+    std::vector<std::string> failed;    // hosts whose requests no endpoint answered
+    std::vector<std::string> answered;  // hosts listed unreachable that answered
     {
         std::lock_guard lock(mutex_);
-        if (askedAgain_.empty()) return;
-        hosts.swap(askedAgain_);
+        if (askedAgain_.empty() && answered_.empty()) return;
+        failed.swap(askedAgain_);
+        answered.swap(answered_);
     }
-    const auto now = runNow();
-    std::erase_if(hosts,
+    std::erase_if(failed,
                   [&](const std::string& host) { return !takeTurn(confirmedAt_, host, now); });
+    // The online records of those hosts: all of a failed host's, the unreachable ones of a host
+    // that answered.
+    std::vector<std::string> failedNames;
+    std::vector<std::string> answeredNames;
     {
         std::lock_guard lock(mutex_);
         for (const DanteDnssdDevice& device : devices_) {
-            if (device.online &&
-                std::find(hosts.begin(), hosts.end(), device.hostName) != hosts.end())
-                names.push_back(device.serviceName);
+            if (!device.online) continue;
+            const auto of = [&](const std::vector<std::string>& hosts) {
+                return std::find(hosts.begin(), hosts.end(), device.hostName) != hosts.end();
+            };
+            if (of(failed)) failedNames.push_back(device.serviceName);
+            if (!device.reachable && of(answered)) answeredNames.push_back(device.serviceName);
         }
     }
-    for (const std::string& name : names) {
+    // Answered: the device is reachable again, as its lookup lists it.
+    for (const std::string& name : answeredNames) {
+        if (takeTurn(lookedUpAgainAt_, name, now)) lookUpAgain(name);
+    }
+    for (const std::string& name : failedNames) {
         const auto followed = follows_.find(name);
         if (followed == follows_.end()) {
-            // Not followed: looked up afresh instead.
+            // Not followed: looked up afresh at once.
             lookUpAgain(name);
             continue;
         }
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No answer from '%s' - asking for its records again\n",
                         name.c_str());
-        // Whoever answers for them confirms or replaces them; what nobody confirms leaves the
-        // cache. Its following reports a new target, port or address. Presence stays with the
-        // PTR record, which is not asked about.
+        // Whoever answers for them confirms or replaces them (its following then reports a new
+        // target, port or address); what nobody confirms leaves the cache (an address that
+        // leaves it lists the device unreachable). Presence stays with the PTR record, which is
+        // not asked about. Then it is looked up again: its probes tell whether it answers.
         char fullName[kDNSServiceMaxDomainName] = {};
         if (DNSServiceConstructFullName(fullName, name.c_str(), kHttpServiceType, "local.") ==
             kDNSServiceErr_NoError)
@@ -934,6 +1054,7 @@ void DanteDnssd::confirmAskedHosts() {
                                       nullptr);
         DNSServiceReconfirmRecord(0, 0, followed->second->host.c_str(), kDNSServiceType_A,
                                   kDNSServiceClass_IN, 0, nullptr);
+        lookUpAt_.insert_or_assign(name, now + kConfirmAnswerWait);
     }
 }
 
@@ -1067,6 +1188,13 @@ void DanteDnssd::cacheGoodEndpoint(const std::string& hostName,
                                    const DanteDnssdEndpoint& endpoint) {
     std::lock_guard lock(mutex_);
     goodEndpoints_[hostName] = endpoint;
+    // A device listed unreachable answers: the worker's next step lists it reachable again.
+    const bool listedUnreachable = std::any_of(
+        devices_.begin(), devices_.end(),
+        [&](const auto& d) { return d.online && !d.reachable && d.hostName == hostName; });
+    if (listedUnreachable &&
+        std::find(answered_.begin(), answered_.end(), hostName) == answered_.end())
+        answered_.push_back(hostName);
 }
 
 void DanteDnssd::forgetGoodEndpoint(const std::string& hostName) {

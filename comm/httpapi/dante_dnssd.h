@@ -26,19 +26,20 @@
 // the clock startBrowse was given (the worker loop's run time), after what came for the operation
 // or probe was read: a hold of the worker is no device's silence. A device listed unreachable is
 // probed again, on a schedule that backs off (ReprobeSchedule), at most kConcurrentReprobes at a
-// time beside the lookups. A listed device's records are followed while it is listed (its
-// resolve and its host's addresses stay open): a new SRV target or port, other TXT values, or an
-// address it was not listed with, looks its name up afresh, so a device that moved is listed at
-// its new address;
-// requests to it that no endpoint answers make the discovery ask the network to confirm its
-// records.
+// time beside the lookups. Every listed device's records are followed while it is listed (its
+// resolve and its host's addresses stay open, all the follows' operations on one shared
+// connection, so one descriptor serves any number of devices): what the records say now is
+// compared with what they said before (the SRV target and port and the TXT values per interface,
+// the host's addresses across interfaces as one set; never what a probe found), and a change
+// looks the name up afresh, so a device that moved is listed at its new address. A listed
+// device whose addresses all left the querier's cache, or whose requests no endpoint answers
+// (the network is asked to confirm its records, then it is probed), is listed unreachable, and
+// reachable again once it answers.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
 // (findDevice, devices, getValue, setValue) may run on any thread. getValue and setValue
 // take the caller's transport, whose requests they wait for.
-
-#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +50,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -118,15 +120,15 @@ public:
     // first, each host in turn. Made-up adverts of hosts that never answer cost at most this many
     // connections at a time.
     static constexpr std::size_t kConcurrentReprobes = 32;
-    // Listed devices whose records are followed at most (two DNS-SD references each, and so two
-    // descriptors): made-up adverts cost no more. A device beyond it is looked up afresh when its
-    // requests fail instead.
-    static constexpr std::size_t kFollowedDevices = 128;
     // A host whose requests failed has its records confirmed at most once in this time (the
     // querier's reconfirmation takes 10 s), and a followed name is looked up again for new
-    // records at most once in it: a device whose interfaces answer apart (another port on each)
-    // costs a lookup in this time, not one a turn.
+    // records at most once in it: a device whose records change without end costs a lookup in
+    // this time, not one a turn.
     static constexpr std::chrono::seconds kAskAgainInterval{10};
+    // A followed device whose requests failed is looked up again this long after its records
+    // were asked for: a device that answers has answered by then, and a move it announces is
+    // looked up at its new address first.
+    static constexpr std::chrono::seconds kConfirmAnswerWait{1};
 
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation
@@ -180,7 +182,8 @@ public:
                   std::string_view value);
     // Requests to the host got no answer from any endpoint: the worker's next step asks the
     // network to confirm its records (a device that moved answers with its new ones, which its
-    // followed records then report). Any thread.
+    // followed records then report) and looks it up again, which lists it unreachable when no
+    // probe is answered. Any thread.
     void askAgain(std::string_view hostName);
     // The endpoints of the host in the order they are tried: the cached good one, then every
     // record's endpoints and own address (role 2), by role and link up first; no pair twice.
@@ -217,12 +220,18 @@ private:
     void finishReprobe(Lookup& lookup);
     // Ends the name's re-probes, scheduled or under way (its advert was withdrawn).
     void forgetReprobes(std::string_view name);
-    // Follows the records of a device just listed, in place of what was followed for its name.
+    // Follows the records of a device just listed, unless they are followed already (for another
+    // host, in place of what was followed).
     void follow(const Lookup& lookup);
-    // Reads what came for the followed records; a device that moved is looked up afresh.
+    // Reads what came for the followed records; a device whose records changed is looked up
+    // afresh, one whose addresses all left the cache is listed unreachable.
     void stepFollows();
-    // Confirms the records of the hosts whose requests failed (askAgain).
+    // Confirms the records of the hosts whose requests failed (askAgain) and looks them up
+    // again; looks up again the hosts listed unreachable that answered a request.
     void confirmAskedHosts();
+    // Lists the device of the name unreachable (its records say it has no address), as a lookup
+    // whose probes got no answer does.
+    void listUnreachable(const std::string& name);
     // The addresses of a lookup about to be probed, those the name was not listed with first: a
     // device that moved answers there, while its former address stays in the cache a second
     // after the new one came.
@@ -289,11 +298,11 @@ private:
     static void onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                                 DNSServiceErrorType error, const char* host,
                                 const struct sockaddr* address, uint32_t ttl, void* context);
-    static void onFollowedResolve(DNSServiceRef, DNSServiceFlags flags, uint32_t,
+    static void onFollowedResolve(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                                   DNSServiceErrorType error, const char* fullName, const char* host,
                                   uint16_t port, uint16_t txtLength, const unsigned char* txt,
                                   void* context);
-    static void onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t,
+    static void onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                                   DNSServiceErrorType error, const char* host,
                                   const struct sockaddr* address, uint32_t ttl, void* context);
 
@@ -317,16 +326,21 @@ private:
     std::size_t droppedNames_ = 0;  // since the last step's trace line
     ReprobeSchedule reprobeSchedule_{settings_.firstReprobe, settings_.longestReprobe};
     std::list<std::unique_ptr<Lookup>> reprobes_;  // at most kConcurrentReprobes
-    // The followed records by service name, at most kFollowedDevices.
+    // The followed records by service name, their operations on one connection.
     std::map<std::string, std::unique_ptr<Follow>, std::less<>> follows_;
-    std::vector<pollfd> followPolls_;        // the follows' descriptors, polled in each step
-    std::vector<DNSServiceRef> followRefs_;  // their references, in the same order
+    DNSServiceRef followConnection_ = nullptr;
+    // The followed names whose records changed or whose addresses all left the cache, until the
+    // step acts on it.
+    std::set<std::string, std::less<>> changedFollows_;
     // When each host's records were last confirmed (askAgain), and each followed name was last
     // looked up again for its new records, on the run clock: each at most once in
     // kAskAgainInterval.
     using LastTimes = std::map<std::string, std::chrono::steady_clock::time_point, std::less<>>;
     LastTimes confirmedAt_;
     LastTimes lookedUpAgainAt_;
+    // Followed names whose requests failed, with when they are looked up again (their records
+    // asked for kConfirmAnswerWait before); a lookup of the name started meanwhile takes it.
+    LastTimes lookUpAt_;
     // Whether `key` may have its turn now (none in the last kAskAgainInterval); notes it if so.
     static bool takeTurn(LastTimes& last, const std::string& key,
                          std::chrono::steady_clock::time_point now);
@@ -341,4 +355,6 @@ private:
     std::vector<DanteDnssdDevice> devices_;
     std::map<std::string, DanteDnssdEndpoint, std::less<>> goodEndpoints_;
     std::vector<std::string> askedAgain_;  // hosts given to askAgain, until the next step
+    // Hosts listed unreachable that answered a request, until the next step.
+    std::vector<std::string> answered_;
 };

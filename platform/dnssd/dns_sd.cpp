@@ -11,17 +11,24 @@
 #include <iterator>
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dnssd/dns_name.h"
 #include "platform/dnssd/mdns_querier.h"
 
 struct _DNSServiceRef_t {
-    MdnsOperation operation;
-    int fd = -1;
+    MdnsOperation operation;  // none for a connection
+    bool isConnection = false;
+    int fd = -1;               // the connection's for an operation that shares it
     void* callback = nullptr;  // of the operation's kind
     void* context = nullptr;
-    bool delivering = false;   // inside DNSServiceProcessResult
-    bool deallocated = false;  // deallocated by one of its callbacks
+    bool delivering = false;                          // inside DNSServiceProcessResult
+    bool deallocated = false;                         // deallocated by one of its callbacks
+    DNSServiceRef connection = nullptr;               // the connection it shares, if any
+    std::list<DNSServiceRef> shared;                  // a connection's operations
+    std::list<DNSServiceRef>::iterator inConnection;  // its place in its connection's list
+    std::vector<DNSServiceRef> ended;                 // a connection's, ended while it delivers
 };
 
 namespace {
@@ -43,18 +50,24 @@ bool serviceName(const char* instance, const char* regtype, const char* domain, 
     return wire.size() <= kDnsMaxName;
 }
 
-DNSServiceErrorType makeReference(DNSServiceRef* sdRef, MdnsOperationKind kind,
-                                  uint32_t interfaceIndex, std::string name, void* callback,
-                                  void* context, uint16_t type = 0, uint16_t klass = kDnsClassIn) {
+DNSServiceErrorType makeReference(DNSServiceRef* sdRef, DNSServiceFlags flags,
+                                  MdnsOperationKind kind, uint32_t interfaceIndex, std::string name,
+                                  void* callback, void* context, uint16_t type = 0,
+                                  uint16_t klass = kDnsClassIn) {
+    // Shared: *sdRef names the connection whose socket the operation's results wait on.
+    const bool shares = (flags & kDNSServiceFlagsShareConnection) != 0;
+    const DNSServiceRef connection = shares ? *sdRef : nullptr;
+    if (shares && (connection == nullptr || !connection->isConnection || connection->deallocated))
+        return kDNSServiceErr_BadReference;
     auto* ref = new _DNSServiceRef_t;
-    ref->fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ref->fd = connection != nullptr ? connection->fd : ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (ref->fd < 0) {
         delete ref;
         return kDNSServiceErr_NoMemory;
     }
     const DNSServiceErrorType error = mdnsQuerierAcquire();
     if (error != kDNSServiceErr_NoError) {
-        ::close(ref->fd);
+        if (connection == nullptr) ::close(ref->fd);
         delete ref;
         return error;
     }
@@ -66,6 +79,10 @@ DNSServiceErrorType makeReference(DNSServiceRef* sdRef, MdnsOperationKind kind,
     ref->operation.wakeFd = ref->fd;
     ref->callback = callback;
     ref->context = context;
+    if (connection != nullptr) {
+        ref->connection = connection;
+        ref->inConnection = connection->shared.insert(connection->shared.end(), ref);
+    }
     mdnsQuerierStart(&ref->operation);
     *sdRef = ref;
     return kDNSServiceErr_NoError;
@@ -109,7 +126,7 @@ void* asPointer(Callback callback) {
 
 }  // namespace
 
-DNSServiceErrorType DNSServiceBrowse(DNSServiceRef* sdRef, DNSServiceFlags /*flags*/,
+DNSServiceErrorType DNSServiceBrowse(DNSServiceRef* sdRef, DNSServiceFlags flags,
                                      uint32_t interfaceIndex, const char* regtype,
                                      const char* domain, DNSServiceBrowseReply callBack,
                                      void* context) {
@@ -117,11 +134,11 @@ DNSServiceErrorType DNSServiceBrowse(DNSServiceRef* sdRef, DNSServiceFlags /*fla
     if (sdRef == nullptr || callBack == nullptr || !serviceName(nullptr, regtype, domain, name)) {
         return kDNSServiceErr_BadParam;
     }
-    return makeReference(sdRef, MdnsOperationKind::Browse, interfaceIndex, std::move(name),
+    return makeReference(sdRef, flags, MdnsOperationKind::Browse, interfaceIndex, std::move(name),
                          asPointer(callBack), context);
 }
 
-DNSServiceErrorType DNSServiceResolve(DNSServiceRef* sdRef, DNSServiceFlags /*flags*/,
+DNSServiceErrorType DNSServiceResolve(DNSServiceRef* sdRef, DNSServiceFlags flags,
                                       uint32_t interfaceIndex, const char* name,
                                       const char* regtype, const char* domain,
                                       DNSServiceResolveReply callBack, void* context) {
@@ -130,11 +147,11 @@ DNSServiceErrorType DNSServiceResolve(DNSServiceRef* sdRef, DNSServiceFlags /*fl
         !serviceName(name, regtype, domain, wire)) {
         return kDNSServiceErr_BadParam;
     }
-    return makeReference(sdRef, MdnsOperationKind::Resolve, interfaceIndex, std::move(wire),
+    return makeReference(sdRef, flags, MdnsOperationKind::Resolve, interfaceIndex, std::move(wire),
                          asPointer(callBack), context);
 }
 
-DNSServiceErrorType DNSServiceQueryRecord(DNSServiceRef* sdRef, DNSServiceFlags /*flags*/,
+DNSServiceErrorType DNSServiceQueryRecord(DNSServiceRef* sdRef, DNSServiceFlags flags,
                                           uint32_t interfaceIndex, const char* fullname,
                                           uint16_t rrtype, uint16_t rrclass,
                                           DNSServiceQueryRecordReply callBack, void* context) {
@@ -143,11 +160,11 @@ DNSServiceErrorType DNSServiceQueryRecord(DNSServiceRef* sdRef, DNSServiceFlags 
         !dnsNameFromText(fullname, wire)) {
         return kDNSServiceErr_BadParam;
     }
-    return makeReference(sdRef, MdnsOperationKind::QueryRecord, interfaceIndex, std::move(wire),
-                         asPointer(callBack), context, rrtype, rrclass);
+    return makeReference(sdRef, flags, MdnsOperationKind::QueryRecord, interfaceIndex,
+                         std::move(wire), asPointer(callBack), context, rrtype, rrclass);
 }
 
-DNSServiceErrorType DNSServiceGetAddrInfo(DNSServiceRef* sdRef, DNSServiceFlags /*flags*/,
+DNSServiceErrorType DNSServiceGetAddrInfo(DNSServiceRef* sdRef, DNSServiceFlags flags,
                                           uint32_t interfaceIndex, DNSServiceProtocol protocol,
                                           const char* hostname, DNSServiceGetAddrInfoReply callBack,
                                           void* context) {
@@ -159,7 +176,7 @@ DNSServiceErrorType DNSServiceGetAddrInfo(DNSServiceRef* sdRef, DNSServiceFlags 
     if (protocol != 0 && (protocol & kDNSServiceProtocol_IPv4) == 0) {
         return kDNSServiceErr_Unsupported;
     }
-    return makeReference(sdRef, MdnsOperationKind::AddrInfo, interfaceIndex, std::move(wire),
+    return makeReference(sdRef, flags, MdnsOperationKind::AddrInfo, interfaceIndex, std::move(wire),
                          asPointer(callBack), context);
 }
 
@@ -183,21 +200,57 @@ int DNSServiceResolveIsCached(uint32_t interfaceIndex, const char* name, const c
     return mdnsQuerierResolvesFromCache(interfaceIndex, wire) ? 1 : 0;
 }
 
+DNSServiceErrorType DNSServiceCreateConnection(DNSServiceRef* sdRef) {
+    if (sdRef == nullptr) return kDNSServiceErr_BadParam;
+    auto* connection = new _DNSServiceRef_t;
+    connection->isConnection = true;
+    connection->fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (connection->fd < 0) {
+        delete connection;
+        return kDNSServiceErr_NoMemory;
+    }
+    *sdRef = connection;
+    return kDNSServiceErr_NoError;
+}
+
 DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef) {
     if (sdRef == nullptr) return kDNSServiceErr_BadReference;
+    if (sdRef->connection != nullptr) return kDNSServiceErr_BadParam;
     if (sdRef->delivering) return kDNSServiceErr_BadState;
+    // The counter is cleared before the results are taken: results owed after their take set
+    // it again.
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(sdRef->fd, &count, sizeof count);
-    std::list<MdnsResult> results;
-    mdnsQuerierTakeResults(&sdRef->operation, results);
+    std::vector<std::pair<DNSServiceRef, std::list<MdnsResult>>> owed;
+    const auto take = [&owed](DNSServiceRef ref) {
+        std::list<MdnsResult> results;
+        mdnsQuerierTakeResults(&ref->operation, results);
+        if (!results.empty()) owed.emplace_back(ref, std::move(results));
+    };
+    if (sdRef->isConnection) {
+        for (DNSServiceRef operation : sdRef->shared)
+            take(operation);
+    } else {
+        take(sdRef);
+    }
     sdRef->delivering = true;
-    for (auto it = results.begin(); it != results.end() && !sdRef->deallocated; ++it) {
-        DNSServiceFlags flags = 0;
-        if (it->add) flags |= kDNSServiceFlagsAdd;
-        if (std::next(it) != results.end()) flags |= kDNSServiceFlagsMoreComing;
-        deliver(sdRef, *it, flags);
+    for (auto batch = owed.begin(); batch != owed.end(); ++batch) {
+        const DNSServiceRef ref = batch->first;
+        const auto& results = batch->second;
+        for (auto it = results.begin();
+             it != results.end() && !ref->deallocated && !sdRef->deallocated; ++it) {
+            DNSServiceFlags flags = 0;
+            if (it->add) flags |= kDNSServiceFlagsAdd;
+            if (std::next(it) != results.end() || std::next(batch) != owed.end())
+                flags |= kDNSServiceFlagsMoreComing;
+            deliver(ref, *it, flags);
+        }
     }
     sdRef->delivering = false;
+    // What its callbacks deallocated goes now that nothing delivers to it.
+    for (DNSServiceRef ended : sdRef->ended)
+        delete ended;
+    sdRef->ended.clear();
     if (sdRef->deallocated) delete sdRef;
     return kDNSServiceErr_NoError;
 }
@@ -206,12 +259,41 @@ dnssd_sock_t DNSServiceRefSockFD(DNSServiceRef sdRef) {
     return sdRef == nullptr ? -1 : sdRef->fd;
 }
 
+namespace {
+
+// Ends the operation of a reference that shares a connection; it is freed at once unless the
+// connection is delivering (a callback may still be handed it).
+void endSharedOperation(DNSServiceRef operation) {
+    const DNSServiceRef connection = operation->connection;
+    mdnsQuerierStop(&operation->operation);
+    mdnsQuerierRelease();
+    operation->deallocated = true;
+    if (connection->delivering) {
+        connection->ended.push_back(operation);
+    } else {
+        delete operation;
+    }
+}
+
+}  // namespace
+
 void DNSServiceRefDeallocate(DNSServiceRef sdRef) {
     if (sdRef == nullptr || sdRef->deallocated) return;
-    mdnsQuerierStop(&sdRef->operation);
+    if (sdRef->connection != nullptr) {
+        sdRef->connection->shared.erase(sdRef->inConnection);
+        endSharedOperation(sdRef);
+        return;
+    }
+    if (sdRef->isConnection) {
+        for (DNSServiceRef operation : sdRef->shared)
+            endSharedOperation(operation);
+        sdRef->shared.clear();
+    } else {
+        mdnsQuerierStop(&sdRef->operation);
+        mdnsQuerierRelease();
+    }
     ::close(sdRef->fd);
     sdRef->fd = -1;
-    mdnsQuerierRelease();
     if (sdRef->delivering) {
         sdRef->deallocated = true;
     } else {

@@ -5,10 +5,12 @@
 // (RFC 6762, RFC 6763) on UDP port 5353.
 //
 // Contract: every reference has a socket of its own (DNSServiceRefSockFD) that becomes readable
-// when results wait; callbacks run only inside DNSServiceProcessResult, which delivers every
-// waiting result with MoreComing set on all but the last; a callback may deallocate its own
-// reference. Results carry the interface the answer arrived on. Names are dotted texts with
-// "\." and "\\" escapes and end with a dot.
+// when results wait, but for the operations that share a connection (DNSServiceCreateConnection),
+// whose results all wait on the connection's socket; callbacks run only inside
+// DNSServiceProcessResult, which delivers every waiting result with MoreComing set on all but the
+// last; a callback may deallocate its own reference, and any operation of its connection.
+// Results carry the interface the answer arrived on. Names are dotted texts with "\." and "\\"
+// escapes and end with a dot.
 
 #include <cstdint>
 
@@ -24,6 +26,7 @@ inline constexpr DNSServiceFlags kDNSServiceFlagsMoreComing = 0x1;
 inline constexpr DNSServiceFlags kDNSServiceFlagsAdd = 0x2;
 inline constexpr DNSServiceFlags kDNSServiceFlagsLongLivedQuery = 0x100;
 inline constexpr DNSServiceFlags kDNSServiceFlagsForceMulticast = 0x400;
+inline constexpr DNSServiceFlags kDNSServiceFlagsShareConnection = 0x4000;
 
 enum : uint32_t {
     kDNSServiceInterfaceIndexAny = 0,
@@ -121,6 +124,14 @@ DNSServiceErrorType DNSServiceReconfirmRecord(DNSServiceFlags flags, uint32_t in
 int DNSServiceResolveIsCached(uint32_t interfaceIndex, const char* name, const char* regtype,
                               const char* domain);
 
+// A connection that operations share: an operation started with kDNSServiceFlagsShareConnection
+// and *sdRef set to the connection runs on it, its results delivered by
+// DNSServiceProcessResult(connection) and its socket the connection's, so that any number of
+// operations costs one descriptor. Deallocating such an operation ends it alone; deallocating
+// the connection ends every operation on it (their references go with it).
+DNSServiceErrorType DNSServiceCreateConnection(DNSServiceRef* sdRef);
+
+// BadParam for an operation that shares a connection (its connection delivers its results).
 DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef);
 dnssd_sock_t DNSServiceRefSockFD(DNSServiceRef sdRef);
 void DNSServiceRefDeallocate(DNSServiceRef sdRef);
