@@ -40,6 +40,12 @@
 // "listed_ms" from the end of the hold until the device is listed reachable (goal: at most
 // 15 s; before, the probe's time-outs ran on through the hold and the device was listed
 // unreachable for good), against the same device answering without a hold.
+//
+// What 1,000 listed devices cost while nothing changes (every one followed): the CPU time per
+// minute of the thread that steps the discovery and of the querier's thread, against the same
+// with 10 devices measured right after (goal: at most 2.5 times), and the descriptors the
+// process holds beyond the 10 devices' (goal: at most 100; each followed device used to hold
+// two, and only 128 were followed).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -48,6 +54,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -500,8 +507,7 @@ double secondsUntilReachableAmongSilentHosts(std::size_t silentNames) {
     device.setFault(HttpApiDevice::Fault::Silent);
     device.advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
     // Its lookup's probe, then re-probes 0.5, 1, 2 and 4 s apart; the next comes 7.5 s after.
-    if (!waitFor([&] { return device.requestCount() >= 5; }, std::chrono::seconds(120)))
-        return -1;
+    if (!waitFor([&] { return device.requestCount() >= 5; }, std::chrono::seconds(120))) return -1;
     const std::size_t probes = device.requestCount();
     if (!waitFor([&] { return device.requestCount() > probes; }, std::chrono::seconds(60)))
         return -1;
@@ -515,6 +521,78 @@ void BM_DeviceReachableAmongSilentHosts(benchmark::State& state) {
 }
 BENCHMARK(BM_DeviceReachableAmongSilentHosts)
     ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What `devices` listed HTTP-API devices cost while nothing changes: the CPU time of the thread
+// that steps the discovery and of the querier's thread per minute (measured over 30 s after every
+// device was listed and no lookup was under way; 5 s in a quick run), and the process's open
+// descriptors then. The devices are served by one stand-in on its own address; each has a host
+// of its own, whose records (TTL 120 s) the querier refreshes while the discovery follows them.
+struct IdleCost {
+    double cpuSecondsPerMinute = -1;  // below 0: the devices were not all listed in time
+    std::size_t descriptors = 0;
+};
+
+IdleCost idleCostOfListedDevices(std::size_t devices) {
+    HttpApiStack stack(DanteDnssd::Settings{}, DnssdAPI::Settings{});
+    HttpApiDevice server("127.0.0.1");
+    if (!stack.started() || !server.ok()) return {};
+    server.setValue(kInterfacesKey, "[]");
+    for (std::size_t i = 0; i < devices; ++i) {
+        MdnsResponder::Service advert = HttpApiStack::advert(
+            "HB 8613A " + std::to_string(i), "hb-" + std::to_string(i), "127.0.0.1");
+        advert.port = server.port();
+        stack.responder->add(advert);
+    }
+    const auto allListed = [&] {
+        const auto listed = stack.discovery.listedDevices();
+        return listed.size() == devices &&
+               std::all_of(listed.begin(), listed.end(), [](const auto& d) { return d.reachable; });
+    };
+    if (!waitFor(allListed, std::chrono::seconds(120)) ||
+        !waitFor([&] { return !stack.discovery.isBusy(); }))
+        return {};
+    const auto cpuSeconds = [&] {
+        return stack.steppingCpuSeconds() +
+               static_cast<double>(mdnsQuerierStats().threadCpuMicroseconds) / 1e6;
+    };
+    const std::chrono::seconds window(quickBenchmarkRun() ? 5 : 30);
+    const double before = cpuSeconds();
+    const std::size_t descriptors = openDescriptors();
+    std::this_thread::sleep_for(window);
+    return {(cpuSeconds() - before) * 60.0 / static_cast<double>(window.count()), descriptors};
+}
+
+// The idle cost of state.range(0) listed devices against the same with 10 (the floor), measured
+// one after the other in each iteration: "ratio" the CPU time per minute over the floor's,
+// "cpu_ms_per_min" and "floor_cpu_ms_per_min" the two, "extra_fds" the descriptors the process
+// holds beyond the floor's (goal: at most 100; each followed device used to hold two).
+void BM_IdleCostOfListedDevices(benchmark::State& state) {
+    RatioOfPairs ratio;
+    double cpu = 0, floorCpu = 0, extra = 0;
+    for (auto _ : state) {
+        const IdleCost program = idleCostOfListedDevices(static_cast<std::size_t>(state.range(0)));
+        const IdleCost floor = idleCostOfListedDevices(10);
+        if (program.cpuSecondsPerMinute < 0 || floor.cpuSecondsPerMinute < 0) {
+            state.SkipWithError("the devices were not all listed within 120 s");
+            return;
+        }
+        state.SetIterationTime(program.cpuSecondsPerMinute);
+        ratio.add(program.cpuSecondsPerMinute, floor.cpuSecondsPerMinute);
+        cpu += program.cpuSecondsPerMinute;
+        floorCpu += floor.cpuSecondsPerMinute;
+        extra += static_cast<double>(program.descriptors) - static_cast<double>(floor.descriptors);
+    }
+    if (!ratio.report(state)) return;
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_min"] = cpu * 1000 / iterations;
+    state.counters["floor_cpu_ms_per_min"] = floorCpu * 1000 / iterations;
+    state.counters["extra_fds"] = extra / iterations;
+}
+BENCHMARK(BM_IdleCostOfListedDevices)
+    ->Arg(1000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -546,6 +624,8 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API device answering among 100 silent hosts (times / 8) against the device alone", .benchmark = "BM_DeviceReachableAmongSilentHosts/100/manual_time"},
     {.goal = "HTTP-API listed device announced on a new address: listed there <= 15,000 ms", .benchmark = "BM_MovedDeviceListedAtItsNewAddress/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API listed device announced on a new address against its first announcement there", .benchmark = "BM_MovedDeviceListedAtItsNewAddress/manual_time"},
+    {.goal = "HTTP-API 1,000 listed devices idle: descriptors <= 100 above 10 devices'", .benchmark = "BM_IdleCostOfListedDevices/1000/manual_time", .counter = "extra_fds", .atMost = 100.0},
+    {.goal = "HTTP-API 1,000 listed devices idle: CPU per minute <= 2.5x 10 devices'", .benchmark = "BM_IdleCostOfListedDevices/1000/manual_time", .atMost = 2.5},
 };
 // clang-format on
 

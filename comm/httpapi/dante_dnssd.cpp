@@ -1187,11 +1187,14 @@ std::vector<DanteDnssdEndpoint> DanteDnssd::candidateEndpoints(std::string_view 
 void DanteDnssd::cacheGoodEndpoint(const std::string& hostName,
                                    const DanteDnssdEndpoint& endpoint) {
     std::lock_guard lock(mutex_);
-    goodEndpoints_[hostName] = endpoint;
-    // A device listed unreachable answers: the worker's next step lists it reachable again.
-    const bool listedUnreachable = std::any_of(
-        devices_.begin(), devices_.end(),
-        [&](const auto& d) { return d.online && !d.reachable && d.hostName == hostName; });
+    // A host listed unreachable has no good endpoint (its listing forgot it): only a first
+    // answer may come from a device listed unreachable, whose worker's next step lists it
+    // reachable again.
+    const bool first = goodEndpoints_.insert_or_assign(hostName, endpoint).second;
+    const bool listedUnreachable =
+        first && std::any_of(devices_.begin(), devices_.end(), [&](const auto& d) {
+            return d.online && !d.reachable && d.hostName == hostName;
+        });
     if (listedUnreachable &&
         std::find(answered_.begin(), answered_.end(), hostName) == answered_.end())
         answered_.push_back(hostName);

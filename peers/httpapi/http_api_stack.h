@@ -8,6 +8,9 @@
 // thread is started by the test; everything stops when the stack goes.
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -78,6 +81,16 @@ public:
     HttpApiStack& operator=(const HttpApiStack&) = delete;
 
     bool started() const { return configured_; }
+
+    // The CPU time the stepping thread (the worker's turns of the discovery) has used, seconds.
+    double steppingCpuSeconds() {
+        clockid_t clock{};
+        timespec used{};
+        if (pthread_getcpuclockid(stepper_.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &used) != 0)
+            return 0;
+        return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+    }
 
     // Holds the stepping thread, as a pause holds the worker; true once it is held (within
     // `bound`). resumeStepping lets it go on.
@@ -162,6 +175,17 @@ private:
     std::vector<std::uint32_t> addresses_;
     bool ok_ = true;
 };
+
+// The descriptors the process holds open, plus the few of the listing itself: for comparing counts.
+inline std::size_t openDescriptors() {
+    std::size_t count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir) != nullptr)
+            ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
 
 // Waits until `done` holds, at most `bound` (which matters only when it never does).
 inline bool waitFor(const std::function<bool()>& done,

@@ -3,7 +3,6 @@
 // number of descriptors, and a device that stops answering is listed unreachable, then listed
 // again where it comes back.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +23,7 @@ constexpr char kManyAddress[] = "127.0.0.73";
 constexpr char kManyMovedAddress[] = "127.0.0.74";
 constexpr char kPulledAddress[] = "127.0.0.75";
 constexpr char kReturnedAddress[] = "127.0.0.76";
+constexpr char kSilencedAddress[] = "127.0.0.77";
 
 DanteDnssd::Settings settings() {
     DanteDnssd::Settings made;
@@ -36,16 +36,6 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
-    return count;
-}
-
-std::size_t openDescriptors() {
-    std::size_t count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir) != nullptr)
-            ++count;
-        ::closedir(dir);
-    }
     return count;
 }
 
@@ -172,6 +162,40 @@ TEST(HttpApiFollow, APulledDeviceIsListedUnreachableAndAgainWhereItComesBack) {
     stack.responder->add(back);
     EXPECT_TRUE(waitFor([&] { return listedReachableAt(stack, kDeviceHost, *returned); }, 15s))
         << trace.text();
+}
+
+// A listed device whose web server stops answering (its records unchanged) is listed unreachable
+// once its reads fail, and reachable again as soon as a read is answered, long before its first
+// re-probe.
+TEST(HttpApiFollow, ADeviceIsListedUnreachableWhileItsReadsFailAndReachableWhenOneIsAnswered) {
+    DanteDnssd::Settings slowReprobes = settings();
+    slowReprobes.firstReprobe = 60s;
+    HttpApiStack stack{slowReprobes, DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device(kSilencedAddress);
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    device.setValue(kVersionKey, R"("2.4")");
+    device.advertise(*stack.responder,
+                     HttpApiStack::advert(kDeviceInstance, kDeviceHost, kSilencedAddress));
+    ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, kDeviceHost, device); }));
+    const auto reachable = [&] {
+        const auto listed = stack.discovery.findDevice(kDeviceHost);
+        return listed && listed->reachable;
+    };
+
+    device.setFault(HttpApiDevice::Fault::Silent);
+    HttpApiTransport transport(settings().http);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (!reachable()) return true;
+            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
+            return false;
+        },
+        30s));
+    device.setFault(HttpApiDevice::Fault::None);
+    EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+    EXPECT_TRUE(waitFor(reachable, 15s));
 }
 
 }  // namespace

@@ -232,6 +232,74 @@ TEST_F(DnsSdLoopback, ReferenceDeallocatedInsideItsCallbackGetsNoMoreResults) {
     EXPECT_EQ(context.calls, 1);  // the second result of the batch is not delivered
 }
 
+TEST_F(DnsSdLoopback, OperationsOnASharedConnectionDeliverThroughItsOneSocket) {
+    start();
+    MdnsResponder::Service one = arcService("One"), two = arcService("Two");
+    responder->add(one, false);
+    responder->add(two, false);
+    DNSServiceRef connection = nullptr;
+    ASSERT_EQ(DNSServiceCreateConnection(&connection), kDNSServiceErr_NoError);
+    refs.push_back(connection);  // its operations go with it
+    std::vector<ResolveEvent> resolved;
+    std::vector<AddrEvent> addresses;
+    DNSServiceRef resolve = connection;
+    ASSERT_EQ(DNSServiceResolve(&resolve, kDNSServiceFlagsShareConnection, 0, "One",
+                                "_netaudio-arc._udp.", "local.", onResolve, &resolved),
+              kDNSServiceErr_NoError);
+    DNSServiceRef addressQuery = connection;
+    ASSERT_EQ(
+        DNSServiceGetAddrInfo(&addressQuery, kDNSServiceFlagsShareConnection, 0,
+                              kDNSServiceProtocol_IPv4, "Two-host.local.", onAddr, &addresses),
+        kDNSServiceErr_NoError);
+    connectResponder(*responder);
+    ASSERT_NE(resolve, connection);
+    EXPECT_EQ(DNSServiceRefSockFD(resolve), DNSServiceRefSockFD(connection));
+    EXPECT_EQ(DNSServiceRefSockFD(addressQuery), DNSServiceRefSockFD(connection));
+    EXPECT_EQ(DNSServiceProcessResult(resolve), kDNSServiceErr_BadParam);
+    ASSERT_TRUE(processUntil(connection, [&] { return !resolved.empty() && !addresses.empty(); }));
+    EXPECT_EQ(resolved[0].port, 4440);
+    EXPECT_EQ(addresses[0].address, two.address);
+
+    // One operation ended alone: the other reports the change, the ended one nothing.
+    DNSServiceRefDeallocate(addressQuery);
+    resolved.clear();
+    addresses.clear();
+    one.port = 4441;
+    two.address = htonl(0xC0A80107);
+    responder->add(one);
+    responder->add(two);
+    ASSERT_TRUE(processUntil(connection, [&] { return !resolved.empty(); }));
+    EXPECT_EQ(resolved.back().port, 4441);
+    processWithin(connection, 300);
+    EXPECT_TRUE(addresses.empty());
+}
+
+TEST_F(DnsSdLoopback, AConnectionDeallocatedByAnOperationsCallbackDeliversNoMore) {
+    start();
+    responder->add(arcService("One", 0b11), false);  // a resolve result per interface
+    DNSServiceRef connection = nullptr;
+    ASSERT_EQ(DNSServiceCreateConnection(&connection), kDNSServiceErr_NoError);
+    struct Context {
+        DNSServiceRef connection;
+        int calls = 0;
+    } context{connection};
+    DNSServiceRef resolve = connection;
+    ASSERT_EQ(
+        DNSServiceResolve(
+            &resolve, kDNSServiceFlagsShareConnection, 0, "One", "_netaudio-arc._udp.", "local.",
+            [](DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType, const char*,
+               const char*, uint16_t, uint16_t, const unsigned char*, void* c) {
+                auto* context = static_cast<Context*>(c);
+                ++context->calls;
+                DNSServiceRefDeallocate(context->connection);
+            },
+            &context),
+        kDNSServiceErr_NoError);
+    connectResponder(*responder);
+    ASSERT_TRUE(processWithin(connection, kWait));
+    EXPECT_EQ(context.calls, 1);
+}
+
 TEST_F(DnsSdLoopback, RecordsExpireAndGoodbyesLeaveOneSecondLater) {
     start(true);
     MdnsResponder::Service service = arcService("Short");
