@@ -138,7 +138,8 @@ public:
         std::chrono::milliseconds firstReprobe{4000};
         std::chrono::milliseconds longestReprobe{60000};
         // Called on the worker after the listed devices changed: a record was added, or came
-        // back, or became reachable, or its advert was withdrawn (the page's WM_USER+11).
+        // back, or became reachable or unreachable, or its advert was withdrawn (the page's
+        // WM_USER+11).
         std::function<void()> onDeviceAdded;
     };
 
