@@ -248,7 +248,8 @@ void DanteDnssd::step() {
 }
 
 void DanteDnssd::startLookup(std::string serviceName, unsigned tries, bool fromCache) {
-    // This lookup reads the records as they are now: what they said before it is looked up.
+    // The lookup reads the records as they are now, so the changes its follow reported so far,
+    // and a lookup due after a failed request, are served by it.
     if (const auto followed = follows_.find(serviceName); followed != follows_.end())
         followed->second->moved = false;
     if (const auto due = lookUpAt_.find(serviceName); due != lookUpAt_.end()) lookUpAt_.erase(due);
