@@ -3,6 +3,7 @@
 // damaged or unwritable INI files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -216,13 +217,14 @@ TEST_F(AppLifecycleTest, AStartWhileTheProgramClosesRunsOnceItHasEnded) {
     EXPECT_EQ(activations, 0);
 }
 
-// The program serves its single-instance socket in the user's runtime folder, where a second
-// start finds it; when the socket's path fits no socket address (a long instance name), it says
-// what failed and ends with 1, not as a second instance.
+// The program serves its single-instance socket in the user's fixed folder, whatever its runtime
+// folder, where a second start finds it; when the socket's path fits no socket address (a long
+// instance name), it says what failed and ends with 1, not as a second instance.
 TEST_F(AppLifecycleTest, ASocketThatCannotBeServedIsNoOtherInstance) {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path().toStdString());
+    const QString fixedFolder = QStringLiteral("/tmp/velmora-%1/").arg(::getuid());
     struct Case {
         QString name;
         int status;
@@ -237,7 +239,7 @@ TEST_F(AppLifecycleTest, ASocketThatCannotBeServedIsNoOtherInstance) {
         made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
             dialogMade = true;
             SingleInstance second(c.name);
-            EXPECT_TRUE(second.serverName().startsWith(runtime.path() + QLatin1Char('/')))
+            EXPECT_TRUE(second.serverName().startsWith(fixedFolder))
                 << second.serverName().toStdString();
             secondStartRefused = !second.claim() && second.failure().isEmpty();
             dialog.OnCancel();
