@@ -88,11 +88,32 @@ TEST_F(AppLifecycleTest, StartsWithTheConMonServiceAndStopsInOrder) {
     EXPECT_TRUE(saved.hasSection(L"size"));
 }
 
+// A signal's disposition set while the object exists; the former one comes back at the end.
+// The signal tests set the one they need, whatever the test program inherited (nohup, a shell
+// that ignores SIGINT for a background job).
+class ScopedSignalAction {
+public:
+    ScopedSignalAction(int signal, void (*handler)(int)) : signal_(signal) {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal_, &action, &previous_);
+    }
+    ~ScopedSignalAction() { ::sigaction(signal_, &previous_, nullptr); }
+    ScopedSignalAction(const ScopedSignalAction&) = delete;
+    ScopedSignalAction& operator=(const ScopedSignalAction&) = delete;
+
+private:
+    int signal_;
+    struct sigaction previous_ = {};
+};
+
 // A termination signal (a logout, `kill`, Ctrl-C in the terminal) closes the program as Exit
 // does: the run ends normally, the placement is saved, and the instance's name is free again.
 class AppTerminationTest : public AppLifecycleTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AppTerminationTest, ASignalClosesTheProgramAsExitDoes) {
+    const ScopedSignalAction defaultAction(GetParam(), SIG_DFL);
     CHarbrookControllerApp::Settings made = settings(unusedPort());
     made.onMainDialog = [](CHarbrookControllerDlg&) { ::raise(GetParam()); };
     CHarbrookControllerApp app(std::move(made), ini);
@@ -113,6 +134,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, AppTerminationTest, ::testing::Values(SIGTERM,
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// A hang-up ignored at start (nohup) stays ignored while the program runs: it does not close it.
+TEST_F(AppLifecycleTest, AnIgnoredHangUpStaysIgnored) {
+    const ScopedSignalAction ignored(SIGHUP, SIG_IGN);
+    CHarbrookControllerApp::Settings made = settings(unusedPort());
+    bool closedByHangUp = true;
+    made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        struct sigaction action = {};
+        ::sigaction(SIGHUP, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_IGN);
+        ::raise(SIGHUP);
+        // A request the signal made would wait in the pipe that the loop watches.
+        QCoreApplication::processEvents();
+        closedByHangUp = dialog.closeRequested();
+        dialog.OnCancel();
+    };
+    CHarbrookControllerApp app(std::move(made), ini);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(closedByHangUp);
+    ASSERT_TRUE(programSavesEnded());
+}
 
 TEST_F(AppLifecycleTest, WithoutConMonServiceItRunsAndSaysWhy) {
     CHarbrookControllerApp::Settings made = settings(unusedPort());
