@@ -11,6 +11,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
@@ -21,6 +24,7 @@
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
 #include "res/dialogs/main_dialog_template.h"
+#include "tests/platform/stderr_capture.h"
 #include "tests/ui/framework/scoped_environment.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/list_view.h"
@@ -381,18 +385,38 @@ int runAndClose(CHarbrookControllerApp::Settings made, IniFile& ini, bool* shown
     return status;
 }
 
-TEST_F(AppLifecycleTest, ACorruptIniFileIsReplacedByAGoodOne) {
+// A settings file of bytes that are no text is set aside, not replaced unawares: the program
+// says so in one line on standard error and saves good settings in a new one.
+TEST_F(AppLifecycleTest, ACorruptIniFileIsSetAsideAndReplacedByAGoodOne) {
     std::filesystem::create_directories(folder.iniFolder());
+    constexpr char kBytes[] = "[window\n\x01\x02\xff\xfe=\n[size]\nwidth=-\x00\x00garbage";
+    const std::string corrupt = std::string(kBytes, sizeof kBytes - 1) + std::string(5000, '[');
     {
         std::ofstream out(folder.iniPath(), std::ios::binary);
-        out << "[window\n\x01\x02\xff\xfe=\n[size]\nwidth=-\x00\x00garbage"
-            << std::string(5000, '[');
+        out << corrupt;
     }
     bool shown = false;
-    EXPECT_EQ(runAndClose(settings(unusedPort()), ini, &shown), 0);
+    {
+        const StderrCapture output;
+        setTraceEnabled(false);
+        EXPECT_EQ(runAndClose(settings(unusedPort()), ini, &shown), 0);
+        // Whatever Qt says beside it, one line names the file.
+        std::vector<std::string> named;
+        std::istringstream lines(output.text());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Velmora.ini") != std::string::npos) named.push_back(line);
+        }
+        EXPECT_EQ(named, std::vector<std::string>{
+                             "velmora: " + folder.iniPath().string() +
+                             ": it holds bytes that are no text; what could be read of it is "
+                             "used, and it is set aside as Velmora.ini.unusable-1 before a new "
+                             "one is written"});
+    }
     EXPECT_TRUE(shown);
+    std::ifstream aside(folder.iniFolder() / "Velmora.ini.unusable-1", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), corrupt);
     IniFile saved(L"Velmora.ini");
-    saved.load();
+    EXPECT_EQ(saved.load(), "");
     EXPECT_FALSE(saved.getValue(L"size", L"width").empty());
     EXPECT_EQ(saved.getValue(L"window", L"showCmd"), L"1");
 }
