@@ -43,8 +43,11 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest)
     sigemptyset(&action.sa_mask);
     // The first signal asks for the close; the next one has the default action again.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        // A signal ignored at start stays ignored: nohup promises the program no hang-up.
+        ::sigaction(kSignals[i], nullptr, &previous_[i]);
+        if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals() {

@@ -5,7 +5,8 @@
 // what Exit leaves in order (the single-instance socket removed, the INI file saved, the
 // devices' subscriptions ended) is left in order. The signal only writes a byte to a pipe; the
 // request runs on the thread that made the object, from its event loop. A second such signal
-// ends the process at once, as it would without the program's handling.
+// ends the process at once, as it would without the program's handling. A signal that was
+// ignored when the object was made (SIGHUP under nohup) is left ignored.
 
 #include <QSocketNotifier>
 #include <csignal>

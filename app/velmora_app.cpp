@@ -67,7 +67,10 @@ int CHarbrookControllerApp::run() {
         return 0;
     }
 
-    ini_.load();
+    // A settings file that cannot be used as it is is named on standard error, with what is
+    // done with it, since the user would otherwise lose its settings unawares.
+    if (const std::string notice = ini_.load(); !notice.empty())
+        std::fprintf(stderr, "velmora: %s\n", notice.c_str());
     // The device manager, the HTTP-API discovery and its service are the application's; made
     // before the Dante services, so they end after them (the worker's hooks reach them).
     std::optional<HBDeviceManager> ownManager;

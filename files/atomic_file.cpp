@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -40,6 +41,7 @@ std::string systemError(const char* what) {
 std::string readRegularFile(int fd, std::size_t maxBytes, std::string& bytes) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return systemError("cannot be examined: ");
+    if (S_ISDIR(status.st_mode)) return "a folder, not a file";
     if (!S_ISREG(status.st_mode)) return "not a regular file";
     const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
     if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) return tooLarge;
@@ -54,6 +56,14 @@ std::string readRegularFile(int fd, std::size_t maxBytes, std::string& bytes) {
     }
 }
 
+// The file that writing `link` writes: the one it names when it is a symbolic link (`error`
+// says why when that names nothing), else `link` itself.
+std::filesystem::path fileBehind(const std::filesystem::path& link, std::error_code& error) {
+    std::error_code ignored;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, ignored))) return link;
+    return std::filesystem::canonical(link, error);
+}
+
 }  // namespace
 
 bool writeFileAtomically(const std::filesystem::path& link, std::string_view bytes,
@@ -64,12 +74,9 @@ bool writeFileAtomically(const std::filesystem::path& link, std::string_view byt
     };
     // A link is written through: the file it names is replaced and the link stays, as the
     // user who made it expects.
-    std::filesystem::path path = link;
     std::error_code error;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, error))) {
-        path = std::filesystem::canonical(link, error);
-        if (error) return fail("the link names no file: " + error.message());
-    }
+    const std::filesystem::path path = fileBehind(link, error);
+    if (error) return fail("the link names no file: " + error.message());
     // A temporary name of this process that no other writer uses; created with the user's
     // umask, as the target itself would be.
     static std::atomic<unsigned> counter{0};
@@ -93,6 +100,50 @@ bool writeFileAtomically(const std::filesystem::path& link, std::string_view byt
     }
     syncFolder(path.parent_path());
     return true;
+}
+
+namespace {
+
+// The name the kernel keeps for process `pid` (its "comm"); empty when there is none.
+std::string processName(const std::string& pid) {
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// Whether a save may still be writing the temporary file of process `pid`: it is this process,
+// or a running one of this user with this program's name.
+bool mayStillWrite(const std::string& pid) {
+    if (pid == std::to_string(::getpid())) return true;
+    struct stat process {};
+    if (::stat(("/proc/" + pid).c_str(), &process) != 0 || process.st_uid != ::getuid())
+        return false;
+    const std::string name = processName(pid);
+    return !name.empty() && name == processName("self");
+}
+
+}  // namespace
+
+void removeLeftoverTemporaries(const std::filesystem::path& link) {
+    std::error_code error;
+    const std::filesystem::path path = fileBehind(link, error);
+    if (error) return;
+    const std::string prefix = path.filename().string() + ".tmp-";
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        // "<pid>-<counter>"
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        const auto digits = [](std::string_view text) {
+            return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        if (dash == std::string::npos || !digits(rest.substr(0, dash)) ||
+            !digits(std::string_view(rest).substr(dash + 1)))
+            continue;
+        if (!mayStillWrite(rest.substr(0, dash))) ::unlink(entry.path().c_str());
+    }
 }
 
 bool readSmallFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,

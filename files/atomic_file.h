@@ -16,6 +16,12 @@
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* reason = nullptr);
 
+// Removes the temporary files that writeFileAtomically(path) left beside the file (of a
+// process that ended during a save): each names the process that wrote it, and one of a process
+// that may still be saving (this one, or a running one of this user with this program's name)
+// is kept.
+void removeLeftoverTemporaries(const std::filesystem::path& path);
+
 // Reads a whole regular file of at most `maxBytes` bytes into `bytes`. False when it cannot be
 // opened or read, is larger than that, or is no regular file: a named pipe, a device or a
 // folder is refused before anything is read from it, so it cannot block the reader. Then

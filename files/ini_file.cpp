@@ -1,5 +1,9 @@
 #include "files/ini_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "files/app_folders.h"
@@ -33,6 +37,42 @@ std::wstring takeUntil(std::string_view bytes, std::size_t& at, std::string_view
         if (token.size() < kMaxTokenBytes) token += c;
     }
     return fromUtf8(truncateUtf8(token, kMaxTokenBytes));
+}
+
+// Whether the bytes are text as an editor or the program writes it: UTF-8, with no control
+// bytes other than tabs and line ends.
+bool isText(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        if (byte < 0x80) {
+            if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F)
+                return false;
+            continue;
+        }
+        const std::size_t following = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+        if (byte < 0xC2 || byte > 0xF4 || at + following > bytes.size()) return false;
+        for (std::size_t i = 0; i < following; ++i) {
+            if ((static_cast<unsigned char>(bytes[at++]) & 0xC0) != 0x80) return false;
+        }
+    }
+    return true;
+}
+
+// Renames the file at `path` to the first free name "<path>.unusable-N"; that name, or empty
+// (and `why` says why) when it could not be renamed.
+std::filesystem::path setAside(const std::filesystem::path& path, std::string& why) {
+    for (int n = 1; n <= 100; ++n) {
+        std::filesystem::path aside = path;
+        aside += ".unusable-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST) {
+            why = std::generic_category().message(errno);
+            return {};
+        }
+    }
+    why = "no free name";
+    return {};
 }
 
 void skipLine(std::string_view bytes, std::size_t& at) {
@@ -106,23 +146,46 @@ std::string IniFile::write() const {
     return text;
 }
 
-void IniFile::load() {
+std::string IniFile::load() {
     std::string bytes;
     std::string failure;
-    if (readSmallFile(path_, kMaxIniFileBytes, bytes, &failure)) {
-        parse(bytes);
-        return;
-    }
     std::error_code error;
-    const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(path_, error));
-    if (missing) {
-        debugPrintf("%s: %s; the defaults are used\n", path_.c_str(), failure.c_str());
-        return;
+    const std::string file = path_.string();
+    // A run ended during a save (a second SIGTERM) leaves its temporary file behind.
+    removeLeftoverTemporaries(path_);
+    const bool read = readSmallFile(path_, kMaxIniFileBytes, bytes, &failure);
+    if (read) {
+        // What can be read of a damaged file is used; the file itself is set aside, since the
+        // next save would write over what the reader passed over.
+        parse(bytes);
+        if (isText(bytes)) return {};
+        failure = "it holds bytes that are no text";
+    } else if (!std::filesystem::exists(std::filesystem::symlink_status(path_, error))) {
+        debugPrintf("%s: %s; the defaults are used\n", file.c_str(), failure.c_str());
+        return {};
     }
-    // Something is there that could not be read: writing over it would lose it.
-    unreadable_ = failure;
-    debugPrintf("%s: %s; the defaults are used and the file is kept as it is (not saved)\n",
-                path_.c_str(), failure.c_str());
+    const std::string used = read ? "what could be read of it is used" : "the defaults are used";
+    // A file that cannot be used is set aside, so that the settings can be saved without losing
+    // it; anything else there (a folder, a named pipe, a device, a link to nothing) is the
+    // user's doing and is kept as it is, and then never written over.
+    std::string notice;
+    std::string cannot;
+    if (std::filesystem::is_regular_file(std::filesystem::status(path_, error))) {
+        const std::filesystem::path aside = setAside(path_, cannot);
+        if (!aside.empty()) {
+            notice = file + ": " + failure + "; " + used + ", and it is set aside as " +
+                     aside.filename().string() + " before a new one is written";
+        } else {
+            cannot = "; it cannot be set aside (" + cannot + ")";
+        }
+    }
+    if (notice.empty()) {
+        unreadable_ = failure;
+        notice = file + ": " + failure + cannot + "; " + used +
+                 ", and it is kept as it is: the settings are not saved";
+    }
+    debugPrintf("%s\n", notice.c_str());
+    return notice;
 }
 
 bool IniFile::save() const {

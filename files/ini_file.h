@@ -40,12 +40,17 @@ public:
     // The value; empty when the section or the key is missing.
     std::wstring getValue(std::wstring_view section, std::wstring_view key) const;
 
-    // Fills the store from the file, when there is one. Only a regular file of at most 1 MiB
-    // (through a symbolic link too) is read. A missing file leaves the store as it is. Anything
-    // else at the path that cannot be read (a larger file, a named pipe, a device, a folder, a
-    // file without read permission, a link to nothing) also leaves the store as it is, and is
-    // then never written over: the trace says why.
-    void load();
+    // Fills the store from the file, when there is one, and returns a line for the user when
+    // the file cannot be used as it is (empty when it was read or is missing). Only a regular
+    // file of at most 1 MiB (through a symbolic link too) is read. A missing file leaves the
+    // store as it is. A regular file that cannot be used (larger than that, without read
+    // permission, or holding bytes that are no text, of which what can be read is used) is set
+    // aside as "<name>.unusable-N", so that a save writes a new one and nothing of the old one
+    // is lost. Anything else at the path (a folder, a named pipe, a device, a link to nothing),
+    // and a file that cannot be set aside, is kept as it is and never written over.
+    // The line names the file, what is wrong with it and which of these was done. Temporary
+    // files left beside it by a save that a process did not end are removed first.
+    std::string load();
     // Writes the file when the store holds a section, making the "Harbrook" and "Velmora"
     // folders when they are missing. False when the folders or the file could not be written,
     // when load() found a file it could not read, or when the text would be larger than load()

@@ -54,30 +54,47 @@ environment_value() {
     done
 }
 
+# Why folder $1 cannot hold the sockets of user id $2, as the program judges its folder: it is a
+# symbolic link, no folder, another user's or open to others (mode & 077). Prints the reason and
+# fails; prints nothing when it can (or is missing: a program would make it).
+socket_folder_problem() {
+    local owner mode
+    if [ -L "$1" ]; then
+        echo "it is a symbolic link"
+    elif [ ! -e "$1" ]; then
+        return 0
+    elif [ ! -d "$1" ]; then
+        echo "it is not a folder"
+    elif ! read -r owner mode < <(stat -c '%u %a' -- "$1"); then
+        echo "it cannot be examined"
+    elif [ "$owner" != "$2" ]; then
+        echo "it belongs to user id $owner"
+    elif [ $((8#$mode & 8#077)) != 0 ]; then
+        printf 'others may enter it (mode %04o)\n' $((8#$mode))
+    else
+        return 0
+    fi
+    return 1
+}
+
 # The local socket that the program of user id $1 on display $2 (as display_of names it) serves,
 # named as its single-instance claim names it: each character of the display other than a
 # letter, digit, ".", "_" or "-" becomes "_", and a display longer than 32 characters is the start
-# of its SHA-256 instead. It is in the program's runtime folder $3 (its XDG_RUNTIME_DIR) when
-# that is an absolute path naming a folder of the user's that nobody else may enter, and the
-# socket's path there is no longer than a local socket takes (106 bytes); else in the user's
-# fixed folder /tmp/velmora-UID. The program's TMPDIR plays no part.
+# of its SHA-256 instead. It is in the user's fixed folder /tmp/velmora-UID, whatever the
+# program's environment says (its TMPDIR and XDG_RUNTIME_DIR play no part). Fails, saying why on
+# standard error, when that folder could be another's (symbolic link, another user's, open to
+# others): a socket there is not asked.
 instance_socket() {
-    local part=${2//[^A-Za-z0-9._-]/_} name runtime owner mode
+    local part=${2//[^A-Za-z0-9._-]/_} folder=/tmp/velmora-$1 problem
     if [ "${#part}" -gt 32 ]; then
         part=$(printf %s "$2" | sha256sum)
         part=${part:0:32}
     fi
-    name=Harbrook.Velmora.SingleInstance.$1.$part
-    if [[ ${3:-} == /* ]] && runtime=$(readlink -e -- "$3") && [ -d "$runtime" ] &&
-        read -r owner mode < <(stat -c '%u %a' -- "$runtime") &&
-        [ "$owner" = "$1" ] && [ $((8#$mode & 8#077)) = 0 ]; then
-        local LC_ALL=C # the path's length in bytes
-        if [ "${#runtime}" -le $((106 - 1 - ${#name})) ]; then
-            echo "$runtime/$name"
-            return
-        fi
+    if ! problem=$(socket_folder_problem "$folder" "$1"); then
+        echo "$folder cannot hold Velmora's single-instance socket: $problem" >&2
+        return 1
     fi
-    echo "/tmp/velmora-$1/$name"
+    echo "$folder/Harbrook.Velmora.SingleInstance.$1.$part"
 }
 
 # Asks the program that serves socket $1 whether it is closing, as a start of the program asks

@@ -3,6 +3,7 @@
 // damaged or unwritable INI files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -10,6 +11,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
@@ -20,6 +24,7 @@
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
 #include "res/dialogs/main_dialog_template.h"
+#include "tests/platform/stderr_capture.h"
 #include "tests/ui/framework/scoped_environment.h"
 #include "ui/devicewindow/hb_base_dlg.h"
 #include "ui/framework/list_view.h"
@@ -87,11 +92,32 @@ TEST_F(AppLifecycleTest, StartsWithTheConMonServiceAndStopsInOrder) {
     EXPECT_TRUE(saved.hasSection(L"size"));
 }
 
+// A signal's disposition set while the object exists; the former one comes back at the end.
+// The signal tests set the one they need, whatever the test program inherited (nohup, a shell
+// that ignores SIGINT for a background job).
+class ScopedSignalAction {
+public:
+    ScopedSignalAction(int signal, void (*handler)(int)) : signal_(signal) {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal_, &action, &previous_);
+    }
+    ~ScopedSignalAction() { ::sigaction(signal_, &previous_, nullptr); }
+    ScopedSignalAction(const ScopedSignalAction&) = delete;
+    ScopedSignalAction& operator=(const ScopedSignalAction&) = delete;
+
+private:
+    int signal_;
+    struct sigaction previous_ = {};
+};
+
 // A termination signal (a logout, `kill`, Ctrl-C in the terminal) closes the program as Exit
 // does: the run ends normally, the placement is saved, and the instance's name is free again.
 class AppTerminationTest : public AppLifecycleTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AppTerminationTest, ASignalClosesTheProgramAsExitDoes) {
+    const ScopedSignalAction defaultAction(GetParam(), SIG_DFL);
     CHarbrookControllerApp::Settings made = settings(unusedPort());
     made.onMainDialog = [](CHarbrookControllerDlg&) { ::raise(GetParam()); };
     CHarbrookControllerApp app(std::move(made), ini);
@@ -112,6 +138,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, AppTerminationTest, ::testing::Values(SIGTERM,
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// A hang-up ignored at start (nohup) stays ignored while the program runs: it does not close it.
+TEST_F(AppLifecycleTest, AnIgnoredHangUpStaysIgnored) {
+    const ScopedSignalAction ignored(SIGHUP, SIG_IGN);
+    CHarbrookControllerApp::Settings made = settings(unusedPort());
+    bool closedByHangUp = true;
+    made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
+        struct sigaction action = {};
+        ::sigaction(SIGHUP, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_IGN);
+        ::raise(SIGHUP);
+        // A request the signal made would wait in the pipe that the loop watches.
+        QCoreApplication::processEvents();
+        closedByHangUp = dialog.closeRequested();
+        dialog.OnCancel();
+    };
+    CHarbrookControllerApp app(std::move(made), ini);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(closedByHangUp);
+    ASSERT_TRUE(programSavesEnded());
+}
 
 TEST_F(AppLifecycleTest, WithoutConMonServiceItRunsAndSaysWhy) {
     CHarbrookControllerApp::Settings made = settings(unusedPort());
@@ -216,13 +263,14 @@ TEST_F(AppLifecycleTest, AStartWhileTheProgramClosesRunsOnceItHasEnded) {
     EXPECT_EQ(activations, 0);
 }
 
-// The program serves its single-instance socket in the user's runtime folder, where a second
-// start finds it; when the socket's path fits no socket address (a long instance name), it says
-// what failed and ends with 1, not as a second instance.
+// The program serves its single-instance socket in the user's fixed folder, whatever its runtime
+// folder, where a second start finds it; when the socket's path fits no socket address (a long
+// instance name), it says what failed and ends with 1, not as a second instance.
 TEST_F(AppLifecycleTest, ASocketThatCannotBeServedIsNoOtherInstance) {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path().toStdString());
+    const QString fixedFolder = QStringLiteral("/tmp/velmora-%1/").arg(::getuid());
     struct Case {
         QString name;
         int status;
@@ -237,7 +285,7 @@ TEST_F(AppLifecycleTest, ASocketThatCannotBeServedIsNoOtherInstance) {
         made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
             dialogMade = true;
             SingleInstance second(c.name);
-            EXPECT_TRUE(second.serverName().startsWith(runtime.path() + QLatin1Char('/')))
+            EXPECT_TRUE(second.serverName().startsWith(fixedFolder))
                 << second.serverName().toStdString();
             secondStartRefused = !second.claim() && second.failure().isEmpty();
             dialog.OnCancel();
@@ -337,18 +385,38 @@ int runAndClose(CHarbrookControllerApp::Settings made, IniFile& ini, bool* shown
     return status;
 }
 
-TEST_F(AppLifecycleTest, ACorruptIniFileIsReplacedByAGoodOne) {
+// A settings file of bytes that are no text is set aside, not replaced unawares: the program
+// says so in one line on standard error and saves good settings in a new one.
+TEST_F(AppLifecycleTest, ACorruptIniFileIsSetAsideAndReplacedByAGoodOne) {
     std::filesystem::create_directories(folder.iniFolder());
+    constexpr char kBytes[] = "[window\n\x01\x02\xff\xfe=\n[size]\nwidth=-\x00\x00garbage";
+    const std::string corrupt = std::string(kBytes, sizeof kBytes - 1) + std::string(5000, '[');
     {
         std::ofstream out(folder.iniPath(), std::ios::binary);
-        out << "[window\n\x01\x02\xff\xfe=\n[size]\nwidth=-\x00\x00garbage"
-            << std::string(5000, '[');
+        out << corrupt;
     }
     bool shown = false;
-    EXPECT_EQ(runAndClose(settings(unusedPort()), ini, &shown), 0);
+    {
+        const StderrCapture output;
+        setTraceEnabled(false);
+        EXPECT_EQ(runAndClose(settings(unusedPort()), ini, &shown), 0);
+        // Whatever Qt says beside it, one line names the file.
+        std::vector<std::string> named;
+        std::istringstream lines(output.text());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Velmora.ini") != std::string::npos) named.push_back(line);
+        }
+        EXPECT_EQ(named, std::vector<std::string>{
+                             "velmora: " + folder.iniPath().string() +
+                             ": it holds bytes that are no text; what could be read of it is "
+                             "used, and it is set aside as Velmora.ini.unusable-1 before a new "
+                             "one is written"});
+    }
     EXPECT_TRUE(shown);
+    std::ifstream aside(folder.iniFolder() / "Velmora.ini.unusable-1", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), corrupt);
     IniFile saved(L"Velmora.ini");
-    saved.load();
+    EXPECT_EQ(saved.load(), "");
     EXPECT_FALSE(saved.getValue(L"size", L"width").empty());
     EXPECT_EQ(saved.getValue(L"window", L"showCmd"), L"1");
 }

@@ -27,10 +27,16 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun runProgram(const QStringList& arguments, const QString& home) {
-    QProcess program;
+// The test's environment, the program shown on no screen.
+QProcessEnvironment offscreen() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+ProgramRun runProgram(const QStringList& arguments, const QString& home,
+                      QProcessEnvironment environment = offscreen()) {
+    QProcess program;
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
     environment.remove(QStringLiteral("VELMORA_TRACE"));
@@ -101,6 +107,54 @@ TEST(CommandLine, FollowsThePlatformsHabitsWithoutStartingTheProgram) {
     EXPECT_TRUE(said[0].startsWith(QStringLiteral("velmora: already running on display ")))
         << plain.err.toStdString();
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }, std::chrono::seconds(30)));
+}
+
+// Without a display the program does not start Qt, which would abort: it says in one line that
+// it found no display and what to set, and ends with 1. No display named, one that no server
+// serves, and only a Wayland name whose compositor is not there (without Qt's Wayland plugin,
+// or with it), each with the platform left to the program or asked for.
+TEST(CommandLine, WithoutADisplayItSaysWhatToSetAndEnds) {
+    QTemporaryDir home;
+    QTemporaryDir runtime;  // no compositor's socket in it
+    ASSERT_TRUE(home.isValid() && runtime.isValid());
+    struct Display {
+        const char* what;
+        bool unservedX;
+        const char* wayland;
+        const char* platform;
+    };
+    // An X display number nobody serves on a test machine.
+    const QString unserved =
+        QStringLiteral(":%1").arg(9000 + QCoreApplication::applicationPid() % 1000);
+    const Display displays[] = {
+        {"none, X11 asked for", false, nullptr, "xcb"},
+        {"none, none asked for", false, nullptr, nullptr},
+        {"an X display nobody serves", true, nullptr, nullptr},
+        {"only a Wayland name", false, "velmora-test-no-compositor", nullptr},
+        {"only a Wayland name, Wayland asked for", false, "velmora-test-no-compositor", "wayland"},
+    };
+    for (const Display& d : displays) {
+        SCOPED_TRACE(d.what);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE",
+                                 "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        if (d.unservedX) environment.insert(QStringLiteral("DISPLAY"), unserved);
+        if (d.wayland != nullptr)
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QLatin1String(d.wayland));
+        if (d.platform != nullptr)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(d.platform));
+        const ProgramRun run = runProgram({}, home.path(), environment);
+        EXPECT_EQ(run.status, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("velmora: found no display ")))
+            << lines[0].toStdString();
+        for (const char* hint : {"set DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen"})
+            EXPECT_TRUE(lines[0].contains(QLatin1String(hint))) << lines[0].toStdString();
+    }
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/fsuid.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -168,44 +174,197 @@ TEST_F(IniFileTest, WhatIsNotReadIsTracedWithItsReason) {
               std::string::npos);
 }
 
-// Something at the path that could not be read is never written over, whatever the store
-// holds by then; a missing file is created.
-TEST_F(IniFileTest, AFileThatCouldNotBeReadIsNotSavedOver) {
-    const std::filesystem::path folder = iniPath().parent_path();
+// While it exists, this thread's file accesses are checked as those of user `nobody`, with the
+// tree under `folder` made that user's: root, whose accesses ignore permissions, meets a file
+// it may not read as a plain user does. Nothing for a plain user.
+class AccessAsNobody {
+public:
+    explicit AccessAsNobody(const std::filesystem::path& folder) {
+        if (::geteuid() != 0) return;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+        ::chown(folder.c_str(), kNobody, kNobody);
+        ::setfsgid(kNobody);
+        ::setfsuid(kNobody);
+        active_ = true;
+    }
+    ~AccessAsNobody() {
+        if (!active_) return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    AccessAsNobody(const AccessAsNobody&) = delete;
+    AccessAsNobody& operator=(const AccessAsNobody&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool active_ = false;
+};
+
+// A settings file that cannot be used is never lost: a regular file (too large, not readable,
+// not text) is set aside under another name and the settings are saved anew; anything else
+// there is kept as it is and not written over. Either way load() says so in one line that names
+// the file, what is wrong and what was done; a missing file is nothing to say.
+TEST_F(IniFileTest, AFileThatCannotBeUsedIsSetAsideOrKept) {
+    const std::filesystem::path iniFolder = iniPath().parent_path();
+    const std::string random("[ddm]\r\nusername = op\r\n\x00\x9f\xff\x01garbage\xc3", 30);
     std::error_code ignored;
     struct Case {
         const char* what;
         std::function<void()> make;
-        bool saved;
+        // What load() says after "<file>: "; empty for nothing.
+        std::string notice;
+        // Where the old file is afterwards (empty: where it was).
+        const char* aside;
     };
+    const std::string keptNotSaved = ", and it is kept as it is: the settings are not saved";
+    const std::string setAside = ", and it is set aside as Velmora.ini.unusable-";
     const Case cases[] = {
-        {"missing", [] {}, true},
-        {"over 1 MiB",
-         [&] { filestest::writeFile(iniPath(), std::string((std::size_t{1} << 20) + 1, ';')); },
-         false},
+        {"missing", [] {}, "", ""},
+        {"a folder", [&] { std::filesystem::create_directory(iniPath()); },
+         "a folder, not a file; the defaults are used" + keptNotSaved, ""},
         {"a link to nothing",
-         [&] { std::filesystem::create_symlink(folder / "gone.ini", iniPath()); }, false},
+         [&] { std::filesystem::create_symlink(iniFolder / "gone.ini", iniPath()); },
+         "cannot be opened: No such file or directory; the defaults are used" + keptNotSaved, ""},
+        {"over 1 MiB",
+         [&] { filestest::writeFile(iniPath(), std::string(std::size_t{2} << 20, ';')); },
+         "larger than 1048576 bytes; the defaults are used" + setAside +
+             "1 before a new one is written",
+         "Velmora.ini.unusable-1"},
+        {"not readable",
+         [&] {
+             filestest::writeFile(iniPath(), "[ddm]\r\n");
+             std::filesystem::permissions(iniPath(), std::filesystem::perms::none);
+         },
+         "cannot be opened: Permission denied; the defaults are used" + setAside +
+             "1 before a new one is written",
+         "Velmora.ini.unusable-1"},
+        {"random bytes, with one set aside before",
+         [&] {
+             filestest::writeFile(iniFolder / "Velmora.ini.unusable-1", "earlier");
+             filestest::writeFile(iniPath(), random);
+         },
+         "it holds bytes that are no text; what could be read of it is used" + setAside +
+             "2 before a new one is written",
+         "Velmora.ini.unusable-2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        std::filesystem::remove_all(iniFolder);
+        std::filesystem::create_directories(iniFolder);
         c.make();
         const auto before = std::filesystem::symlink_status(iniPath()).type();
         const std::uintmax_t size = std::filesystem::file_size(iniPath(), ignored);
+        const StderrCapture output;
+        setTraceEnabled(false);
         IniFile store(L"Velmora.ini");
-        store.load();
+        std::string notice;
+        {
+            const AccessAsNobody access(folder.path());
+            notice = store.load();
+        }
+        EXPECT_EQ(notice, c.notice.empty() ? "" : iniPath().string() + ": " + c.notice);
+        EXPECT_EQ(output.text(), "") << "the caller says it";
         store.addSection(L"ddm");
         store.setValue(L"ddm", L"servername", L"ddm.example");
-        EXPECT_EQ(store.save(), c.saved);
-        if (c.saved) {
+        const bool kept = c.notice.find(keptNotSaved) != std::string::npos;
+        EXPECT_EQ(store.save(), !kept);
+        if (kept) {
+            EXPECT_EQ(std::filesystem::symlink_status(iniPath()).type(), before);
+        } else {
             EXPECT_NE(filestest::readFile(iniPath()).find("servername = ddm.example"),
                       std::string::npos);
-        } else {
-            EXPECT_EQ(std::filesystem::symlink_status(iniPath()).type(), before);
-            EXPECT_EQ(std::filesystem::file_size(iniPath(), ignored), size);
+        }
+        if (*c.aside != '\0') {
+            EXPECT_EQ(std::filesystem::file_size(iniFolder / c.aside, ignored), size);
+            EXPECT_EQ(filestest::readFile(iniFolder / "Velmora.ini.unusable-1").size(),
+                      c.aside == std::string("Velmora.ini.unusable-1") ? size : 7u);
         }
     }
+    // What could be read of the random bytes is used, and saved again.
+    EXPECT_NE(filestest::readFile(iniPath()).find("username = op"), std::string::npos);
+}
+
+// A process forked from this one (so of this program's name, unless `name` is given) that waits
+// until it is ended with the object.
+class ChildProcess {
+public:
+    explicit ChildProcess(const char* name = nullptr) {
+        int named[2];
+        if (::pipe(named) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (name != nullptr) ::prctl(PR_SET_NAME, name);
+            const char byte = 1;
+            if (::write(named[1], &byte, 1) == 1) {
+                for (;;)
+                    ::pause();
+            }
+            ::_exit(1);
+        }
+        // It has its name once it says so.
+        char byte = 0;
+        if (pid_ > 0 && ::read(named[0], &byte, 1) != 1) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        ::close(named[0]);
+        ::close(named[1]);
+    }
+    ~ChildProcess() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// A load removes the temporary files of saves that no running program may still write: the
+// process named in the name has ended, or is another program; those of this process and of a
+// running one of this program's name stay, and so does every other file.
+TEST_F(IniFileTest, ALoadRemovesTheTemporaryFilesOfEndedSaves) {
+    const std::filesystem::path iniFolder = iniPath().parent_path();
+    std::filesystem::create_directories(iniFolder);
+    const ChildProcess sameProgram;
+    const ChildProcess otherProgram("other");
+    ASSERT_GT(sameProgram.pid(), 0);
+    ASSERT_GT(otherProgram.pid(), 0);
+    const auto temporary = [](pid_t pid) {
+        return "Velmora.ini.tmp-" + std::to_string(pid) + "-0";
+    };
+    const std::vector<std::string> kept = {
+        "Other.ini.tmp-" + std::to_string(endedProcess()) + "-0",
+        "Velmora.ini.tmp-x-0",
+        "Velmora.ini.unusable-1",
+        temporary(::getpid()),
+        temporary(sameProgram.pid()),
+    };
+    const std::vector<std::string> removed = {temporary(endedProcess()),
+                                              temporary(otherProgram.pid())};
+    for (const auto& names : {kept, removed}) {
+        for (const std::string& name : names)
+            filestest::writeFile(iniFolder / name, "x");
+    }
+    IniFile store(L"Velmora.ini");
+    store.load();
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filestest::fileNames(iniFolder), expected);
 }
 
 // A settings file kept elsewhere behind a link is saved through the link, which stays.

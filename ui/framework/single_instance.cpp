@@ -7,10 +7,8 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -41,9 +39,13 @@ QString socketNamePart(const QString& display) {
             .left(kMaxDisplayPartLength));
 }
 
-// The folder of the user's sockets when there is no usable runtime folder. It is fixed, not in
-// the temporary folder: TMPDIR may differ between two starts of the same user on one display
-// (sudo drops it, libpam-tmpdir sets it), and they must find each other.
+// The folder of the user's sockets. It follows from the user alone, so that every start of
+// the user finds the others: not from TMPDIR or XDG_RUNTIME_DIR, which two starts of the same
+// user on one display may see differently (sudo drops both, libpam-tmpdir sets TMPDIR, su and
+// sessions without logind leave XDG_RUNTIME_DIR unset or set it otherwise). Nor the runtime
+// folder looked up from the user id: /run/user/UID comes with the user's first login session
+// and goes with the last, so a start before a login and one after it would disagree, and its
+// removal would take a running program's socket with it.
 QString fixedSocketFolder() {
     return QStringLiteral("/tmp/velmora-%1").arg(::getuid());
 }
@@ -68,17 +70,6 @@ QString privateFolderProblem(const QString& path) {
     return {};
 }
 
-// The user's runtime folder (XDG_RUNTIME_DIR, its symbolic links resolved) when the socket can
-// be there: an absolute path naming a folder of the user's that nobody else may enter, where
-// the socket's path fits a socket address; else empty.
-QString runtimeFolderFor(const QString& socketName) {
-    const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!QDir::isAbsolutePath(value)) return {};
-    const QString folder = QFileInfo(value).canonicalFilePath();
-    if (folder.isEmpty() || !privateFolderProblem(folder).isEmpty()) return {};
-    return fitsSocketAddress(folder + QLatin1Char('/') + socketName) ? folder : QString();
-}
-
 }  // namespace
 
 QString makePrivateFolder(const QString& path) {
@@ -95,25 +86,21 @@ struct SocketPlace {
     QString problem;
 };
 
-// In the user's runtime folder, else in the user's fixed folder (made when missing).
+// In the user's fixed folder (made when missing).
 SocketPlace socketPlace(const QString& socketName) {
-    const QString runtime = runtimeFolderFor(socketName);
-    if (!runtime.isEmpty()) return {runtime + QLatin1Char('/') + socketName, {}};
     const QString folder = fixedSocketFolder();
     const QString path = folder + QLatin1Char('/') + socketName;
     if (!fitsSocketAddress(path))
         return {{},
                 QStringLiteral("the single-instance socket's path in %1 is longer than a local "
-                               "socket takes (%2 bytes), and XDG_RUNTIME_DIR names no folder where "
-                               "it is shorter")
+                               "socket takes (%2 bytes)")
                     .arg(folder)
                     .arg(kMaxSocketPathBytes)};
     const QString problem = makePrivateFolder(folder);
     if (!problem.isEmpty())
-        return {{},
-                QStringLiteral("XDG_RUNTIME_DIR names no folder of the user's for the "
-                               "single-instance socket, and %1 cannot serve: %2")
-                    .arg(folder, problem)};
+        return {
+            {},
+            QStringLiteral("%1 cannot hold the single-instance socket: %2").arg(folder, problem)};
     return {path, {}};
 }
 

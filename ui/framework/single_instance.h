@@ -7,14 +7,14 @@
 // session of the user) runs beside it. The first instance runs its activation handler for
 // every such message (the main window restores and raises itself).
 //
-// The socket is in the user's runtime folder (XDG_RUNTIME_DIR) when that is a folder of the
-// user's that nobody else may enter and the socket's path there fits a socket address; else in
-// the user's fixed folder /tmp/velmora-UID (made with mode 0700 when missing, refused when it is
-// a symbolic link, another user's or open to others). Never in the temporary folder: TMPDIR may
-// differ between two starts of the same user on one display (sudo drops it, libpam-tmpdir sets
-// it). QLocalServer is given the full path, since it would put a bare name in the temporary
-// folder. A claim that can serve it nowhere says why (failure()): a failed listen is not another
-// instance. scripts/running-instance.sh names the same path.
+// The socket is in the user's fixed folder /tmp/velmora-UID (made with mode 0700 when missing,
+// refused when it is a symbolic link, another user's or open to others), which follows from the
+// user alone: never from the environment (TMPDIR, XDG_RUNTIME_DIR), which may differ between two
+// starts of the same user on one display (sudo drops both, libpam-tmpdir sets TMPDIR, su and
+// sessions without logind leave XDG_RUNTIME_DIR unset or set it otherwise). QLocalServer is given
+// the full path, since it would put a bare name in the temporary folder. A claim that can serve
+// it nowhere says why (failure()): a failed listen is not another instance.
+// scripts/running-instance.sh names the same path and makes the same checks of the folder.
 //
 // A socket left by an instance that crashed is detected (nobody answers on it) and taken over.
 //

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
@@ -288,35 +289,61 @@ TEST(SingleInstanceTest, OfTwoStartsWaitingForAClosingInstanceOneClaims) {
     EXPECT_EQ(lockFilesLeft(name), "");
 }
 
-// Where the socket is does not follow TMPDIR, which two starts of one user on one display may
-// see differently (sudo drops it, libpam-tmpdir sets it): they find each other in their runtime
-// folder, or without one in the user's fixed folder.
-TEST(SingleInstanceTest, StartsWithDifferentTemporaryFoldersFindEachOther) {
+// Where the socket is follows from the user and the display alone: starts whose environments
+// differ in their runtime folder (none, /run/user/UID, another private folder of the user's) or
+// their temporary folder find each other, in every pair and order.
+TEST(SingleInstanceTest, StartsWithDifferentEnvironmentsFindEachOther) {
     const QString name =
-        QStringLiteral("Velmora.Tmpdir.%1").arg(QCoreApplication::applicationPid());
+        QStringLiteral("Velmora.Environment.%1").arg(QCoreApplication::applicationPid());
     QTemporaryDir runtime;
-    QTemporaryDir firstTemporary;
-    QTemporaryDir secondTemporary;
-    ASSERT_TRUE(runtime.isValid() && firstTemporary.isValid() && secondTemporary.isValid());
-    for (const std::optional<std::string>& runtimeFolder :
-         {std::optional<std::string>(runtime.path().toStdString()), std::optional<std::string>()}) {
-        SCOPED_TRACE(runtimeFolder.value_or("no runtime folder"));
-        const ScopedEnvironment runtimeValue("XDG_RUNTIME_DIR", runtimeFolder);
-        std::optional<SingleInstance> running;
-        {
-            const ScopedEnvironment tmpdir("TMPDIR", firstTemporary.path().toStdString());
-            running.emplace(name);
+    QTemporaryDir temporary;
+    ASSERT_TRUE(runtime.isValid() && temporary.isValid());
+    struct Environment {
+        const char* what;
+        std::optional<std::string> runtime;
+        std::optional<std::string> tmpdir;
+    };
+    const Environment environments[] = {
+        {"no runtime folder", std::nullopt, std::nullopt},
+        {"the login's runtime folder", "/run/user/" + std::to_string(::getuid()), std::nullopt},
+        {"a private runtime folder", runtime.path().toStdString(), temporary.path().toStdString()},
+    };
+    for (const Environment& first : environments) {
+        for (const Environment& second : environments) {
+            SCOPED_TRACE(std::string(first.what) + ", then " + second.what);
+            std::optional<SingleInstance> running;
+            {
+                const ScopedEnvironment runtimeValue("XDG_RUNTIME_DIR", first.runtime);
+                const ScopedEnvironment tmpdir("TMPDIR", first.tmpdir);
+                running.emplace(name);
+            }
+            ASSERT_TRUE(running->claim()) << running->failure().toStdString();
+            const ScopedEnvironment runtimeValue("XDG_RUNTIME_DIR", second.runtime);
+            const ScopedEnvironment tmpdir("TMPDIR", second.tmpdir);
+            SingleInstance starting(name);
+            EXPECT_FALSE(starting.claim());
+            EXPECT_EQ(starting.failure().toStdString(), "");
         }
-        ASSERT_TRUE(running->claim()) << running->failure().toStdString();
-        const ScopedEnvironment tmpdir("TMPDIR", secondTemporary.path().toStdString());
-        SingleInstance starting(name);
-        EXPECT_FALSE(starting.claim());
-        EXPECT_EQ(starting.failure().toStdString(), "");
     }
+}
+
+// What scripts/running-instance.sh finds wrong with a folder for the user's sockets; empty
+// when it finds nothing.
+std::string scriptsFolderProblem(const QString& folder) {
+    QProcess check;
+    check.start(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral(". \"$0\" && socket_folder_problem \"$1\" \"$2\""),
+         QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"), folder,
+         QString::number(::getuid())});
+    if (!check.waitForFinished(30000)) return "the check did not end";
+    const std::string problem = check.readAllStandardOutput().trimmed().toStdString();
+    return (check.exitCode() == 0) == problem.empty() ? problem : "exit status disagrees";
 }
 
 // The fixed folder of the user's sockets is made private when missing, and refused when another
 // could have made it or can enter it: a symbolic link, another user's folder, one open to others.
+// The run script makes the same checks of it before it asks a socket there.
 TEST(SingleInstanceTest, TheSocketsFixedFolderIsTheUsersOwn) {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
@@ -330,13 +357,17 @@ TEST(SingleInstanceTest, TheSocketsFixedFolderIsTheUsersOwn) {
     ASSERT_TRUE(QFile::setPermissions(base.filePath(QStringLiteral("open")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                           QFile::ReadOther | QFile::ExeOther));
+    QFile file(base.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     struct Case {
         const char* name;
         const char* problem;
     };
     std::vector<Case> cases = {{"private", ""},
                                {"link", "it is a symbolic link"},
-                               {"open", "others may enter it (mode 0705)"}};
+                               {"open", "others may enter it (mode 0705)"},
+                               {"file", "it is not a folder"}};
     if (::geteuid() == 0) {
         ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("others")));
         ASSERT_EQ(::chown(QFile::encodeName(base.filePath(QStringLiteral("others"))).constData(),
@@ -346,6 +377,7 @@ TEST(SingleInstanceTest, TheSocketsFixedFolderIsTheUsersOwn) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(scriptsFolderProblem(base.filePath(QLatin1String(c.name))), c.problem);
         EXPECT_EQ(makePrivateFolder(base.filePath(QLatin1String(c.name))).toStdString(), c.problem);
     }
 }
