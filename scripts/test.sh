@@ -75,4 +75,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Twice as many tests as cores: most of them spend their time waiting for a peer, a timer or a
 # window event, and every test waits for what it checks, however loaded the cores are.
-phase "$kind tests" ctest --test-dir "$dir" --output-on-failure -j "$((2 * jobs))" --timeout 300
+status=0
+phase "$kind tests" ctest --test-dir "$dir" --output-on-failure -j "$((2 * jobs))" --timeout 300 ||
+    status=$?
+# CTest's summary names a skipped test without its reason, which is in CTest's log: each skipped
+# test is listed with it, whatever the run's result.
+log="$dir/Testing/Temporary/LastTest.log"
+if [ -f "$log" ] && grep -q ': Skipped$' "$log"; then
+    echo "== skipped tests and why:"
+    awk -f scripts/skipped-tests.awk "$log"
+fi
+exit "$status"
