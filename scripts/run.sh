@@ -29,6 +29,7 @@
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-configuration.sh
 
 simulated=0
 options=()
@@ -96,12 +97,12 @@ as_user() {
 
 "$PWD/scripts/install-deps.sh"
 # A configured tree is only built: the build reconfigures it by itself when a CMake file changed.
-[ -f build/release/build.ninja ] ||
-    as_user cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+[ -f "$release_tree/build.ninja" ] ||
+    as_user cmake -S . -B "$release_tree" "${tree_configuration[@]}" "${release_configuration[@]}" >&2
 targets=(velmora)
 [ "$simulated" = 1 ] && targets+=(velmora_demo_network)
 # The build reports on standard error, so that what the program prints (--version) stands alone.
-as_user cmake --build build/release -j "$(nproc)" --target "${targets[@]}" >&2
+as_user cmake --build "$release_tree" -j "$(nproc)" --target "${targets[@]}" >&2
 
 # Asks processes to end (SIGTERM) and continues them (SIGCONT): one that is stopped would
 # otherwise end only when it is killed, once the bound its end is waited for has passed.
@@ -149,7 +150,7 @@ ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when anothe
 }
 
 if [ "$simulated" = 0 ]; then
-    run_program setsid build/release/app/velmora "$@"
+    run_program setsid "$release_tree/app/velmora" "$@"
 fi
 
 app="velmora-demo-$$"
@@ -270,7 +271,7 @@ CONF
 # The devices' service and avahi-daemon run in sessions of their own, as the program does: the
 # terminal's Ctrl-C and hang-up reach neither, and the script ends them once the program has
 # closed.
-ip netns exec "$app" setsid build/release/peers/velmora_demo_network --avahi "$etc/avahi" --address 10.77.0.10 &
+ip netns exec "$app" setsid "$release_tree/peers/velmora_demo_network" --avahi "$etc/avahi" --address 10.77.0.10 &
 for _ in $(seq 50); do [ -f "$etc/avahi/hosts" ] && break; sleep 0.1; done
 sleep 0.5
 # avahi-daemon keeps its PID file in /run/avahi-daemon: it gets a /run of its own, in mounts of
@@ -286,7 +287,7 @@ if [ "$tracing" = 1 ]; then
     "${avahi[@]}" &
 else
     # One file per display: runs on other displays have daemons of their own.
-    avahi_log="build/release/avahi-daemon${display:+.${display//[^A-Za-z0-9._-]/_}}.log"
+    avahi_log="$release_tree/avahi-daemon${display:+.${display//[^A-Za-z0-9._-]/_}}.log"
     as_user truncate -s 0 "$avahi_log"
     echo "run.sh --simulated: avahi-daemon's log is in $avahi_log (VELMORA_TRACE=1 or --trace shows it here)" >&2
     "${avahi[@]}" >>"$avahi_log" 2>&1 &
@@ -294,4 +295,4 @@ fi
 
 # The program in its namespace, as the user who called sudo, on the same display.
 echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
-run_program ip netns exec "$app" setsid "${user_command[@]}" build/release/app/velmora "$@"
+run_program ip netns exec "$app" setsid "${user_command[@]}" "$release_tree/app/velmora" "$@"

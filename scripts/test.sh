@@ -9,13 +9,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phase.sh
+source scripts/build-configuration.sh
 
 kind="${1:-release}"
 "$PWD/scripts/install-deps.sh"
 
 compilers=()
 case "$kind" in
-    release)  dir=build/release;  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    release)  dir=$release_tree;  flags=("${release_configuration[@]}") ;;
     sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCHMARKS=OFF)
               compilers=(CC=clang CXX=clang++) ;;
     # -Wno-tsan: gcc warns that ThreadSanitizer does not model the fence inside asio's TLS
@@ -33,7 +34,7 @@ if [ "$kind" = tsan ]; then
     # threads costs only its build and run.
     mapfile -t programs < <(grep -ro 'velmora_add_tests([a-z0-9_]*' tests --include=CMakeLists.txt |
                             sed -E 's|/CMakeLists.txt:velmora_add_tests\(|/|' | sort)
-    cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
+    cmake -S . -B "$dir" "${tree_configuration[@]}" "${flags[@]}"
     cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"
     export QT_QPA_PLATFORM=offscreen
     # die_after_fork=0: app_tests runs the program through QProcess, which starts the child with
@@ -66,7 +67,7 @@ if [ "${CI:-}" = "true" ]; then
 fi
 
 jobs="$(nproc)"
-env "${compilers[@]}" cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
+env "${compilers[@]}" cmake -S . -B "$dir" "${tree_configuration[@]}" "${flags[@]}"
 phase "$kind build" cmake --build "$dir" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 # The dependencies are installed: a test that would skip for want of a locale fails instead.

@@ -51,7 +51,7 @@ void copyScripts(const QString& root) {
     const QString source = QStringLiteral(VELMORA_SOURCE_DIR "/scripts/");
     const QString scripts = root + QStringLiteral("/scripts/");
     ASSERT_TRUE(QDir().mkpath(scripts));
-    for (const char* name : {"run.sh", "running-instance.sh"}) {
+    for (const char* name : {"run.sh", "running-instance.sh", "build-configuration.sh"}) {
         ASSERT_TRUE(QFile::copy(source + QLatin1String(name), scripts + QLatin1String(name)));
     }
     QFile step(scripts + QStringLiteral("install-deps.sh"));
