@@ -76,33 +76,48 @@ if [ "$simulated" = 1 ]; then
     fi
 fi
 
-# Under sudo the checkout's files (the build tree among them) belong to the user who called it,
-# and the program is that user's. A command runs as the user through setpriv, which runs it in
-# its own place (no process stands between, as runuser's session would), with the user's groups,
-# HOME, USER, LOGNAME and SHELL, and the user's runtime folder, which sudo does not pass on, when
-# there is one (/run/user/UID, the user's own).
-user_command=()
-if [ "$(id -u)" = 0 ] && [ -n "${SUDO_USER:-}" ]; then
-    IFS=: read -r _ _ user_uid user_gid _ user_home user_shell < <(getent passwd "$SUDO_USER")
-    user_command=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups --
-        env HOME="$user_home" USER="$SUDO_USER" LOGNAME="$SUDO_USER" SHELL="$user_shell")
-    runtime=/run/user/$user_uid
-    if [ -d "$runtime" ] && [ ! -L "$runtime" ] && [ "$(stat -c %u "$runtime")" = "$user_uid" ]; then
-        user_command+=(XDG_RUNTIME_DIR="$runtime")
+# Run as root, the script writes in the checkout (the build, avahi-daemon's log) as the build
+# tree's owner (the checkout's while there is no tree), so that nothing there is left root's for
+# that user's next run; under sudo the program runs as the user who called it. A command runs as
+# another user through setpriv, which runs it in its own place (no process stands between, as
+# runuser's session would), with the user's groups, HOME, USER, LOGNAME and SHELL, and the user's
+# runtime folder, which sudo does not pass on, when there is one (/run/user/UID, the user's own).
+# Sets the array named $2 to the command that runs a command as user $1 (a name or id): empty for
+# root, or when the script does not run as root.
+command_as() {
+    local -n into=$2
+    into=()
+    [ "$(id -u)" = 0 ] || return 0
+    local account name uid gid home shell
+    account=$(getent passwd "$1") || {
+        echo "run.sh: user $1 has no account here: what would run as that user runs as root" >&2
+        return 0
+    }
+    IFS=: read -r name _ uid gid _ home shell <<<"$account"
+    [ "$uid" != 0 ] || return 0
+    into=(setpriv --reuid="$uid" --regid="$gid" --init-groups --
+        env HOME="$home" USER="$name" LOGNAME="$name" SHELL="$shell")
+    local runtime=/run/user/$uid
+    if [ -d "$runtime" ] && [ ! -L "$runtime" ] && [ "$(stat -c %u "$runtime")" = "$uid" ]; then
+        into+=(XDG_RUNTIME_DIR="$runtime")
     fi
-fi
-as_user() {
-    "${user_command[@]}" "$@"
+}
+user_command=()
+[ -z "${SUDO_USER:-}" ] || command_as "$SUDO_USER" user_command
+owner_command=()
+command_as "$(stat -c %u "$release_tree" 2>/dev/null || stat -c %u .)" owner_command
+as_owner() {
+    "${owner_command[@]}" "$@"
 }
 
 "$PWD/scripts/install-deps.sh"
 # A configured tree is only built: the build reconfigures it by itself when a CMake file changed.
 [ -f "$release_tree/build.ninja" ] ||
-    as_user cmake -S . -B "$release_tree" "${tree_configuration[@]}" "${release_configuration[@]}" >&2
+    as_owner cmake -S . -B "$release_tree" "${tree_configuration[@]}" "${release_configuration[@]}" >&2
 targets=(velmora)
 [ "$simulated" = 1 ] && targets+=(velmora_demo_network)
 # The build reports on standard error, so that what the program prints (--version) stands alone.
-as_user cmake --build "$release_tree" -j "$(nproc)" --target "${targets[@]}" >&2
+as_owner cmake --build "$release_tree" -j "$(nproc)" --target "${targets[@]}" >&2
 
 # Asks processes to end (SIGTERM) and continues them (SIGCONT): one that is stopped would
 # otherwise end only when it is killed, once the bound its end is waited for has passed.
@@ -288,7 +303,7 @@ if [ "$tracing" = 1 ]; then
 else
     # One file per display: runs on other displays have daemons of their own.
     avahi_log="$release_tree/avahi-daemon${display:+.${display//[^A-Za-z0-9._-]/_}}.log"
-    as_user truncate -s 0 "$avahi_log"
+    as_owner truncate -s 0 "$avahi_log"
     echo "run.sh --simulated: avahi-daemon's log is in $avahi_log (VELMORA_TRACE=1 or --trace shows it here)" >&2
     "${avahi[@]}" >>"$avahi_log" 2>&1 &
 fi
