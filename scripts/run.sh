@@ -20,7 +20,7 @@
 # start of the program waits for it.
 #
 # Options other than --simulated (which may stand anywhere) go to the program (--help,
-# --version ...).
+# --version ...); with --help (or -h) the script first says what it takes itself.
 #
 # Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
 # (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
@@ -37,6 +37,18 @@ for option in "$@"; do
     if [ "$option" = --simulated ]; then simulated=1; else options+=("$option"); fi
 done
 set -- "${options[@]}"
+for option; do
+    [ "$option" = -h ] || [ "$option" = --help ] || continue
+    cat <<'USAGE'
+Usage: scripts/run.sh [--simulated] [OPTION]...
+Builds Velmora (installing the packages the build needs first) and runs it.
+  --simulated  also start simulated devices on a network of their own (needs root:
+               sudo scripts/run.sh --simulated)
+The other OPTIONs go to the program, which says what they are once it is built:
+
+USAGE
+    break
+done
 if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
     echo "run.sh --simulated makes network namespaces: run it as root (sudo)" >&2
     exit 1
@@ -130,14 +142,20 @@ ask_to_end() {
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
 # for it. A second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at
 # once; a hang-up never counts as a second one (it comes from the terminal and again from sudo).
-# One that is still there 10 s after the request is killed.
+# One that is still there 10 s after the request is killed. The traps are set before the program
+# starts, so that a signal while it starts is not lost with the script while the program, in its
+# session, goes on: one that came before the program was there asks it as it is there. A signal
+# that was ignored when the script started (a hang-up under nohup) cannot be trapped by bash; the
+# program inherits it ignored and keeps it so, and the run goes on, as nohup promises.
 run_program() {
-    "$@" &
-    program=$!
+    program=""
     signal_status=""
     trap 'ask_to_close 129 0' HUP
     trap 'ask_to_close 130 1' INT
     trap 'ask_to_close 143 1' TERM
+    "$@" &
+    program=$!
+    [ -z "$signal_status" ] || ask_to_end "$program"
     local ended status
     while :; do
         ended=""
@@ -161,7 +179,7 @@ ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when anothe
         signal_status=$1
         close_deadline=$((SECONDS + 10))
     fi
-    ask_to_end "$program"
+    [ -z "$program" ] || ask_to_end "$program"
 }
 
 if [ "$simulated" = 0 ]; then

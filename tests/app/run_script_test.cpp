@@ -506,7 +506,8 @@ struct StandInOptions {
 // A run of the script with the stand-ins under `root` on X display `display`, run through
 // `prefix` (a PrivateHost's command, where a simulated run makes its network). The script runs in
 // a session of its own, as from a terminal of its own, so that an interrupt to its process group
-// reaches only the run.
+// reaches only the run, with the signals that the run handles at their defaults, as from a
+// terminal, whatever the test inherited (a hang-up ignored under nohup).
 class StandInRun {
 public:
     StandInRun(const QStringList& prefix, const StandInRoot& root, const QString& display,
@@ -529,6 +530,10 @@ public:
                                                        environment.value(QStringLiteral("PATH")));
         script_.setProcessEnvironment(environment);
         script_.setProcessChannelMode(QProcess::MergedChannels);
+        script_.setChildProcessModifier([] {
+            for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+                std::signal(signal, SIG_DFL);
+        });
         QStringList command =
             prefix + QStringList{QStringLiteral("setsid"), QStringLiteral("-w"),
                                  QStringLiteral("bash"),
@@ -957,6 +962,26 @@ TEST(RunScript, SimulatedMayFollowTheProgramsOptions) {
     const QString err = QString::fromUtf8(script.readAllStandardError());
     EXPECT_EQ(script.exitCode(), 3) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("the program runs as root"))) << err.toStdString();
+}
+
+// --help says first what the script takes itself, --simulated among it, before anything is built
+// (the program's own options follow from the program).
+TEST(RunScript, HelpNamesTheScriptsOwnOptionFirst) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    copyScripts(root.path());
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        QProcess script;
+        script.start(QStringLiteral("bash"),
+                     {root.path() + QStringLiteral("/scripts/run.sh"), QLatin1String(help)});
+        ASSERT_TRUE(script.waitForFinished(60000));
+        const QString out = QString::fromUtf8(script.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: scripts/run.sh [--simulated]")))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("  --simulated  "))) << out.toStdString();
+        EXPECT_EQ(script.exitCode(), 3) << "the package step comes after";
+    }
 }
 
 // avahi-daemon's own log goes to a file that the run names in one line, unless tracing is asked
