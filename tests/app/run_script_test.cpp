@@ -7,9 +7,10 @@
 // their networks, with stand-ins for the build, the devices, avahi-daemon and the program, give
 // them a /run, a /tmp and an /etc of the test's own (PrivateHost): two runs at once, what a run
 // leaves however it ends, that the terminal's signals reach only the script, how the real program
-// of a run on the sudo path closes when signals end the run, and where avahi-daemon's log goes. A
-// plain run (without --simulated) ends on signals as a simulated one does. --simulated may follow
-// the program's options. The displays are the test's own (named after its process), so no other
+// of a run on the sudo path closes when signals end the run, where avahi-daemon's log goes, and
+// that a root run writes in another user's checkout as that user. A plain run (without
+// --simulated) ends on signals as a simulated one does. --simulated may follow the program's
+// options; --help names it. The displays are the test's own (named after its process), so no other
 // Velmora of the machine, nor another run of this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
