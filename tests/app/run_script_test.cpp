@@ -515,9 +515,10 @@ public:
                const StandInOptions& options = {})
         : root_(root.path()), display_(display) {
         // A plain run starts no avahi-daemon for its program to wait for.
-        if (!options.simulated)
+        if (!options.simulated) {
             QFile(root_ + QLatin1Char('/') + display + QStringLiteral(".avahi"))
                 .open(QIODevice::WriteOnly);
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("SUDO_USER"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));

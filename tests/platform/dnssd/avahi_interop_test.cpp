@@ -68,7 +68,7 @@ std::string avahiDaemon() {
     for (std::size_t start = 0; start <= folders.size();) {
         std::size_t end = folders.find(':', start);
         if (end == std::string::npos) end = folders.size();
-        const std::string program = folders.substr(start, end - start) + "/avahi-daemon";
+        std::string program = folders.substr(start, end - start) + "/avahi-daemon";
         if (end > start && access(program.c_str(), X_OK) == 0) return program;
         start = end + 1;
     }
@@ -86,9 +86,10 @@ class AvahiInterop : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string daemon = avahiDaemon();
-        if (daemon.empty() || !runProgram({daemon, "--version"}))
+        if (daemon.empty() || !runProgram({daemon, "--version"})) {
             GTEST_SKIP()
                 << "avahi-daemon is not installed (looked on PATH, in /usr/sbin and /sbin)";
+        }
         const std::string why = namespace_.make();
         if (!why.empty()) GTEST_SKIP() << why;
         const std::string ns = namespace_.name();
