@@ -321,6 +321,12 @@ if [ "$tracing" = 1 ]; then
 else
     # One file per display: runs on other displays have daemons of their own.
     avahi_log="$release_tree/avahi-daemon${display:+.${display//[^A-Za-z0-9._-]/_}}.log"
+    # A log that another user's run left (a root run before runs wrote as the tree's owner)
+    # would refuse the owner: it goes, and a new one is the owner's.
+    if [ -e "$avahi_log" ] && [ "$(stat -c %u "$avahi_log")" != "$(as_owner id -u)" ]; then
+        rm -f "$avahi_log"
+        echo "run.sh --simulated: removed $avahi_log, which was another user's, to write it anew" >&2
+    fi
     as_owner truncate -s 0 "$avahi_log"
     echo "run.sh --simulated: avahi-daemon's log is in $avahi_log (VELMORA_TRACE=1 or --trace shows it here)" >&2
     "${avahi[@]}" >>"$avahi_log" 2>&1 &

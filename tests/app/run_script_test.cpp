@@ -8,10 +8,11 @@
 // them a /run, a /tmp and an /etc of the test's own (PrivateHost): two runs at once, what a run
 // leaves however it ends, that the terminal's signals reach only the script, how the real program
 // of a run on the sudo path closes when signals end the run, where avahi-daemon's log goes, and
-// that a root run writes in another user's checkout as that user. A plain run (without
-// --simulated) ends on signals as a simulated one does. --simulated may follow the program's
-// options; --help names it. The displays are the test's own (named after its process), so no other
-// Velmora of the machine, nor another run of this test, stands on them.
+// that a root run writes in another user's checkout as that user (and replaces a log that an
+// earlier run left root's). A plain run (without --simulated) ends on signals as a simulated one
+// does. --simulated may follow the program's options; --help names it. The displays are the
+// test's own (named after its process), so no other Velmora of the machine, nor another run of
+// this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -1051,6 +1052,39 @@ TEST(RunScript, ARootRunWritesInAnotherUsersCheckoutAsItsOwner) {
         EXPECT_TRUE(file.exists()) << made.toStdString();
         EXPECT_EQ(file.ownerId(), user->pw_uid) << made.toStdString();
     }
+}
+
+// avahi-daemon's log of the display that an earlier run left root's (one as root, before runs
+// wrote as the tree's owner): a run under sudo of the tree's owner replaces it, saying so, and
+// goes on.
+TEST(RunScript, ADaemonLogLeftRootsIsReplacedForTheOwner) {
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to own the checkout";
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root(host);
+    ASSERT_TRUE(root.isValid());
+    const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}), 0);
+    const QString display = testDisplay(79);
+    const QString log = QStringLiteral("build/release/avahi-daemon.%1.log")
+                            .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_')));
+    {
+        QFile earlier(root.path() + QLatin1Char('/') + log);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier run's log\n");
+    }
+    StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
+    ASSERT_TRUE(waitRunning({&run})) << run.output();
+    EXPECT_EQ(run.stop(), 0) << run.output();
+    EXPECT_TRUE(QString::fromStdString(run.output())
+                    .contains(QStringLiteral("removed %1, which was another user's").arg(log)))
+        << run.output();
+    QFile file(root.path() + QLatin1Char('/') + log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QFileInfo(file).ownerId(), user->pw_uid);
+    EXPECT_TRUE(file.readAll().contains(kDaemonLogLine));
 }
 
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
