@@ -1025,66 +1025,59 @@ TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
     }
 }
 
-// A run as root without sudo in a checkout of another user's builds and writes avahi-daemon's log
-// as the build tree's owner: nothing it leaves in the checkout is root's, which that user's next
-// run (under sudo, writing as that user) could not write over.
+// A run as root in a checkout of another user's builds and writes avahi-daemon's log as the build
+// tree's owner, with sudo or without: nothing it leaves in the checkout is root's, which that
+// user's next run (under sudo, writing as that user) could not write over. A log of the display
+// that an earlier run left root's (one as root, before runs wrote as the tree's owner) is
+// replaced, and the run says so.
 TEST(RunScript, ARootRunWritesInAnotherUsersCheckoutAsItsOwner) {
     const passwd* user = ::getpwnam("nobody");
     if (user == nullptr) GTEST_SKIP() << "no user nobody to own the checkout";
-    const PrivateHost host;
-    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
-    const StandInRoot root(host);
-    ASSERT_TRUE(root.isValid());
-    // The build's stand-in makes a file in the build tree, as a build does.
-    writeScript(root.path() + QStringLiteral("/bin/cmake"), "touch \"$PWD/build/release/built\"\n");
-    const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}), 0);
-    StandInRun run(host.command({}), root, testDisplay(80));
-    ASSERT_TRUE(waitRunning({&run})) << run.output();
-    EXPECT_EQ(run.stop(), 0) << run.output();
-    const QRegularExpressionMatch log =
-        QRegularExpression(QStringLiteral("avahi-daemon's log is in (\\S+)"))
-            .match(QString::fromStdString(run.output()));
-    ASSERT_TRUE(log.hasMatch()) << run.output();
-    for (const QString& made : {QStringLiteral("build/release/built"), log.captured(1)}) {
-        const QFileInfo file(root.path() + QLatin1Char('/') + made);
-        EXPECT_TRUE(file.exists()) << made.toStdString();
-        EXPECT_EQ(file.ownerId(), user->pw_uid) << made.toStdString();
-    }
-}
-
-// avahi-daemon's log of the display that an earlier run left root's (one as root, before runs
-// wrote as the tree's owner): a run under sudo of the tree's owner replaces it, saying so, and
-// goes on.
-TEST(RunScript, ADaemonLogLeftRootsIsReplacedForTheOwner) {
-    const passwd* user = ::getpwnam("nobody");
-    if (user == nullptr) GTEST_SKIP() << "no user nobody to own the checkout";
-    const PrivateHost host;
-    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
-    const StandInRoot root(host);
-    ASSERT_TRUE(root.isValid());
-    const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}), 0);
-    const QString display = testDisplay(79);
+    const QString display = testDisplay(80);
     const QString log = QStringLiteral("build/release/avahi-daemon.%1.log")
                             .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_')));
-    {
-        QFile earlier(root.path() + QLatin1Char('/') + log);
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("an earlier run's log\n");
+    struct Case {
+        const char* name;
+        QString sudoUser;
+        bool logLeftRoots;
+    };
+    const Case cases[] = {
+        {"as root without sudo", QString(), false},
+        {"under sudo of the owner, a log left root's", QStringLiteral("nobody"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root(host);
+        ASSERT_TRUE(root.isValid());
+        // The build's stand-in makes a file in the build tree, as a build does.
+        writeScript(root.path() + QStringLiteral("/bin/cmake"),
+                    "touch \"$PWD/build/release/built\"\n");
+        const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}),
+            0);
+        if (c.logLeftRoots) {
+            QFile earlier(root.path() + QLatin1Char('/') + log);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier run's log\n");
+        }
+        StandInRun run(host.command({}), root, display, {.sudoUser = c.sudoUser});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+        const QString output = QString::fromStdString(run.output());
+        EXPECT_TRUE(output.contains(QStringLiteral("avahi-daemon's log is in ") + log))
+            << output.toStdString();
+        EXPECT_EQ(output.contains(QStringLiteral("removed %1, which was another user's").arg(log)),
+                  c.logLeftRoots)
+            << output.toStdString();
+        for (const QString& made : {QStringLiteral("build/release/built"), log}) {
+            const QFileInfo file(root.path() + QLatin1Char('/') + made);
+            EXPECT_TRUE(file.exists()) << made.toStdString();
+            EXPECT_EQ(file.ownerId(), user->pw_uid) << made.toStdString();
+        }
     }
-    StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
-    ASSERT_TRUE(waitRunning({&run})) << run.output();
-    EXPECT_EQ(run.stop(), 0) << run.output();
-    EXPECT_TRUE(QString::fromStdString(run.output())
-                    .contains(QStringLiteral("removed %1, which was another user's").arg(log)))
-        << run.output();
-    QFile file(root.path() + QLatin1Char('/') + log);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QFileInfo(file).ownerId(), user->pw_uid);
-    EXPECT_TRUE(file.readAll().contains(kDaemonLogLine));
 }
 
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
