@@ -9,16 +9,17 @@
 # For stable figures pin the runs to CPUs of their own, e.g. BENCH_CPUS=3 (taskset -c).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-configuration.sh
 
 quick=0
 if [[ "${1:-}" == --quick ]]; then
     quick=1
     shift
 fi
-dir=build/release
+dir=$release_tree
 summary="${1:-$dir/bench-summary.txt}"
 "$PWD/scripts/install-deps.sh"
-cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$dir" "${tree_configuration[@]}" "${release_configuration[@]}" \
     -DVELMORA_BUILD_BENCHMARKS=ON
 mapfile -t benchmarks < <(grep -v '^$' "$dir/benchmarks.txt")
 cmake --build "$dir" -j "$(nproc)" --target "${benchmarks[@]}"

@@ -20,7 +20,7 @@
 # start of the program waits for it.
 #
 # Options other than --simulated (which may stand anywhere) go to the program (--help,
-# --version ...).
+# --version ...); with --help (or -h) the script first says what it takes itself.
 #
 # Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
 # (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
@@ -29,6 +29,7 @@
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-configuration.sh
 
 simulated=0
 options=()
@@ -36,6 +37,18 @@ for option in "$@"; do
     if [ "$option" = --simulated ]; then simulated=1; else options+=("$option"); fi
 done
 set -- "${options[@]}"
+for option; do
+    [ "$option" = -h ] || [ "$option" = --help ] || continue
+    cat <<'USAGE'
+Usage: scripts/run.sh [--simulated] [OPTION]...
+Builds Velmora (installing the packages the build needs first) and runs it.
+  --simulated  also start simulated devices on a network of their own (needs root:
+               sudo scripts/run.sh --simulated)
+The other OPTIONs go to the program, which says what they are once it is built:
+
+USAGE
+    break
+done
 if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
     echo "run.sh --simulated makes network namespaces: run it as root (sudo)" >&2
     exit 1
@@ -75,33 +88,48 @@ if [ "$simulated" = 1 ]; then
     fi
 fi
 
-# Under sudo the checkout's files (the build tree among them) belong to the user who called it,
-# and the program is that user's. A command runs as the user through setpriv, which runs it in
-# its own place (no process stands between, as runuser's session would), with the user's groups,
-# HOME, USER, LOGNAME and SHELL, and the user's runtime folder, which sudo does not pass on, when
-# there is one (/run/user/UID, the user's own).
-user_command=()
-if [ "$(id -u)" = 0 ] && [ -n "${SUDO_USER:-}" ]; then
-    IFS=: read -r _ _ user_uid user_gid _ user_home user_shell < <(getent passwd "$SUDO_USER")
-    user_command=(setpriv --reuid="$user_uid" --regid="$user_gid" --init-groups --
-        env HOME="$user_home" USER="$SUDO_USER" LOGNAME="$SUDO_USER" SHELL="$user_shell")
-    runtime=/run/user/$user_uid
-    if [ -d "$runtime" ] && [ ! -L "$runtime" ] && [ "$(stat -c %u "$runtime")" = "$user_uid" ]; then
-        user_command+=(XDG_RUNTIME_DIR="$runtime")
+# Run as root, the script writes in the checkout (the build, avahi-daemon's log) as the build
+# tree's owner (the checkout's while there is no tree), so that nothing there is left root's for
+# that user's next run; under sudo the program runs as the user who called it. A command runs as
+# another user through setpriv, which runs it in its own place (no process stands between, as
+# runuser's session would), with the user's groups, HOME, USER, LOGNAME and SHELL, and the user's
+# runtime folder, which sudo does not pass on, when there is one (/run/user/UID, the user's own).
+# Sets the array named $2 to the command that runs a command as user $1 (a name or id): empty for
+# root, or when the script does not run as root.
+command_as() {
+    local -n into=$2
+    into=()
+    [ "$(id -u)" = 0 ] || return 0
+    local account name uid gid home shell
+    account=$(getent passwd "$1") || {
+        echo "run.sh: user $1 has no account here: what would run as that user runs as root" >&2
+        return 0
+    }
+    IFS=: read -r name _ uid gid _ home shell <<<"$account"
+    [ "$uid" != 0 ] || return 0
+    into=(setpriv --reuid="$uid" --regid="$gid" --init-groups --
+        env HOME="$home" USER="$name" LOGNAME="$name" SHELL="$shell")
+    local runtime=/run/user/$uid
+    if [ -d "$runtime" ] && [ ! -L "$runtime" ] && [ "$(stat -c %u "$runtime")" = "$uid" ]; then
+        into+=(XDG_RUNTIME_DIR="$runtime")
     fi
-fi
-as_user() {
-    "${user_command[@]}" "$@"
+}
+user_command=()
+[ -z "${SUDO_USER:-}" ] || command_as "$SUDO_USER" user_command
+owner_command=()
+command_as "$(stat -c %u "$release_tree" 2>/dev/null || stat -c %u .)" owner_command
+as_owner() {
+    "${owner_command[@]}" "$@"
 }
 
 "$PWD/scripts/install-deps.sh"
 # A configured tree is only built: the build reconfigures it by itself when a CMake file changed.
-[ -f build/release/build.ninja ] ||
-    as_user cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+[ -f "$release_tree/build.ninja" ] ||
+    as_owner cmake -S . -B "$release_tree" "${tree_configuration[@]}" "${release_configuration[@]}" >&2
 targets=(velmora)
 [ "$simulated" = 1 ] && targets+=(velmora_demo_network)
 # The build reports on standard error, so that what the program prints (--version) stands alone.
-as_user cmake --build build/release -j "$(nproc)" --target "${targets[@]}" >&2
+as_owner cmake --build "$release_tree" -j "$(nproc)" --target "${targets[@]}" >&2
 
 # Asks processes to end (SIGTERM) and continues them (SIGCONT): one that is stopped would
 # otherwise end only when it is killed, once the bound its end is waited for has passed.
@@ -114,14 +142,20 @@ ask_to_end() {
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
 # for it. A second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at
 # once; a hang-up never counts as a second one (it comes from the terminal and again from sudo).
-# One that is still there 10 s after the request is killed.
+# One that is still there 10 s after the request is killed. The traps are set before the program
+# starts, so that a signal while it starts is not lost with the script while the program, in its
+# session, goes on: one that came before the program was there asks it as it is there. A signal
+# that was ignored when the script started (a hang-up under nohup) cannot be trapped by bash; the
+# program inherits it ignored and keeps it so, and the run goes on, as nohup promises.
 run_program() {
-    "$@" &
-    program=$!
+    program=""
     signal_status=""
     trap 'ask_to_close 129 0' HUP
     trap 'ask_to_close 130 1' INT
     trap 'ask_to_close 143 1' TERM
+    "$@" &
+    program=$!
+    [ -z "$signal_status" ] || ask_to_end "$program"
     local ended status
     while :; do
         ended=""
@@ -145,11 +179,11 @@ ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when anothe
         signal_status=$1
         close_deadline=$((SECONDS + 10))
     fi
-    ask_to_end "$program"
+    [ -z "$program" ] || ask_to_end "$program"
 }
 
 if [ "$simulated" = 0 ]; then
-    run_program setsid build/release/app/velmora "$@"
+    run_program setsid "$release_tree/app/velmora" "$@"
 fi
 
 app="velmora-demo-$$"
@@ -270,7 +304,7 @@ CONF
 # The devices' service and avahi-daemon run in sessions of their own, as the program does: the
 # terminal's Ctrl-C and hang-up reach neither, and the script ends them once the program has
 # closed.
-ip netns exec "$app" setsid build/release/peers/velmora_demo_network --avahi "$etc/avahi" --address 10.77.0.10 &
+ip netns exec "$app" setsid "$release_tree/peers/velmora_demo_network" --avahi "$etc/avahi" --address 10.77.0.10 &
 for _ in $(seq 50); do [ -f "$etc/avahi/hosts" ] && break; sleep 0.1; done
 sleep 0.5
 # avahi-daemon keeps its PID file in /run/avahi-daemon: it gets a /run of its own, in mounts of
@@ -286,12 +320,18 @@ if [ "$tracing" = 1 ]; then
     "${avahi[@]}" &
 else
     # One file per display: runs on other displays have daemons of their own.
-    avahi_log="build/release/avahi-daemon${display:+.${display//[^A-Za-z0-9._-]/_}}.log"
-    as_user truncate -s 0 "$avahi_log"
+    avahi_log="$release_tree/avahi-daemon${display:+.${display//[^A-Za-z0-9._-]/_}}.log"
+    # A log that another user's run left (a root run before runs wrote as the tree's owner)
+    # would refuse the owner: it goes, and a new one is the owner's.
+    if [ -e "$avahi_log" ] && [ "$(stat -c %u "$avahi_log")" != "$(as_owner id -u)" ]; then
+        rm -f "$avahi_log"
+        echo "run.sh --simulated: removed $avahi_log, which was another user's, to write it anew" >&2
+    fi
+    as_owner truncate -s 0 "$avahi_log"
     echo "run.sh --simulated: avahi-daemon's log is in $avahi_log (VELMORA_TRACE=1 or --trace shows it here)" >&2
     "${avahi[@]}" >>"$avahi_log" 2>&1 &
 fi
 
 # The program in its namespace, as the user who called sudo, on the same display.
 echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
-run_program ip netns exec "$app" setsid "${user_command[@]}" build/release/app/velmora "$@"
+run_program ip netns exec "$app" setsid "${user_command[@]}" "$release_tree/app/velmora" "$@"

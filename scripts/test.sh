@@ -9,13 +9,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phase.sh
+source scripts/build-configuration.sh
 
 kind="${1:-release}"
 "$PWD/scripts/install-deps.sh"
 
 compilers=()
 case "$kind" in
-    release)  dir=build/release;  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    release)  dir=$release_tree;  flags=("${release_configuration[@]}") ;;
     sanitize) dir=build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCHMARKS=OFF)
               compilers=(CC=clang CXX=clang++) ;;
     # -Wno-tsan: gcc warns that ThreadSanitizer does not model the fence inside asio's TLS
@@ -33,7 +34,7 @@ if [ "$kind" = tsan ]; then
     # threads costs only its build and run.
     mapfile -t programs < <(grep -ro 'velmora_add_tests([a-z0-9_]*' tests --include=CMakeLists.txt |
                             sed -E 's|/CMakeLists.txt:velmora_add_tests\(|/|' | sort)
-    cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
+    cmake -S . -B "$dir" "${tree_configuration[@]}" "${flags[@]}"
     cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"
     export QT_QPA_PLATFORM=offscreen
     # die_after_fork=0: app_tests runs the program through QProcess, which starts the child with
@@ -66,7 +67,7 @@ if [ "${CI:-}" = "true" ]; then
 fi
 
 jobs="$(nproc)"
-env "${compilers[@]}" cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${flags[@]}"
+env "${compilers[@]}" cmake -S . -B "$dir" "${tree_configuration[@]}" "${flags[@]}"
 phase "$kind build" cmake --build "$dir" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 # The dependencies are installed: a test that would skip for want of a locale fails instead.
@@ -75,4 +76,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Twice as many tests as cores: most of them spend their time waiting for a peer, a timer or a
 # window event, and every test waits for what it checks, however loaded the cores are.
-phase "$kind tests" ctest --test-dir "$dir" --output-on-failure -j "$((2 * jobs))" --timeout 300
+status=0
+phase "$kind tests" ctest --test-dir "$dir" --output-on-failure -j "$((2 * jobs))" --timeout 300 ||
+    status=$?
+# CTest's summary names a skipped test without its reason, which is in CTest's log: each skipped
+# test is listed with it, whatever the run's result.
+log="$dir/Testing/Temporary/LastTest.log"
+if [ -f "$log" ] && grep -q ': Skipped$' "$log"; then
+    echo "== skipped tests and why:"
+    awk -f scripts/skipped-tests.awk "$log"
+fi
+exit "$status"

@@ -7,10 +7,12 @@
 // their networks, with stand-ins for the build, the devices, avahi-daemon and the program, give
 // them a /run, a /tmp and an /etc of the test's own (PrivateHost): two runs at once, what a run
 // leaves however it ends, that the terminal's signals reach only the script, how the real program
-// of a run on the sudo path closes when signals end the run, and where avahi-daemon's log goes. A
-// plain run (without --simulated) ends on signals as a simulated one does. --simulated may follow
-// the program's options. The displays are the test's own (named after its process), so no other
-// Velmora of the machine, nor another run of this test, stands on them.
+// of a run on the sudo path closes when signals end the run, where avahi-daemon's log goes, and
+// that a root run writes in another user's checkout as that user (and replaces a log that an
+// earlier run left root's). A plain run (without --simulated) ends on signals as a simulated one
+// does. --simulated may follow the program's options; --help names it. The displays are the
+// test's own (named after its process), so no other Velmora of the machine, nor another run of
+// this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -51,7 +53,7 @@ void copyScripts(const QString& root) {
     const QString source = QStringLiteral(VELMORA_SOURCE_DIR "/scripts/");
     const QString scripts = root + QStringLiteral("/scripts/");
     ASSERT_TRUE(QDir().mkpath(scripts));
-    for (const char* name : {"run.sh", "running-instance.sh"}) {
+    for (const char* name : {"run.sh", "running-instance.sh", "build-configuration.sh"}) {
         ASSERT_TRUE(QFile::copy(source + QLatin1String(name), scripts + QLatin1String(name)));
     }
     QFile step(scripts + QStringLiteral("install-deps.sh"));
@@ -450,6 +452,52 @@ void writeClosingProgram(const QString& root, const char* closeSeconds) {
                     "done\n");
 }
 
+// The processes whose command line names `root`.
+QList<qint64> processesNaming(const QString& root) {
+    QList<qint64> found;
+    const QByteArray name = QFile::encodeName(root);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (number && commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(name))
+            found.append(pid);
+    }
+    return found;
+}
+
+// A copy of the scripts with the stand-ins; whatever a failed run left running goes with it. It
+// lies outside /tmp, where the runs in a PrivateHost see it as the test does, or, given a
+// PrivateHost, in that host's own /tmp, which every user may enter: a run there as another user
+// (the sudo path) reaches it whatever the modes of the folders above the test's build tree (a
+// home folder of mode 0700, say). The test sees it through the host.
+class StandInRoot {
+public:
+    StandInRoot() : StandInRoot(outsideTmp(), QString()) {}
+    explicit StandInRoot(const PrivateHost& host)
+        : StandInRoot(host.path(QStringLiteral("/tmp/run-script-XXXXXX")), host.path(QString())) {}
+    ~StandInRoot() {
+        for (const qint64 pid : processesNaming(runPath()))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    StandInRoot(const StandInRoot&) = delete;
+    StandInRoot& operator=(const StandInRoot&) = delete;
+
+    bool isValid() const { return dir_.isValid(); }
+    // The folder as the test sees it, and as the runs see it.
+    QString path() const { return dir_.path(); }
+    QString runPath() const { return dir_.path().mid(seenThrough_.size()); }
+
+private:
+    StandInRoot(const QString& pattern, const QString& seenThrough)
+        : dir_(pattern), seenThrough_(seenThrough) {
+        prepareStandIns(dir_.path());
+    }
+
+    QTemporaryDir dir_;
+    QString seenThrough_;  // what the test's view of a path adds before the runs' view of it
+};
+
 struct StandInOptions {
     bool simulated = true;       // --simulated; else a plain run
     QStringList arguments = {};  // for the program
@@ -457,19 +505,21 @@ struct StandInOptions {
     QString sudoUser = {};       // SUDO_USER (the run's sudo path), unset when empty
 };
 
-// A run of the script with the stand-ins of prepareStandIns under `root` (not in /tmp) on X
-// display `display`, run through `prefix` (a PrivateHost's command, where a simulated run makes
-// its network). The script runs in a session of its own, as from a terminal of its own, so that
-// an interrupt to its process group reaches only the run.
+// A run of the script with the stand-ins under `root` on X display `display`, run through
+// `prefix` (a PrivateHost's command, where a simulated run makes its network). The script runs in
+// a session of its own, as from a terminal of its own, so that an interrupt to its process group
+// reaches only the run, with the signals that the run handles at their defaults, as from a
+// terminal, whatever the test inherited (a hang-up ignored under nohup).
 class StandInRun {
 public:
-    StandInRun(const QStringList& prefix, const QString& root, const QString& display,
+    StandInRun(const QStringList& prefix, const StandInRoot& root, const QString& display,
                const StandInOptions& options = {})
-        : root_(root), display_(display) {
+        : root_(root.path()), display_(display) {
         // A plain run starts no avahi-daemon for its program to wait for.
-        if (!options.simulated)
-            QFile(root + QLatin1Char('/') + display + QStringLiteral(".avahi"))
+        if (!options.simulated) {
+            QFile(root_ + QLatin1Char('/') + display + QStringLiteral(".avahi"))
                 .open(QIODevice::WriteOnly);
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("SUDO_USER"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -479,13 +529,18 @@ public:
         if (!options.sudoUser.isEmpty())
             environment.insert(QStringLiteral("SUDO_USER"), options.sudoUser);
         environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("PATH"), root + QStringLiteral("/bin:") +
+        environment.insert(QStringLiteral("PATH"), root.runPath() + QStringLiteral("/bin:") +
                                                        environment.value(QStringLiteral("PATH")));
         script_.setProcessEnvironment(environment);
         script_.setProcessChannelMode(QProcess::MergedChannels);
+        script_.setChildProcessModifier([] {
+            for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+                std::signal(signal, SIG_DFL);
+        });
         QStringList command =
             prefix + QStringList{QStringLiteral("setsid"), QStringLiteral("-w"),
-                                 QStringLiteral("bash"), root + QStringLiteral("/scripts/run.sh")};
+                                 QStringLiteral("bash"),
+                                 root.runPath() + QStringLiteral("/scripts/run.sh")};
         if (options.simulated) command.append(QStringLiteral("--simulated"));
         command += options.arguments;
         script_.start(command.takeFirst(), command);
@@ -558,34 +613,6 @@ bool namespacesCanBeMade() {
                              {QStringLiteral("netns"), QStringLiteral("list")}) == 0;
 }
 
-// The processes whose command line names `root`.
-QList<qint64> processesNaming(const QString& root) {
-    QList<qint64> found;
-    const QByteArray name = QFile::encodeName(root);
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-        if (number && commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(name))
-            found.append(pid);
-    }
-    return found;
-}
-
-// A copy of the scripts with the stand-ins, for runs in a PrivateHost; whatever a failed run left
-// running goes with it.
-struct StandInRoot {
-    QTemporaryDir dir{outsideTmp()};
-    StandInRoot() { prepareStandIns(dir.path()); }
-    ~StandInRoot() {
-        for (const qint64 pid : processesNaming(dir.path()))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-    }
-    StandInRoot(const StandInRoot&) = delete;
-    StandInRoot& operator=(const StandInRoot&) = delete;
-    QString path() const { return dir.path(); }
-};
-
 // Why runs of the script cannot make their networks in `host` here; none when they can.
 std::optional<std::string> runsCannotBeMade(const PrivateHost& host) {
     if (::geteuid() != 0) return "run.sh --simulated needs root";
@@ -599,9 +626,9 @@ TEST(RunScript, TwoSimulatedRunsOnTwoDisplaysKeepNetworksOfTheirOwn) {
     const PrivateHost host;
     if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
     const StandInRoot root;
-    ASSERT_TRUE(root.dir.isValid());
-    StandInRun first(host.command({}), root.path(), testDisplay(94));
-    StandInRun second(host.command({}), root.path(), testDisplay(95));
+    ASSERT_TRUE(root.isValid());
+    StandInRun first(host.command({}), root, testDisplay(94));
+    StandInRun second(host.command({}), root, testDisplay(95));
     // Both programs run, each in a namespace of its own.
     waitRunning({&first, &second});
     const QString firstNetns = first.netns();
@@ -629,11 +656,11 @@ TEST(RunScript, TheLastSimulatedRunToEndRemovesTheFoldersTheRunsShare) {
     const PrivateHost host;
     if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
     const StandInRoot root;
-    ASSERT_TRUE(root.dir.isValid());
-    StandInRun first(host.command({}), root.path(), testDisplay(91));
+    ASSERT_TRUE(root.isValid());
+    StandInRun first(host.command({}), root, testDisplay(91));
     ASSERT_TRUE(waitRunning({&first})) << first.output();
     EXPECT_TRUE(QFileInfo::exists(host.path(QStringLiteral("/etc/netns"))));
-    StandInRun second(host.command({}), root.path(), testDisplay(92));
+    StandInRun second(host.command({}), root, testDisplay(92));
     ASSERT_TRUE(waitRunning({&second})) << second.output();
 
     EXPECT_EQ(first.stop(), 0) << first.output();
@@ -692,13 +719,14 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
-        ASSERT_TRUE(root.dir.isValid());
-        StandInRun run(host.command({}), root.path(), display);
+        ASSERT_TRUE(root.isValid());
+        StandInRun run(host.command({}), root, display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_EQ(host.contents(), "");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
-            << processesNaming(root.path()).size() << " processes of the run still run";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
     }
 }
 
@@ -723,8 +751,8 @@ TEST(RunScript, AStoppedProcessOfTheRunDoesNotHoldItsEndUp) {
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
-        ASSERT_TRUE(root.dir.isValid());
-        StandInRun run(host.command({}), root.path(), display);
+        ASSERT_TRUE(root.isValid());
+        StandInRun run(host.command({}), root, display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         const auto stopped = static_cast<pid_t>((run.*c.pid)());
         ASSERT_GT(stopped, 0);
@@ -735,8 +763,9 @@ TEST(RunScript, AStoppedProcessOfTheRunDoesNotHoldItsEndUp) {
         // Well under the 10 s; the end takes under a second.
         EXPECT_LT(ending.elapsed(), 5000) << run.output();
         EXPECT_EQ(host.contents(), "");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
-            << processesNaming(root.path()).size() << " processes of the run still run";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
     }
 }
 
@@ -751,8 +780,8 @@ TEST(RunScript, ARunHungUpAgainAndAgainEndsWithItsProgram) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         SCOPED_TRACE(attempt);
         const StandInRoot root;
-        ASSERT_TRUE(root.dir.isValid());
-        StandInRun run(host.command({}), root.path(), testDisplay(84));
+        ASSERT_TRUE(root.isValid());
+        StandInRun run(host.command({}), root, testDisplay(84));
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         const auto script = static_cast<pid_t>(run.scriptPid());
         QElapsedTimer ending;
@@ -776,9 +805,9 @@ TEST(RunScript, TheDevicesAndTheDaemonEndAfterTheProgramHasClosed) {
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
-        ASSERT_TRUE(root.dir.isValid());
+        ASSERT_TRUE(root.isValid());
         writeClosingProgram(root.path(), "0.5");
-        StandInRun run(host.command({}), root.path(), display);
+        StandInRun run(host.command({}), root, display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_EQ(run.read(QStringLiteral(".closed")).toStdString(), "closed");
@@ -816,18 +845,22 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         SCOPED_TRACE(c.name);
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
-        const StandInRoot root;
-        ASSERT_TRUE(root.dir.isValid());
+        const StandInRoot root(host);
+        ASSERT_TRUE(root.isValid());
         // The real program, named as the stand-in so that what is left of it is found, in a
-        // checkout of the user's, with the user's runtime folder.
+        // checkout of the user's (a copy: the user may not reach the test's build tree), with the
+        // user's runtime folder.
+        ASSERT_TRUE(QFile::copy(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
+            root.path() + QStringLiteral("/build/release/app/velmora-real")));
         writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
                     QByteArray(kStandInProgramStart) +
                         "echo \"${XDG_RUNTIME_DIR:-}\" > \"$PWD/$DISPLAY.runtime\"\n"
-                        "exec -a \"$PWD/velmora\" " +
-                        QFile::encodeName(QCoreApplication::applicationDirPath()) +
-                        "/../../app/velmora \"$@\"\n");
+                        "exec -a \"$PWD/velmora\" \"$PWD/build/release/app/velmora-real\" "
+                        "\"$@\"\n");
         const QString data = root.path() + QStringLiteral("/data");
         ASSERT_TRUE(QDir().mkpath(data));
+        const QString runData = root.runPath() + QStringLiteral("/data");
         const QString runtime = QStringLiteral("/run/user/%1").arg(uid);
         ASSERT_TRUE(QDir().mkpath(host.path(runtime)));
         const QString owner = QStringLiteral("%1:%2").arg(uid).arg(user->pw_gid);
@@ -836,10 +869,9 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
                   0);
         ASSERT_TRUE(QFile::setPermissions(host.path(runtime),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const ScopedEnvironment dataHome("XDG_DATA_HOME", data.toStdString());
+        const ScopedEnvironment dataHome("XDG_DATA_HOME", runData.toStdString());
         const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
-        StandInRun run(host.command({}), root.path(), display,
-                       {.sudoUser = QStringLiteral("nobody")});
+        StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         const QString socket = host.path(
             runtime + QStringLiteral("/Harbrook.Velmora.SingleInstance.%1.%2")
@@ -858,8 +890,9 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         EXPECT_FALSE(output.contains(QStringLiteral("killed"))) << output.toStdString();
         EXPECT_FALSE(output.contains(QStringLiteral("XDG_RUNTIME_DIR not set")))
             << output.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
-            << processesNaming(root.path()).size() << " processes of the run still run";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
     }
 }
 
@@ -874,15 +907,14 @@ TEST(RunScript, ASudoRunWaitsForAProgramWhoseCloseTakesLong) {
         SCOPED_TRACE(c.name);
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
-        const StandInRoot root;
-        ASSERT_TRUE(root.dir.isValid());
+        const StandInRoot root(host);
+        ASSERT_TRUE(root.isValid());
         writeClosingProgram(root.path(), "2.5");
         const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
         ASSERT_EQ(
             QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}),
             0);
-        StandInRun run(host.command({}), root.path(), display,
-                       {.sudoUser = QStringLiteral("nobody")});
+        StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_TRUE(
@@ -891,8 +923,9 @@ TEST(RunScript, ASudoRunWaitsForAProgramWhoseCloseTakesLong) {
         QFile requests(root.path() + QLatin1Char('/') + display + QStringLiteral(".requests"));
         EXPECT_TRUE(requests.open(QIODevice::ReadOnly));
         EXPECT_EQ(requests.readAll().count('\n'), 1) << run.output();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.path()).isEmpty(); }, 10000))
-            << processesNaming(root.path()).size() << " processes of the run still run";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
     }
 }
 
@@ -904,9 +937,9 @@ TEST(RunScript, APlainRunEndedBySignalsEndsWithTheSignalsStatus) {
     for (const RunEndCase& c : kSignalEnds) {
         SCOPED_TRACE(c.name);
         const StandInRoot root;
-        ASSERT_TRUE(root.dir.isValid());
+        ASSERT_TRUE(root.isValid());
         writeClosingProgram(root.path(), "0.2");
-        StandInRun run({}, root.path(), display, {.simulated = false});
+        StandInRun run({}, root, display, {.simulated = false});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_EQ(run.read(QStringLiteral(".requests")).toStdString(), "request");
@@ -934,6 +967,26 @@ TEST(RunScript, SimulatedMayFollowTheProgramsOptions) {
     EXPECT_TRUE(err.contains(QStringLiteral("the program runs as root"))) << err.toStdString();
 }
 
+// --help says first what the script takes itself, --simulated among it, before anything is built
+// (the program's own options follow from the program).
+TEST(RunScript, HelpNamesTheScriptsOwnOptionFirst) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    copyScripts(root.path());
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        QProcess script;
+        script.start(QStringLiteral("bash"),
+                     {root.path() + QStringLiteral("/scripts/run.sh"), QLatin1String(help)});
+        ASSERT_TRUE(script.waitForFinished(60000));
+        const QString out = QString::fromUtf8(script.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: scripts/run.sh [--simulated]")))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("  --simulated  "))) << out.toStdString();
+        EXPECT_EQ(script.exitCode(), 3) << "the package step comes after";
+    }
+}
+
 // avahi-daemon's own log goes to a file that the run names in one line, unless tracing is asked
 // for (VELMORA_TRACE other than empty or 0, or the program's --trace); then to the terminal.
 TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
@@ -955,8 +1008,8 @@ TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
-        ASSERT_TRUE(root.dir.isValid());
-        StandInRun run(host.command({}), root.path(), display,
+        ASSERT_TRUE(root.isValid());
+        StandInRun run(host.command({}), root, display,
                        {.arguments = c.arguments, .trace = QString::fromLatin1(c.trace)});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(run.stop(), 0) << run.output();
@@ -969,6 +1022,61 @@ TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
         QFile log(root.path() + QLatin1Char('/') + named.captured(1));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
         EXPECT_TRUE(log.readAll().contains(kDaemonLogLine));
+    }
+}
+
+// A run as root in a checkout of another user's builds and writes avahi-daemon's log as the build
+// tree's owner, with sudo or without: nothing it leaves in the checkout is root's, which that
+// user's next run (under sudo, writing as that user) could not write over. A log of the display
+// that an earlier run left root's (one as root, before runs wrote as the tree's owner) is
+// replaced, and the run says so.
+TEST(RunScript, ARootRunWritesInAnotherUsersCheckoutAsItsOwner) {
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to own the checkout";
+    const QString display = testDisplay(80);
+    const QString log = QStringLiteral("build/release/avahi-daemon.%1.log")
+                            .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_')));
+    struct Case {
+        const char* name;
+        QString sudoUser;
+        bool logLeftRoots;
+    };
+    const Case cases[] = {
+        {"as root without sudo", QString(), false},
+        {"under sudo of the owner, a log left root's", QStringLiteral("nobody"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root(host);
+        ASSERT_TRUE(root.isValid());
+        // The build's stand-in makes a file in the build tree, as a build does.
+        writeScript(root.path() + QStringLiteral("/bin/cmake"),
+                    "touch \"$PWD/build/release/built\"\n");
+        const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}),
+            0);
+        if (c.logLeftRoots) {
+            QFile earlier(root.path() + QLatin1Char('/') + log);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier run's log\n");
+        }
+        StandInRun run(host.command({}), root, display, {.sudoUser = c.sudoUser});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+        const QString output = QString::fromStdString(run.output());
+        EXPECT_TRUE(output.contains(QStringLiteral("avahi-daemon's log is in ") + log))
+            << output.toStdString();
+        EXPECT_EQ(output.contains(QStringLiteral("removed %1, which was another user's").arg(log)),
+                  c.logLeftRoots)
+            << output.toStdString();
+        for (const QString& made : {QStringLiteral("build/release/built"), log}) {
+            const QFileInfo file(root.path() + QLatin1Char('/') + made);
+            EXPECT_TRUE(file.exists()) << made.toStdString();
+            EXPECT_EQ(file.ownerId(), user->pw_uid) << made.toStdString();
+        }
     }
 }
 

@@ -59,6 +59,22 @@ publish-workstation=no
 enable-reflector=no
 )";
 
+// avahi-daemon's path: on PATH, or in the system folders that root's PATH has and a plain
+// user's lacks (where Debian installs it, and where the scripts that start it, as root, find
+// it); empty when it is not installed.
+std::string avahiDaemon() {
+    const char* path = std::getenv("PATH");
+    std::string folders = std::string(path != nullptr ? path : "") + ":/usr/sbin:/sbin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        std::string program = folders.substr(start, end - start) + "/avahi-daemon";
+        if (end > start && access(program.c_str(), X_OK) == 0) return program;
+        start = end + 1;
+    }
+    return {};
+}
+
 struct Found {
     std::string instance, type, host, txt;
     uint16_t port = 0;
@@ -69,8 +85,11 @@ struct Found {
 class AvahiInterop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!runProgram({"avahi-daemon", "--version"}))
-            GTEST_SKIP() << "avahi-daemon is not installed";
+        const std::string daemon = avahiDaemon();
+        if (daemon.empty() || !runProgram({daemon, "--version"})) {
+            GTEST_SKIP()
+                << "avahi-daemon is not installed (looked on PATH, in /usr/sbin and /sbin)";
+        }
         const std::string why = namespace_.make();
         if (!why.empty()) GTEST_SKIP() << why;
         const std::string ns = namespace_.name();
@@ -84,7 +103,7 @@ protected:
         // that "ip netns exec" makes; exec keeps the pid, so it is the daemon's.
         const std::string start =
             "mount -t tmpfs tmpfs /run && mount --bind " + folder_ +
-            "/services /etc/avahi/services && exec avahi-daemon -f " + folder_ +
+            "/services /etc/avahi/services && exec " + daemon + " -f " + folder_ +
             "/avahi-daemon.conf --no-chroot --no-drop-root --no-proc-title --no-rlimits";
         daemon_ =
             spawnProgram({"ip", "netns", "exec", ns, "sh", "-c", start}, folder_ + "/daemon.log");
