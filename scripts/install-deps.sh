@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     clang libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
+    qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev fonts-dejavu-core
     qt6-wayland   # Qt's Wayland platform plugin: the program runs in a Wayland session without XWayland
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml2-dev libjansson-dev
     avahi-daemon iproute2

@@ -41,19 +41,6 @@ running_velmora() {
     return 1
 }
 
-# The value of variable $2 in the environment of process $1 (under $3, default /proc); empty when
-# it is not set there or the process ended.
-environment_value() {
-    local entries entry
-    mapfile -t -d '' entries 2>/dev/null <"${3:-/proc}/$1/environ" || return 0
-    for entry in "${entries[@]}"; do
-        if [[ $entry == "$2="* ]]; then
-            echo "${entry#*=}"
-            return 0
-        fi
-    done
-}
-
 # Why folder $1 cannot hold the sockets of user id $2, as the program judges its folder: it is a
 # symbolic link, no folder, another user's or open to others (mode & 077). Prints the reason and
 # fails; prints nothing when it can (or is missing: a program would make it).

@@ -873,8 +873,8 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
         StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
-        const QString socket = host.path(
-            runtime + QStringLiteral("/Harbrook.Velmora.SingleInstance.%1.%2")
+        const QString socket =
+            host.path(QStringLiteral("/tmp/velmora-%1/Harbrook.Velmora.SingleInstance.%1.%2")
                           .arg(uid)
                           .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_'))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket); }, 60000)) << run.output();
@@ -1134,19 +1134,12 @@ TEST(RunningInstance, AProcessThatEndedWhileTheTableIsReadIsPassedOverSilently) 
 }
 
 // The socket that the script asks a running program is the one the program's claim serves on
-// the same display with the same runtime folder, whatever its temporary folder (TMPDIR) is.
+// the same display, whatever its temporary and runtime folders (TMPDIR, XDG_RUNTIME_DIR) are.
 TEST(RunningInstance, NamesTheSocketTheProgramServes) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const ScopedEnvironment tmpdir("TMPDIR", tmp.path().toStdString());
     const std::string runtime = tmp.path().toStdString();  // a folder of the user's, mode 0700
-    // A runtime folder others may enter, and one too long for the socket: the fixed folder then.
-    const QString open = tmp.filePath(QStringLiteral("open"));
-    ASSERT_TRUE(QDir().mkpath(open));
-    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadOther | QFile::ExeOther));
-    const QString longRuntime = tmp.filePath(QString(100, QLatin1Char('l')));
-    ASSERT_TRUE(QDir().mkpath(longRuntime));
     struct Case {
         std::optional<std::string> wayland;
         std::optional<std::string> x;
@@ -1157,9 +1150,6 @@ TEST(RunningInstance, NamesTheSocketTheProgramServes) {
         {std::nullopt, "localhost:10", runtime + "/"},
         {"/run/user/1000/wayland-0", ":0", runtime},
         {"/run/user/1000/" + std::string(60, 'w'), std::nullopt},
-        {std::nullopt, ":93", open.toStdString()},
-        {std::nullopt, ":93", longRuntime.toStdString()},
-        {std::nullopt, ":93", "relative/runtime"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wayland.value_or("-") + " " + c.x.value_or("-") + " " +
@@ -1173,11 +1163,10 @@ TEST(RunningInstance, NamesTheSocketTheProgramServes) {
         search.start(QStringLiteral("bash"),
                      {QStringLiteral("-c"),
                       QStringLiteral(". \"$0\" && instance_socket \"$1\" \"$(display_of \"$2\" "
-                                     "\"$3\")\" \"$4\""),
+                                     "\"$3\")\""),
                       QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
                       QString::number(::getuid()), QString::fromStdString(c.wayland.value_or("")),
-                      QString::fromStdString(c.x.value_or("")),
-                      QString::fromStdString(c.runtime.value_or(""))});
+                      QString::fromStdString(c.x.value_or(""))});
         ASSERT_TRUE(search.waitForFinished(30000));
         EXPECT_EQ(search.readAllStandardOutput().trimmed().toStdString(), served.toStdString())
             << search.readAllStandardError().toStdString();
