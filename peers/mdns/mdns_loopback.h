@@ -79,7 +79,8 @@ private:
 // Whether the querier has received a packet more than `receivedBefore` and the exchange with
 // the responder is quiet: the responder has handled every query the querier sent, and the
 // querier has taken in every packet the responder sent. A test waits for this before it moves
-// a fake clock, so that no answer or goodbye is still on its way.
+// a fake clock, so that no answer or goodbye is still on its way. Both sides count a packet
+// before they send it, so neither count lags what the other side has already taken in.
 inline bool mdnsExchangeQuiet(const MdnsResponder& responder, std::size_t receivedBefore) {
     const MdnsQuerierStats stats = mdnsQuerierStats();
     return stats.packetsReceived > receivedBefore &&

@@ -14,6 +14,7 @@
 #include "peers/loopback_udp.h"
 #include "platform/dnssd/dns_message.h"
 #include "platform/dnssd/dns_name.h"
+#include "platform/dnssd/mdns_querier.h"
 
 namespace {
 
@@ -235,15 +236,13 @@ std::vector<MdnsResponder::Record> MdnsResponder::recordsOf(const Service& servi
 
 void MdnsResponder::add(const Service& service, bool announce) {
     const auto records = recordsOf(service, false);
-    {
-        std::lock_guard lock(mutex_);
-        auto same = [&](const Entry& e) {
-            return e.service.instance == service.instance && e.service.type == service.type;
-        };
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), same), entries_.end());
-        entries_.push_back({service, records});
-        indexed_ = false;
-    }
+    std::lock_guard lock(mutex_);
+    auto same = [&](const Entry& e) {
+        return e.service.instance == service.instance && e.service.type == service.type;
+    };
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), same), entries_.end());
+    entries_.push_back({service, records});
+    indexed_ = false;
     if (!announce) return;
     for (uint32_t k = 0; k < interfaces_.size(); ++k) {
         if (service.interfaces & (1u << k)) send(records, records.size(), k);
@@ -252,18 +251,16 @@ void MdnsResponder::add(const Service& service, bool announce) {
 
 void MdnsResponder::remove(const std::string& instance, const std::string& type, bool silently) {
     std::vector<Service> gone;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (it->service.instance == instance && it->service.type == type) {
-                gone.push_back(it->service);
-                it = entries_.erase(it);
-            } else {
-                ++it;
-            }
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->service.instance == instance && it->service.type == type) {
+            gone.push_back(it->service);
+            it = entries_.erase(it);
+        } else {
+            ++it;
         }
-        indexed_ = false;
     }
+    indexed_ = false;
     if (silently) return;
     for (const auto& service : gone) {
         const auto records = recordsOf(service, true);
@@ -274,12 +271,8 @@ void MdnsResponder::remove(const std::string& instance, const std::string& type,
 }
 
 void MdnsResponder::announceAll() {
-    std::vector<Entry> entries;
-    {
-        std::lock_guard lock(mutex_);
-        entries = entries_;
-    }
-    for (const auto& entry : entries) {
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : entries_) {
         for (uint32_t k = 0; k < interfaces_.size(); ++k) {
             if (entry.service.interfaces & (1u << k)) send(entry.records, entry.records.size(), k);
         }
@@ -314,6 +307,7 @@ void MdnsResponder::floodRecords(const std::string& type, std::size_t first, std
         instance.insert(instance.begin(), "flood-" + std::to_string(i));
         records.push_back({typeLabels, kDnsTypePtr, cacheFlush, ttl, instance, 0, {}, 0});
     }
+    std::lock_guard lock(mutex_);
     send(records, records.size(), 0);
 }
 
@@ -354,9 +348,11 @@ void MdnsResponder::sendPacket(const std::string& bytes, uint32_t interfaceIndex
     to.sin_addr.s_addr = group_ ? htonl(kMdnsGroup) : interfaces_[interfaceIndex];
     const std::size_t size = corrupt_ ? bytes.size() / 2 : bytes.size();
     const int from = wrongSourcePort_ ? wrongSocket_ : socket_;
-    if (::sendto(from, bytes.data(), size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >=
+    // Counted before it goes: a querier that has taken it in finds it counted.
+    ++packetsSent_;
+    if (::sendto(from, bytes.data(), size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) <
         0) {
-        ++packetsSent_;
+        --packetsSent_;
     }
 }
 
@@ -384,23 +380,21 @@ void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from)
     };
     std::vector<Record> answers;
     std::vector<Record> additionals;
-    {
-        std::lock_guard lock(mutex_);
-        if (!indexed_) reindex();
-        for (const auto& question : query.questions) {
-            const auto range = index_.equal_range(dnsNameKey(question.name));
-            for (auto it = range.first; it != range.second; ++it) {
-                const Entry& entry = entries_[it->second.first];
-                const Record& record = entry.records[it->second.second];
-                if ((entry.service.interfaces & (1u << k)) == 0 || !entry.service.answersQueries ||
-                    record.type != question.type || known(record)) {
-                    continue;
-                }
-                answers.push_back(record);
-                if (record.type == kDnsTypePtr) {
-                    additionals.insert(additionals.end(), entry.records.begin() + 1,
-                                       entry.records.end());
-                }
+    std::lock_guard lock(mutex_);
+    if (!indexed_) reindex();
+    for (const auto& question : query.questions) {
+        const auto range = index_.equal_range(dnsNameKey(question.name));
+        for (auto it = range.first; it != range.second; ++it) {
+            const Entry& entry = entries_[it->second.first];
+            const Record& record = entry.records[it->second.second];
+            if ((entry.service.interfaces & (1u << k)) == 0 || !entry.service.answersQueries ||
+                record.type != question.type || known(record)) {
+                continue;
+            }
+            answers.push_back(record);
+            if (record.type == kDnsTypePtr) {
+                additionals.insert(additionals.end(), entry.records.begin() + 1,
+                                   entry.records.end());
             }
         }
     }
@@ -408,6 +402,21 @@ void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from)
     const std::size_t answerCount = answers.size();
     answers.insert(answers.end(), additionals.begin(), additionals.end());
     send(answers, answerCount, k);
+}
+
+bool MdnsResponder::fromQuerier(const sockaddr_in& from) {
+    if (group_) return true;
+    if (std::find(interfaces_.begin(), interfaces_.end(), from.sin_addr.s_addr) ==
+        interfaces_.end()) {
+        return false;
+    }
+    const uint16_t port = ntohs(from.sin_port);
+    // A query that comes before the test has named the querier's port tells it when it comes
+    // from this process's querier: the first query goes out as soon as the querier starts, and
+    // its answer must not be lost.
+    uint16_t known = querierPort_;
+    if (known == 0 && port == mdnsQuerierPort()) querierPort_.compare_exchange_strong(known, port);
+    return port == querierPort_;
 }
 
 void MdnsResponder::run() {
@@ -419,11 +428,7 @@ void MdnsResponder::run() {
         socklen_t length = sizeof from;
         const ssize_t got = ::recvfrom(socket_, buffer, sizeof buffer, 0,
                                        reinterpret_cast<sockaddr*>(&from), &length);
-        if (got <= 0) continue;
-        // A query that comes before the test has named the querier's port tells it: the first
-        // query goes out as soon as the querier starts, and its answer must not be lost.
-        uint16_t none = 0;
-        querierPort_.compare_exchange_strong(none, ntohs(from.sin_port));
+        if (got <= 0 || !fromQuerier(from)) continue;
         answer(buffer, static_cast<std::size_t>(got), from.sin_addr.s_addr);
         ++packetsHandled_;
     }

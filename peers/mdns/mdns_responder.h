@@ -10,6 +10,8 @@
 // flood the querier with records. It writes its packets with its own name compression, so
 // it shares nothing of the querier's writer.
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +51,8 @@ public:
     bool ok() const { return socket_ >= 0; }
     // The port queries go to (the querier's destination) and answers come from.
     uint16_t port() const { return port_; }
-    // The querier's port, where answers and announcements go.
+    // The querier's port, where answers and announcements go and the only one whose queries
+    // are taken.
     void setQuerierPort(uint16_t port) { querierPort_ = port; }
 
     // Adds (or replaces) a service; announce sends its records unasked on its interfaces.
@@ -75,7 +78,8 @@ public:
     std::size_t queriesSeen() const { return queries_; }
     std::size_t knownAnswersSeen() const { return knownAnswers_; }
     std::size_t packetsSent() const { return packetsSent_; }
-    // Packets taken off the socket and fully handled (answered, or found nothing to answer).
+    // The querier's packets taken off the socket and fully handled (answered, or found nothing
+    // to answer).
     std::size_t packetsHandled() const { return packetsHandled_; }
 
 private:
@@ -83,6 +87,10 @@ private:
     struct Record;
     struct Entry;
     void run();
+    // Whether a packet comes from the querier: from one of the interfaces' addresses and the
+    // querier's port. Packets of others (another process's querier that sends to the port this
+    // responder has now) are neither answered nor counted.
+    bool fromQuerier(const sockaddr_in& from);
     void reindex();
     void answer(const uint8_t* data, std::size_t size, uint32_t from);
     std::vector<Record> recordsOf(const Service& service, bool goodbye) const;
@@ -107,7 +115,10 @@ private:
     std::atomic<std::size_t> packetsSent_{0};
     std::atomic<std::size_t> packetsHandled_{0};
     std::atomic<bool> stopping_{false};
-    std::mutex mutex_;  // guards entries_ and index_
+    // Guards entries_ and index_, and is held from deciding what a packet says to sending it,
+    // so that packets leave in the order their contents were decided: an answer made before a
+    // goodbye never follows it.
+    std::mutex mutex_;
     std::vector<Entry> entries_;
     // Lowered wire name -> (entry, record) of every record a question can ask for.
     std::unordered_multimap<std::string, std::pair<std::size_t, std::size_t>> index_;

@@ -118,13 +118,20 @@ void sendPacket(Querier& querier, const MdnsPacket& packet) {
         info.ipi_spec_dst.s_addr = entry->address;
     }
     std::memcpy(CMSG_DATA(item), &info, sizeof info);
-    if (::sendmsg(querier.socket, &message, 0) < 0) {
-        aud_log_thread_printf(AUD_LOG_THREAD_WARNING, "mdns: send on interface %u failed: %s\n",
-                              entry->index, std::strerror(errno));
-        return;
+    // Counted before it goes: a peer that has answered it finds it counted.
+    {
+        std::lock_guard lock(g_mutex);
+        ++querier.stats.packetsSent;
     }
-    std::lock_guard lock(g_mutex);
-    ++querier.stats.packetsSent;
+    if (::sendmsg(querier.socket, &message, 0) < 0) {
+        const int error = errno;
+        {
+            std::lock_guard lock(g_mutex);
+            --querier.stats.packetsSent;
+        }
+        aud_log_thread_printf(AUD_LOG_THREAD_WARNING, "mdns: send on interface %u failed: %s\n",
+                              entry->index, std::strerror(error));
+    }
 }
 
 void receivePackets(Querier& querier) {
@@ -139,11 +146,14 @@ void receivePackets(Querier& querier) {
         if (error != AUD_SUCCESS) return;
         DnsMessage message;
         const MdnsInterface* entry = arrivalInterface(querier, info);
-        // RFC 6762 §6, §11, §18: only responses, opcode and response code 0, from port 5353.
+        // RFC 6762 §6, §11, §18: only responses, opcode and response code 0, from port 5353;
+        // on the loopback test seam, from the one responder the queries go to.
         const bool taken = entry != nullptr && readDnsMessage(buffer, size, &message) &&
                            (message.flags & kDnsFlagResponse) != 0 &&
                            (message.flags & (kDnsOpcodeMask | kDnsRcodeMask)) == 0 &&
-                           info.source.sin.sin_port == querier.destination.sin_port;
+                           info.source.sin.sin_port == querier.destination.sin_port &&
+                           (querier.multicast ||
+                            info.source.sin.sin_addr.s_addr == querier.destination.sin_addr.s_addr);
         std::lock_guard lock(g_mutex);
         ++querier.stats.packetsReceived;
         if (!taken) {

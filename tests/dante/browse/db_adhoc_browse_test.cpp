@@ -177,12 +177,15 @@ TEST_F(AdhocBrowse, AResolveThatNeverAnswersIsDroppedAndItsAdvertReconfirmed) {
 
 // One resolve at a time, held by an advert that never resolves: withdrawn instances leave the
 // queue and the others are resolved once the advert holding the resolve is withdrawn. A
-// withdrawn instance left waiting would take the resolve and never be answered.
+// withdrawn instance left waiting would take the resolve and never be answered. The devices
+// come once that resolve has started: came they with it, the cache would answer theirs first.
 TEST_F(AdhocBrowse, WithdrawnInstancesLeaveTheQueueAndTheOthersAreResolved) {
     config.resolve_timeout_seconds = 600;
+    logResolveEvents();
     ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
     start();
     responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // "flood-0": no SRV or TXT behind it
+    ASSERT_TRUE(runUntil([] { return countEvents("start flood-0") == 1; }));
     for (const char* name : {"Box-0", "Box-1", "Box-2", "Box-3", "Box-4", "Box-5"})
         responder->add(service(name, "_netaudio-arc._udp", {"arcp_vers=4.2", "mf=harbrook"}));
     ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, 0); }));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -394,6 +396,71 @@ TEST_F(DnsSdLoopback, AnswersFromAWrongPortOrCutShortAreIgnored) {
     responder->add(arcService("Fine"));
     ASSERT_TRUE(processUntil(ref, [&] { return !events.empty(); }));
     EXPECT_EQ(events[0].name, "Fine");
+}
+
+// Another process's loopback traffic: a query from its querier (that sends to this responder's
+// port, which its own responder had before) and a packet from its responder that has this
+// responder's port on another loopback address. The responder neither answers nor counts the
+// query, so a wait for a quiet exchange never takes it for one of this querier's, and the
+// querier takes nothing of the other responder. A browse started after them is the mark: what
+// came before its answer has been read by then.
+TEST_F(DnsSdLoopback, AnotherProcessesLoopbackTrafficReachesNeitherQuerierNorResponder) {
+    start(true);
+    responder->add(arcService("Stage Box"), false);
+    MdnsResponder::Service mark = arcService("Mark");
+    mark.type = "_netaudio-cmc._udp";
+    responder->add(mark, false);
+    std::vector<BrowseEvent> events;
+    DNSServiceRef ref = browse(&events);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 1; }));
+    const std::size_t ignored = mdnsQuerierStats().packetsIgnored;
+
+    const auto bound = [](uint32_t address, uint16_t port) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = address;
+        local.sin_port = htons(port);
+        EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        return s;
+    };
+    const auto sendTo = [](int s, const std::string& bytes, uint32_t address, uint16_t port) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = address;
+        to.sin_port = htons(port);
+        EXPECT_EQ(
+            ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+            static_cast<ssize_t>(bytes.size()));
+    };
+    std::string type;
+    std::string stranger;
+    ASSERT_TRUE(dnsNameFromText("_netaudio-arc._udp.local", type));
+    ASSERT_TRUE(dnsNameFromText("Stranger._netaudio-arc._udp.local", stranger));
+    const int otherQuerier = bound(loopbackAddress(2), 0);
+    DnsMessageWriter query(1440);
+    query.addQuestion(type, kDnsTypePtr, kDnsClassIn);
+    sendTo(otherQuerier, query.bytes(), loopbackAddress(1), responder->port());
+    const int otherResponder = bound(loopbackAddress(4), responder->port());
+    DnsMessageWriter announcement(1440, 0, kDnsFlagResponse);
+    announcement.addRecord(0, {type, kDnsTypePtr, kDnsClassIn, false, 120, stranger});
+    sendTo(otherResponder, announcement.bytes(), loopbackAddress(2), mdnsQuerierPort());
+
+    std::vector<BrowseEvent> marks;
+    DNSServiceRef markRef = nullptr;
+    ASSERT_EQ(DNSServiceBrowse(&markRef, 0, 0, "_netaudio-cmc._udp", "local", onBrowse, &marks),
+              kDNSServiceErr_NoError);
+    refs.push_back(markRef);
+    ASSERT_TRUE(processUntil(
+        markRef, [&] { return marks.size() == 1 && mdnsExchangeQuiet(*responder, 0); }));
+    while (processWithin(ref, 0)) {
+    }
+    EXPECT_EQ(responder->packetsHandled(), mdnsQuerierStats().packetsSent);
+    EXPECT_EQ(mdnsQuerierStats().packetsIgnored, ignored + 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "Stage Box");
+    ::close(otherQuerier);
+    ::close(otherResponder);
 }
 
 TEST_F(DnsSdLoopback, AFloodStaysAtTheCacheCeiling) {
