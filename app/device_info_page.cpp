@@ -91,6 +91,7 @@ void DeviceInfoPage::attach() {
     setMessageHandler(kDeviceListChangedMessage, [this](const WindowMessage&) {
         listChangePending_->store(false);
         refreshDeviceList();
+        followListedAddresses();
         return 0;
     });
     // The bound controls' notices of settings sent (for the venue views) come here.
@@ -524,6 +525,22 @@ void DeviceInfoPage::onDeviceOpened(const std::wstring& name, OpenOutcome outcom
                    ? ConMonAPI::subscriptionTableFullMessage(name)
                    : std::wstring(L"Device connection failure.\nIs the device offline?"),
                L"Warning (" + name + L")", MessageBoxIcon::Exclamation);
+}
+
+void DeviceInfoPage::followListedAddresses() {
+    HBDeviceManager* manager = services_.devices;
+    if (manager == nullptr || services_.httpDiscovery == nullptr) return;
+    for (const std::wstring& name : manager->deviceNames()) {
+        const std::optional<HBDeviceManager::EntryInfo> entry = manager->findEntry(name);
+        if (!entry || !entry->window || !isHttpApiModel(entry->identity.modelNumber)) continue;
+        auto* window = dynamic_cast<DeviceBaseDlg*>(findWindow(entry->window));
+        const std::optional<DanteDnssdDevice> record =
+            services_.httpDiscovery->findDevice(toAnsi(entry->identity.defaultName));
+        if (window != nullptr && record) {
+            window->followListedAddress(
+                {fromUtf8(record->ip), record->port, fromUtf8(record->managementIp)});
+        }
+    }
 }
 
 void DeviceInfoPage::onDeviceDialogClosed(WindowHandle window, CloseState closeState) {

@@ -130,6 +130,9 @@ private:
     void attach();
     void onSelectDeviceRow(const std::wstring& name);
     void onDeviceOpened(const std::wstring& name, OpenOutcome outcome);
+    // The open windows of HTTP-API devices are told where the discovery lists their devices
+    // now, so that a window whose device moved reads its addresses again.
+    void followListedAddresses();
     void loadVenueViews();
     // Releases the devices of closed windows whose notifications are off or whose wait is
     // over; all of them when `now`.

@@ -2,7 +2,8 @@
 // and closes with the main window's close protocol; a model without a window class is
 // said so; a simulated 611 on the stand-in ConMon service opens its window with the device's
 // own values, and resumes after the stand-in service stopped and came back; the window of a
-// device that stopped answering closes without holding the window thread.
+// device that stopped answering closes without holding the window thread; the window of an
+// HTTP-API device that moved shows its new address.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
@@ -21,6 +25,9 @@
 #include "files/ini_file.h"
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
+#include "peers/httpapi/http_api_stack.h"
+#include "platform/text_encoding.h"
+#include "res/dialogs/device_window_bars.h"
 #include "res/dialogs/main_dialog_template.h"
 #include "ui/devicebase/device_base_dlg.h"
 #include "ui/devicewindow/hb_base_dlg.h"
@@ -234,6 +241,72 @@ TEST_F(DeviceWindowsTest, ClosingTheWindowOfASilentDeviceNeverHoldsTheWindowThre
     EXPECT_GE(released, 2 * kReplyTimeout.count());
     // The time-out takes three times 3 s; a window thread held for it would show that gap.
     EXPECT_LT(longestGap, kReplyTimeout);
+}
+
+// An HTTP-API device that comes back on another address and port while its window is open (no
+// goodbye, announced there): the discovery lists it anew, and the window's status bar shows
+// where its requests go now, without a command of the user's.
+TEST_F(DeviceWindowsTest, AnHttpApiWindowShowsTheAddressItsDeviceCameBackOn) {
+    DnssdAPI::Settings quickPasses;
+    quickPasses.passInterval = std::chrono::milliseconds(20);
+    HttpApiStack http(DanteDnssd::Settings{}, quickPasses);
+    ASSERT_TRUE(http.started());
+    ConMonStandIn conmon;
+    conmon.start();
+    DanteServices services(testServices(conmon.port()));
+    ASSERT_TRUE(services.start());
+    services.api().setHttpApiQueue(&http.service);
+    manager.setHttpApiService(&http.service);
+    // On loopback addresses of its own, each naming its own address its primary interface.
+    const auto device = [&](const std::string& address) {
+        auto made = std::make_unique<HttpApiDevice>(address);
+        made->setValue(kInterfacesKey, R"([{"ifname":"Primary","control_port":true,)"
+                                       R"("link":true,"web_server_url":")" +
+                                           address + ":" + std::to_string(made->port()) + R"("}])");
+        made->advertise(*http.responder,
+                        HttpApiStack::advert(kDeviceInstance, kDeviceHost, address));
+        return made;
+    };
+    AppServices app =
+        appServices(&services, &manager, [] { return std::vector<BrowseDeviceInfo>{}; });
+    app.httpDiscovery = &http.discovery;
+    app.httpService = &http.service;
+    open(app);
+    std::unique_ptr<HttpApiDevice> stage = device("127.0.0.1");
+    const std::wstring name = fromUtf8(kDeviceInstance);
+    DeviceInfoPage& page = dialog->deviceInfoPage();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::any_of(page.fullList(), [&](const DeviceIdentity& row) {
+            return row.deviceName == name && row.reachable;
+        });
+    }));
+    doubleClick(name.c_str());
+    auto* window = dynamic_cast<DeviceBaseDlg*>(openedWindow(manager, name));
+    ASSERT_NE(window, nullptr);
+    const auto shows = [&](const HttpApiDevice& at) {
+        return window->bars().paneText(kPanePrimaryAddress) ==
+               L"PRI+CTRL IP Addr: " + fromUtf8(at.address()) + L":" + std::to_wstring(at.port());
+    };
+    ASSERT_TRUE(waitUntil([&] { return shows(*stage); }));
+
+    const std::unique_ptr<HttpApiDevice> moved = device("127.0.0.73");
+    stage.reset();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<DanteDnssdDevice> record = http.discovery.findDevice(kDeviceHost);
+            return record && record->ip == moved->address() && record->port == moved->port();
+        },
+        std::chrono::seconds(20)));
+    EXPECT_TRUE(waitUntil([&] { return shows(*moved); }))
+        << toUtf8(window->bars().paneText(kPanePrimaryAddress));
+
+    dialog->OnCancel();
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(20)));
+    // The page lets go of the discovery and the service before they go.
+    dialog->destroyWindow();
+    dialog = nullptr;
+    manager.setHttpApiService(nullptr);
+    services.api().setHttpApiQueue(nullptr);
 }
 
 }  // namespace

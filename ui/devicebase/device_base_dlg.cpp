@@ -87,8 +87,8 @@ void DeviceBaseDlg::registerCommands() {
     const std::pair<int, void (DeviceBaseDlg::*)()> commands[] = {
         {kCmdIdentify, &DeviceBaseDlg::identify},
         {kToolIdentify, &DeviceBaseDlg::identify},
-        {kCmdRefresh, &DeviceBaseDlg::refreshDevice},
-        {kToolRefresh, &DeviceBaseDlg::refreshDevice},
+        {kCmdRefresh, &DeviceBaseDlg::refreshCommand},
+        {kToolRefresh, &DeviceBaseDlg::refreshCommand},
         {kCmdVersionInfo, &DeviceBaseDlg::showVersionInfo},
         {kCmdCapabilities, &DeviceBaseDlg::showCapabilities},
         {kCmdSaveConfiguration, &DeviceBaseDlg::saveConfiguration},

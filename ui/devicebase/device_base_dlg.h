@@ -73,6 +73,14 @@ const DeviceWindowServices& deviceWindowServices();
 // The ticks of a periodic step of `ms` at the measured tick length (at least one tick).
 int stepTicks(int ms, int tickLengthMs);
 
+// Where the discovery lists an HTTP-API device now: the address and port its requests go to,
+// and its management address.
+struct ListedAddress {
+    std::wstring ip;
+    int port = 0;
+    std::wstring management;
+};
+
 class DeviceBaseDlg : public HBBaseDlg {
 public:
     DeviceBaseDlg(int templateId, QWidget* parent);
@@ -131,6 +139,15 @@ public:
     virtual void openFactoryMode();
     // Every 500 ms while the half-second hook is on.
     virtual void onHalfSecond();
+
+    // The Refresh command: the device's settings, and an HTTP-API device's information with
+    // its addresses, which change when the device moves (a ConMon device's are read once).
+    void refreshCommand();
+    // The discovery lists the HTTP-API device at `listed` (user-interface thread): when its
+    // device information names another address, port or management address, it is read again,
+    // so the status bar, the capability box and the ST 2110 and web buttons name where the
+    // window's requests go.
+    void followListedAddress(const ListedAddress& listed);
 
     // --- Non-virtual
     // Queues a request of `kind` for the device with a copy of `payload` and, when asked, the

@@ -70,6 +70,26 @@ std::wstring DeviceBaseDlg::managementAddressText() const {
     return addressIfSet(device, kInfoManagementAddress);
 }
 
+void DeviceBaseDlg::refreshCommand() {
+    refreshDevice();
+    if (hasModelOption(OptionHttpApi)) requestAllDeviceInfo();
+}
+
+void DeviceBaseDlg::followListedAddress(const ListedAddress& listed) {
+    if (!hasModelOption(OptionHttpApi) || device->deviceInfoList == nullptr) return;
+    const HBSettingsList& info = *device->deviceInfoList;
+    // A setting the model's list lacks is never filled, so it is not compared: it would ask
+    // again after every change of the listed devices.
+    const auto differs = [&info](int setting, const std::wstring& text) {
+        return info.hasSetting(setting) && info.getStoredText(setting) != text;
+    };
+    if (differs(kInfoPrimaryAddress, listed.ip) ||
+        differs(kInfoManagementAddress, listed.management) ||
+        (info.hasSetting(kInfoPort) && info.getInt(kInfoPort) != listed.port)) {
+        requestAllDeviceInfo();
+    }
+}
+
 void DeviceBaseDlg::identify() {
     DanteAPI* api = g_danteApi.load();
     if (api == nullptr || device == nullptr) return;

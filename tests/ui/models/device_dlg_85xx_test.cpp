@@ -3,7 +3,8 @@
 // meter packets move the meters of their channels; a mute click reaches the device; an 8553
 // below firmware 2.0 is not asked for its capabilities and keeps both hidden. An 8613A (a
 // stand-in HTTP-API device) is asked for its device information whatever its firmware, shows
-// its eight gains and the addresses in the status bar, and a gain step is written to it.
+// its eight gains and the addresses in the status bar, and a gain step is written to it; moved
+// to another address, Refresh shows where it is now.
 
 #include "ui/models/device_dlg_85xx.h"
 
@@ -112,6 +113,29 @@ TEST_F(DeviceDlg8613ATest, AsksForItsDeviceInformationWhateverItsFirmware) {
         const std::vector<std::string> writes = stage.writes();
         return !writes.empty() && writes.back() == "_oem_custom_tree.mic_inputs.gain[7]=38";
     }));
+}
+
+// The device comes back on another address and port while its window is open: Refresh reads
+// where the window's requests go now, and the status bar shows it.
+TEST_F(DeviceDlg8613ATest, RefreshShowsTheAddressTheDeviceCameBackOn) {
+    HttpApiDevice& stage = http.addDevice("Stage 8613A", "hb8613a-1", "8613A");
+    DeviceDlg85xx* window = openConnected("hb8613a-1");
+    ASSERT_NE(window, nullptr);
+    const auto primary = [&](const HttpApiDevice& at) {
+        return L"PRI+CTRL IP Addr: " + fromUtf8(at.address()) + L":" + std::to_wstring(at.port());
+    };
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return window->bars().paneText(kPanePrimaryAddress) == primary(stage); }));
+
+    const HttpApiDevice& moved =
+        http.addDevice("Stage 8613A", "hb8613a-1", "8613A", "2.3", "10.1.1.9", "127.0.0.72");
+    http.takeOff(stage);
+    ASSERT_TRUE(processEventsUntil([&] { return http.listedAt("hb8613a-1", moved); }));
+    ASSERT_TRUE(window->bars().trigger(kCmdRefresh));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return window->bars().paneText(kPanePrimaryAddress) == primary(moved);
+    })) << toUtf8(window->bars().paneText(kPanePrimaryAddress));
+    saveScreenshot(*window, "device_8613a_moved");
 }
 
 }  // namespace

@@ -10,14 +10,15 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "comm/httpapi/dnssd_api.h"
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_device.h"
-#include "platform/text_encoding.h"
 #include "peers/httpapi/http_api_stack.h"
+#include "platform/text_encoding.h"
 #include "tests/ui/models/model_window_test_support.h"
 
 namespace devicewindowtest {
@@ -43,20 +44,23 @@ public:
 
     bool started() const { return http_.started(); }
 
-    // A stand-in device of the maker's model, advertised as `host` with instance name `name`,
-    // its version key `version` and management address `management`; it names its own address
-    // its primary interface.
+    // A stand-in device of the maker's model on the loopback `address` (a port the system
+    // picks), advertised there as `host` with instance name `name`, its version key `version`
+    // and management address `management`; it names its own address its primary interface.
+    // Added again under a name already advertised, it is that device come back elsewhere
+    // (announced, without a goodbye).
     HttpApiDevice& addDevice(const std::string& name, const std::string& host,
                              const std::string& model, const std::string& version = "2.3",
-                             const std::string& management = "10.1.1.9") {
-        devices_.push_back(std::make_unique<HttpApiDevice>());
+                             const std::string& management = "10.1.1.9",
+                             const std::string& address = "127.0.0.1") {
+        devices_.push_back(std::make_unique<HttpApiDevice>(address));
         HttpApiDevice& device = *devices_.back();
         device.setValue(kVersionKey, "\"" + version + "\"");
         device.setValue(kManagementAddressKey, "\"" + management + "\"");
         device.setValue(
             kInterfacesKey,
-            R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
-                std::to_string(device.port()) + R"("}])");
+            R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":")" + address +
+                ":" + std::to_string(device.port()) + R"("}])");
         MdnsResponder::Service advert;
         advert.instance = name;
         advert.type = kHttpServiceType;
@@ -64,9 +68,21 @@ public:
         advert.port = device.port();
         advert.txt = {"vendor:Harbrook Audio", "product:HB-M" + model, "serial:4711",
                       "version:" + version + ".0b1"};
-        advert.address = htonl(INADDR_LOOPBACK);
+        advert.address = ::inet_addr(address.c_str());
         http_.responder->add(advert);
         return device;
+    }
+
+    // Takes a device off the network (its power went): nothing answers where it was.
+    void takeOff(const HttpApiDevice& device) {
+        std::erase_if(devices_, [&](const auto& made) { return made.get() == &device; });
+    }
+
+    // Whether the discovery lists the host reachable where `device` serves.
+    bool listedAt(const std::string& host, const HttpApiDevice& device) const {
+        const std::optional<DanteDnssdDevice> record = http_.discovery.findDevice(host);
+        return record && record->reachable && record->ip == device.address() &&
+               record->port == device.port();
     }
 
     // The program's device object for the advertised device once the discovery lists it,
