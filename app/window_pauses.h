@@ -34,19 +34,20 @@ private:
     bool counted_ = false;  // on the user-interface thread
 };
 
-// whileWorkerPaused within the turn's time.
+// whileWorkerPaused within the turn's time. A caller that already holds a pause (the login
+// dialog's hold) takes only the lock of what the worker's stop frees, at once when it is free
+// even with the turn's time spent.
 template <typename Work>
 auto whileWindowPaused(DanteWorker& worker, Work work, bool alreadyPaused = false)
     -> std::optional<decltype(work())> {
-    if (alreadyPaused) return work();
     const WindowPauseTime time;
-    if (time.left() <= std::chrono::milliseconds(0)) {
+    if (!alreadyPaused && time.left() <= std::chrono::milliseconds(0)) {
         debugPrintf(
             "!! This turn of the window has waited for the Dante worker long enough: the "
             "Dante library is not used now\n");
         return std::nullopt;
     }
-    return whileWorkerPaused(worker, std::move(work), false, time.left());
+    return whileWorkerPaused(worker, std::move(work), alreadyPaused, time.left());
 }
 
 // DanteWorker::pause within the turn's time (a hold that outlasts the turn, as the login

@@ -29,34 +29,50 @@ void DanteWorker::start() {
     stopRequested_ = false;
     exited_ = false;
     {
+        // Under the lock with the pauses' count: a pause that found the thread not started is
+        // counted before the thread looks at the count.
         std::lock_guard lock(stateMutex_);
         startedUp_ = false;
+        threadStarted_ = true;
     }
-    threadStarted_ = true;
     thread_ = std::thread([this] { workerThread(); });
 }
 
 bool DanteWorker::waitUntilRunning(std::chrono::milliseconds timeout) {
     std::unique_lock lock(stateMutex_);
-    return stateChanged_.wait_for(lock, timeout, [this] { return startedUp_; });
+    stateChanged_.wait_for(lock, timeout, [this] { return startedUp_ || exited_; });
+    return startedUp_;
 }
 
 void DanteWorker::stop() {
-    if (!thread_.joinable()) return;
+    const bool onWorker = workerId_.load() == std::this_thread::get_id();
+    if (!onWorker && !thread_.joinable()) return;
     stopRequested_ = true;
     running_ = false;
     link_.abandonWaits();
     api_.g_wakeSemaphore.release();
+    // The worker cannot wait for itself: it closes down after this turn.
+    if (onWorker) return;
     thread_.join();
+    workerId_ = std::thread::id{};
+    std::lock_guard lock(stateMutex_);
     threadStarted_ = false;
 }
 
 void DanteWorker::workerThread() {
     workerId_ = std::this_thread::get_id();
-    startUp();
-    while (!stopRequested_)
-        turn();
+    if (waitForEarlyPauses()) {
+        startUp();
+        while (!stopRequested_)
+            turn();
+    }
     closeDown();
+}
+
+bool DanteWorker::waitForEarlyPauses() {
+    while (pauseRequested_ && !stopRequested_)
+        acknowledgePause();
+    return !stopRequested_;
 }
 
 void DanteWorker::startUp() {
@@ -116,6 +132,9 @@ void DanteWorker::startUp() {
 }
 
 void DanteWorker::closeDown() {
+    // A pause may be held still (a stop from another thread): nothing that work under it may
+    // use is closed or freed until that work is done, and work after it finds it gone.
+    std::unique_lock held(libraryObjectsLock_);
     running_ = false;
     // Every queued request and the message in flight end here, each callback called once.
     api_.clearRequests();
@@ -123,9 +142,6 @@ void DanteWorker::closeDown() {
     connected_ = false;
     if (http_.exit) http_.exit();
     configurationManager_.exit();
-    // A pause may be held still (a stop from another thread): what work under it reads goes
-    // only once that work is done, and work after it finds it gone.
-    auto held = lockLibraryObjects();
     if (browseMade_ && browse_.remove) browse_.remove();
     browseMade_ = false;
     interfaceWatch_.reset();
@@ -214,9 +230,10 @@ bool DanteWorker::pause(std::chrono::milliseconds timeout) {
         std::lock_guard lock(stateMutex_);
         ++pauseHolds_;
         pauseRequested_ = true;
+        // Not started: the worker, once started, stays out of the library until the resume.
+        if (!threadStarted_) return true;
     }
     if (workerId_.load() == std::this_thread::get_id()) return true;
-    if (!threadStarted_) return true;
     api_.g_wakeSemaphore.release();
     std::unique_lock lock(stateMutex_);
     const auto pausedOrEnded = [this] { return pauseAcknowledged_ || exited_; };

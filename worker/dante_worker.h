@@ -47,6 +47,7 @@
 #include "worker/conmon_mon_api.h"
 #include "worker/domain_manager_client.h"
 #include "worker/domain_manager_link.h"
+#include "worker/recursive_timed_lock.h"
 
 class InterfaceWatch;
 
@@ -106,14 +107,16 @@ public:
     // The Domain Manager client; none: the root handle's domain handler.
     void setDomainManagerClient(DomainManagerClient* client) { domainClient_ = client; }
 
-    // Starts the thread. waitUntilRunning() returns once the start-up is over (false after the
-    // time-out).
+    // Starts the thread. A pause held then keeps the worker from starting up until it ends (or
+    // a stop comes). waitUntilRunning() returns once the start-up is over (false after the
+    // time-out, or at once when the worker ended without one).
     void start();
     bool waitUntilRunning(std::chrono::milliseconds timeout);
     // Clears running and waits for exited; every queued request and the message in flight are
     // ended (each callback called once). The waits on the ConMon link end at once
     // (ConMonAPI::abandonWaits), so neither a connect to a service that does not answer nor
-    // another thread's subscription keeps the stop.
+    // another thread's subscription keeps the stop. On the worker itself it only asks: the
+    // worker closes down after its turn, and the owner's stop joins it.
     void stop();
 
     // The bound of a wait for a result that the worker's turns bring (ConMonAPI::workerWait): a
@@ -142,20 +145,25 @@ public:
 
     // Pausing (the window's reads of the browse, the Domain Manager dialogs): pause() returns
     // true once the worker is outside the library, and at once when its thread is not started
-    // or has ended; the worker stays out until every successful pause has had its resume()
-    // (pauses nest: a read while a dialog holds the worker does not let it go). After the
-    // time-out, or at once while the worker is starting up or in a long wait of its own, pause()
-    // returns false and withdraws its request, so the worker goes on and no resume() is due. On
+    // (it then starts up only after the resume) or has ended; the worker stays out until every
+    // successful pause has had its resume() (pauses nest: a read while a dialog holds the
+    // worker does not let it go). After the time-out, or at once while the worker is starting up
+    // or in a long wait of its own, pause() returns false and withdraws its request, so the
+    // worker goes on and no resume() is due. On
     // the worker itself it only sets the hold.
     bool pause(std::chrono::milliseconds timeout = kPauseTimeout);
     void resume();
     bool isPaused() const { return pauseAcknowledged_; }
-    // What other threads read of the library under a pause (the browse, the Domain Manager
-    // client) the worker's stop frees, and sets to null, with this lock held: work holding it
-    // (whileWorkerPaused) finds them in place or gone, never being freed, and a stop waits for
-    // the work under way. The work neither waits for the worker nor keeps the lock past it.
-    std::unique_lock<std::recursive_mutex> lockLibraryObjects() {
-        return std::unique_lock(libraryObjectsMutex_);
+    // The worker's close-down holds this lock from its first step to its last: whatever it
+    // closes or frees (the requests, the ConMon link, the HTTP-API discovery, the configuration
+    // manager, the browse, the Domain Manager client, the root handle), work holding the lock
+    // (whileWorkerPaused, on any path) finds in place or gone, never being closed, and a stop
+    // waits for the work under way. The work neither waits for the worker, nor stops it, nor
+    // keeps the lock past it. Taken by the thread that holds it at once, by another once it is free
+    // before the deadline; not owned after it.
+    std::unique_lock<RecursiveTimedLock> lockLibraryObjects(
+        RecursiveTimedLock::Clock::time_point deadline) {
+        return std::unique_lock(libraryObjectsLock_, deadline);
     }
 
     // --- Interfaces ---
@@ -187,6 +195,9 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // The thread's start: a pause granted before it keeps the worker out of the library until
+    // the pause ends; false when a stop came meanwhile.
+    bool waitForEarlyPauses();
     void startUp();
     void closeDown();
     void turn();
@@ -235,9 +246,9 @@ private:
     bool wakeWatched_ = false;
 
     std::thread thread_;
-    // Set by start() and cleared once stop() has joined; read by pause() on any thread.
-    std::atomic<bool> threadStarted_{false};
-    std::recursive_mutex libraryObjectsMutex_;
+    // Set by start() and cleared once stop() has joined (stateMutex_).
+    bool threadStarted_ = false;
+    RecursiveTimedLock libraryObjectsLock_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> exited_{false};
@@ -273,29 +284,35 @@ private:
 // The trace name of a service status.
 const char* serviceStatusName(DanteWorker::ServiceStatus status);
 
-// Runs `work` with the worker out of the library: at once when the caller already holds a
-// pause, otherwise between a pause(timeout) and its resume() (which holds at once when the
-// worker's thread is not started or has ended; its start-up counts as a long wait), in both
-// cases with the library objects locked (lockLibraryObjects). When the
-// worker did not pause in time, `work` does not run (it would touch the library beside the
-// worker) and the result is none.
+// Runs `work` with the worker out of the library and its library objects locked
+// (lockLibraryObjects), all within `timeout`: when the caller already holds a pause, with only
+// the lock taken; otherwise between a pause(timeout) and its resume() (which holds at once
+// when the worker's thread is not started or has ended; its start-up counts as a long wait).
+// When the worker did not pause in time, or the lock stays taken past the time (a close-down
+// under way, another thread's work), `work` does not run (it would touch the library beside the
+// worker, or what the close-down frees) and the result is none.
 template <typename Work>
 auto whileWorkerPaused(DanteWorker& worker, Work work, bool alreadyPaused = false,
                        std::chrono::milliseconds timeout = DanteWorker::kPauseTimeout)
     -> std::optional<decltype(work())> {
-    if (alreadyPaused) {
-        const auto held = worker.lockLibraryObjects();
-        return work();
-    }
-    if (!worker.pause(timeout)) {
+    const auto deadline = RecursiveTimedLock::Clock::now() + timeout;
+    if (!alreadyPaused && !worker.pause(timeout)) {
         debugPrintf(
             "!! The Dante worker did not pause in time: the Dante library is not used now\n");
         return std::nullopt;
     }
     struct Resume {
-        DanteWorker& worker;
-        ~Resume() { worker.resume(); }
-    } resume{worker};
-    const auto held = worker.lockLibraryObjects();
+        DanteWorker* worker;
+        ~Resume() {
+            if (worker != nullptr) worker->resume();
+        }
+    } resume{alreadyPaused ? nullptr : &worker};
+    const auto held = worker.lockLibraryObjects(deadline);
+    if (!held.owns_lock()) {
+        debugPrintf(
+            "!! The Dante worker's library objects stayed in use (its close-down, or other "
+            "work): the Dante library is not used now\n");
+        return std::nullopt;
+    }
     return work();
 }

@@ -46,7 +46,10 @@ dante_domain domain(std::uint16_t id, const char* name, std::uint8_t fill) {
 // change records reach the link as the worker would pass them on.
 class PlayedClient : public DomainManagerClient {
 public:
-    dante_domain_handler_state state() const override { return state_; }
+    dante_domain_handler_state state() const override {
+        if (onState) std::exchange(onState, nullptr)();
+        return state_;
+    }
     void setChangesCallback(ChangesCallback callback) override {
         std::lock_guard lock(mutex_);
         changes_ = std::move(callback);
@@ -123,6 +126,8 @@ public:
     // Set while the worker is inside a turn of its own; calls made then count as beside it.
     const std::atomic<bool>* workerBusy = nullptr;
     std::atomic<int> callsBesideWorker{0};
+    // Runs once inside the next read of the state (on the reading thread).
+    mutable std::function<void()> onState;
     std::mutex mutex_;
     ChangesCallback changes_;
     std::string hostAsked;
@@ -164,8 +169,9 @@ protected:
     }
 
     // Waits without running the event loop, bounded, until the condition holds.
-    static bool waitHeld(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    static bool waitHeld(const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -369,6 +375,30 @@ TEST_F(DomainDialogsTest, ADialogOpenedDuringALongWorkerTurnStartsTheDiscoveryOn
     EXPECT_TRUE(waitUntil([&] { return client.discoveries > 0; }, std::chrono::seconds(20)));
     EXPECT_EQ(client.callsBesideWorker.load(), 0);
     EXPECT_FALSE(services->worker().isPaused());
+    login->destroyWindow();
+}
+
+// The program's stop, from another thread, while the login dialog holds the worker on a connected
+// Domain Manager and reads the client's state: the stop waits for the read, and a read after it
+// finds the client gone.
+TEST_F(DomainDialogsTest, AStopFromAnotherThreadWaitsForTheHeldDialogsRead) {
+    client.state_ = DANTE_DOMAIN_HANDLER_STATE_CONNECTED;
+    auto* login = new DanteDomainDlg(links());
+    ASSERT_TRUE(login->create());
+    ASSERT_TRUE(services->worker().isPaused());  // held while open on a connected manager
+    std::thread stopper;
+    std::atomic<bool> stoppedDuringTheRead{true};
+    client.onState = [&] {
+        stopper = std::thread([&] { services->stop(); });
+        // Time for the stop to run its course beside the read, were it not held back.
+        waitHeld([&] { return services->worker().hasExited(); }, std::chrono::milliseconds(300));
+        stoppedDuringTheRead = services->worker().hasExited();
+    };
+    EXPECT_EQ(login->state(), DANTE_DOMAIN_HANDLER_STATE_CONNECTED);
+    stopper.join();
+    EXPECT_FALSE(stoppedDuringTheRead);
+    EXPECT_TRUE(services->worker().hasExited());
+    EXPECT_EQ(login->state(), DANTE_DOMAIN_HANDLER_STATE_DISABLED);
     login->destroyWindow();
 }
 

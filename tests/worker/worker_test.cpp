@@ -61,29 +61,19 @@ private:
     std::map<int, std::vector<int>> codes_;
 };
 
-class WorkerTest : public ::testing::Test {
+class WorkerTest : public workertest::PeeredWorkerTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(aud_platform_init(), AUD_SUCCESS);
-        ASSERT_TRUE(service.isOpen());
-        service.start();
-    }
-
     void TearDown() override {
         services.reset();
         devices.clear();
-        service.stop();
+        PeeredWorkerTest::TearDown();
     }
 
     DanteServices::Settings settings() {
-        DanteServices::Settings made;
-        made.link.serverPort = service.port();
+        DanteServices::Settings made = peerSettings();
         made.link.connectTimeout = linkConnectTimeout;
         made.link.replyTimeout = linkReplyTimeout;
         made.link.registrationTimeout = 1000ms;
-        made.worker.configurationManager.serverPort = manager.port();
-        made.worker.systemAdapters = workertest::testAdapters;
-        made.worker.watchInterfaces = false;
         made.link.serviceKeepAlive = 100ms;
         made.link.serviceTimeout = 500ms;
         made.link.requestTimeout = 300ms;
@@ -118,8 +108,6 @@ protected:
         ASSERT_TRUE(services->link().subscribeDevice(device.identity()));
     }
 
-    DanteWorker& worker() { return services->worker(); }
-
     // Brings the worker into its wait for a CONNECT the service never answers: the service
     // hangs, the link gives it up, and the worker's next attempt to connect waits.
     void hangTheServiceDuringAReconnect() {
@@ -132,10 +120,7 @@ protected:
 
     std::chrono::milliseconds linkConnectTimeout = 500ms;
     std::chrono::milliseconds linkReplyTimeout = 7000ms;
-    ConMonStandIn service;
-    workertest::ManagerPeer manager;
     std::vector<std::unique_ptr<SimulatedDevice>> devices;
-    std::unique_ptr<DanteServices> services;
     Replies replies;
 };
 

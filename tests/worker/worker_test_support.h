@@ -8,12 +8,16 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "dante/runtime/aud_platform.h"
 #include "peers/cmm/cmm_stand_in.h"
+#include "peers/conmon/conmon_stand_in.h"
 #include "worker/adapter_table.h"
+#include "worker/dante_services.h"
 
 namespace workertest {
 
@@ -117,5 +121,37 @@ inline bool eventually(const std::function<bool()>& done,
     }
     return true;
 }
+
+// A test's peers, the stand-in ConMon service (served on its own thread) and the configuration
+// manager, and the worker's owner that the test makes, which goes before them.
+class PeeredWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(aud_platform_init(), AUD_SUCCESS);
+        ASSERT_TRUE(service.isOpen());
+        service.start();
+    }
+
+    void TearDown() override {
+        services.reset();
+        service.stop();
+    }
+
+    // The settings for these peers and the test's adapters, without the interface watch.
+    DanteServices::Settings peerSettings() {
+        DanteServices::Settings made;
+        made.link.serverPort = service.port();
+        made.worker.configurationManager.serverPort = manager.port();
+        made.worker.systemAdapters = testAdapters;
+        made.worker.watchInterfaces = false;
+        return made;
+    }
+
+    DanteWorker& worker() { return services->worker(); }
+
+    ConMonStandIn service;
+    ManagerPeer manager;
+    std::unique_ptr<DanteServices> services;
+};
 
 }  // namespace workertest
