@@ -85,32 +85,39 @@ constexpr char kSettings[] =
     "; Harbrook Initialization File\r\n\r\n[ddm]\r\n"
     "    connection = manual\r\n    servername = ddm.example\r\n";
 
-// A settings file the program cannot read is never written over: it is the same after the
-// program's start and exit, and the trace says why.
+// A settings file the program cannot read is never written over: after the program's start and
+// exit it is the same, in its place or (a regular file) set aside under another name, and the
+// trace says why.
 TEST_F(AppOutsideInputTest, ASettingsFileThatCannotBeReadIsKeptAsItWas) {
     const fs::path fifo = folder.iniFolder() / "pipe";
     const fs::path subfolder = folder.iniFolder() / "folder";
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> make;
+        const char* kept;  // where the entry is afterwards, beside the settings file's name
+        const char* said;
     };
     const Case cases[] = {
         {"a file over 1 MiB",
          [](const fs::path& path) {
              std::ofstream(path, std::ios::binary)
                  << kSettings << std::string(std::size_t{1} << 20, ';') << "\r\n";
-         }},
+         },
+         ".unusable-1", "set aside as Velmora.ini.unusable-1"},
         {"a link to a named pipe",
          [&](const fs::path& path) {
              ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
              fs::create_symlink(fifo, path);
-         }},
+         },
+         "", "kept as it is"},
         {"a link to a folder",
          [&](const fs::path& path) {
              fs::create_directory(subfolder);
              fs::create_symlink(subfolder, path);
-         }},
-        {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+         },
+         "", "kept as it is"},
+        {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+         "", "kept as it is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,9 +127,9 @@ TEST_F(AppOutsideInputTest, ASettingsFileThatCannotBeReadIsKeptAsItWas) {
         const std::string before = entryState(folder.iniPath());
         const StderrCapture trace;
         runProgram(unusedPort());
-        EXPECT_EQ(entryState(folder.iniPath()), before);
+        EXPECT_EQ(entryState(folder.iniPath().string() + c.kept), before);
         EXPECT_NE(trace.text().find(folder.iniPath().string() + ": "), std::string::npos);
-        EXPECT_NE(trace.text().find("kept as it is"), std::string::npos);
+        EXPECT_NE(trace.text().find(c.said), std::string::npos) << trace.text();
     }
 }
 

@@ -88,7 +88,7 @@ TEST(XmlGuards, EachRefusalNamesItsReason) {
         const char* reason;
     } cases[] = {
         {"over the size limit", oversized(), "larger than 4194304 bytes"},
-        {"a folder", "", "not a regular file"},
+        {"a folder", "", "a folder, not a file"},
         {"entity definitions", "<!DOCTYPE v [<!ENTITY e \"x\">]><venue_views/>",
          "has a document type declaration"},
         {"unclosed element", "<venue_views><view>", "not well-formed XML: "},
