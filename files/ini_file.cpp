@@ -66,10 +66,11 @@ std::wstring takeUntil(std::string_view bytes, std::size_t& at, std::string_view
 enum class Token { Section, Key, Value };
 
 // Whether the reader would not take the byte back as it is, at the start of a token of `kind`
-// (`first`) or further on: blanks and control bytes but tabs anywhere, a section's ']', a key's
-// '=' and a key's first byte when it would not start a key.
+// (`first`) or further on: control bytes but tabs anywhere, a section's ']', a key's '=' and a
+// key's first byte when it would not start a key. Blanks are written as they are: the reader
+// drops them from every name, key and value, escaped or not, as it always has.
 bool needsEscape(unsigned char byte, Token kind, bool first) {
-    if ((byte < 0x20 && byte != '\t') || byte == ' ' || byte == 0x7F) return true;
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
     switch (kind) {
         case Token::Section:
             return byte == ']';

@@ -13,9 +13,9 @@
 //
 // sections in ascending name order, keys in ascending order within their section (plain
 // character-code order, case-sensitive). Reading drops every blank of a name, key or value
-// ("My Server" reads back as "MyServer"); parse() describes the rules. What the program writes
-// it reads back as it was: when a name, key or value holds what the reader would not take back
-// (a blank, a line end, a control byte, a ']' in a name, an '=' in a key), the file is written
+// ("My Server" reads back as "MyServer"); parse() describes the rules. Otherwise what the program
+// writes it reads back as it was: when a name, key or value holds what the reader would not take
+// back (a line end, a control byte, a ']' in a name, an '=' in a key), the file is written
 // with escapes ("\\" a backslash, "\xHH" the byte HH) and says so in a second comment line;
 // otherwise it is written as above, and a file without that line reads as it always has.
 //
