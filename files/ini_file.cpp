@@ -26,17 +26,85 @@ bool startsKey(unsigned char byte) {
     return (byte > 0x20 && byte < 0x7F) || byte >= 0x80;
 }
 
+// The comment line that says the file's names, keys and values carry escapes: "\\" for a
+// backslash and "\xHH" for the byte of hexadecimal value HH. A file without it (every file
+// the program wrote before it knew escapes) reads as it always has, backslashes included.
+constexpr std::string_view kEscapesLine =
+    "; Escapes: \\\\ is a backslash and \\xHH the byte of hexadecimal value HH";
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 // The bytes from `at` up to (not including) one of `stops` or the end; `at` then stands on it.
-// Blanks (and with dropCr carriage returns) are removed; at most kMaxTokenBytes are kept.
-std::wstring takeUntil(std::string_view bytes, std::size_t& at, std::string_view stops,
-                       bool dropCr) {
+// Blanks (and with dropCr carriage returns) are removed, and with `escaped` the escapes are
+// decoded (an escaped blank or line end stays); at most kMaxTokenBytes are kept.
+std::wstring takeUntil(std::string_view bytes, std::size_t& at, std::string_view stops, bool dropCr,
+                       bool escaped) {
     std::string token;
     for (; at < bytes.size() && stops.find(bytes[at]) == std::string_view::npos; ++at) {
-        const char c = bytes[at];
+        char c = bytes[at];
         if (c == ' ' || (dropCr && c == '\r')) continue;
+        if (escaped && c == '\\' && at + 1 < bytes.size()) {
+            const char next = bytes[at + 1];
+            if (next == '\\') {
+                ++at;
+            } else if (next == 'x' && at + 3 < bytes.size() && hexDigit(bytes[at + 2]) >= 0 &&
+                       hexDigit(bytes[at + 3]) >= 0) {
+                c = static_cast<char>(hexDigit(bytes[at + 2]) * 16 + hexDigit(bytes[at + 3]));
+                at += 3;
+            }
+        }
         if (token.size() < kMaxTokenBytes) token += c;
     }
     return fromUtf8(truncateUtf8(token, kMaxTokenBytes));
+}
+
+enum class Token { Section, Key, Value };
+
+// Whether the reader would not take the byte back as it is, at the start of a token of `kind`
+// (`first`) or further on: control bytes but tabs anywhere, a section's ']', a key's '=' and a
+// key's first byte when it would not start a key. Blanks are written as they are: the reader
+// drops them from every name, key and value, escaped or not, as it always has.
+bool needsEscape(unsigned char byte, Token kind, bool first) {
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return true;
+    switch (kind) {
+        case Token::Section:
+            return byte == ']';
+        case Token::Key:
+            return byte == '=' ||
+                   (first && (!startsKey(byte) || byte == ';' || byte == '[' || byte == ']'));
+        case Token::Value:
+            return false;
+    }
+    return false;
+}
+
+bool anyNeedsEscape(std::string_view text, Token kind) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (needsEscape(static_cast<unsigned char>(text[at]), kind, at == 0)) return true;
+    }
+    return false;
+}
+
+// The text as a file with escapes holds it.
+std::string escape(std::string_view text, Token kind) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string written;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == '\\') {
+            written += "\\\\";
+        } else if (needsEscape(byte, kind, at == 0)) {
+            written += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        } else {
+            written += static_cast<char>(byte);
+        }
+    }
+    return written;
 }
 
 // Whether the bytes are text as an editor or the program writes it: UTF-8, with no control
@@ -111,25 +179,31 @@ std::wstring IniFile::getValue(std::wstring_view section, std::wstring_view key)
 void IniFile::parse(std::string_view bytes) {
     std::wstring section;
     std::wstring key;
+    bool escaped = false;
     // A byte-order mark that an editor put before the first line is no key.
     constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
     std::size_t at = bytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
     while (at < bytes.size()) {
         const unsigned char byte = static_cast<unsigned char>(bytes[at]);
         if (byte == ';') {
+            const std::size_t start = at;
             skipLine(bytes, at);
+            std::string_view line = bytes.substr(start, at - start);
+            while (line.ends_with('\n') || line.ends_with('\r'))
+                line.remove_suffix(1);
+            if (line == kEscapesLine) escaped = true;
         } else if (byte == '[') {
             ++at;
-            section = takeUntil(bytes, at, "]\r\n", false);
+            section = takeUntil(bytes, at, "]\r\n", false, escaped);
             if (!section.empty()) addSection(section);
             skipLine(bytes, at);
         } else if (byte == '=') {
             ++at;
-            const std::wstring value = takeUntil(bytes, at, "\n", true);
+            const std::wstring value = takeUntil(bytes, at, "\n", true, escaped);
             if (at < bytes.size()) ++at;
             setValue(section, key, value);
         } else if (byte != ']' && startsKey(byte)) {
-            key = takeUntil(bytes, at, "=", false);
+            key = takeUntil(bytes, at, "=", false, escaped);
         } else {
             ++at;
         }
@@ -137,44 +211,75 @@ void IniFile::parse(std::string_view bytes) {
 }
 
 std::string IniFile::write() const {
-    std::string text = "; Harbrook Initialization File\r\n";
+    // Names, keys and values that the reader would not take back as they are (a blank, a line
+    // end, a control byte, a ']' in a name, an '=' in a key) are written with escapes, and the
+    // file then says so in its second line; otherwise it is written as it always was.
+    bool escaped = false;
     for (const auto& [name, keys] : sections_) {
-        text += "\r\n[" + toStdString(name) + "]\r\n";
-        for (const auto& [key, value] : keys)
-            text += "    " + toStdString(key) + " = " + toStdString(value) + "\r\n";
+        escaped = escaped || anyNeedsEscape(toStdString(name), Token::Section);
+        for (const auto& [key, value] : keys) {
+            escaped = escaped || anyNeedsEscape(toStdString(key), Token::Key) ||
+                      anyNeedsEscape(toStdString(value), Token::Value);
+        }
     }
-    return text;
+    const auto text = [escaped](std::wstring_view token, Token kind) {
+        const std::string bytes = toStdString(token);
+        return escaped ? escape(bytes, kind) : bytes;
+    };
+    std::string file = "; Harbrook Initialization File\r\n";
+    if (escaped) file += std::string(kEscapesLine) + "\r\n";
+    for (const auto& [name, keys] : sections_) {
+        file += "\r\n[" + text(name, Token::Section) + "]\r\n";
+        for (const auto& [key, value] : keys)
+            file += "    " + text(key, Token::Key) + " = " + text(value, Token::Value) + "\r\n";
+    }
+    return file;
 }
 
 std::string IniFile::load() {
     std::string bytes;
     std::string failure;
-    std::error_code error;
+    int error = 0;
     const std::string file = path_.string();
-    // A run ended during a save (a second SIGTERM) leaves its temporary file behind.
+    // A run ended during a save leaves its temporary file behind.
     removeLeftoverTemporaries(path_);
-    const bool read = readSmallFile(path_, kMaxIniFileBytes, bytes, &failure);
+    const bool read = readSmallFile(path_, kMaxIniFileBytes, bytes, &failure, &error);
+    // The file that is read and written: the one a link names, beside which it is set aside.
+    std::error_code linkError;
+    const std::filesystem::path named = fileNamedBy(path_, linkError);
+    std::error_code ignored;
     if (read) {
         // What can be read of a damaged file is used; the file itself is set aside, since the
         // next save would write over what the reader passed over.
         parse(bytes);
         if (isText(bytes)) return {};
         failure = "it holds bytes that are no text";
-    } else if (!std::filesystem::exists(std::filesystem::symlink_status(path_, error))) {
+    } else if (error == ENOENT && !linkError &&
+               (named == path_ || std::filesystem::is_directory(named.parent_path(), ignored))) {
+        // No file, or a link to a file not made yet (or set aside by an earlier run): the first
+        // save makes it, through the link.
         debugPrintf("%s: %s; the defaults are used\n", file.c_str(), failure.c_str());
         return {};
     }
     const std::string used = read ? "what could be read of it is used" : "the defaults are used";
-    // A file that cannot be used is set aside, so that the settings can be saved without losing
-    // it; anything else there (a folder, a named pipe, a device, a link to nothing) is the
-    // user's doing and is kept as it is, and then never written over.
+    // A regular file whose content or mode cannot be used (too large, no text, not readable by
+    // this user) is set aside, so that the settings can be saved without losing it. Anything
+    // else is kept as it is, and then never written over: what is there is the user's doing (a
+    // folder, a named pipe, a device, a link that cannot be followed), or the read failed for a
+    // passing reason (EIO, ESTALE on a network folder, EMFILE, ENOMEM...) and the file may read
+    // well at the next start.
+    const bool unusable = read || error == 0 || error == EACCES || error == EPERM;
     std::string notice;
     std::string cannot;
-    if (std::filesystem::is_regular_file(std::filesystem::status(path_, error))) {
-        const std::filesystem::path aside = setAside(path_, cannot);
+    if (unusable &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(named, ignored))) {
+        const std::filesystem::path aside = setAside(named, cannot);
         if (!aside.empty()) {
-            notice = file + ": " + failure + "; " + used + ", and it is set aside as " +
-                     aside.filename().string() + " before a new one is written";
+            const std::string where = aside.parent_path() == path_.parent_path()
+                                          ? aside.filename().string()
+                                          : aside.string();
+            notice = file + ": " + failure + "; " + used + ", and it is set aside as " + where +
+                     " before a new one is written";
         } else {
             cannot = "; it cannot be set aside (" + cannot + ")";
         }

@@ -13,7 +13,11 @@
 //
 // sections in ascending name order, keys in ascending order within their section (plain
 // character-code order, case-sensitive). Reading drops every blank of a name, key or value
-// ("My Server" reads back as "MyServer"); parse() describes the rules.
+// ("My Server" reads back as "MyServer"); parse() describes the rules. Otherwise what the program
+// writes it reads back as it was: when a name, key or value holds what the reader would not take
+// back (a line end, a control byte, a ']' in a name, an '=' in a key), the file is written
+// with escapes ("\\" a backslash, "\xHH" the byte HH) and says so in a second comment line;
+// otherwise it is written as above, and a file without that line reads as it always has.
 //
 // Threads: none of its own. It is filled on the user-interface thread before other threads
 // start; afterwards it is changed and saved there, and the worker only reads it at its start.
@@ -42,14 +46,17 @@ public:
 
     // Fills the store from the file, when there is one, and returns a line for the user when
     // the file cannot be used as it is (empty when it was read or is missing). Only a regular
-    // file of at most 1 MiB (through a symbolic link too) is read. A missing file leaves the
-    // store as it is. A regular file that cannot be used (larger than that, without read
+    // file of at most 1 MiB (through a symbolic link too) is read. A missing file, or a link to
+    // a missing file in a folder that exists, leaves the store as it is (a save makes the file,
+    // through the link). A regular file that cannot be used (larger than that, without read
     // permission, or holding bytes that are no text, of which what can be read is used) is set
-    // aside as "<name>.unusable-N", so that a save writes a new one and nothing of the old one
-    // is lost. Anything else at the path (a folder, a named pipe, a device, a link to nothing),
-    // and a file that cannot be set aside, is kept as it is and never written over.
-    // The line names the file, what is wrong with it and which of these was done. Temporary
-    // files left beside it by a save that a process did not end are removed first.
+    // aside beside itself as "<name>.unusable-N" (for a link, the file it names: the link
+    // stays), so that a save writes a new one and nothing of the old one is lost. Anything else
+    // at the path (a folder, a named pipe, a device, a link that cannot be followed), a file
+    // whose read failed for a passing reason (EIO, ESTALE, EMFILE...) and a file that cannot be
+    // set aside is kept as it is and never written over in this run. The line names the file,
+    // what is wrong with it and which of these was done. Temporary files of saves that ended
+    // before their rename are removed first (removeLeftoverTemporaries).
     std::string load();
     // Writes the file when the store holds a section, making the "Harbrook" and "Velmora"
     // folders when they are missing. False when the folders or the file could not be written,
@@ -67,7 +74,9 @@ public:
     // - any other graphic byte (or a byte of a UTF-8 character) starts the current key, which
     //   runs up to the next '=' (line ends included);
     // - every other byte is skipped.
-    // Blanks are removed from names, keys and values, carriage returns from values. Each name,
+    // Blanks are removed from names, keys and values, carriage returns from values. After the
+    // comment line of escapes, "\\" in a name, key or value is a backslash and "\xHH" the
+    // byte HH (an escaped blank or line end stays); any other backslash is itself. Each name,
     // key and value keeps at most its first 1023 bytes; the rest up to its end is dropped. A
     // header with no name between its brackets makes no section: keys after it are dropped
     // like keys before the first header. Any bytes at all are read without a failure.

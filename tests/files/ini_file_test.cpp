@@ -3,16 +3,18 @@
 
 #include "files/ini_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
-#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -143,6 +145,12 @@ TEST_F(IniFileTest, ReaderRules) {
          std::string("\x00\x01\r\n[s]\x07\r\nk = v\r\n\x00\x80", 19), L"s", L"k", L"v"},
         {"a byte-order mark before the first section", "\xEF\xBB\xBF[ddm]\r\nk = v\r\n", L"ddm",
          L"k", L"v"},
+        {"backslashes are plain bytes in a file without the escapes line",
+         "[s]\r\nk = DOMAIN\\user\\x41\r\n", L"s", L"k", L"DOMAIN\\user\\x41"},
+        {"a file with the escapes line decodes them",
+         "; Escapes: \\\\ is a backslash and \\xHH the byte of hexadecimal value HH\r\n"
+         "[s\\x5D]\r\nk\\x3D = a\\x20\\\\x41\\xb\\x0D\\x0A\r\n",
+         L"s]", L"k=", L"a \\x41\\xb\r\n"},
         {"a value keeps its first 1023 bytes",
          "[s]\r\nk = " + std::string(1 << 20, 'v') + "\r\nn = 2\r\n", L"s", L"n", L"2"},
     };
@@ -154,6 +162,32 @@ TEST_F(IniFileTest, ReaderRules) {
     }
     EXPECT_EQ(parsed("[s]\r\nk = " + std::string(5000, 'v')).getValue(L"s", L"k"),
               std::wstring(1023, L'v'));
+}
+
+// What the program writes it reads back as it wrote it, however often it is loaded and saved:
+// control bytes, line ends, blanks and backslashes in values (and a ']' in a section name, an
+// '=' or a leading ';' in a key) add no key or section, and the file is never set aside.
+TEST_F(IniFileTest, WhatIsSavedReadsBackAsItWasWritten) {
+    IniFile store(L"Velmora.ini");
+    store.addSection(L"ddm");
+    store.setValue(L"ddm", L"username", L"op\x1b[A");
+    store.setValue(L"ddm", L"servername", L"host\r\n[window]\r\n    showCmd = 7");
+    store.setValue(L"ddm", L"password", L"DOMAIN\\user\\x41\t\x7f");
+    store.addSection(L"odd]name");
+    store.setValue(L"odd]name", L";k=ey", L"");
+    // Blanks are the one thing the reader drops, from every file.
+    auto written = store.sections();
+    std::erase(written.at(L"ddm").at(L"servername"), L' ');
+    ASSERT_TRUE(store.save());
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        IniFile loaded(L"Velmora.ini");
+        EXPECT_EQ(loaded.load(), "");
+        EXPECT_EQ(loaded.sections(), written);
+        EXPECT_EQ(filestest::fileNames(iniPath().parent_path()),
+                  std::vector<std::string>{"Velmora.ini"});
+        ASSERT_TRUE(loaded.save());
+    }
 }
 
 // A named pipe is refused without waiting for a writer; a file over the limit is not read.
@@ -204,7 +238,8 @@ private:
 // A settings file that cannot be used is never lost: a regular file (too large, not readable,
 // not text) is set aside under another name and the settings are saved anew; anything else
 // there is kept as it is and not written over. Either way load() says so in one line that names
-// the file, what is wrong and what was done; a missing file is nothing to say.
+// the file, what is wrong and what was done; a missing file (also behind a link) is nothing to
+// say, and the save makes it.
 TEST_F(IniFileTest, AFileThatCannotBeUsedIsSetAsideOrKept) {
     const std::filesystem::path iniFolder = iniPath().parent_path();
     const std::string random("[ddm]\r\nusername = op\r\n\x00\x9f\xff\x01garbage\xc3", 30);
@@ -223,9 +258,13 @@ TEST_F(IniFileTest, AFileThatCannotBeUsedIsSetAsideOrKept) {
         {"missing", [] {}, "", ""},
         {"a folder", [&] { std::filesystem::create_directory(iniPath()); },
          "a folder, not a file; the defaults are used" + keptNotSaved, ""},
-        {"a link to nothing",
-         [&] { std::filesystem::create_symlink(iniFolder / "gone.ini", iniPath()); },
+        {"a link into a folder that does not exist",
+         [&] { std::filesystem::create_symlink(iniFolder / "gone" / "gone.ini", iniPath()); },
          "cannot be opened: No such file or directory; the defaults are used" + keptNotSaved, ""},
+        // The first run with a link the user made, or a file an earlier run set aside behind
+        // it: the save makes the file through the link.
+        {"a link to a file not made yet",
+         [&] { std::filesystem::create_symlink(iniFolder / "gone.ini", iniPath()); }, "", ""},
         {"over 1 MiB",
          [&] { filestest::writeFile(iniPath(), std::string(std::size_t{2} << 20, ';')); },
          "larger than 1048576 bytes; the defaults are used" + setAside +
@@ -269,62 +308,23 @@ TEST_F(IniFileTest, AFileThatCannotBeUsedIsSetAsideOrKept) {
         store.setValue(L"ddm", L"servername", L"ddm.example");
         const bool kept = c.notice.find(keptNotSaved) != std::string::npos;
         EXPECT_EQ(store.save(), !kept);
-        if (kept) {
+        if (before != std::filesystem::file_type::not_found) {
             EXPECT_EQ(std::filesystem::symlink_status(iniPath()).type(), before);
-        } else {
+        }
+        if (!kept) {
             EXPECT_NE(filestest::readFile(iniPath()).find("servername = ddm.example"),
                       std::string::npos);
         }
         if (*c.aside != '\0') {
             EXPECT_EQ(std::filesystem::file_size(iniFolder / c.aside, ignored), size);
-            EXPECT_EQ(filestest::readFile(iniFolder / "Velmora.ini.unusable-1").size(),
+            // By size: a file set aside for its mode is not readable by a plain user.
+            EXPECT_EQ(std::filesystem::file_size(iniFolder / "Velmora.ini.unusable-1", ignored),
                       c.aside == std::string("Velmora.ini.unusable-1") ? size : 7u);
         }
     }
     // What could be read of the random bytes is used, and saved again.
     EXPECT_NE(filestest::readFile(iniPath()).find("username = op"), std::string::npos);
 }
-
-// A process forked from this one (so of this program's name, unless `name` is given) that waits
-// until it is ended with the object.
-class ChildProcess {
-public:
-    explicit ChildProcess(const char* name = nullptr) {
-        int named[2];
-        if (::pipe(named) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (name != nullptr) ::prctl(PR_SET_NAME, name);
-            const char byte = 1;
-            if (::write(named[1], &byte, 1) == 1) {
-                for (;;)
-                    ::pause();
-            }
-            ::_exit(1);
-        }
-        // It has its name once it says so.
-        char byte = 0;
-        if (pid_ > 0 && ::read(named[0], &byte, 1) != 1) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-        ::close(named[0]);
-        ::close(named[1]);
-    }
-    ~ChildProcess() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
 
 // The id of a process that has ended.
 pid_t endedProcess() {
@@ -334,37 +334,44 @@ pid_t endedProcess() {
     return pid;
 }
 
-// A load removes the temporary files of saves that no running program may still write: the
-// process named in the name has ended, or is another program; those of this process and of a
-// running one of this program's name stay, and so does every other file.
-TEST_F(IniFileTest, ALoadRemovesTheTemporaryFilesOfEndedSaves) {
+// A load removes a temporary file only when no save can still rename it: not written to for
+// over an hour and not locked by its writer. The pid its name holds means nothing: a writer in
+// another pid namespace or on another host sharing the folder names pids that are not ours.
+TEST_F(IniFileTest, ALoadRemovesOnlyTheTemporaryFilesOfAbandonedSaves) {
     const std::filesystem::path iniFolder = iniPath().parent_path();
     std::filesystem::create_directories(iniFolder);
-    const ChildProcess sameProgram;
-    const ChildProcess otherProgram("other");
-    ASSERT_GT(sameProgram.pid(), 0);
-    ASSERT_GT(otherProgram.pid(), 0);
-    const auto temporary = [](pid_t pid) {
-        return "Velmora.ini.tmp-" + std::to_string(pid) + "-0";
+    const pid_t ended = endedProcess();
+    const auto temporary = [](pid_t pid, int n) {
+        return "Velmora.ini.tmp-" + std::to_string(pid) + "-" + std::to_string(n);
     };
-    const std::vector<std::string> kept = {
-        "Other.ini.tmp-" + std::to_string(endedProcess()) + "-0",
+    const std::string writing = temporary(ended, 0);  // a save under way elsewhere
+    const std::string locked = temporary(ended, 1);   // a save stuck on a slow disk
+    const std::vector<std::string> keptOld = {
+        "Other.ini.tmp-" + std::to_string(ended) + "-0",
         "Velmora.ini.tmp-x-0",
         "Velmora.ini.unusable-1",
-        temporary(::getpid()),
-        temporary(sameProgram.pid()),
+        locked,
     };
-    const std::vector<std::string> removed = {temporary(endedProcess()),
-                                              temporary(otherProgram.pid())};
-    for (const auto& names : {kept, removed}) {
-        for (const std::string& name : names)
+    const std::vector<std::string> removed = {temporary(ended, 2), temporary(::getpid(), 0)};
+    const auto twoHoursAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const auto& names : {keptOld, removed}) {
+        for (const std::string& name : names) {
             filestest::writeFile(iniFolder / name, "x");
+            std::filesystem::last_write_time(iniFolder / name, twoHoursAgo);
+        }
     }
+    filestest::writeFile(iniFolder / writing, "x");
+    const int lock = ::open((iniFolder / locked).c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     IniFile store(L"Velmora.ini");
     store.load();
-    std::vector<std::string> expected = kept;
+    ::close(lock);
+    std::vector<std::string> expected = keptOld;
+    expected.push_back(writing);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(filestest::fileNames(iniFolder), expected);
+    // The save under way lands.
+    EXPECT_EQ(::rename((iniFolder / writing).c_str(), iniPath().c_str()), 0);
 }
 
 // A settings file kept elsewhere behind a link is saved through the link, which stays.
@@ -382,6 +389,73 @@ TEST_F(IniFileTest, ALinkToTheFileIsSavedThroughAndKept) {
     const std::string saved = filestest::readFile(kept);
     EXPECT_NE(saved.find("username = op"), std::string::npos);
     EXPECT_NE(saved.find("servername = ddm.example"), std::string::npos);
+}
+
+// A linked settings file that cannot be used is set aside beside itself, not the link: the link
+// stays and the save writes the new file through it.
+TEST_F(IniFileTest, AnUnusableLinkedFileIsSetAsideBesideItself) {
+    const std::filesystem::path linked = folder / "elsewhere" / "Velmora.ini";
+    std::filesystem::create_directories(linked.parent_path());
+    const std::string old = "[ddm]\r\nusername = op\x01\r\n";
+    filestest::writeFile(linked, old);
+    std::filesystem::create_directories(iniPath().parent_path());
+    std::filesystem::create_symlink(linked, iniPath());
+    IniFile store(L"Velmora.ini");
+    const std::string aside = linked.string() + ".unusable-1";
+    EXPECT_EQ(store.load(), iniPath().string() +
+                                ": it holds bytes that are no text; what could be read of it is "
+                                "used, and it is set aside as " +
+                                aside + " before a new one is written");
+    EXPECT_EQ(filestest::readFile(aside), old);
+    store.setValue(L"ddm", L"servername", L"ddm.example");
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(std::filesystem::is_symlink(iniPath()));
+    EXPECT_EQ(filestest::fileNames(iniPath().parent_path()),
+              std::vector<std::string>{"Velmora.ini"});
+    EXPECT_NE(filestest::readFile(linked).find("servername = ddm.example"), std::string::npos);
+}
+
+// While it exists, this process can open no more files (EMFILE): a read that fails for a reason
+// that passes, as EIO or ESTALE on a network folder do.
+class NoFreeDescriptor {
+public:
+    NoFreeDescriptor() {
+        getrlimit(RLIMIT_NOFILE, &previous_);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowestFree);
+        rlimit limited = previous_;
+        limited.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &limited);
+    }
+    ~NoFreeDescriptor() { setrlimit(RLIMIT_NOFILE, &previous_); }
+    NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+    NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+private:
+    rlimit previous_{};
+};
+
+// A file that could not be read for a passing reason is kept as it is, said so, and no save of
+// the run writes over it: it may read well at the next start.
+TEST_F(IniFileTest, AReadThatFailsForAPassingReasonKeepsTheFile) {
+    std::filesystem::create_directories(iniPath().parent_path());
+    const std::string old = "[ddm]\r\nusername = op\r\n";
+    filestest::writeFile(iniPath(), old);
+    IniFile store(L"Velmora.ini");
+    std::string notice;
+    {
+        const NoFreeDescriptor exhausted;
+        notice = store.load();
+    }
+    EXPECT_EQ(notice, iniPath().string() +
+                          ": cannot be opened: " + std::generic_category().message(EMFILE) +
+                          "; the defaults are used, and it is kept as it is: the settings are "
+                          "not saved");
+    store.addSection(L"ddm");
+    EXPECT_FALSE(store.save());
+    EXPECT_EQ(filestest::readFile(iniPath()), old);
+    EXPECT_EQ(filestest::fileNames(iniPath().parent_path()),
+              std::vector<std::string>{"Velmora.ini"});
 }
 
 TEST_F(IniFileTest, KeysOutsideAnExistingSectionAreDropped) {
