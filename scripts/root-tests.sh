@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dir="${1:-build/release}"
+dir="${1:-build/release}"  # relative to the checkout, or absolute
 log="$dir/Testing/Temporary/LastTest.log"
 if [ "$(id -u)" -ne 0 ]; then
     echo "$0: these tests need root: sudo $0 $dir" >&2
@@ -26,6 +26,7 @@ fi
 
 needs_root=()
 problems=()
+alone=" declare the case ALONE in its program's velmora_add_tests"
 while IFS= read -r line; do
     test="${line%%$'\t'*}"
     line="${line#*$'\t'}"
@@ -34,7 +35,7 @@ while IFS= read -r line; do
     if [[ "$reason" != "needs root"* ]]; then
         problems+=("skipped for another reason, so not run here: $test${place:+ ($place)}: $reason")
     elif [ -n "$place" ]; then
-        problems+=("a case in a part needs root, and a part names no case: $test ($place): declare the case ALONE in its program's velmora_add_tests")
+        problems+=("a case in a part needs root, and a part names no case: $test ($place):$alone")
     else
         needs_root+=("$test")
     fi
