@@ -35,15 +35,17 @@ if(VELMORA_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# velmora_add_tests(<name> [PARTS <n>] SOURCES ... LIBRARIES ...): one GoogleTest executable.
-# CTest runs each of its cases as a test of its own, found when the program is built. With
-# PARTS, CTest runs the program's cases in n parts instead (GoogleTest's sharding), each part
-# one test named <name>/part-<i>-of-<n>: for a program of many quick cases, where starting a
-# process per case costs more than the cases (about 0.1 CPU-s a start under the sanitizers, so
-# 570 cases took 140 s of test time one by one and 1.6 s in one process). Such a program's cases
-# are chosen with --gtest_filter, not ctest -R.
+# velmora_add_tests(<name> [PARTS <n> [ALONE <case>...]] SOURCES ... LIBRARIES ...): one
+# GoogleTest executable. CTest runs each of its cases as a test of its own, found when the
+# program is built. With PARTS, CTest runs the program's cases in n parts instead (GoogleTest's
+# sharding), each part one test named <name>/part-<i>-of-<n>: for a program of many quick cases,
+# where starting a process per case costs more than the cases (about 0.1 CPU-s a start under the
+# sanitizers, so 570 cases took 140 s of test time one by one and 1.6 s in one process). Such a
+# program's cases are chosen with --gtest_filter, not ctest -R. The cases named after ALONE
+# (Suite.Case) leave the parts and are tests of their own, named as the case: a case that skips
+# without root must be one, so that its skip names it and scripts/root-tests.sh can run it.
 function(velmora_add_tests name)
-    cmake_parse_arguments(ARG "" "PARTS" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PARTS" "ALONE;SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main GTest::gmock)
     # Where tests write the screenshots of their windows (tests/ui/framework/screenshot.h):
@@ -54,15 +56,28 @@ function(velmora_add_tests name)
         # Declared in a file CTest includes, as gtest_discover_tests declares the cases, so that
         # the costs included after it reach these tests too.
         set(parts "")
+        set(others "")
+        if(ARG_ALONE)
+            list(JOIN ARG_ALONE ":" alone)
+            set(others "[=[--gtest_filter=-${alone}]=]")
+        endif()
         math(EXPR last "${ARG_PARTS} - 1")
         foreach(index RANGE ${last})
             math(EXPR part "${index} + 1")
             set(test "${name}/part-${part}-of-${ARG_PARTS}")
             string(APPEND parts
-                "add_test([=[${test}]=] [=[$<TARGET_FILE:${name}>]=] --gtest_brief=1)\n"
+                "add_test([=[${test}]=] [=[$<TARGET_FILE:${name}>]=] --gtest_brief=1 ${others})\n"
                 "set_tests_properties([=[${test}]=] PROPERTIES TIMEOUT 120\n"
                 "    WORKING_DIRECTORY [=[${CMAKE_CURRENT_BINARY_DIR}]=]\n"
                 "    ENVIRONMENT \"GTEST_TOTAL_SHARDS=${ARG_PARTS};GTEST_SHARD_INDEX=${index}\")\n")
+        endforeach()
+        # As gtest_discover_tests declares a case: CTest counts it skipped when GoogleTest says so.
+        foreach(test IN LISTS ARG_ALONE)
+            string(APPEND parts
+                "add_test([=[${test}]=] [=[$<TARGET_FILE:${name}>]=] [=[--gtest_filter=${test}]=])\n"
+                "set_tests_properties([=[${test}]=] PROPERTIES TIMEOUT 120\n"
+                "    WORKING_DIRECTORY [=[${CMAKE_CURRENT_BINARY_DIR}]=]\n"
+                "    SKIP_REGULAR_EXPRESSION [=[\\[  SKIPPED \\]]=])\n")
         endforeach()
         set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_parts.cmake")
         file(GENERATE OUTPUT "${script}" CONTENT "${parts}")

@@ -2,12 +2,15 @@
 # GoogleTest's reason: "<file>:<line>: Skipped", then the message's lines, up to an empty line,
 # GoogleTest's next line ("[  SKIPPED ] ..."), the next skip or the end of the test's output. A
 # test of a program run in parts (several cases in one CTest test, whose brief output names no
-# case) is named with the part and the place where the case skipped.
-function listed() {
+# case) is named with the part and the place where the case skipped. With -v fields=1 each line
+# is instead the test, the place (parts only, else empty) and the reason, separated by tabs.
+function listed(inPart) {
     if (!reading) return
     reading = 0
-    printf "%s%s: %s\n", test, test ~ /\/part-[0-9]+-of-[0-9]+$/ ? " (" place ")" : "",
-           reason == "" ? "(no reason given)" : reason
+    inPart = test ~ /\/part-[0-9]+-of-[0-9]+$/
+    if (reason == "") reason = "(no reason given)"
+    if (fields) printf "%s\t%s\t%s\n", test, inPart ? place : "", reason
+    else printf "%s%s: %s\n", test, inPart ? " (" place ")" : "", reason
 }
 /^[0-9]+\/[0-9]+ Test: / {
     listed()

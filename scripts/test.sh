@@ -69,21 +69,17 @@ fi
 jobs="$(nproc)"
 env "${compilers[@]}" cmake -S . -B "$dir" "${tree_configuration[@]}" "${flags[@]}"
 phase "$kind build" cmake --build "$dir" -j "$jobs"
-export QT_QPA_PLATFORM=offscreen
-# The dependencies are installed: a test that would skip for want of a locale fails instead.
-export VELMORA_REQUIRE_LOCALE=1
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Twice as many tests as cores: most of them spend their time waiting for a peer, a timer or a
-# window event, and every test waits for what it checks, however loaded the cores are.
+source scripts/ctest-run.sh
 status=0
-phase "$kind tests" ctest --test-dir "$dir" --output-on-failure -j "$((2 * jobs))" --timeout 300 ||
-    status=$?
+phase "$kind tests" run_ctest "$dir" || status=$?
 # CTest's summary names a skipped test without its reason, which is in CTest's log: each skipped
 # test is listed with it, whatever the run's result.
 log="$dir/Testing/Temporary/LastTest.log"
 if [ -f "$log" ] && grep -q ': Skipped$' "$log"; then
     echo "== skipped tests and why:"
     awk -f scripts/skipped-tests.awk "$log"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "== the tests that need root run with: sudo scripts/root-tests.sh $dir"
+    fi
 fi
 exit "$status"

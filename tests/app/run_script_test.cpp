@@ -116,7 +116,7 @@ qint64 startFakeVelmora(QProcess& running, const QString& root, const QString& d
 }
 
 TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for run.sh --simulated";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
@@ -278,7 +278,7 @@ std::optional<std::string> mountsCannotBeMade(const PrivateHost& host) {
 // The running one is the simulated network's own program (another run of the script): the
 // refusal says so, not that it runs outside that network.
 TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for run.sh --simulated";
     const PrivateHost host;
     if (const auto reason = mountsCannotBeMade(host)) GTEST_SKIP() << *reason;
     // A name of the kind the script gives its runs' networks, of no process that runs one.
@@ -314,7 +314,7 @@ TEST(RunScript, SimulatedNamesTheSimulatedNetworksOwnProgram) {
 // and goes on once that one has given its claim up; one that runs (not closing) is refused, and
 // is asked without being brought to the front. The program's claim is this process's own.
 TEST(RunScript, SimulatedWaitsForAClosingInstanceOnItsDisplay) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for run.sh --simulated";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
@@ -615,7 +615,7 @@ bool namespacesCanBeMade() {
 
 // Why runs of the script cannot make their networks in `host` here; none when they can.
 std::optional<std::string> runsCannotBeMade(const PrivateHost& host) {
-    if (::geteuid() != 0) return "run.sh --simulated needs root";
+    if (::geteuid() != 0) return "needs root for run.sh --simulated";
     if (!namespacesCanBeMade()) return "network namespaces cannot be made here";
     return mountsCannotBeMade(host);
 }
@@ -949,7 +949,7 @@ TEST(RunScript, APlainRunEndedBySignalsEndsWithTheSignalsStatus) {
 
 // --simulated may stand anywhere among the options; the others go to the program.
 TEST(RunScript, SimulatedMayFollowTheProgramsOptions) {
-    if (::geteuid() != 0) GTEST_SKIP() << "run.sh --simulated needs root";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for run.sh --simulated";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());

@@ -192,7 +192,7 @@ int workerFollowsTheInterfaces() {
 
 // Why the namespace tests cannot run here; empty when they can (they then fork and exec).
 std::string namespaceSkipReason() {
-    if (::geteuid() != 0) return "a network namespace of the test's own needs root";
+    if (::geteuid() != 0) return "needs root for a network namespace of the test's own";
     if (!runProgram({"ip", "-V"})) return "iproute2 is missing";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     return {};

@@ -393,7 +393,7 @@ int deleteWhileTheLookupWaits(tls_tcp_client*& client) {
 }
 
 TEST_F(TlsTcpClientTest, ADeleteDoesNotWaitForALookupThatNeverEnds) {
-    if (geteuid() != 0) GTEST_SKIP() << "namespaces of the test's own need root";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root for namespaces of the test's own";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     aud_event_loop_set_socket_callback(aud_env_get_event_loop(env),
                                        tls_tcp_client_get_wake_socket(client), AUD_SOCKET_SET_READ,

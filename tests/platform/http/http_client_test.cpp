@@ -145,7 +145,7 @@ int cancelWhileTheLookupWaits() {
 }
 
 TEST(HttpClientLookup, ACancelDoesNotWaitForALookupThatNeverEnds) {
-    if (geteuid() != 0) GTEST_SKIP() << "namespaces of the test's own need root";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root for namespaces of the test's own";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(cancelWhileTheLookupWaits()), ::testing::ExitedWithCode(0), "");
 }
