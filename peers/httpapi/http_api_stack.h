@@ -9,7 +9,6 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
-#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -62,7 +61,9 @@ public:
                 held_ = false;
                 // As the worker's turn: the runtime notes a hold, then the discovery steps.
                 if (runtime_ != nullptr) DapiStep(runtime_, std::chrono::milliseconds(2));
+                const int64_t before = threadCpuNanoseconds();
                 discovery.step();
+                discoveryStepNanoseconds_ += threadCpuNanoseconds() - before;
             }
             discovery.exit();
         });
@@ -82,14 +83,11 @@ public:
 
     bool started() const { return configured_; }
 
-    // The CPU time the stepping thread (the worker's turns of the discovery) has used, seconds.
-    double steppingCpuSeconds() {
-        clockid_t clock{};
-        timespec used{};
-        if (pthread_getcpuclockid(stepper_.native_handle(), &clock) != 0 ||
-            clock_gettime(clock, &used) != 0)
-            return 0;
-        return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+    // The CPU time the discovery's steps have used on the stepping thread, seconds: without the
+    // stepping loop's own turns (its waits on the runtime's loop), which cost the same however
+    // many devices are listed.
+    double discoveryStepCpuSeconds() const {
+        return static_cast<double>(discoveryStepNanoseconds_.load()) / 1e9;
     }
 
     // Holds the stepping thread, as a pause holds the worker; true once it is held (within
@@ -124,6 +122,12 @@ public:
     DnssdAPI service;
 
 private:
+    static int64_t threadCpuNanoseconds() {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
+    }
+
     bool configured_ = false;
     aud_env* env_ = nullptr;
     dapi_runtime* runtime_ = nullptr;
@@ -131,6 +135,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> holdRequested_{false};
     std::atomic<bool> held_{false};
+    std::atomic<int64_t> discoveryStepNanoseconds_{0};
 };
 
 // Names whose hosts never answer: each host has the 8 addresses 127.0.0.2 to 127.0.0.9, which

@@ -204,7 +204,11 @@ std::unique_ptr<MdnsResponder> MdnsResponder::onLoopbackGroup() {
 }
 
 MdnsResponder::~MdnsResponder() {
-    stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    answerDue_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (socket_ >= 0) ::close(socket_);
     if (wrongSocket_ >= 0) ::close(wrongSocket_);
@@ -311,11 +315,16 @@ void MdnsResponder::floodRecords(const std::string& type, std::size_t first, std
     send(records, records.size(), 0);
 }
 
+void MdnsResponder::setDelayMilliseconds(int ms) {
+    {
+        std::lock_guard lock(mutex_);
+        delayMilliseconds_ = ms;
+    }
+    answerDue_.notify_all();
+}
+
 void MdnsResponder::send(const std::vector<Record>& records, std::size_t answers,
                          uint32_t interfaceIndex) {
-    if (delayMilliseconds_ > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds_.load()));
-    }
     const std::size_t perPacket =
         recordsPerPacket_ == 0 ? records.size() : recordsPerPacket_.load();
     std::size_t next = 0;
@@ -357,6 +366,7 @@ void MdnsResponder::sendPacket(const std::string& bytes, uint32_t interfaceIndex
 }
 
 void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from) {
+    const auto arrived = std::chrono::steady_clock::now();
     const auto k =
         group_ ? 0u
                : static_cast<uint32_t>(std::find(interfaces_.begin(), interfaces_.end(), from) -
@@ -380,7 +390,14 @@ void MdnsResponder::answer(const uint8_t* data, std::size_t size, uint32_t from)
     };
     std::vector<Record> answers;
     std::vector<Record> additionals;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // The delay passes with the lock let go, so that adds and removes go on meanwhile; the
+    // answer is decided after it, from what the responder holds then, and sent under the same
+    // hold, so a goodbye sent during the wait is never followed by the records it withdrew.
+    const auto due = [&] { return arrived + std::chrono::milliseconds(delayMilliseconds_); };
+    while (!stopping_ && std::chrono::steady_clock::now() < due())
+        answerDue_.wait_until(lock, due());
+    if (stopping_) return;
     if (!indexed_) reindex();
     for (const auto& question : query.questions) {
         const auto range = index_.equal_range(dnsNameKey(question.name));

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,7 +66,9 @@ public:
     // Faults and forms.
     void setSilent(bool silent) { silent_ = silent; }                   // answers no query
     void setRecordsPerPacket(std::size_t n) { recordsPerPacket_ = n; }  // 0: all in one
-    void setDelayMilliseconds(int ms) { delayMilliseconds_ = ms; }
+    // Answers each query `ms` after it came, with what the responder holds then; a change
+    // reaches the answers still waiting. Adds, removes and announcements go at once.
+    void setDelayMilliseconds(int ms);
     void setCorrupt(bool corrupt) { corrupt_ = corrupt; }              // cuts every packet short
     void setWrongSourcePort(bool wrong) { wrongSourcePort_ = wrong; }  // answers from another port
     // Sends `count` PTR records of made-up instances of a type on interface 0, with the
@@ -107,7 +110,6 @@ private:
     std::atomic<uint16_t> querierPort_{0};
     std::atomic<bool> silent_{false};
     std::atomic<std::size_t> recordsPerPacket_{0};
-    std::atomic<int> delayMilliseconds_{0};
     std::atomic<bool> corrupt_{false};
     std::atomic<bool> wrongSourcePort_{false};
     std::atomic<std::size_t> queries_{0};
@@ -115,13 +117,15 @@ private:
     std::atomic<std::size_t> packetsSent_{0};
     std::atomic<std::size_t> packetsHandled_{0};
     std::atomic<bool> stopping_{false};
-    // Guards entries_ and index_, and is held from deciding what a packet says to sending it,
-    // so that packets leave in the order their contents were decided: an answer made before a
-    // goodbye never follows it.
+    // Guards entries_, index_ and the delay, and is held from deciding what a packet says to
+    // sending it, so that packets leave in the order their contents were decided: an answer
+    // made before a goodbye never follows it. A delayed answer waits without it.
     std::mutex mutex_;
+    std::condition_variable answerDue_;  // the delay changed, or the responder stops
     std::vector<Entry> entries_;
     // Lowered wire name -> (entry, record) of every record a question can ask for.
     std::unordered_multimap<std::string, std::pair<std::size_t, std::size_t>> index_;
+    int delayMilliseconds_ = 0;
     bool indexed_ = false;
     std::thread thread_;
 };
