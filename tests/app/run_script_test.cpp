@@ -856,8 +856,8 @@ QString servedSocket(const PrivateHost& host, uid_t uid, const QString& display)
 // that user, ended as a terminal and sudo end it: an interrupt to the terminal's foreground group
 // (the script's), a hang-up to that group and passed on by sudo once more, or SIGTERM passed on by
 // sudo (`kill` of sudo). The program is asked to close once and closes as Exit does: its
-// placement is saved in the INI file and its single-instance socket is removed, in the user's
-// runtime folder given to it; the script waits for it, ends with the signal's status, and nothing
+// placement is saved in the INI file and its single-instance socket is removed (the user's runtime
+// folder is given to it); the script waits for it, ends with the signal's status, and nothing
 // says that a session was killed.
 TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
     const passwd* user = ::getpwnam("nobody");
