@@ -64,8 +64,8 @@ if [ "$simulated" = 1 ]; then
     if pid=$(running_velmora "$program_uid" "$display"); then
         # One that closes is waited for as a start of the program waits for it: until it has
         # given its claim up, at most 10 s (its close deadline is 3 s).
-        socket=$(instance_socket "$program_uid" "$display")
-        if [ "$(instance_state "$socket")" = closing ]; then
+        if socket=$(instance_socket "$program_uid" "$display") &&
+            [ "$(instance_state "$socket")" = closing ]; then
             echo "run.sh --simulated: the Velmora of $program_user on this display (process $pid) is closing; starting once it has ended" >&2
             case $(wait_while_closing "$socket" 10) in
                 none) pid="" ;;

@@ -43,7 +43,7 @@ running_velmora() {
 
 # Why folder $1 cannot hold the sockets of user id $2, as the program judges its folder: it is a
 # symbolic link, no folder, another user's or open to others (mode & 077). Prints the reason and
-# fails; prints nothing when it can (or is missing: a program would make it).
+# fails; prints nothing when it can (or is missing).
 socket_folder_problem() {
     local owner mode
     if [ -L "$1" ]; then
@@ -64,23 +64,36 @@ socket_folder_problem() {
     return 1
 }
 
+# The folder of the single-instance sockets of user id $1, found as the program finds it: of the
+# folders /tmp/velmora-UID-XXXXXX (six letters or digits), the first in byte order that is the
+# user's, no symbolic link and closed to others; whatever else is so named in /tmp (another
+# user's, a link, one open to others) is passed over. Fails, printing nothing, when there is none
+# (no program of the user has claimed yet).
+claim_folder() {
+    local LC_ALL=C folder
+    for folder in /tmp/velmora-"$1"-??????; do
+        [[ ${folder##*-} =~ ^[A-Za-z0-9]{6}$ ]] || continue
+        if [ -d "$folder" ] && socket_folder_problem "$folder" "$1" >/dev/null; then
+            echo "$folder"
+            return 0
+        fi
+    done
+    return 1
+}
+
 # The local socket that the program of user id $1 on display $2 (as display_of names it) serves,
 # named as its single-instance claim names it: each character of the display other than a
 # letter, digit, ".", "_" or "-" becomes "_", and a display longer than 32 characters is the start
-# of its SHA-256 instead. It is in the user's fixed folder /tmp/velmora-UID, whatever the
-# program's environment says (its TMPDIR and XDG_RUNTIME_DIR play no part). Fails, saying why on
-# standard error, when that folder could be another's (symbolic link, another user's, open to
-# others): a socket there is not asked.
+# of its SHA-256 instead. It is in the user's claim folder (claim_folder), whatever the program's
+# environment says (its TMPDIR and XDG_RUNTIME_DIR play no part). Fails, printing nothing, when
+# the user has no such folder: no program of the user serves a socket then.
 instance_socket() {
-    local part=${2//[^A-Za-z0-9._-]/_} folder=/tmp/velmora-$1 problem
+    local part=${2//[^A-Za-z0-9._-]/_} folder
     if [ "${#part}" -gt 32 ]; then
         part=$(printf %s "$2" | sha256sum)
         part=${part:0:32}
     fi
-    if ! problem=$(socket_folder_problem "$folder" "$1"); then
-        echo "$folder cannot hold Velmora's single-instance socket: $problem" >&2
-        return 1
-    fi
+    folder=$(claim_folder "$1") || return 1
     echo "$folder/Harbrook.Velmora.SingleInstance.$1.$part"
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "tests/platform/stderr_capture.h"
 #include "tests/ui/framework/scoped_environment.h"
 #include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/framework/claim_folder.h"
 #include "ui/framework/list_view.h"
 #include "ui/framework/single_instance.h"
 
@@ -263,14 +265,14 @@ TEST_F(AppLifecycleTest, AStartWhileTheProgramClosesRunsOnceItHasEnded) {
     EXPECT_EQ(activations, 0);
 }
 
-// The program serves its single-instance socket in the user's fixed folder, whatever its runtime
-// folder, where a second start finds it; when the socket's path fits no socket address (a long
-// instance name), it says what failed and ends with 1, not as a second instance.
+// The program serves its single-instance socket in a private folder of the user's under /tmp,
+// whatever its runtime folder, where a second start finds it; when the socket's path fits no socket
+// address (a long instance name), it says what failed and ends with 1, not as a second instance.
 TEST_F(AppLifecycleTest, ASocketThatCannotBeServedIsNoOtherInstance) {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path().toStdString());
-    const QString fixedFolder = QStringLiteral("/tmp/velmora-%1/").arg(::getuid());
+    const QString claimFolders = QStringLiteral("/tmp/velmora-%1-").arg(::getuid());
     struct Case {
         QString name;
         int status;
@@ -285,8 +287,9 @@ TEST_F(AppLifecycleTest, ASocketThatCannotBeServedIsNoOtherInstance) {
         made.onMainDialog = [&](CHarbrookControllerDlg& dialog) {
             dialogMade = true;
             SingleInstance second(c.name);
-            EXPECT_TRUE(second.serverName().startsWith(fixedFolder))
-                << second.serverName().toStdString();
+            const QString folder = QFileInfo(second.serverName()).path();
+            EXPECT_TRUE(folder.startsWith(claimFolders)) << folder.toStdString();
+            EXPECT_EQ(privateFolderProblem(folder).toStdString(), "");
             secondStartRefused = !second.claim() && second.failure().isEmpty();
             dialog.OnCancel();
         };

@@ -157,4 +157,80 @@ TEST(CommandLine, WithoutADisplayItSaysWhatToSetAndEnds) {
     }
 }
 
+// Starts the program in a /tmp of its own (a user and mount namespace, where the test's user is
+// root), after `$2` put something at the name the claim's folder once had, as any user may: a
+// symbolic link or a folder open to all. Then starts it again on the same display and asks the
+// run script where the first one serves. Prints "second: <status>", the second start's lines
+// and "socket: <path>"; "first ended" when the first start did not serve within 30 s.
+constexpr char kStartsInATmpOfTheirOwn[] = R"sh(
+set -e
+mount -t tmpfs none /tmp
+case $2 in
+    link) mkdir -m 0700 /tmp/kept && ln -s /tmp/kept /tmp/velmora-0 ;;
+    open) mkdir -m 0777 /tmp/velmora-0 ;;
+esac
+. "$1"
+"$0" 2>/tmp/first.err &
+first=$!
+for _ in $(seq 300); do
+    if socket=$(instance_socket 0 "$DISPLAY" 2>/dev/null) &&
+        [ "$(instance_state "$socket")" = running ]; then
+        break
+    fi
+    if ! kill -0 "$first" 2>/dev/null; then
+        echo "first ended"
+        cat /tmp/first.err
+        exit 0
+    fi
+    sleep 0.1
+done
+set +e
+"$0" 2>&1 | grep '^velmora:'
+echo "second: ${PIPESTATUS[0]}"
+echo "socket: $(instance_socket 0 "$DISPLAY")"
+kill -TERM "$first"
+wait "$first"
+)sh";
+
+// What any user may put at the name where the claim's folder once lay, a symbolic link or a
+// folder open to all, stops no start: the program starts, and a second start on its display says
+// that it already runs; the run script finds where the first one serves.
+TEST(CommandLine, WhatAnotherUserPutInTmpFirstStopsNoStart) {
+    for (const char* what : {"link", "open"}) {
+        SCOPED_TRACE(what);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment environment = offscreen();
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("VELMORA_TRACE"));
+        environment.insert(
+            QStringLiteral("DISPLAY"),
+            QStringLiteral("command-line-%1:1").arg(QCoreApplication::applicationPid()));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        QProcess starts;
+        starts.setProcessEnvironment(environment);
+        starts.start(
+            QStringLiteral("unshare"),
+            {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+             QStringLiteral("bash"), QStringLiteral("-c"), QLatin1String(kStartsInATmpOfTheirOwn),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
+             QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
+             QLatin1String(what)});
+        ASSERT_TRUE(starts.waitForFinished(90000));
+        const QString out = QString::fromUtf8(starts.readAllStandardOutput());
+        const QString err = QString::fromUtf8(starts.readAllStandardError());
+        if (err.startsWith(QStringLiteral("unshare: "))) {
+            GTEST_SKIP() << "needs root or user namespaces for a /tmp of its own: "
+                         << err.toStdString();
+        }
+        EXPECT_FALSE(out.contains(QStringLiteral("first ended"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("\nsecond: 0\n"))) << out.toStdString();
+        EXPECT_TRUE(
+            out.contains(QStringLiteral("velmora: already running on display command-line-")))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("socket: /tmp/velmora-0-"))) << out.toStdString();
+    }
+}
+
 }  // namespace

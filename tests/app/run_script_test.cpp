@@ -10,9 +10,10 @@
 // of a run on the sudo path closes when signals end the run, where avahi-daemon's log goes, and
 // that a root run writes in another user's checkout as that user (and replaces a log that an
 // earlier run left root's). A plain run (without --simulated) ends on signals as a simulated one
-// does. --simulated may follow the program's options; --help names it. The displays are the
-// test's own (named after its process), so no other Velmora of the machine, nor another run of
-// this test, stands on them.
+// does. --simulated may follow the program's options; --help names it. Whatever another user put
+// in /tmp first, the real program of a user starts, and a second start and the script find it.
+// The displays are the test's own (named after its process), so no other Velmora of the machine,
+// nor another run of this test, stands on them.
 //
 // running-instance.sh itself reads a process table while processes start and end: one that
 // ends between the look at its directory and the read of its environment is passed over
@@ -829,12 +830,34 @@ bool answersRunning(const QString& path) {
     return socket.waitForReadyRead(5000) && socket.readAll().contains(kRunningAnswer);
 }
 
+// Starts `command`, whose first word names the program.
+void startCommand(QProcess& process, QStringList command) {
+    const QString program = command.takeFirst();
+    process.start(program, command);
+}
+
+// The single-instance socket that the program of user `uid` on X display `display` serves in
+// `host`, as the test sees it: in a folder of that user's in the host's /tmp named as the claim
+// names its folders; empty while there is none.
+QString servedSocket(const PrivateHost& host, uid_t uid, const QString& display) {
+    const QString name = QStringLiteral("/Harbrook.Velmora.SingleInstance.%1.%2")
+                             .arg(uid)
+                             .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_')));
+    const QDir tmp(host.path(QStringLiteral("/tmp")));
+    for (const QFileInfo& folder : tmp.entryInfoList({QStringLiteral("velmora-%1-??????").arg(uid)},
+                                                     QDir::Dirs | QDir::NoSymLinks)) {
+        if (folder.ownerId() == uid && QFileInfo::exists(folder.filePath() + name))
+            return folder.filePath() + name;
+    }
+    return {};
+}
+
 // A run on the sudo path (SUDO_USER names a user, the script runs as root) of the real program as
 // that user, ended as a terminal and sudo end it: an interrupt to the terminal's foreground group
 // (the script's), a hang-up to that group and passed on by sudo once more, or SIGTERM passed on by
 // sudo (`kill` of sudo). The program is asked to close once and closes as Exit does: its
-// placement is saved in the INI file and its single-instance socket is removed, in the user's
-// runtime folder given to it; the script waits for it, ends with the signal's status, and nothing
+// placement is saved in the INI file and its single-instance socket is removed (the user's runtime
+// folder is given to it); the script waits for it, ends with the signal's status, and nothing
 // says that a session was killed.
 TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
     const passwd* user = ::getpwnam("nobody");
@@ -873,11 +896,14 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
         StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
-        const QString socket =
-            host.path(QStringLiteral("/tmp/velmora-%1/Harbrook.Velmora.SingleInstance.%1.%2")
-                          .arg(uid)
-                          .arg(QString(display).replace(QLatin1Char(':'), QLatin1Char('_'))));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket); }, 60000)) << run.output();
+        QString socket;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                socket = servedSocket(host, uid, display);
+                return !socket.isEmpty() && answersRunning(socket);
+            },
+            60000))
+            << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
         QFile ini(data + QStringLiteral("/Harbrook/Velmora/Velmora.ini"));
@@ -893,6 +919,120 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
             << processesNaming(root.runPath()).size() << " processes of the run still run";
+    }
+}
+
+// What another user (here root) put in /tmp before the user's first start, at the name the
+// claim's folder once had or under names that the claim's folders take, neither stops the user's
+// program nor takes its claim: a folder of its own, a symbolic link to a folder of the user's, a
+// folder open to all. The program (nobody's, in a /tmp of the test's own) starts, a second start on
+// its display says that it already runs, running-instance.sh names the socket that the first
+// serves, and run.sh --simulated finds it and refuses to start beside it.
+TEST(RunScript, NothingPutInTmpFirstStopsAUsersStartOrTakesItsClaim) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: another user's folders in a /tmp of its own";
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
+    const uid_t uid = user->pw_uid;
+    const QString display = testDisplay(79);
+    struct Case {
+        const char* what;
+        const char* made;  // by root in the host's /tmp; $0 is the user's id
+    };
+    const Case cases[] = {
+        {"another user's folder", "mkdir -m 0700 /tmp/velmora-$0"},
+        {"a symbolic link",
+         "mkdir -m 0700 /tmp/kept && chown $0 /tmp/kept && "
+         "ln -s /tmp/kept /tmp/velmora-$0"},
+        {"a folder open to all", "mkdir -m 0777 /tmp/velmora-$0"},
+        {"the same, named as the claim's folders are",
+         "mkdir -m 0700 /tmp/velmora-$0-000000 /tmp/kept && chown $0 /tmp/kept && "
+         "ln -s /tmp/kept /tmp/velmora-$0-00000a && "
+         "mkdir -m 0777 /tmp/velmora-$0-00000b && chown $0 /tmp/velmora-$0-00000b"},
+    };
+    QTemporaryDir scripts(outsideTmp());
+    ASSERT_TRUE(scripts.isValid());
+    copyScripts(scripts.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PrivateHost host;
+        if (const auto reason = mountsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        QProcess made;
+        startCommand(made, host.command({QStringLiteral("bash"), QStringLiteral("-c"),
+                                         QLatin1String(c.made), QString::number(uid)}));
+        ASSERT_TRUE(made.waitForFinished(30000));
+        ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+        // The program and its settings' folder where the user reaches them.
+        QTemporaryDir home(host.path(QStringLiteral("/tmp/home-XXXXXX")));
+        ASSERT_TRUE(home.isValid());
+        const QString runHome = home.path().mid(host.path(QString()).size());
+        ASSERT_TRUE(QFile::copy(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
+            home.filePath(QStringLiteral("velmora"))));
+        ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), uid, user->pw_gid), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "VELMORA_TRACE"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), runHome);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), runHome);
+        const QStringList asUser = host.command(
+            {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(uid),
+             QStringLiteral("--regid=%1").arg(user->pw_gid), QStringLiteral("--clear-groups"),
+             QStringLiteral("--"), runHome + QStringLiteral("/velmora")});
+        const auto start = [&](QProcess& program) {
+            program.setProcessEnvironment(environment);
+            startCommand(program, asUser);
+        };
+        QProcess first;
+        start(first);
+        QString socket;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                socket = servedSocket(host, uid, display);
+                return (!socket.isEmpty() && answersRunning(socket)) ||
+                       first.state() == QProcess::NotRunning;
+            },
+            60000));
+        ASSERT_FALSE(socket.isEmpty()) << first.readAllStandardError().toStdString();
+
+        QProcess second;
+        start(second);
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardError().contains("velmora: already running on display " +
+                                                           display.toUtf8()));
+
+        QProcess named;
+        startCommand(named,
+                     host.command({QStringLiteral("bash"), QStringLiteral("-c"),
+                                   QStringLiteral(". \"$0\" && instance_socket \"$1\" \"$2\""),
+                                   scripts.path() + QStringLiteral("/scripts/running-instance.sh"),
+                                   QString::number(uid), display}));
+        ASSERT_TRUE(named.waitForFinished(30000));
+        EXPECT_EQ(host.path(QString::fromUtf8(named.readAllStandardOutput().trimmed())), socket)
+            << named.readAllStandardError().toStdString();
+
+        QProcess script;
+        QProcessEnvironment scriptEnvironment = QProcessEnvironment::systemEnvironment();
+        scriptEnvironment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        scriptEnvironment.insert(QStringLiteral("SUDO_USER"), QStringLiteral("nobody"));
+        scriptEnvironment.insert(QStringLiteral("DISPLAY"), display);
+        script.setProcessEnvironment(scriptEnvironment);
+        startCommand(script, host.command({QStringLiteral("bash"),
+                                           scripts.path() + QStringLiteral("/scripts/run.sh"),
+                                           QStringLiteral("--simulated")}));
+        ASSERT_TRUE(script.waitForFinished(60000));
+        const QString said = QString::fromUtf8(script.readAllStandardError());
+        EXPECT_EQ(script.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("Velmora already runs for nobody on this display (process %1)")
+                .arg(first.processId())))
+            << said.toStdString();
+
+        ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+        ASSERT_TRUE(first.waitForFinished(30000));
+        EXPECT_FALSE(QFileInfo::exists(socket));
     }
 }
 

@@ -17,7 +17,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
-#include <cstring>
+
+#include "ui/framework/claim_folder.h"
 
 namespace {
 
@@ -39,69 +40,23 @@ QString socketNamePart(const QString& display) {
             .left(kMaxDisplayPartLength));
 }
 
-// The folder of the user's sockets. It follows from the user alone, so that every start of
-// the user finds the others: not from TMPDIR or XDG_RUNTIME_DIR, which two starts of the same
-// user on one display may see differently (sudo drops both, libpam-tmpdir sets TMPDIR, su and
-// sessions without logind leave XDG_RUNTIME_DIR unset or set it otherwise). Nor the runtime
-// folder looked up from the user id: /run/user/UID comes with the user's first login session
-// and goes with the last, so a start before a login and one after it would disagree, and its
-// removal would take a running program's socket with it.
-QString fixedSocketFolder() {
-    return QStringLiteral("/tmp/velmora-%1").arg(::getuid());
-}
-
-bool fitsSocketAddress(const QString& path) {
-    return QFile::encodeName(path).size() <= kMaxSocketPathBytes;
-}
-
-// Why `path` is no folder for the user's sockets: empty when it is a folder (not a symbolic link)
-// of the user's that nobody else may enter.
-QString privateFolderProblem(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    if (S_ISLNK(info.st_mode)) return QStringLiteral("it is a symbolic link");
-    if (!S_ISDIR(info.st_mode)) return QStringLiteral("it is not a folder");
-    if (info.st_uid != ::getuid())
-        return QStringLiteral("it belongs to user id %1").arg(info.st_uid);
-    if ((info.st_mode & 077) != 0)
-        return QStringLiteral("others may enter it (mode %1)")
-            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    return {};
-}
-
-}  // namespace
-
-QString makePrivateFolder(const QString& path) {
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return privateFolderProblem(path);
-}
-
-namespace {
-
 // Where the socket is: its path, or why it can be nowhere (`problem`).
 struct SocketPlace {
     QString path;
     QString problem;
 };
 
-// In the user's fixed folder (made when missing).
+// In the user's claim folder (made when there is none yet).
 SocketPlace socketPlace(const QString& socketName) {
-    const QString folder = fixedSocketFolder();
-    const QString path = folder + QLatin1Char('/') + socketName;
-    if (!fitsSocketAddress(path))
+    if (claimFolderPathLength() + 1 + QFile::encodeName(socketName).size() > kMaxSocketPathBytes) {
         return {{},
-                QStringLiteral("the single-instance socket's path in %1 is longer than a local "
-                               "socket takes (%2 bytes)")
-                    .arg(folder)
+                QStringLiteral("the single-instance socket's path is longer than a local socket "
+                               "takes (%1 bytes)")
                     .arg(kMaxSocketPathBytes)};
-    const QString problem = makePrivateFolder(folder);
-    if (!problem.isEmpty())
-        return {
-            {},
-            QStringLiteral("%1 cannot hold the single-instance socket: %2").arg(folder, problem)};
-    return {path, {}};
+    }
+    const ClaimFolder folder = claimFolder();
+    if (folder.path.isEmpty()) return {{}, folder.problem};
+    return {folder.path + QLatin1Char('/') + socketName, {}};
 }
 
 }  // namespace

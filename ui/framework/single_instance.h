@@ -7,14 +7,11 @@
 // session of the user) runs beside it. The first instance runs its activation handler for
 // every such message (the main window restores and raises itself).
 //
-// The socket is in the user's fixed folder /tmp/velmora-UID (made with mode 0700 when missing,
-// refused when it is a symbolic link, another user's or open to others), which follows from the
-// user alone: never from the environment (TMPDIR, XDG_RUNTIME_DIR), which may differ between two
-// starts of the same user on one display (sudo drops both, libpam-tmpdir sets TMPDIR, su and
-// sessions without logind leave XDG_RUNTIME_DIR unset or set it otherwise). QLocalServer is given
-// the full path, since it would put a bare name in the temporary folder. A claim that can serve
-// it nowhere says why (failure()): a failed listen is not another instance.
-// scripts/running-instance.sh names the same path and makes the same checks of the folder.
+// The socket is in the user's claim folder (claim_folder.h: a private folder of the user's under
+// /tmp, found whatever the environment and whatever another user has put there). QLocalServer is
+// given the full path, since it would put a bare name in the temporary folder. A claim that can
+// serve it nowhere says why (failure()): a failed listen is not another instance.
+// scripts/running-instance.sh finds the same folder and names the same path.
 //
 // A socket left by an instance that crashed is detected (nobody answers on it) and taken over.
 //
@@ -95,11 +92,6 @@ private:
 // display (WAYLAND_DISPLAY), else the X display (DISPLAY, without its screen number), else the
 // platform plugin's name ("offscreen" ...).
 QString displayName();
-
-// Makes `path` a folder for the user's sockets (mode 0700) when it is missing, and says why it
-// cannot be one: it is a symbolic link, no folder, another user's or open to others. Empty when
-// it can.
-QString makePrivateFolder(const QString& path);
 
 // What the first instance does with an activation: shows the window normally (also from
 // minimised), raises it and activates it.

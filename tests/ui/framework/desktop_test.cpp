@@ -31,6 +31,7 @@
 #include "tests/ui/framework/gui_test_support.h"
 #include "tests/ui/framework/scoped_environment.h"
 #include "ui/framework/bitmaps.h"
+#include "ui/framework/claim_folder.h"
 #include "ui/framework/dialog.h"
 #include "ui/framework/image_list.h"
 #include "ui/framework/shell.h"
@@ -341,17 +342,14 @@ std::string scriptsFolderProblem(const QString& folder) {
     return (check.exitCode() == 0) == problem.empty() ? problem : "exit status disagrees";
 }
 
-// The fixed folder of the user's sockets is made private when missing, and refused when another
-// could have made it or can enter it: a symbolic link, another user's folder, one open to others.
-// The run script makes the same checks of it before it asks a socket there.
-TEST(SingleInstanceTest, TheSocketsFixedFolderIsTheUsersOwn) {
+// A folder holds the user's sockets only when it is the user's own and closed to others, and
+// never when another could have made it or can enter it: a symbolic link, another user's folder,
+// one open to others. The run script judges a folder the same way before it asks a socket there.
+TEST(SingleInstanceTest, TheSocketsFolderIsTheUsersOwn) {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
     const QString privateFolder = base.filePath(QStringLiteral("private"));
-    ASSERT_TRUE(makePrivateFolder(privateFolder).isEmpty());
-    struct stat made {};
-    ASSERT_EQ(::stat(QFile::encodeName(privateFolder).constData(), &made), 0);
-    EXPECT_EQ(made.st_mode & 07777, 0700u);
+    ASSERT_EQ(::mkdir(QFile::encodeName(privateFolder).constData(), 0700), 0);
     ASSERT_TRUE(QFile::link(privateFolder, base.filePath(QStringLiteral("link"))));
     ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("open")));
     ASSERT_TRUE(QFile::setPermissions(base.filePath(QStringLiteral("open")),
@@ -378,7 +376,8 @@ TEST(SingleInstanceTest, TheSocketsFixedFolderIsTheUsersOwn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(scriptsFolderProblem(base.filePath(QLatin1String(c.name))), c.problem);
-        EXPECT_EQ(makePrivateFolder(base.filePath(QLatin1String(c.name))).toStdString(), c.problem);
+        EXPECT_EQ(privateFolderProblem(base.filePath(QLatin1String(c.name))).toStdString(),
+                  c.problem);
     }
 }
 
