@@ -245,6 +245,29 @@ private:
     bool ready_ = false;
 };
 
+// Sets the test's own environment variable for its scope (null: unset), then restores it.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const QByteArray& value)
+        : name_(name), previous_(qgetenv(name)) {
+        set(value);
+    }
+    ~EnvironmentSetting() { set(previous_); }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    void set(const QByteArray& value) {
+        if (value.isNull()) {
+            qunsetenv(name_);
+        } else {
+            qputenv(name_, value);
+        }
+    }
+    const char* name_;
+    QByteArray previous_;
+};
+
 // The environment of a start with none of the test's own display settings.
 QProcessEnvironment withoutDisplays(const QString& runtime) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -323,8 +346,7 @@ TEST(CommandLine, InAWaylandSessionItStartsOnTheCompositorWithoutAskingX) {
     ASSERT_FALSE(silentX.display().isEmpty()) << "no free X display number";
 
     // The test's own instance on the compositor's display, raised by a program that started.
-    const QByteArray previous = qgetenv("WAYLAND_DISPLAY");
-    qputenv("WAYLAND_DISPLAY", name.toLocal8Bit());
+    const EnvironmentSetting onTheCompositor("WAYLAND_DISPLAY", name.toLocal8Bit());
     SingleInstance running;
     ASSERT_TRUE(running.claim());
     int activations = 0;
@@ -355,11 +377,6 @@ TEST(CommandLine, InAWaylandSessionItStartsOnTheCompositorWithoutAskingX) {
         EXPECT_TRUE(waitUntil([&] { return activations == raised + 1; }, std::chrono::seconds(30)));
     }
     EXPECT_FALSE(silentX.wasConnected());
-    if (previous.isNull()) {
-        qunsetenv("WAYLAND_DISPLAY");
-    } else {
-        qputenv("WAYLAND_DISPLAY", previous);
-    }
 }
 
 // A display that takes the connection and never answers does not hold the start: the program
@@ -414,6 +431,47 @@ TEST(CommandLine, ADisplayThatNeverAnswersIsNamedAndEndsTheStart) {
             at = reasons.indexOf(reason, at);
             ASSERT_GE(at, 0) << reason.toStdString() << " in: " << lines[0].toStdString();
         }
+    }
+}
+
+// A list of platforms that goes on past a silent X server starts on the next one, asked for in
+// QT_QPA_PLATFORM or with -platform: Qt is not left the X server to wait on. The program starts
+// offscreen and finds the test's instance on that display.
+TEST(CommandLine, APlatformListGoesOnPastASilentDisplay) {
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(home.isValid() && runtime.isValid());
+    SilentXServer silentX;
+    ASSERT_FALSE(silentX.display().isEmpty()) << "no free X display number";
+    const EnvironmentSetting noCompositor("WAYLAND_DISPLAY", QByteArray());
+    const EnvironmentSetting onTheSilentX("DISPLAY", silentX.display().toLocal8Bit());
+    SingleInstance running;
+    ASSERT_TRUE(running.claim());
+    int activations = 0;
+    running.setActivationHandler([&activations] { ++activations; });
+
+    const QString list = QStringLiteral("xcb;offscreen");
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QString environment;
+    } starts[] = {
+        {"QT_QPA_PLATFORM", {}, list},
+        {"-platform", {QStringLiteral("-platform"), list}, QString()},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        QProcessEnvironment environment = withoutDisplays(runtime.path());
+        environment.insert(QStringLiteral("DISPLAY"), silentX.display());
+        if (!start.environment.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), start.environment);
+        const int raised = activations;
+        const ProgramRun run = runProgram(start.arguments, home.path(), environment);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("velmora: already running on display ") +
+                                     silentX.display()))
+            << run.err.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return activations == raised + 1; }, std::chrono::seconds(30)));
     }
 }
 
