@@ -197,7 +197,7 @@ std::string waylandDisplayProblem() {
         }
         path = runtime + "/" + path;
     }
-    const std::string problem = compositorProblem(path, described);
+    std::string problem = compositorProblem(path, described);
     if (problem.empty() || named != nullptr) return problem;
     return "WAYLAND_DISPLAY is not set and " + problem;
 }
