@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -362,9 +363,19 @@ TEST(CommandLine, InAWaylandSessionItStartsOnTheCompositorWithoutAskingX) {
         {"a Wayland session, DISPLAY a silent X server", "wayland", true},
         {"only WAYLAND_DISPLAY, DISPLAY a silent X server", nullptr, true},
     };
+    // Under the leak checker, Qt's Wayland plugin leaves the objects of libwayland-client it
+    // made at the program's end: those are not the program's leaks.
+    QFile suppressions(home.filePath(QStringLiteral("wayland-leaks.supp")));
+    ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly) &&
+                suppressions.write("leak:libwayland-client.so\n") > 0);
+    suppressions.close();
+    QString leakOptions = qEnvironmentVariable("LSAN_OPTIONS");
+    leakOptions += (leakOptions.isEmpty() ? "" : ":") + QStringLiteral("suppressions=") +
+                   suppressions.fileName();
     for (const Start& start : starts) {
         SCOPED_TRACE(start.what);
         QProcessEnvironment environment = withoutDisplays(runtime.path());
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), leakOptions);
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), name);
         if (start.session != nullptr)
             environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QLatin1String(start.session));
