@@ -1,139 +1,151 @@
 #include "app/display_check.h"
 
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
 
-#include <QDir>
-#include <QLibraryInfo>
-#include <QStringList>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/display_probes.h"
+
 namespace {
 
-std::string environmentValue(const char* name) {
-    const char* value = ::getenv(name);
-    return value != nullptr ? value : "";
+enum class WindowSystem { x11, wayland, other };
+
+// Qt's platform plugins: "xcb" for X11; "wayland", "wayland-egl" ... for Wayland. An entry may
+// carry arguments ("xcb:option").
+WindowSystem windowSystemOf(std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find(':'));
+    if (name == "xcb") return WindowSystem::x11;
+    if (name.starts_with("wayland")) return WindowSystem::wayland;
+    return WindowSystem::other;
 }
 
-// The value of Qt's -platform option (the last one given), or empty.
-std::string platformOption(int argc, char** argv) {
-    std::string value;
+// The index in argv of the value of Qt's -platform option (the last one given, with one dash
+// or two, as QGuiApplication reads it), or 0.
+int platformOptionAt(int argc, char** argv) {
+    int at = 0;
     for (int i = 1; i < argc; ++i) {
-        std::string_view argument(argv[i]);
-        if (!argument.starts_with('-')) continue;
-        argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
-        if (argument == "platform" && i + 1 < argc) {
-            value = argv[++i];
-        } else if (argument.starts_with("platform=")) {
-            value = argument.substr(std::strlen("platform="));
-        }
+        const std::string_view argument(argv[i]);
+        if ((argument == "-platform" || argument == "--platform") && ++i < argc) at = i;
     }
-    return value;
+    return at;
 }
 
-// The platform names of a list such as "wayland;xcb", each without its arguments
-// ("xcb:option").
-std::vector<std::string> platformNames(std::string_view list) {
-    std::vector<std::string> names;
+// The platforms Qt 6 takes when none is asked for: Wayland first in a Wayland session (one that
+// says so in XDG_SESSION_TYPE or names a compositor in WAYLAND_DISPLAY), then X11.
+std::string qtDefaultPlatforms() {
+    const char* session = ::getenv("XDG_SESSION_TYPE");
+    const bool waylandSession = ::getenv("WAYLAND_DISPLAY") != nullptr ||
+                                (session != nullptr && std::strcmp(session, "wayland") == 0);
+    return waylandSession ? "wayland;xcb" : "xcb";
+}
+
+// The entries of a list such as "wayland;xcb:option", in order.
+std::vector<std::string> platformEntries(std::string_view list) {
+    std::vector<std::string> entries;
     while (!list.empty()) {
         const std::size_t end = list.find(';');
-        const std::string_view entry = list.substr(0, end);
-        if (!entry.empty()) names.emplace_back(entry.substr(0, entry.find(':')));
+        if (end != 0) entries.emplace_back(list.substr(0, end));
         if (end == std::string_view::npos) break;
         list.remove_prefix(end + 1);
     }
-    return names;
+    return entries;
 }
 
-// Why no X11 connection can be made; empty when one can.
-std::string x11Problem() {
-    const std::string display = environmentValue("DISPLAY");
-    if (display.empty()) return "DISPLAY is not set";
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    return failed ? "no X server accepts a connection on DISPLAY " + display : "";
-}
-
-// Whether Qt's Wayland platform plugin is in one of the folders Qt looks in: Qt's own plugin
-// folder and those of QT_PLUGIN_PATH (each with its "platforms" folder), and
-// QT_QPA_PLATFORM_PLUGIN_PATH. (QCoreApplication::libraryPaths is not to be asked before the
-// application object exists.)
-bool waylandPluginInstalled() {
-    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
-    folders
-        << qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    for (QString& folder : folders)
-        folder += QStringLiteral("/platforms");
-    if (const QString extra = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !extra.isEmpty())
-        folders << extra;
-    for (const QString& folder : folders) {
-        if (!QDir(folder).entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty())
-            return true;
+// The X display Qt's xcb plugin connects to: its -display option (the last one followed by a
+// value), else DISPLAY. `described` names it with where it came from.
+std::string x11Display(int argc, char** argv, std::string& described) {
+    for (int i = argc - 2; i >= 1; --i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "-display" || argument == "--display") {
+            described = std::string("-display ") + argv[i + 1];
+            return argv[i + 1];
+        }
     }
-    return false;
+    const char* display = ::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return {};
+    described = std::string("DISPLAY ") + display;
+    return display;
 }
 
-// Whether a Unix stream socket at `path` accepts a connection.
-bool socketAccepts(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
+// Asks each window system at most once, and keeps the reasons of those that cannot serve in
+// the order they were asked.
+class DisplayAsker {
+public:
+    DisplayAsker(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
-// Why no Wayland connection can be made; empty when one can.
-std::string waylandProblem() {
-    if (!waylandPluginInstalled()) return "Qt's Wayland plugin is not installed";
-    if (!environmentValue("WAYLAND_SOCKET").empty()) return {};
-    std::string name = environmentValue("WAYLAND_DISPLAY");
-    const std::string described = name.empty() ? "wayland-0 (WAYLAND_DISPLAY is not set)" : name;
-    if (name.empty()) name = "wayland-0";
-    if (!name.starts_with('/')) {
-        const std::string runtime = environmentValue("XDG_RUNTIME_DIR");
-        if (runtime.empty())
-            return "no Wayland display " + described + " (XDG_RUNTIME_DIR is not set)";
-        name = runtime + "/" + name;
+    bool serves(WindowSystem system) {
+        std::optional<std::string>& problem = problems_[system == WindowSystem::x11 ? 0 : 1];
+        if (!problem) {
+            problem = system == WindowSystem::x11 ? x11Problem() : waylandDisplayProblem();
+            if (!problem->empty()) reasons_ += (reasons_.empty() ? "" : "; ") + *problem;
+        }
+        return problem->empty();
     }
-    return socketAccepts(name) ? "" : "no Wayland compositor accepts a connection on " + described;
+
+    const std::string& reasons() const { return reasons_; }
+
+private:
+    std::string x11Problem() const {
+        std::string described;
+        const std::string display = x11Display(argc_, argv_, described);
+        if (display.empty()) return "DISPLAY is not set";
+        return x11DisplayProblem(display, described);
+    }
+
+    int argc_;
+    char** argv_;
+    std::optional<std::string> problems_[2];
+    std::string reasons_;
+};
+
+// Leaves Qt the platforms from the first one that can start: those before it would be asked
+// again by Qt, which could wait on a silent display for good, or abort. The list is shortened
+// where Qt reads it: the -platform option's value (in place: the new list is never longer), else
+// QT_QPA_PLATFORM.
+void leaveToQt(const std::vector<std::string>& entries, std::size_t first, char* optionValue) {
+    std::string list;
+    for (std::size_t i = first; i < entries.size(); ++i)
+        list += (list.empty() ? "" : ";") + entries[i];
+    if (optionValue != nullptr) {
+        std::memcpy(optionValue, list.c_str(), list.size() + 1);
+    } else {
+        ::setenv("QT_QPA_PLATFORM", list.c_str(), 1);
+    }
 }
 
 }  // namespace
 
 std::string checkDisplay(int argc, char** argv) {
-    std::string asked = platformOption(argc, argv);
-    if (asked.empty()) asked = environmentValue("QT_QPA_PLATFORM");
-    const bool chosen = !asked.empty();
-    std::vector<std::string> names =
-        chosen ? platformNames(asked) : std::vector<std::string>{"xcb", "wayland"};
-    if (names.empty()) return {};
-    std::vector<std::string> reachable;
-    std::string problems;
-    for (const std::string& name : names) {
-        const bool x11 = name == "xcb";
-        // Qt's Wayland plugins are "wayland", "wayland-egl" ...
-        if (!x11 && !name.starts_with("wayland")) return {};
-        const std::string problem = x11 ? x11Problem() : waylandProblem();
-        if (problem.empty()) {
-            reachable.push_back(name);
-        } else if (problems.find(problem) == std::string::npos) {
-            problems += (problems.empty() ? "" : "; ") + problem;
+    const int optionAt = platformOptionAt(argc, argv);
+    const char* environment = ::getenv("QT_QPA_PLATFORM");
+    const bool fromEnvironment = environment != nullptr && environment[0] != '\0';
+    const bool asked = optionAt != 0 || fromEnvironment;
+    const std::vector<std::string> entries =
+        platformEntries(optionAt != 0     ? argv[optionAt]
+                        : fromEnvironment ? environment
+                                          : qtDefaultPlatforms());
+    if (entries.empty()) return {};
+    char* optionValue = optionAt != 0 ? argv[optionAt] : nullptr;
+
+    DisplayAsker asker(argc, argv);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const WindowSystem system = windowSystemOf(entries[i]);
+        // Any other platform (offscreen, minimal, vnc, eglfs ...) is Qt's to judge.
+        if (system == WindowSystem::other || asker.serves(system)) {
+            if (i > 0) leaveToQt(entries, i, optionValue);
+            return {};
         }
     }
-    if (reachable.size() == 1 && !chosen) ::setenv("QT_QPA_PLATFORM", reachable[0].c_str(), 1);
-    if (!reachable.empty()) return {};
-    return "found no display to show its windows on (" + problems +
+    // Outside a Wayland session Qt takes X11 alone; when nothing was asked for, a compositor
+    // that answers still shows the windows.
+    if (!asked && asker.serves(WindowSystem::wayland)) {
+        leaveToQt({"wayland"}, 0, nullptr);
+        return {};
+    }
+    return "found no display to show its windows on (" + asker.reasons() +
            "): set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to your session's display, or "
            "QT_QPA_PLATFORM=offscreen to run without one";
 }

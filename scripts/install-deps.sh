@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev fonts-dejavu-core
     qt6-wayland   # Qt's Wayland platform plugin: the program runs in a Wayland session without XWayland
+    weston        # a headless Wayland compositor for the tests of the start on Wayland
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml2-dev libjansson-dev
     avahi-daemon iproute2
     locales openssl dnsmasq-base
