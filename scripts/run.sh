@@ -36,6 +36,27 @@ options=()
 for option in "$@"; do
     if [ "$option" = --simulated ]; then simulated=1; else options+=("$option"); fi
 done
+# Under sudo the script is sudo's command, and a sudo that ends before its command does (its
+# terminal gone under it) ends the command's process group: a hang-up and a SIGTERM, then SIGKILL
+# 2 s later. A simulated run, whose clean-up must wait for its program's close, therefore goes on
+# in a session of its own (with SIGINT taken back from the ignoring that a job in the background
+# starts with); this process only passes the signals it gets on to that run and ends with its
+# status.
+if [ "$simulated" = 1 ] && [ -z "${VELMORA_RUN_SESSION:-}" ]; then
+    VELMORA_RUN_SESSION=1 setsid env --default-signal=INT bash "$PWD/scripts/run.sh" "$@" &
+    run=$!
+    for signal in HUP INT TERM; do
+        trap "kill -$signal $run 2>/dev/null || true" "$signal"
+    done
+    while :; do
+        ended=""
+        status=0
+        # A signal ends the wait without the run (nothing is set then).
+        wait -p ended "$run" || status=$?
+        [ -z "${ended:-}" ] || exit "$status"
+    done
+fi
+unset VELMORA_RUN_SESSION
 set -- "${options[@]}"
 for option; do
     [ "$option" = -h ] || [ "$option" = --help ] || continue
@@ -140,18 +161,23 @@ ask_to_end() {
 # then ends the script. The terminal's Ctrl-C and hang-up reach only the script, which asks the
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
 # for it. A second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at
-# once; a hang-up never counts as a second one (it comes from the terminal and again from sudo).
-# One that is still there 10 s after the request is killed. The traps are set before the program
-# starts, so that a signal while it starts is not lost with the script while the program, in its
-# session, goes on: one that came before the program was there asks it as it is there. A signal
-# that was ignored when the script started (a hang-up under nohup) cannot be trapped by bash; the
-# program inherits it ignored and keeps it so, and the run goes on, as nohup promises.
+# once, but only while the run has not been hung up: a hang-up never counts as a second one (a
+# closed terminal sends one and the shell that ran in it another, each passed on by sudo), and
+# once the terminal is gone no signal comes from a user at it (sudo, losing its terminal, may end
+# its command with a hang-up and a SIGTERM), so the program finishes its close (its save) however
+# the signals come. One that is still there 10 s after the request is killed. The traps are set
+# before the program starts, so that a signal while it starts is not lost with the script while
+# the program, in its session, goes on: one that came before the program was there asks it as it
+# is there. A signal that was ignored when the script started (a hang-up under nohup) cannot be
+# trapped by bash; the program inherits it ignored and keeps it so, and the run goes on, as nohup
+# promises.
 run_program() {
     program=""
     signal_status=""
-    trap 'ask_to_close 129 0' HUP
-    trap 'ask_to_close 130 1' INT
-    trap 'ask_to_close 143 1' TERM
+    hung_up=0
+    trap 'ask_to_close 129' HUP
+    trap 'ask_to_close 130' INT
+    trap 'ask_to_close 143' TERM
     "$@" &
     program=$!
     [ -z "$signal_status" ] || ask_to_end "$program"
@@ -172,9 +198,16 @@ run_program() {
     done
     exit "${signal_status:-$status}"
 }
-ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when another one ends it
-    if [ -n "$signal_status" ] && [ "$2" = 0 ]; then return 0; fi
-    if [ -z "$signal_status" ]; then
+ask_to_close() {   # $1: the run's exit status for the signal (129 for a hang-up)
+    local first=0
+    [ -n "$signal_status" ] || first=1
+    if [ "$1" = 129 ]; then
+        hung_up=1
+        [ "$first" = 1 ] || return 0
+    elif [ "$first" = 0 ] && [ "$hung_up" = 1 ]; then
+        return 0
+    fi
+    if [ "$first" = 1 ]; then
         signal_status=$1
         close_deadline=$((SECONDS + 10))
     fi
@@ -183,6 +216,15 @@ ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when anothe
 
 if [ "$simulated" = 0 ]; then
     run_program setsid "$release_tree/app/velmora" "$@"
+fi
+
+# Before anything of the network is made, the program, as it will run, reads its command line
+# and checks its display: it answers --help and --version at once, and refuses an option it does
+# not take or a display it cannot reach, saying why; its answer is the run's.
+answer=$("${user_command[@]}" "$release_tree/app/velmora" --check-display "$@") || exit
+if [ -n "$answer" ]; then
+    printf '%s\n' "$answer"
+    exit 0
 fi
 
 app="velmora-demo-$$"
