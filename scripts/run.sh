@@ -20,11 +20,14 @@
 # start of the program waits for it.
 #
 # Options other than --simulated (which may stand anywhere) go to the program (--help,
-# --version ...); with --help (or -h) the script first says what it takes itself.
+# --version ...); with --help (or -h) the script first says what it takes itself. With
+# --simulated the program answers --help and --version, and checks its display, before anything
+# of the network is made.
 #
 # Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
 # (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
-# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once. The script ends with
+# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once, unless the run was
+# hung up (then nothing comes from a user at the terminal any more). The script ends with
 # the program's exit status, or after such a signal with the shell's status for it: 130 for
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
