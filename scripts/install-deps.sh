@@ -11,6 +11,7 @@ packages=(
     qt6-wayland   # Qt's Wayland platform plugin: the program runs in a Wayland session without XWayland
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml2-dev libjansson-dev
     avahi-daemon iproute2
+    sudo          # the run-script tests close a terminal of a run under sudo as a user's is closed
     locales openssl dnsmasq-base
 )
 
