@@ -48,9 +48,9 @@ done
 if [ "$simulated" = 1 ] && [ -z "${VELMORA_RUN_SESSION:-}" ]; then
     VELMORA_RUN_SESSION=1 setsid env --default-signal=INT bash "$PWD/scripts/run.sh" "$@" &
     run=$!
-    for signal in HUP INT TERM; do
-        trap "kill -$signal $run 2>/dev/null || true" "$signal"
-    done
+    trap 'kill -HUP "$run" 2>/dev/null || true' HUP
+    trap 'kill -INT "$run" 2>/dev/null || true' INT
+    trap 'kill -TERM "$run" 2>/dev/null || true' TERM
     while :; do
         ended=""
         status=0
