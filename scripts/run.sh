@@ -34,31 +34,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-configuration.sh
 
+arguments=("$@")
 simulated=0
 options=()
 for option in "$@"; do
     if [ "$option" = --simulated ]; then simulated=1; else options+=("$option"); fi
 done
-# Under sudo the script is sudo's command, and a sudo that ends before its command does (its
-# terminal gone under it) ends the command's process group: a hang-up and a SIGTERM, then SIGKILL
-# 2 s later. A simulated run, whose clean-up must wait for its program's close, therefore goes on
-# in a session of its own (with SIGINT taken back from the ignoring that a job in the background
-# starts with); this process only passes the signals it gets on to that run and ends with its
-# status.
-if [ "$simulated" = 1 ] && [ -z "${VELMORA_RUN_SESSION:-}" ]; then
-    VELMORA_RUN_SESSION=1 setsid env --default-signal=INT bash "$PWD/scripts/run.sh" "$@" &
-    run=$!
-    trap 'kill -HUP "$run" 2>/dev/null || true' HUP
-    trap 'kill -INT "$run" 2>/dev/null || true' INT
-    trap 'kill -TERM "$run" 2>/dev/null || true' TERM
-    while :; do
-        ended=""
-        status=0
-        # A signal ends the wait without the run (nothing is set then).
-        wait -p ended "$run" || status=$?
-        [ -z "${ended:-}" ] || exit "$status"
-    done
-fi
+# The part of a simulated run that goes on in a session of its own (see below) is this script
+# again, which skips what the first part did: the build and the program's first answer.
+run_session=${VELMORA_RUN_SESSION:-}
 unset VELMORA_RUN_SESSION
 set -- "${options[@]}"
 for option; do
@@ -79,7 +63,7 @@ if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
 fi
 if [ "$simulated" = 1 ]; then
     program_user=${SUDO_USER:-root}
-    if [ "$program_user" = root ]; then
+    if [ "$program_user" = root ] && [ -z "$run_session" ]; then
         echo "run.sh --simulated: the program runs as root (no SUDO_USER to run it as; start the script with sudo from your own account to run it as yourself)" >&2
     fi
     . scripts/running-instance.sh
@@ -145,14 +129,18 @@ as_owner() {
     "${owner_command[@]}" "$@"
 }
 
-"$PWD/scripts/install-deps.sh"
-# A configured tree is only built: the build reconfigures it by itself when a CMake file changed.
-[ -f "$release_tree/build.ninja" ] ||
-    as_owner cmake -S . -B "$release_tree" "${tree_configuration[@]}" "${release_configuration[@]}" >&2
-targets=(velmora)
-[ "$simulated" = 1 ] && targets+=(velmora_demo_network)
-# The build reports on standard error, so that what the program prints (--version) stands alone.
-as_owner cmake --build "$release_tree" -j "$(nproc)" --target "${targets[@]}" >&2
+if [ -z "$run_session" ]; then
+    "$PWD/scripts/install-deps.sh"
+    # A configured tree is only built: the build reconfigures it by itself when a CMake file
+    # changed.
+    [ -f "$release_tree/build.ninja" ] ||
+        as_owner cmake -S . -B "$release_tree" "${tree_configuration[@]}" "${release_configuration[@]}" >&2
+    targets=(velmora)
+    [ "$simulated" = 1 ] && targets+=(velmora_demo_network)
+    # The build reports on standard error, so that what the program prints (--version) stands
+    # alone.
+    as_owner cmake --build "$release_tree" -j "$(nproc)" --target "${targets[@]}" >&2
+fi
 
 # Asks processes to end (SIGTERM) and continues them (SIGCONT): one that is stopped would
 # otherwise end only when it is killed, once the bound its end is waited for has passed.
@@ -221,13 +209,35 @@ if [ "$simulated" = 0 ]; then
     run_program setsid "$release_tree/app/velmora" "$@"
 fi
 
-# Before anything of the network is made, the program, as it will run, reads its command line
-# and checks its display: it answers --help and --version at once, and refuses an option it does
-# not take or a display it cannot reach, saying why; its answer is the run's.
-answer=$("${user_command[@]}" "$release_tree/app/velmora" --check-display "$@") || exit
-if [ -n "$answer" ]; then
-    printf '%s\n' "$answer"
-    exit 0
+if [ -z "$run_session" ]; then
+    # Before anything of the network is made, the program, as it will run, reads its command
+    # line and checks its display: it answers --help and --version at once, and refuses an
+    # option it does not take or a display it cannot reach, saying why; its answer is the run's.
+    answer=$("${user_command[@]}" "$release_tree/app/velmora" --check-display "$@") || exit
+    if [ -n "$answer" ]; then
+        printf '%s\n' "$answer"
+        exit 0
+    fi
+fi
+# Under sudo the script is sudo's command, and a sudo that ends before its command does (its
+# terminal gone under it) ends the command's process group: a hang-up and a SIGTERM, then SIGKILL
+# 2 s later. The rest of a simulated run, whose clean-up must wait for its program's close,
+# therefore goes on in a session of its own (with SIGINT taken back from the ignoring that a job
+# in the background starts with); this process only passes the signals it gets on to that run and
+# ends with its status. (Until here the terminal's Ctrl-C reaches the build as well.)
+if [ -z "$run_session" ]; then
+    VELMORA_RUN_SESSION=1 setsid env --default-signal=INT bash "$PWD/scripts/run.sh" "${arguments[@]}" &
+    run=$!
+    trap 'kill -HUP "$run" 2>/dev/null || true' HUP
+    trap 'kill -INT "$run" 2>/dev/null || true' INT
+    trap 'kill -TERM "$run" 2>/dev/null || true' TERM
+    while :; do
+        ended=""
+        status=0
+        # A signal ends the wait without the run (nothing is set then).
+        wait -p ended "$run" || status=$?
+        [ -z "${ended:-}" ] || exit "$status"
+    done
 fi
 
 app="velmora-demo-$$"
