@@ -41,9 +41,11 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest)
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
-    // The first signal asks for the close; the next one has the default action again.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        // The first SIGTERM or SIGINT asks for the close, and the next one has the default action
+        // again. A hang-up is taken every time: a closed terminal sends one, and the shell that
+        // ran in it another, and neither may end the close under way.
+        action.sa_flags = SA_RESTART | (kSignals[i] == SIGHUP ? 0 : SA_RESETHAND);
         // A signal ignored at start stays ignored: nohup promises the program no hang-up.
         ::sigaction(kSignals[i], nullptr, &previous_[i]);
         if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);

@@ -4,9 +4,10 @@
 // the program runs in) and SIGHUP (that terminal gone) close the program as Exit does, so that
 // what Exit leaves in order (the single-instance socket removed, the INI file saved, the
 // devices' subscriptions ended) is left in order. The signal only writes a byte to a pipe; the
-// request runs on the thread that made the object, from its event loop. A second such signal
-// ends the process at once, as it would without the program's handling. A signal that was
-// ignored when the object was made (SIGHUP under nohup) is left ignored.
+// request runs on the thread that made the object, from its event loop. A second SIGTERM or
+// SIGINT ends the process at once, as it would without the program's handling; a hang-up never
+// does (a closed terminal and its shell each send one): each asks for the close again. A signal
+// that was ignored when the object was made (SIGHUP under nohup) is left ignored.
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -15,7 +16,7 @@
 
 class TerminationSignals {
 public:
-    // `onRequest` runs on the window thread, once per signal received before the second.
+    // `onRequest` runs on the window thread, once per signal taken (several may come as one).
     explicit TerminationSignals(std::function<void()> onRequest);
     // Gives the signals back their earlier actions.
     ~TerminationSignals();

@@ -8,6 +8,7 @@
 #include "app/about_dialog.h"
 #include "app/browse_access.h"
 #include "app/device_info_page.h"
+#include "app/display_check.h"
 #include "app/ini_file_store.h"
 #include "app/main_dialog.h"
 #include "app/termination_signals.h"
@@ -156,6 +157,9 @@ constexpr char kUsage[] =
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n"
     "      --trace    write the developer's trace to standard error (as VELMORA_TRACE=1 does)\n"
+    "      --check-display\n"
+    "                 check that a display can be reached, as a start does, and exit without\n"
+    "                 starting: 0, or 1 saying what is missing\n"
     "\n"
     "Qt's own options (-platform NAME, -style NAME, -reverse ...) are passed to Qt.\n";
 
@@ -208,8 +212,16 @@ int refuse(const std::string& why) {
 
 }  // namespace
 
+std::optional<int> refuseWithoutDisplay(int argc, char** argv) {
+    const std::string problem = checkDisplay(argc, argv);
+    if (problem.empty()) return std::nullopt;
+    std::fprintf(stderr, "velmora: %s\n", problem.c_str());
+    return 1;
+}
+
 std::optional<int> handleCommandLine(int argc, char** argv) {
     bool trace = false;
+    bool displayCheckOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         if (argument == "-h" || argument == "--help") {
@@ -222,6 +234,8 @@ std::optional<int> handleCommandLine(int argc, char** argv) {
         }
         if (argument == "--trace") {
             trace = true;
+        } else if (argument == "--check-display") {
+            displayCheckOnly = true;
         } else if (const QtOption* option = findQtOption(argument)) {
             if (!option->takesValue || argument.find('=') != std::string_view::npos) continue;
             if (++i >= argc) return refuse("option '" + std::string(argument) + "' needs a value");
@@ -232,5 +246,6 @@ std::optional<int> handleCommandLine(int argc, char** argv) {
         }
     }
     if (trace) applyTraceOption("--trace");
+    if (displayCheckOnly) return refuseWithoutDisplay(argc, argv).value_or(0);
     return std::nullopt;
 }

@@ -51,7 +51,12 @@ private:
 
 // The command line, read before the GUI starts, so that it needs no display:
 // -h/--help prints the options and -v/--version the version, each ending the program with 0;
-// --trace switches the trace on; Qt's own options (-platform, -style ...) are left to Qt; any
-// other argument is refused with a message on standard error and status 2. Returns the exit
-// status when the program must end here, nothing when it runs.
+// --trace switches the trace on; --check-display ends the program after the display check of a
+// start (refuseWithoutDisplay), with its status or 0, so that a caller learns whether a start
+// could show its windows before it prepares anything for one; Qt's own options (-platform, -style
+// ...) are left to Qt; any other argument is refused with a message on standard error and status 2.
+// Returns the exit status when the program must end here, nothing when it runs.
 std::optional<int> handleCommandLine(int argc, char** argv);
+// Qt would abort without a display: when no platform asked for can start, says so on standard
+// error in one line, with what to set, and returns the exit status 1; nothing when one can.
+std::optional<int> refuseWithoutDisplay(int argc, char** argv);

@@ -12,6 +12,7 @@ packages=(
     weston        # a headless Wayland compositor for the tests of the start on Wayland
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml2-dev libjansson-dev
     avahi-daemon iproute2
+    sudo          # the run-script tests close a terminal of a run under sudo as a user's is closed
     locales openssl dnsmasq-base
 )
 

@@ -20,22 +20,30 @@
 # start of the program waits for it.
 #
 # Options other than --simulated (which may stand anywhere) go to the program (--help,
-# --version ...); with --help (or -h) the script first says what it takes itself.
+# --version ...); with --help (or -h) the script first says what it takes itself. With
+# --simulated the program answers --help and --version, and checks its display, before anything
+# of the network is made.
 #
 # Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
 # (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
-# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once. The script ends with
+# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once, unless the run was
+# hung up (then nothing comes from a user at the terminal any more). The script ends with
 # the program's exit status, or after such a signal with the shell's status for it: 130 for
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-configuration.sh
 
+arguments=("$@")
 simulated=0
 options=()
 for option in "$@"; do
     if [ "$option" = --simulated ]; then simulated=1; else options+=("$option"); fi
 done
+# The part of a simulated run that goes on in a session of its own (see below) is this script
+# again, which skips what the first part did: the build and the program's first answer.
+run_session=${VELMORA_RUN_SESSION:-}
+unset VELMORA_RUN_SESSION
 set -- "${options[@]}"
 for option; do
     [ "$option" = -h ] || [ "$option" = --help ] || continue
@@ -55,7 +63,7 @@ if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
 fi
 if [ "$simulated" = 1 ]; then
     program_user=${SUDO_USER:-root}
-    if [ "$program_user" = root ]; then
+    if [ "$program_user" = root ] && [ -z "$run_session" ]; then
         echo "run.sh --simulated: the program runs as root (no SUDO_USER to run it as; start the script with sudo from your own account to run it as yourself)" >&2
     fi
     . scripts/running-instance.sh
@@ -121,14 +129,18 @@ as_owner() {
     "${owner_command[@]}" "$@"
 }
 
-"$PWD/scripts/install-deps.sh"
-# A configured tree is only built: the build reconfigures it by itself when a CMake file changed.
-[ -f "$release_tree/build.ninja" ] ||
-    as_owner cmake -S . -B "$release_tree" "${tree_configuration[@]}" "${release_configuration[@]}" >&2
-targets=(velmora)
-[ "$simulated" = 1 ] && targets+=(velmora_demo_network)
-# The build reports on standard error, so that what the program prints (--version) stands alone.
-as_owner cmake --build "$release_tree" -j "$(nproc)" --target "${targets[@]}" >&2
+if [ -z "$run_session" ]; then
+    "$PWD/scripts/install-deps.sh"
+    # A configured tree is only built: the build reconfigures it by itself when a CMake file
+    # changed.
+    [ -f "$release_tree/build.ninja" ] ||
+        as_owner cmake -S . -B "$release_tree" "${tree_configuration[@]}" "${release_configuration[@]}" >&2
+    targets=(velmora)
+    [ "$simulated" = 1 ] && targets+=(velmora_demo_network)
+    # The build reports on standard error, so that what the program prints (--version) stands
+    # alone.
+    as_owner cmake --build "$release_tree" -j "$(nproc)" --target "${targets[@]}" >&2
+fi
 
 # Asks processes to end (SIGTERM) and continues them (SIGCONT): one that is stopped would
 # otherwise end only when it is killed, once the bound its end is waited for has passed.
@@ -140,18 +152,23 @@ ask_to_end() {
 # then ends the script. The terminal's Ctrl-C and hang-up reach only the script, which asks the
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
 # for it. A second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at
-# once; a hang-up never counts as a second one (it comes from the terminal and again from sudo).
-# One that is still there 10 s after the request is killed. The traps are set before the program
-# starts, so that a signal while it starts is not lost with the script while the program, in its
-# session, goes on: one that came before the program was there asks it as it is there. A signal
-# that was ignored when the script started (a hang-up under nohup) cannot be trapped by bash; the
-# program inherits it ignored and keeps it so, and the run goes on, as nohup promises.
+# once, but only while the run has not been hung up: a hang-up never counts as a second one (a
+# closed terminal sends one and the shell that ran in it another, each passed on by sudo), and
+# once the terminal is gone no signal comes from a user at it (sudo, losing its terminal, may end
+# its command with a hang-up and a SIGTERM), so the program finishes its close (its save) however
+# the signals come. One that is still there 10 s after the request is killed. The traps are set
+# before the program starts, so that a signal while it starts is not lost with the script while
+# the program, in its session, goes on: one that came before the program was there asks it as it
+# is there. A signal that was ignored when the script started (a hang-up under nohup) cannot be
+# trapped by bash; the program inherits it ignored and keeps it so, and the run goes on, as nohup
+# promises.
 run_program() {
     program=""
     signal_status=""
-    trap 'ask_to_close 129 0' HUP
-    trap 'ask_to_close 130 1' INT
-    trap 'ask_to_close 143 1' TERM
+    hung_up=0
+    trap 'ask_to_close 129' HUP
+    trap 'ask_to_close 130' INT
+    trap 'ask_to_close 143' TERM
     "$@" &
     program=$!
     [ -z "$signal_status" ] || ask_to_end "$program"
@@ -172,9 +189,16 @@ run_program() {
     done
     exit "${signal_status:-$status}"
 }
-ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when another one ends it
-    if [ -n "$signal_status" ] && [ "$2" = 0 ]; then return 0; fi
-    if [ -z "$signal_status" ]; then
+ask_to_close() {   # $1: the run's exit status for the signal (129 for a hang-up)
+    local first=0
+    [ -n "$signal_status" ] || first=1
+    if [ "$1" = 129 ]; then
+        hung_up=1
+        [ "$first" = 1 ] || return 0
+    elif [ "$first" = 0 ] && [ "$hung_up" = 1 ]; then
+        return 0
+    fi
+    if [ "$first" = 1 ]; then
         signal_status=$1
         close_deadline=$((SECONDS + 10))
     fi
@@ -183,6 +207,37 @@ ask_to_close() {   # $1: the run's exit status for the signal; $2: 1 when anothe
 
 if [ "$simulated" = 0 ]; then
     run_program setsid "$release_tree/app/velmora" "$@"
+fi
+
+if [ -z "$run_session" ]; then
+    # Before anything of the network is made, the program, as it will run, reads its command
+    # line and checks its display: it answers --help and --version at once, and refuses an
+    # option it does not take or a display it cannot reach, saying why; its answer is the run's.
+    answer=$("${user_command[@]}" "$release_tree/app/velmora" --check-display "$@") || exit
+    if [ -n "$answer" ]; then
+        printf '%s\n' "$answer"
+        exit 0
+    fi
+fi
+# Under sudo the script is sudo's command, and a sudo that ends before its command does (its
+# terminal gone under it) ends the command's process group: a hang-up and a SIGTERM, then SIGKILL
+# 2 s later. The rest of a simulated run, whose clean-up must wait for its program's close,
+# therefore goes on in a session of its own (with SIGINT taken back from the ignoring that a job
+# in the background starts with); this process only passes the signals it gets on to that run and
+# ends with its status. (Until here the terminal's Ctrl-C reaches the build as well.)
+if [ -z "$run_session" ]; then
+    VELMORA_RUN_SESSION=1 setsid env --default-signal=INT bash "$PWD/scripts/run.sh" "${arguments[@]}" &
+    run=$!
+    trap 'kill -HUP "$run" 2>/dev/null || true' HUP
+    trap 'kill -INT "$run" 2>/dev/null || true' INT
+    trap 'kill -TERM "$run" 2>/dev/null || true' TERM
+    while :; do
+        ended=""
+        status=0
+        # A signal ends the wait without the run (nothing is set then).
+        wait -p ended "$run" || status=$?
+        [ -z "${ended:-}" ] || exit "$status"
+    done
 fi
 
 app="velmora-demo-$$"

@@ -141,6 +141,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, AppTerminationTest, ::testing::Values(SIGTERM,
                              return std::string(sigabbrev_np(info.param));
                          });
 
+// A closed terminal hangs the program up, and the shell that ran in it does so again: the second
+// hang-up does not end the close that the first asked for, which ends as Exit's.
+TEST_F(AppLifecycleTest, ARepeatedHangUpDoesNotEndTheClose) {
+    const ScopedSignalAction defaultAction(SIGHUP, SIG_DFL);
+    CHarbrookControllerApp::Settings made = settings(unusedPort());
+    bool stillTaken = false;
+    made.onMainDialog = [&](CHarbrookControllerDlg&) {
+        ::raise(SIGHUP);
+        struct sigaction action = {};
+        ::sigaction(SIGHUP, nullptr, &action);
+        // A second hang-up with the default action would end the test's process.
+        stillTaken = action.sa_handler != SIG_DFL;
+        if (stillTaken) ::raise(SIGHUP);
+    };
+    CHarbrookControllerApp app(std::move(made), ini);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(stillTaken);
+    ASSERT_TRUE(programSavesEnded());
+    IniFile saved(L"Velmora.ini");
+    saved.load();
+    EXPECT_TRUE(saved.hasSection(L"size"));
+}
+
 // A hang-up ignored at start (nohup) stays ignored while the program runs: it does not close it.
 TEST_F(AppLifecycleTest, AnIgnoredHangUpStaysIgnored) {
     const ScopedSignalAction ignored(SIGHUP, SIG_IGN);

@@ -1,5 +1,6 @@
 // The program's command line, run as a user runs it: --help and --version print and end with
-// 0, an unknown option or argument is refused on standard error with 2, and none of them
+// 0, --check-display ends with 0 where a display can be reached, an unknown option or argument
+// is refused on standard error with 2, and none of them
 // starts the program or raises one that runs (the test holds the program's single-instance
 // name on a display of its own, so a program that started would raise it instead).
 
@@ -95,6 +96,12 @@ TEST(CommandLine, FollowsThePlatformsHabitsWithoutStartingTheProgram) {
         {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
          0,
          "Velmora 0.",
+         ""},
+        // Only the display check of a start: a display is there (offscreen), nothing is said.
+        {{QStringLiteral("--check-display"), QStringLiteral("-platform"),
+          QStringLiteral("offscreen")},
+         0,
+         "",
          ""},
     };
     for (const Case& c : cases) {

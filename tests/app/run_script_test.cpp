@@ -19,8 +19,10 @@
 // ends between the look at its directory and the read of its environment is passed over
 // without a word.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -381,9 +384,11 @@ void writeScript(const QString& path, const QByteArray& text) {
 
 constexpr char kDaemonLogLine[] = "stand-in avahi-daemon: Server startup complete.";
 
-// What the stand-in program does first: it writes its process id, waits for avahi-daemon's
-// start, and writes the network namespace it runs in ("none" outside one).
+// What the stand-in program does first: asked only to check its display, it finds one;
+// else it writes its process id, waits for avahi-daemon's start, and writes the network
+// namespace it runs in ("none" outside one).
 constexpr char kStandInProgramStart[] =
+    "[ \"${1:-}\" != --check-display ] || exit 0\n"
     "echo $$ > \"$PWD/$DISPLAY.program\"\n"
     "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.avahi\" ] && break; sleep 0.1; done\n"
     "namespace=$(ip netns identify $$ 2>/dev/null)\n"
@@ -456,6 +461,8 @@ void writeClosingProgram(const QString& root, const char* closeSeconds) {
 // The processes whose command line names `root`.
 QList<qint64> processesNaming(const QString& root) {
     QList<qint64> found;
+    // Every command line holds the empty text: a root that was never made names nothing.
+    if (root.isEmpty()) return found;
     const QByteArray name = QFile::encodeName(root);
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
@@ -852,6 +859,56 @@ QString servedSocket(const PrivateHost& host, uid_t uid, const QString& display)
     return {};
 }
 
+// The real program of a run on the sudo path as `user`, in the checkout under `root` of a run in
+// `host`, named as the stand-in so that what is left of it is found (a copy: the user may not
+// reach the test's build tree); it writes the XDG_RUNTIME_DIR it was given to
+// `<root>/<display>.runtime`. The user owns the checkout and a runtime folder /run/user/UID. Its
+// files go to `<root>/data` (XDG_DATA_HOME, given to the runs through the environment).
+class RealProgram {
+public:
+    RealProgram(const PrivateHost& host, const StandInRoot& root, const passwd& user)
+        : uid_(user.pw_uid),
+          data_(root.path() + QStringLiteral("/data")),
+          runtime_(QStringLiteral("/run/user/%1").arg(user.pw_uid)),
+          dataHome_("XDG_DATA_HOME", (root.runPath() + QStringLiteral("/data")).toStdString()),
+          platform_("QT_QPA_PLATFORM", "offscreen") {
+        EXPECT_TRUE(QFile::copy(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
+            root.path() + QStringLiteral("/build/release/app/velmora-real")));
+        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
+                    QByteArray(kStandInProgramStart) +
+                        "echo \"${XDG_RUNTIME_DIR:-}\" > \"$PWD/$DISPLAY.runtime\"\n"
+                        "exec -a \"$PWD/velmora\" \"$PWD/build/release/app/velmora-real\" "
+                        "\"$@\"\n");
+        EXPECT_TRUE(QDir().mkpath(data_));
+        EXPECT_TRUE(QDir().mkpath(host.path(runtime_)));
+        const QString owner = QStringLiteral("%1:%2").arg(user.pw_uid).arg(user.pw_gid);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner,
+                                                              root.path(), host.path(runtime_)}),
+                  0);
+        EXPECT_TRUE(QFile::setPermissions(host.path(runtime_),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    // Its single-instance socket on `display`, as the test sees it; empty while there is none.
+    QString socket(const PrivateHost& host, const QString& display) const {
+        return servedSocket(host, uid_, display);
+    }
+    // Whether its INI file holds the placement that its close saves.
+    bool placementSaved() const {
+        QFile ini(data_ + QStringLiteral("/Harbrook/Velmora/Velmora.ini"));
+        return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]");
+    }
+    QString runtime() const { return runtime_; }
+
+private:
+    uid_t uid_;
+    QString data_;
+    QString runtime_;
+    ScopedEnvironment dataHome_;
+    ScopedEnvironment platform_;
+};
+
 // A run on the sudo path (SUDO_USER names a user, the script runs as root) of the real program as
 // that user, ended as a terminal and sudo end it: an interrupt to the terminal's foreground group
 // (the script's), a hang-up to that group and passed on by sudo once more, or SIGTERM passed on by
@@ -862,7 +919,6 @@ QString servedSocket(const PrivateHost& host, uid_t uid, const QString& display)
 TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
     const passwd* user = ::getpwnam("nobody");
     if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
-    const uid_t uid = user->pw_uid;
     const QString display = testDisplay(88);
     for (const RunEndCase& c : kSignalEnds) {
         SCOPED_TRACE(c.name);
@@ -870,48 +926,22 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root(host);
         ASSERT_TRUE(root.isValid());
-        // The real program, named as the stand-in so that what is left of it is found, in a
-        // checkout of the user's (a copy: the user may not reach the test's build tree), with the
-        // user's runtime folder.
-        ASSERT_TRUE(QFile::copy(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
-            root.path() + QStringLiteral("/build/release/app/velmora-real")));
-        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
-                    QByteArray(kStandInProgramStart) +
-                        "echo \"${XDG_RUNTIME_DIR:-}\" > \"$PWD/$DISPLAY.runtime\"\n"
-                        "exec -a \"$PWD/velmora\" \"$PWD/build/release/app/velmora-real\" "
-                        "\"$@\"\n");
-        const QString data = root.path() + QStringLiteral("/data");
-        ASSERT_TRUE(QDir().mkpath(data));
-        const QString runData = root.runPath() + QStringLiteral("/data");
-        const QString runtime = QStringLiteral("/run/user/%1").arg(uid);
-        ASSERT_TRUE(QDir().mkpath(host.path(runtime)));
-        const QString owner = QStringLiteral("%1:%2").arg(uid).arg(user->pw_gid);
-        ASSERT_EQ(QProcess::execute(QStringLiteral("chown"),
-                                    {QStringLiteral("-R"), owner, root.path(), host.path(runtime)}),
-                  0);
-        ASSERT_TRUE(QFile::setPermissions(host.path(runtime),
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const ScopedEnvironment dataHome("XDG_DATA_HOME", runData.toStdString());
-        const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+        const RealProgram program(host, root, *user);
         StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         QString socket;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                socket = servedSocket(host, uid, display);
+                socket = program.socket(host, display);
                 return !socket.isEmpty() && answersRunning(socket);
             },
             60000))
             << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
-        QFile ini(data + QStringLiteral("/Harbrook/Velmora/Velmora.ini"));
-        EXPECT_TRUE(ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]"))
-            << run.output();
-        QFile given(root.path() + QLatin1Char('/') + display + QStringLiteral(".runtime"));
-        EXPECT_TRUE(given.open(QIODevice::ReadOnly));
-        EXPECT_EQ(given.readAll().trimmed().toStdString(), runtime.toStdString());
+        EXPECT_TRUE(program.placementSaved()) << run.output();
+        EXPECT_EQ(run.read(QStringLiteral(".runtime")).toStdString(),
+                  program.runtime().toStdString());
         const QString output = QString::fromStdString(run.output());
         EXPECT_FALSE(output.contains(QStringLiteral("killed"))) << output.toStdString();
         EXPECT_FALSE(output.contains(QStringLiteral("XDG_RUNTIME_DIR not set")))
@@ -1036,6 +1066,161 @@ TEST(RunScript, NothingPutInTmpFirstStopsAUsersStartOrTakesItsClaim) {
     }
 }
 
+// Whether sudo is installed (a machine without it runs the script as root itself).
+bool sudoInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("sudo")).isEmpty();
+}
+
+// The process group of the run under `root`: its script's own, which sudo or an interactive
+// shell made for it; 0 when none is found.
+pid_t runProcessGroup(const QString& root) {
+    for (const qint64 found : processesNaming(root + QStringLiteral("/scripts/run.sh"))) {
+        const auto pid = static_cast<pid_t>(found);
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        // Not sudo, whose command line names the script too, nor a session the script made.
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "bash" &&
+            ::getpgid(pid) == pid && ::getsid(pid) != pid)
+            return pid;
+    }
+    return 0;
+}
+
+// A terminal: an interactive bash in `host` on a pseudo-terminal of its own, whose controlling
+// terminal it is (the shell leads its session). Closing the terminal hangs the shell and its
+// foreground job up, as the kernel does, and the shell hangs its jobs up again as it ends.
+class Terminal {
+public:
+    explicit Terminal(const PrivateHost& host, const QProcessEnvironment& environment) {
+        leader_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (leader_ < 0 || ::grantpt(leader_) != 0 || ::unlockpt(leader_) != 0) return;
+        const QByteArray follower = ::ptsname(leader_);
+        shell_.setProcessEnvironment(environment);
+        shell_.setChildProcessModifier([follower] {
+            ::setsid();
+            const int fd = ::open(follower.constData(), O_RDWR);  // becomes the terminal
+            for (int standard = 0; standard < 3; ++standard)
+                ::dup2(fd, standard);
+            for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT})
+                std::signal(signal, SIG_DFL);
+        });
+        QStringList command = host.command({QStringLiteral("bash"), QStringLiteral("--norc"),
+                                            QStringLiteral("--noprofile"), QStringLiteral("-i")});
+        shell_.start(command.takeFirst(), command);
+        shell_.waitForStarted();
+    }
+    ~Terminal() {
+        close();
+        shell_.kill();
+        shell_.waitForFinished();
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool isOpen() const { return leader_ >= 0 && shell_.state() == QProcess::Running; }
+    // Types `line` and Enter.
+    void type(const QByteArray& line) {
+        const QByteArray typed = line + '\n';
+        EXPECT_EQ(::write(leader_, typed.constData(), typed.size()), typed.size());
+    }
+    // What it showed so far.
+    std::string shown() {
+        char bytes[4096];
+        ssize_t n;
+        const int flags = ::fcntl(leader_, F_GETFL);
+        ::fcntl(leader_, F_SETFL, flags | O_NONBLOCK);
+        while (leader_ >= 0 && (n = ::read(leader_, bytes, sizeof bytes)) > 0)
+            shown_.append(bytes, static_cast<std::size_t>(n));
+        ::fcntl(leader_, F_SETFL, flags);
+        return shown_;
+    }
+    // The terminal's window is closed.
+    void close() {
+        if (leader_ >= 0) ::close(leader_);
+        leader_ = -1;
+    }
+
+private:
+    int leader_ = -1;
+    QProcess shell_;
+    std::string shown_;
+};
+
+// A simulated run typed into a terminal, with sudo (its default use_pty: sudo runs the script on a
+// terminal of its own and passes signals on) where sudo is installed, whose terminal is closed
+// while the real program runs: the kernel hangs up the shell and its foreground job, and the shell
+// hangs its jobs up again as it ends. At times sudo, losing its terminal, ends before its command
+// and ends the command's process group as it goes: a hang-up, a SIGTERM, and SIGKILL 2 s later.
+// However the hang-up comes, the program closes as Exit does (its placement saved, its socket
+// removed), and nothing of the run is left.
+TEST(RunScript, ARunWhoseTerminalIsClosedClosesTheProgramAsExitDoes) {
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
+    const bool sudo = sudoInstalled();
+    const QString display = testDisplay(79);
+    for (const bool sudoEndsFirst : {false, true}) {
+        SCOPED_TRACE(sudoEndsFirst ? "sudo's end came first" : "the terminal's hang-ups only");
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root(host);
+        ASSERT_TRUE(root.isValid());
+        const RealProgram program(host, root, *user);
+        // The host's sudo policy is the test's own: root may run anything on a terminal of sudo's.
+        if (sudo) {
+            QFile policy(host.path(QStringLiteral("/etc/sudoers")));
+            ASSERT_TRUE(policy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            policy.write("Defaults use_pty\nroot ALL=(ALL:ALL) NOPASSWD: ALL\n");
+            policy.close();
+            policy.setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+        }
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
+        environment.insert(QStringLiteral("HOME"), QStringLiteral("/root"));
+        environment.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+        Terminal terminal(host, environment);
+        ASSERT_TRUE(terminal.isOpen());
+        // sudo's command sets what sudo's policy takes away from the environment.
+        const QString run =
+            QStringLiteral(
+                "%1env PATH=%2/bin:$PATH SUDO_USER=nobody DISPLAY=%3 XDG_DATA_HOME=%4 "
+                "QT_QPA_PLATFORM=offscreen bash %2/scripts/run.sh --simulated")
+                .arg(sudo ? QStringLiteral("sudo ") : QString(), root.runPath(), display,
+                     QString::fromUtf8(qgetenv("XDG_DATA_HOME")));
+        terminal.type(run.toUtf8());
+        QString socket;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                socket = program.socket(host, display);
+                return !socket.isEmpty() && answersRunning(socket);
+            },
+            60000))
+            << terminal.shown();
+        const pid_t group = runProcessGroup(root.runPath());
+        ASSERT_GT(group, 0) << terminal.shown();
+        terminal.close();
+        if (sudoEndsFirst) {
+            ::kill(-group, SIGHUP);
+            ::kill(-group, SIGTERM);
+            QTest::qWait(2000);
+            ::kill(-group, SIGKILL);
+        }
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 30000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
+        EXPECT_FALSE(QFileInfo::exists(socket));
+        EXPECT_TRUE(program.placementSaved());
+        // Besides what the test made (the checkout, the runtime folder) and what Exit leaves (the
+        // folder of the program's socket), only what sudo keeps itself (its time stamps, its
+        // terminal's login record) may be there: nothing of the run.
+        const QStringList kept = {root.runPath(), QStringLiteral("/run/user"),
+                                  QFileInfo(socket).path().mid(host.path(QString()).size()),
+                                  QStringLiteral("/run/sudo"), QStringLiteral("/run/utmp")};
+        QStringList left =
+            QString::fromStdString(host.contents()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        left.removeIf([&](const QString& path) { return kept.contains(path); });
+        EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), "");
+    }
+}
+
 // A sudo run whose program takes longer to close than a session wrapper would have waited (2 s
 // before it killed the program): however the run is ended, the program is asked to close once,
 // and the script waits until it has closed.
@@ -1084,6 +1269,50 @@ TEST(RunScript, APlainRunEndedBySignalsEndsWithTheSignalsStatus) {
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_EQ(run.read(QStringLiteral(".requests")).toStdString(), "request");
         EXPECT_EQ(run.read(QStringLiteral(".closed")).toStdString(), "closed");
+    }
+}
+
+// Before it makes anything of its network, a simulated run has its program answer --help and
+// --version, and check its display: a program that cannot show its windows is refused at once,
+// saying why, and the devices' service and avahi-daemon never start.
+TEST(RunScript, SimulatedAnswersAndChecksTheDisplayBeforeItsNetwork) {
+    QTemporaryDir runtime;  // no compositor's socket in it
+    ASSERT_TRUE(runtime.isValid());
+    const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path().toStdString());
+    // An X display that no server serves (the runs' /tmp is their own).
+    const QString unserved =
+        QStringLiteral(":%1").arg(9000 + QCoreApplication::applicationPid() % 1000);
+    struct Case {
+        QStringList arguments;
+        std::optional<std::string> platform;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--version")}, "offscreen", 0, "Velmora "},
+        {{QStringLiteral("--help")}, "offscreen", 0, "Usage: velmora [OPTION]..."},
+        {{}, std::nullopt, 1, "velmora: found no display"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
+        ASSERT_TRUE(root.isValid());
+        const QString program = root.path() + QStringLiteral("/build/release/app/velmora");
+        ASSERT_TRUE(QFile::remove(program));
+        ASSERT_TRUE(QFile::copy(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
+            program));
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", c.platform);
+        StandInRun run(host.command({}), root, unserved, {.arguments = c.arguments});
+        EXPECT_EQ(run.finish(), c.status) << run.output();
+        EXPECT_NE(run.output().find(c.said), std::string::npos) << run.output();
+        EXPECT_EQ(run.read(QStringLiteral(".devices")).toStdString(), "") << run.output();
+        EXPECT_FALSE(
+            QFileInfo::exists(root.path() + QLatin1Char('/') + unserved + QStringLiteral(".avahi")))
+            << run.output();
+        EXPECT_EQ(host.contents(), "");
     }
 }
 
