@@ -205,34 +205,50 @@ public:
     void addRecord(DanteDnssdDevice record);
 
 private:
-    // One name on its way through the pipeline (defined with the pipeline).
+    // One name on its way through the pipeline, the records of a listed device followed, and
+    // what is kept about a listed name (dante_dnssd_parts.h).
     struct Lookup;
-    // The records of a listed device, followed (defined with the following).
     struct Follow;
+    struct ListedName;
 
     void startLookup(std::string serviceName, unsigned tries, bool fromCache);
     void advance(Lookup& lookup);
     void startProbe(Lookup& lookup);
-    void onProbeReply(Lookup& lookup, const std::string& reply);
+    void onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply);
     void finishProbes(Lookup& lookup);
-    // The re-probes: the running ones polled, the due ones started.
-    void stepReprobes();
+    // The re-probes and confirmations: the running ones polled; the due re-probes started.
+    void pollReprobes();
+    void startDueReprobes();
     void startReprobe(ReprobeSchedule::Target target);
     void finishReprobe(Lookup& lookup);
-    // Ends the name's re-probes, scheduled or under way (its advert was withdrawn).
+    // Ends the name's re-probes, scheduled or under way, and its confirmation (its advert was
+    // withdrawn, or it answered).
     void forgetReprobes(std::string_view name);
+    // The name's own record, made when it is first needed.
+    ListedName& listedName(const std::string& name);
+    // Drops the name's record, its follow and whatever it waited for (its advert was withdrawn).
+    void forgetListed(std::string_view name);
     // Follows the records of a device just listed, unless they are followed already (for another
     // host, in place of what was followed).
     void follow(const Lookup& lookup);
-    // Reads what came for the followed records; a device whose records changed is looked up
-    // afresh, one whose addresses all left the cache is listed unreachable.
-    void stepFollows();
+    // Reads what came for the followed records, and serves the names that asked for the step's
+    // attention: a device whose records changed is looked up afresh, one whose addresses all left
+    // the cache is probed where it answered, one whose records were asked for again is looked up.
+    void stepListed();
     // Confirms the records of the hosts whose requests failed (askAgain) and looks them up
-    // again; looks up again the hosts listed unreachable that answered a request.
+    // again later; lists reachable the hosts listed unreachable that answered a request.
     void confirmAskedHosts();
-    // Lists the device of the name unreachable (its records say it has no address), as a lookup
-    // whose probes got no answer does.
+    // Probes a device listed reachable whose addresses all left the cache at the addresses it
+    // answered on; false when no slot is free (kConcurrentReprobes).
+    bool startConfirmation(const std::string& name);
+    void finishConfirmation(Lookup& lookup);
+    // Starts probes of the record's addresses for a re-probe or a confirmation.
+    void startProbesOf(DanteDnssdDevice record, ReprobeSchedule::Target target, bool confirming);
+    // Lists the device of the name unreachable (no probe at the addresses it answered on got an
+    // answer), as a lookup whose probes got no answer does.
     void listUnreachable(const std::string& name);
+    // Lists the device of the name reachable again: a request to it was answered.
+    void listReachable(const std::string& name);
     // The addresses of a lookup about to be probed, those the name was not listed with first: a
     // device that moved answers there, while its former address stays in the cache a second
     // after the new one came.
@@ -327,23 +343,14 @@ private:
     std::size_t droppedNames_ = 0;  // since the last step's trace line
     ReprobeSchedule reprobeSchedule_{settings_.firstReprobe, settings_.longestReprobe};
     std::list<std::unique_ptr<Lookup>> reprobes_;  // at most kConcurrentReprobes
-    // The followed records by service name, their operations on one connection.
-    std::map<std::string, std::unique_ptr<Follow>, std::less<>> follows_;
+    // What is kept about each listed name, by name; the follows' operations share one connection.
+    std::map<std::string, std::unique_ptr<ListedName>, std::less<>> listed_;
     DNSServiceRef followConnection_ = nullptr;
-    // The followed names whose records changed or whose addresses all left the cache, until the
-    // step acts on it.
-    std::set<std::string, std::less<>> changedFollows_;
-    // When each host's records were last confirmed (askAgain), and each followed name was last
-    // looked up again for its new records, on the run clock: each at most once in
-    // kAskAgainInterval.
-    using LastTimes = std::map<std::string, std::chrono::steady_clock::time_point, std::less<>>;
-    LastTimes confirmedAt_;
-    LastTimes lookedUpAgainAt_;
-    // Followed names whose requests failed, with when they are looked up again (their records
-    // asked for kConfirmAnswerWait before); a lookup of the name started meanwhile takes it.
-    LastTimes lookUpAt_;
-    // Whether `key` may have its turn now (none in the last kAskAgainInterval); notes it if so.
-    static bool takeTurn(LastTimes& last, const std::string& key,
+    // The listed names with something for the step to do (records changed, addresses gone, a
+    // lookup due), until it is done; an index of listed_, whose names leave it with them.
+    std::set<std::string, std::less<>> attention_;
+    // Whether a turn may be taken now (none in the last kAskAgainInterval); notes it if so.
+    static bool takeTurn(std::optional<std::chrono::steady_clock::time_point>& last,
                          std::chrono::steady_clock::time_point now);
     TraceRateLimit nameTrace_{kNameTraceLinesPerSecond, "DanteDnssd: ",
                               " lines about single names not traced (more than " +
