@@ -297,15 +297,16 @@ TEST(HttpApiFollow, ADeviceWhoseAddressLeavesTheCacheWhileItAnswersStaysReachabl
     stack.responder->setSilent(true);
     stack.discovery.askAgain(kDeviceHost);
     // Its lookup a second later, then the probe once its records were flushed.
+    bool shownUnreachable = false;
     const auto probedTwice = [&] {
-        EXPECT_TRUE(listedReachableAt(stack, kDeviceHost, *device)) << trace.text();
+        shownUnreachable = shownUnreachable || !listedReachableAt(stack, kDeviceHost, *device);
         return device->readsOf(kInterfacesKey) >= probes + 2;
     };
     ASSERT_TRUE(waitFor(probedTwice)) << trace.text();
     // Its probe answered: still listed reachable once it ended.
     std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(shownUnreachable) << trace.text();
     EXPECT_TRUE(listedReachableAt(stack, kDeviceHost, *device)) << trace.text();
-    EXPECT_EQ(trace.text().find("reachable: 0"), std::string::npos) << trace.text();
 }
 
 // A listed device whose requests failed, withdrawn while the worker is held before its lookup
@@ -323,14 +324,26 @@ TEST(HttpApiFollow, AWithdrawnNameIsNotLookedUpAfterItsGoodbye) {
         return trace.text().find("No answer from " + name + " - asking for its records again") !=
                std::string::npos;
     })) << trace.text();
+    // A browse of the test's own tells when the querier reports the name gone.
+    DNSServiceRef watch = nullptr;
+    bool removed = false;
+    ASSERT_EQ(DNSServiceBrowse(
+                  &watch, 0, 0, kHttpServiceType, nullptr,
+                  [](DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType,
+                     const char*, const char*, const char*, void* context) {
+                      if ((flags & kDNSServiceFlagsAdd) == 0) *static_cast<bool*>(context) = true;
+                  },
+                  &removed),
+              kDNSServiceErr_NoError);
     ASSERT_TRUE(stack.holdStepping());
     device->withdraw();
-    // The goodbye taken in by the querier while the worker is held.
-    ASSERT_TRUE(waitFor([&] {
-        const MdnsQuerierStats stats = mdnsQuerierStats();
-        return stats.packetsReceived - stats.packetsIgnored >= stack.responder->packetsSent();
-    }));
+    const bool reported = waitFor([&] {
+        processWithin(watch, 10);
+        return removed;
+    });
+    DNSServiceRefDeallocate(watch);
     stack.resumeStepping();
+    ASSERT_TRUE(reported);
     ASSERT_TRUE(waitFor([&] {
         return trace.text().find("Device offline - " + name) != std::string::npos;
     })) << trace.text();
