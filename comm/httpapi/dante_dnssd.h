@@ -31,10 +31,13 @@
 // connection, so one descriptor serves any number of devices): what the records say now is
 // compared with what they said before (the SRV target and port and the TXT values per interface,
 // the host's addresses across interfaces as one set; never what a probe found), and a change
-// looks the name up afresh, so a device that moved is listed at its new address. A listed
-// device whose addresses all left the querier's cache, or whose requests no endpoint answers
-// (the network is asked to confirm its records, then it is probed), is listed unreachable, and
-// reachable again once it answers.
+// looks the name up afresh, so a device that moved is listed at its new address. Reachable means
+// it answers: a listed device whose addresses all left the querier's cache is probed where it
+// answered, and one whose requests no endpoint answers has its records confirmed and is looked up
+// again; either is listed unreachable only when no probe is answered. Any answer of a device
+// listed unreachable (a probe's or a request's, whatever its HTTP status) lists it reachable. What
+// the discovery keeps of a listed name beside its record lives in one record of its own, dropped
+// with the name.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
@@ -172,13 +175,13 @@ public:
     std::vector<DeviceIdentity> listedDevices() const;
     // The active record of the host, or none.
     std::optional<DanteDnssdDevice> findDevice(std::string_view hostName) const;
-    // The value at the key path from the first endpoint of the host that gives one; none when
-    // none does (no answer, a status other than 2xx, malformed JSON, a reply without a value).
-    // `reached`: whether any endpoint answered at all. Both forms end within the transport's
-    // failOverMs, however many endpoints do not answer.
+    // The value at the key path from the first endpoint of the host that answers; none when none
+    // answers, or the answer holds none (a status other than 2xx: the device lacks the key;
+    // malformed JSON; a reply without a value). `reached`: whether an endpoint answered at all.
+    // Both forms end within the transport's failOverMs, however many endpoints do not answer.
     std::optional<std::string> getValue(HttpApiTransport& transport, std::string_view hostName,
                                         std::string_view keyPath, bool* reached = nullptr);
-    // Writes the value through the first endpoint that confirms it; false when none does.
+    // Writes the value through the first endpoint that answers; whether it confirmed the write.
     bool setValue(HttpApiTransport& transport, std::string_view hostName, std::string_view keyPath,
                   std::string_view value);
     // Requests to the host got no answer from any endpoint: the worker's next step asks the

@@ -6,6 +6,20 @@
 
 using namespace dante_dnssd;
 
+namespace {
+
+// Where a listed device answered: its listed address first, then its endpoints' addresses.
+std::vector<std::string> answeredAddresses(const DanteDnssdDevice& record) {
+    std::vector<std::string> addresses{record.ip};
+    for (const DanteDnssdEndpoint& endpoint : record.endpoints) {
+        if (std::find(addresses.begin(), addresses.end(), endpoint.ip) == addresses.end())
+            addresses.push_back(endpoint.ip);
+    }
+    return addresses;
+}
+
+}  // namespace
+
 // ---- A listed name's own record -------------------------------------------------------------
 
 DanteDnssd::ListedName& DanteDnssd::listedName(const std::string& name) {
@@ -15,12 +29,9 @@ DanteDnssd::ListedName& DanteDnssd::listedName(const std::string& name) {
 }
 
 void DanteDnssd::forgetListed(std::string_view name) {
-    const auto found = listed_.find(name);
-    if (found == listed_.end()) return;
-    // The index's entry first: its follow's name is a view of the record's key.
     if (const auto waiting = attention_.find(name); waiting != attention_.end())
         attention_.erase(waiting);
-    listed_.erase(found);
+    if (const auto found = listed_.find(name); found != listed_.end()) listed_.erase(found);
 }
 
 // ---- The records of the listed devices, followed ---------------------------------------------
@@ -85,9 +96,10 @@ void DanteDnssd::stepListed() {
             if (underWay(name) || !takeTurn(listed.lookedUpAgainAt, now)) {
                 pending = true;
             } else {
-                if (nameTrace_.allow())
+                if (nameTrace_.allow()) {
                     debugPrintf("DanteDnssd: '%s' has new records - looking it up again\n",
                                 name.c_str());
+                }
                 lookUpAgain(name);
             }
         }
@@ -167,12 +179,7 @@ void DanteDnssd::listUnreachable(const std::string& name) {
         changed = *record;
     }
     // Probed again where it was, as any device listed unreachable is.
-    std::vector<std::string> former{changed->ip};
-    for (const DanteDnssdEndpoint& endpoint : changed->endpoints) {
-        if (std::find(former.begin(), former.end(), endpoint.ip) == former.end())
-            former.push_back(endpoint.ip);
-    }
-    reprobeSchedule_.listedUnreachable(name, former, changed->port, runNow());
+    reprobeSchedule_.listedUnreachable(name, answeredAddresses(*changed), changed->port, runNow());
     traceAdded(*changed, {});
     if (const auto callback = deviceAdded_.get()) callback();
 }
@@ -208,15 +215,11 @@ bool DanteDnssd::startConfirmation(const std::string& name) {
         return probes->building.serviceName == name;
     });
     if (underWay) return true;
-    if (nameTrace_.allow())
+    if (nameTrace_.allow()) {
         debugPrintf("DanteDnssd: '%s' has no address in the cache - probing it where it answered\n",
                     name.c_str());
-    ReprobeSchedule::Target target{name, {record->ip}, record->port};
-    for (const DanteDnssdEndpoint& endpoint : record->endpoints) {
-        if (std::find(target.addresses.begin(), target.addresses.end(), endpoint.ip) ==
-            target.addresses.end())
-            target.addresses.push_back(endpoint.ip);
     }
+    ReprobeSchedule::Target target{name, answeredAddresses(*record), record->port};
     startProbesOf(std::move(*record), std::move(target), true);
     return true;
 }
