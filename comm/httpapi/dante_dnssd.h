@@ -123,9 +123,9 @@ public:
     // first, each host in turn. Made-up adverts of hosts that never answer cost at most this many
     // connections at a time.
     static constexpr std::size_t kConcurrentReprobes = 32;
-    // A host whose requests failed has its records confirmed at most once in this time (the
-    // querier's reconfirmation takes 10 s), and a followed name is looked up again for new
-    // records at most once in it: a device whose records change without end costs a lookup in
+    // A listed name whose requests failed has its records confirmed at most once in this time
+    // (the querier's reconfirmation takes 10 s), and is looked up again for new records or an
+    // answer at most once in it: a device whose records change without end costs a lookup in
     // this time, not one a turn.
     static constexpr std::chrono::seconds kAskAgainInterval{10};
     // A followed device whose requests failed is looked up again this long after its records
