@@ -116,7 +116,20 @@ std::vector<DanteDnssdEndpoint> DanteDnssd::candidateEndpoints(std::string_view 
 
 void DanteDnssd::cacheGoodEndpoint(const std::string& hostName,
                                    const DanteDnssdEndpoint& endpoint) {
+    const auto same = [&](const std::string& ip, std::uint16_t port) {
+        return ip == endpoint.ip && port == endpoint.port;
+    };
+    const auto ofRecord = [&](const DanteDnssdDevice& d) {
+        return d.hostName == hostName &&
+               (same(d.ip, d.port) ||
+                std::any_of(d.endpoints.begin(), d.endpoints.end(),
+                            [&](const auto& e) { return same(e.ip, e.port); }));
+    };
     std::lock_guard lock(mutex_);
+    // An answer that came after the host's records moved on (its device listed at a new address
+    // while the request was under way) says nothing of where it is now: kept, it would draw the
+    // next requests back to the former address whenever something still answers there.
+    if (std::none_of(devices_.begin(), devices_.end(), ofRecord)) return;
     goodEndpoints_.insert_or_assign(hostName, endpoint);
     // Every answer of a device listed unreachable counts, whichever request it answered: the
     // worker's next step lists it reachable.
