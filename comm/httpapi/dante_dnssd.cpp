@@ -1,162 +1,12 @@
-// DanteDnssd: the discovery pipeline (browse, TXT, resolve, addresses, probes) on the worker.
-#include "comm/httpapi/dante_dnssd.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-
+// DanteDnssd: the discovery pipeline (browse, TXT, resolve, addresses, probes, re-probes) on
+// the worker.
 #include <algorithm>
-#include <set>
-#include <tuple>
 
+#include "comm/httpapi/dante_dnssd_parts.h"
 #include "models/catalog.h"
 #include "platform/text_encoding.h"
-#include "settings/trace.h"
 
-namespace {
-
-std::string withoutLocalSuffix(std::string host) {
-    constexpr std::string_view suffix = ".local.";
-    if (host.size() >= suffix.size() &&
-        host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0)
-        host.erase(host.size() - suffix.size());
-    return host;
-}
-
-HttpApiTransport::Deadline failOverDeadline(const HttpApiTransport& transport) {
-    return transport.now() + std::chrono::milliseconds(transport.timeouts().failOverMs);
-}
-
-// What a device's TXT record gives its record (the model follows from the product).
-using TxtFields = std::tuple<std::string, std::string, std::string, std::string, std::string>;
-TxtFields txtFields(const DanteDnssdDevice& device) {
-    return {device.vendor, device.product, device.serial, device.version,
-            device.firmwareGeneration};
-}
-
-// What a resolve says of a device: its SRV target and port, and the values of its TXT record.
-struct ResolvedRecords {
-    std::string host;  // with its trailing dot
-    std::uint16_t port = 0;
-    TxtFields txt;
-    bool operator==(const ResolvedRecords&) const = default;
-};
-
-ResolvedRecords resolvedRecords(const char* host, std::uint16_t networkPort,
-                                const unsigned char* txt, std::uint16_t txtLength) {
-    DanteDnssdDevice announced;
-    DanteDnssd::parseTxtRecord(txt, txtLength, announced, false);
-    return {host, ntohs(networkPort), txtFields(announced)};
-}
-
-// The interfaces each address of a host came on.
-using AddressInterfaces = std::map<std::string, std::set<std::uint32_t>>;
-
-// The dotted text of an IPv4 address a DNS-SD answer gives.
-std::string ipv4Text(const struct sockaddr* address) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-                sizeof text);
-    return text;
-}
-
-bool readable(DNSServiceRef ref) {
-    if (ref == nullptr) return false;
-    pollfd watched{DNSServiceRefSockFD(ref), POLLIN, 0};
-    return ::poll(&watched, 1, 0) > 0 && (watched.revents & POLLIN) != 0;
-}
-
-}  // namespace
-
-// One name on its way: the stage it is at, its open operation (at most one), the record being
-// built and, while probing, its own HTTP requests. Going, it closes what it still has open.
-struct DanteDnssd::Lookup {
-    enum class Stage { Txt, Resolve, Addresses, Probe, Done };
-
-    Lookup(DanteDnssd& owner, std::string serviceName, unsigned tries, bool fromCache)
-        : owner(owner), tries(tries), fromCache(fromCache) {
-        building.serviceName = std::move(serviceName);
-    }
-    ~Lookup() { close(); }
-    Lookup(const Lookup&) = delete;
-    Lookup& operator=(const Lookup&) = delete;
-
-    // Keeps the operation a DNS-SD call made, or traces why the call failed ("Failed to
-    // resolve 'name': -65537").
-    void open(Stage opened, DNSServiceErrorType error, DNSServiceRef ref, const char* failedTo,
-              const std::string& name) {
-        if (error != kDNSServiceErr_NoError) {
-            if (owner.nameTrace_.allow())
-                debugPrintf("DanteDnssd: Failed to %s '%s': %d\n", failedTo, name.c_str(), error);
-            return;
-        }
-        operation = ref;
-        stage = opened;
-        deadline = owner.runNow() + owner.settings_.operationTimeout;
-    }
-    void close() {
-        if (operation != nullptr) DNSServiceRefDeallocate(operation);
-        operation = nullptr;
-    }
-    bool finished() const { return operation == nullptr && !probing && next == Stage::Done; }
-
-    DanteDnssd& owner;
-    unsigned tries;           // this one included
-    bool fromCache;           // taken among the names whose records the cache held
-    bool unanswered = false;  // an operation got no answer within its time-out
-    DanteDnssdDevice building;
-    Stage stage = Stage::Txt;  // of the open operation
-    Stage next = Stage::Txt;   // what follows once no operation is open
-    DNSServiceRef operation = nullptr;
-    std::chrono::steady_clock::time_point deadline{};
-    std::string lookupHost;
-    // What the resolve answered (its TXT record alone, not the TXT query's), and where.
-    ResolvedRecords resolved;
-    std::uint32_t resolvedOn = 0;
-    std::vector<std::string> addresses;
-    AddressInterfaces addressesOn;                     // the same, with the interfaces each came on
-    std::unique_ptr<HttpApiTransport> probeTransport;  // while probing
-    // Every probe of the name, the management address's included, ends by it.
-    HttpApiTransport::Deadline probeDeadline{};
-    std::vector<DanteDnssdEndpoint> probes;
-    std::size_t probeIndex = 0;
-    bool probing = false;
-    bool probingManagement = false;
-    // Set for a re-probe of a device listed unreachable: what it probes.
-    std::optional<ReprobeSchedule::Target> reprobe;
-};
-
-// The records of a listed device, followed while it is listed: its resolve (SRV target and port,
-// TXT record) and its host's IPv4 addresses stay open, on the follows' shared connection. It
-// keeps what the records said as last reported, starting from what the lookup that listed it
-// found: `moved` is set once they say something they did not (another target, port or TXT value
-// on an interface, an address the host did not have), `addressless` once the host's last
-// address left the cache.
-struct DanteDnssd::Follow {
-    Follow(DanteDnssd& owner, const Lookup& listed)
-        : owner(owner), host(listed.lookupHost), addresses(listed.addressesOn) {
-        resolved.emplace(listed.resolvedOn, listed.resolved);
-    }
-    ~Follow() {
-        for (DNSServiceRef ref : {resolve, addressQuery}) {
-            if (ref != nullptr) DNSServiceRefDeallocate(ref);
-        }
-    }
-    Follow(const Follow&) = delete;
-    Follow& operator=(const Follow&) = delete;
-
-    void changed() { owner.changedFollows_.emplace(*name); }
-
-    DanteDnssd& owner;
-    const std::string* name = nullptr;  // the follows' key
-    std::string host;                   // the SRV target as resolved, with its trailing dot
-    std::map<std::uint32_t, ResolvedRecords> resolved;  // by interface
-    AddressInterfaces addresses;  // the host's addresses the cache holds, as reported
-    DNSServiceRef resolve = nullptr;
-    DNSServiceRef addressQuery = nullptr;
-    bool moved = false;
-    bool addressless = false;
-};
+using namespace dante_dnssd;
 
 DanteDnssd::DanteDnssd() : DanteDnssd(Settings{}) {}
 
@@ -240,8 +90,10 @@ void DanteDnssd::step() {
         auto [taken, tries] = takeWaiting(*name);
         startLookup(std::move(taken), tries + 1, fromCache);
     }
-    stepReprobes();
-    stepFollows();
+    // The confirmations of devices listed reachable take the free re-probe slots first.
+    pollReprobes();
+    stepListed();
+    startDueReprobes();
     confirmAskedHosts();
     busy_ = !lookups_.empty() || waitingCount() != 0;
     nameTrace_.tellCountWhenDue(now);
@@ -250,9 +102,10 @@ void DanteDnssd::step() {
 void DanteDnssd::startLookup(std::string serviceName, unsigned tries, bool fromCache) {
     // The lookup reads the records as they are now, so the changes its follow reported so far,
     // and a lookup due after a failed request, are served by it.
-    if (const auto followed = follows_.find(serviceName); followed != follows_.end())
-        followed->second->moved = false;
-    if (const auto due = lookUpAt_.find(serviceName); due != lookUpAt_.end()) lookUpAt_.erase(due);
+    if (const auto listed = listed_.find(serviceName); listed != listed_.end()) {
+        if (listed->second->follow) listed->second->follow->moved = false;
+        listed->second->lookUpAt.reset();
+    }
     auto lookup = std::make_unique<Lookup>(*this, std::move(serviceName), tries, fromCache);
     advance(*lookup);
     if (!lookup->finished()) lookups_.push_back(std::move(lookup));
@@ -323,13 +176,10 @@ void DanteDnssd::exit() {
     lookups_.clear();
     reprobes_.clear();
     reprobeSchedule_.clear();
-    follows_.clear();  // their operations before their connection
+    attention_.clear();
+    listed_.clear();  // the follows' operations before their connection
     if (followConnection_ != nullptr) DNSServiceRefDeallocate(followConnection_);
     followConnection_ = nullptr;
-    changedFollows_.clear();
-    confirmedAt_.clear();
-    lookedUpAgainAt_.clear();
-    lookUpAt_.clear();
     runClock_ = {};
     cachedNames_.clear();
     newNames_.clear();
@@ -505,8 +355,7 @@ void DanteDnssd::dropName(const char* name) {
     // Its lookup ends, probes included: a device no longer advertised is not added.
     std::erase_if(lookups_,
                   [&](const auto& lookup) { return lookup->building.serviceName == name; });
-    if (const auto followed = follows_.find(std::string_view(name)); followed != follows_.end())
-        follows_.erase(followed);
+    forgetListed(name);
 }
 
 // ---- DNS-SD callbacks -----------------------------------------------------------------------
@@ -699,21 +548,21 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     }
     if (!lookup.probeTransport->startRead(
             probe.ip, probe.port, key,
-            [this, &lookup](const std::string& reply) { onProbeReply(lookup, reply); },
+            [this, &lookup](const HttpApiTransport::Reply& reply) { onProbeReply(lookup, reply); },
             lookup.probeDeadline)) {
-        onProbeReply(lookup, std::string());
+        onProbeReply(lookup, {});
     }
 }
 
-void DanteDnssd::onProbeReply(Lookup& lookup, const std::string& reply) {
+void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply) {
     const DanteDnssdEndpoint probe = lookup.probes[lookup.probeIndex];
     DanteDnssdDevice& building = lookup.building;
     if (lookup.probingManagement) {
-        building.managementIp = httpApiReplyValue(reply).value_or(std::string());
+        building.managementIp = httpApiReplyValue(reply.body).value_or(std::string());
         finishProbes(lookup);
         return;
     }
-    if (reply.empty()) {
+    if (!reply.answered) {
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
                         probe.ip.c_str());
@@ -721,7 +570,9 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const std::string& reply) {
         startProbe(lookup);
         return;
     }
-    building.endpoints = httpApiInterfaces(reply);
+    // Any reply says the device is there, also one without its interface list (an error status
+    // from a firmware without that key): it is reachable where it answered.
+    building.endpoints = httpApiInterfaces(reply.body);
     if (building.endpoints.empty()) building.endpoints = {probe};
     building.ip = probe.ip;
     building.port = probe.port;
@@ -751,6 +602,10 @@ void DanteDnssd::traceAdded(const DanteDnssdDevice& record,
 void DanteDnssd::finishProbes(Lookup& lookup) {
     // The transport goes with the lookup, after the step: this runs inside its poll.
     lookup.probing = false;
+    if (lookup.confirming) {
+        finishConfirmation(lookup);
+        return;
+    }
     if (lookup.reprobe) {
         finishReprobe(lookup);
         return;
@@ -778,12 +633,15 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
 
 // ---- Re-probes of the devices listed unreachable ---------------------------------------------
 
-void DanteDnssd::stepReprobes() {
+void DanteDnssd::pollReprobes() {
     for (auto it = reprobes_.begin(); it != reprobes_.end();) {
         Lookup& reprobe = **it;
         if (reprobe.probing) reprobe.probeTransport->poll(0);
         it = reprobe.finished() ? reprobes_.erase(it) : std::next(it);
     }
+}
+
+void DanteDnssd::startDueReprobes() {
     while (reprobes_.size() < kConcurrentReprobes) {
         std::optional<ReprobeSchedule::Target> due = reprobeSchedule_.takeDue(runNow());
         if (!due) break;
@@ -802,14 +660,21 @@ void DanteDnssd::startReprobe(ReprobeSchedule::Target target) {
     }
     if (nameTrace_.allow())
         debugPrintf("DanteDnssd: Probing '%s' again - listed unreachable\n", target.name.c_str());
-    auto reprobe = std::make_unique<Lookup>(*this, target.name, 0, false);
-    reprobe->building = std::move(*record);
-    reprobe->building.port = target.port;
-    reprobe->addresses = target.addresses;
-    reprobe->reprobe = std::move(target);
-    reprobe->next = Lookup::Stage::Probe;
-    advance(*reprobe);
-    if (!reprobe->finished()) reprobes_.push_back(std::move(reprobe));
+    startProbesOf(std::move(*record), std::move(target), false);
+}
+
+void DanteDnssd::startProbesOf(DanteDnssdDevice record, ReprobeSchedule::Target target,
+                               bool confirming) {
+    auto probes = std::make_unique<Lookup>(*this, target.name, 0, false);
+    probes->building = std::move(record);
+    probes->building.reachable = false;  // until a probe is answered
+    probes->building.port = target.port;
+    probes->addresses = target.addresses;
+    probes->reprobe = std::move(target);
+    probes->confirming = confirming;
+    probes->next = Lookup::Stage::Probe;
+    advance(*probes);
+    if (!probes->finished()) reprobes_.push_back(std::move(probes));
 }
 
 void DanteDnssd::finishReprobe(Lookup& lookup) {
@@ -845,220 +710,6 @@ void DanteDnssd::forgetReprobes(std::string_view name) {
                   [&](const auto& reprobe) { return reprobe->building.serviceName == name; });
 }
 
-// ---- The records of the listed devices, followed ---------------------------------------------
-
-void DanteDnssd::follow(const Lookup& lookup) {
-    const std::string& name = lookup.building.serviceName;
-    if (lookup.lookupHost.empty()) return;
-    if (const auto followed = follows_.find(name); followed != follows_.end()) {
-        // What its records said stays as they reported it; only another host is followed anew.
-        if (followed->second->host == lookup.lookupHost) return;
-        follows_.erase(followed);
-    }
-    if (followConnection_ == nullptr &&
-        DNSServiceCreateConnection(&followConnection_) != kDNSServiceErr_NoError) {
-        followConnection_ = nullptr;
-        return;
-    }
-    const auto made = follows_.emplace(name, std::make_unique<Follow>(*this, lookup)).first;
-    Follow& followed = *made->second;
-    followed.name = &made->first;
-    // Each reports what the cache holds at once, then every change the network announces.
-    followed.resolve = followConnection_;
-    if (DNSServiceResolve(&followed.resolve, kDNSServiceFlagsShareConnection, 0, name.c_str(),
-                          kHttpServiceType, "local", onFollowedResolve,
-                          &followed) != kDNSServiceErr_NoError)
-        followed.resolve = nullptr;
-    followed.addressQuery = followConnection_;
-    if (DNSServiceGetAddrInfo(&followed.addressQuery, kDNSServiceFlagsShareConnection, 0,
-                              kDNSServiceProtocol_IPv4, followed.host.c_str(), onFollowedAddress,
-                              &followed) != kDNSServiceErr_NoError)
-        followed.addressQuery = nullptr;
-}
-
-void DanteDnssd::stepFollows() {
-    // One descriptor for all the follows: their callbacks note the names whose records changed.
-    if (readable(followConnection_)) DNSServiceProcessResult(followConnection_);
-    const auto now = runNow();
-    for (auto it = changedFollows_.begin(); it != changedFollows_.end();) {
-        const auto found = follows_.find(*it);
-        if (found == follows_.end()) {
-            it = changedFollows_.erase(it);
-            continue;
-        }
-        Follow& followed = *found->second;
-        const std::string& name = found->first;
-        if (followed.addressless) {
-            followed.addressless = false;
-            listUnreachable(name);
-        }
-        if (!followed.moved) {
-            it = changedFollows_.erase(it);
-            continue;
-        }
-        // A lookup under way read the records before they changed: the next one reads them.
-        if (underWay(name) || !takeTurn(lookedUpAgainAt_, name, now)) {
-            ++it;
-            continue;
-        }
-        if (nameTrace_.allow())
-            debugPrintf("DanteDnssd: '%s' has new records - looking it up again\n", name.c_str());
-        lookUpAgain(name);
-        it = changedFollows_.erase(it);
-    }
-}
-
-void DanteDnssd::onFollowedResolve(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex,
-                                   DNSServiceErrorType error, const char*, const char* host,
-                                   uint16_t port, uint16_t txtLength, const unsigned char* txt,
-                                   void* context) {
-    auto& followed = *static_cast<Follow*>(context);
-    if (error != kDNSServiceErr_NoError || host == nullptr) return;
-    const ResolvedRecords now = resolvedRecords(host, port, txt, txtLength);
-    const auto [said, first] = followed.resolved.try_emplace(interfaceIndex, now);
-    if (first) {
-        // An interface heard from the first time: news only when no interface said it before.
-        const bool known =
-            std::any_of(followed.resolved.begin(), followed.resolved.end(), [&](const auto& other) {
-                return other.first != interfaceIndex && other.second == now;
-            });
-        if (known) return;
-    } else {
-        if (said->second == now) return;
-        said->second = now;
-    }
-    followed.moved = true;
-    followed.changed();
-}
-
-void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
-                                   DNSServiceErrorType error, const char*,
-                                   const struct sockaddr* address, uint32_t, void* context) {
-    auto& followed = *static_cast<Follow*>(context);
-    if (error != kDNSServiceErr_NoError || address == nullptr || address->sa_family != AF_INET)
-        return;
-    const std::string text = ipv4Text(address);
-    if ((flags & kDNSServiceFlagsAdd) == 0) {
-        // Gone from the cache on one interface (expired, flushed, unconfirmed): the address is
-        // gone once no interface holds it, and its return is news again.
-        const auto known = followed.addresses.find(text);
-        if (known == followed.addresses.end()) return;
-        known->second.erase(interfaceIndex);
-        if (!known->second.empty()) return;
-        followed.addresses.erase(known);
-        if (!followed.addresses.empty()) return;
-        followed.addressless = true;
-        followed.changed();
-        return;
-    }
-    auto& interfaces = followed.addresses[text];
-    const bool news = interfaces.empty();
-    interfaces.insert(interfaceIndex);
-    if (!news) return;
-    followed.addressless = false;
-    followed.moved = true;
-    followed.changed();
-}
-
-void DanteDnssd::listUnreachable(const std::string& name) {
-    std::optional<DanteDnssdDevice> changed;
-    {
-        std::lock_guard lock(mutex_);
-        const auto record = findRecordLocked(name);
-        if (record == devices_.end() || !record->online || !record->reachable) return;
-        record->reachable = false;
-        goodEndpoints_.erase(record->hostName);
-        markActiveLocked(record->hostName);
-        changed = *record;
-    }
-    // Probed again where it was, as any device listed unreachable is.
-    std::vector<std::string> former{changed->ip};
-    for (const DanteDnssdEndpoint& endpoint : changed->endpoints) {
-        if (std::find(former.begin(), former.end(), endpoint.ip) == former.end())
-            former.push_back(endpoint.ip);
-    }
-    reprobeSchedule_.listedUnreachable(name, former, changed->port, runNow());
-    traceAdded(*changed, {});
-    if (const auto callback = deviceAdded_.get()) callback();
-}
-
-bool DanteDnssd::takeTurn(LastTimes& last, const std::string& key,
-                          std::chrono::steady_clock::time_point now) {
-    std::erase_if(last, [&](const auto& taken) { return now - taken.second >= kAskAgainInterval; });
-    return last.emplace(key, now).second;
-}
-
-void DanteDnssd::askAgain(std::string_view hostName) {
-    std::lock_guard lock(mutex_);
-    if (std::find(askedAgain_.begin(), askedAgain_.end(), hostName) == askedAgain_.end())
-        askedAgain_.emplace_back(hostName);
-}
-
-void DanteDnssd::confirmAskedHosts() {
-    const auto now = runNow();
-    for (auto due = lookUpAt_.begin(); due != lookUpAt_.end();) {
-        if (now < due->second) {
-            ++due;
-            continue;
-        }
-        const std::string name = due->first;
-        due = lookUpAt_.erase(due);
-        lookUpAgain(name);
-    }
-    std::vector<std::string> failed;    // hosts whose requests no endpoint answered
-    std::vector<std::string> answered;  // hosts listed unreachable that answered
-    {
-        std::lock_guard lock(mutex_);
-        if (askedAgain_.empty() && answered_.empty()) return;
-        failed.swap(askedAgain_);
-        answered.swap(answered_);
-    }
-    std::erase_if(failed,
-                  [&](const std::string& host) { return !takeTurn(confirmedAt_, host, now); });
-    // The online records of those hosts: all of a failed host's, the unreachable ones of a host
-    // that answered.
-    std::vector<std::string> failedNames;
-    std::vector<std::string> answeredNames;
-    {
-        std::lock_guard lock(mutex_);
-        for (const DanteDnssdDevice& device : devices_) {
-            if (!device.online) continue;
-            const auto of = [&](const std::vector<std::string>& hosts) {
-                return std::find(hosts.begin(), hosts.end(), device.hostName) != hosts.end();
-            };
-            if (of(failed)) failedNames.push_back(device.serviceName);
-            if (!device.reachable && of(answered)) answeredNames.push_back(device.serviceName);
-        }
-    }
-    // Answered: the device is reachable again, as its lookup lists it.
-    for (const std::string& name : answeredNames) {
-        if (takeTurn(lookedUpAgainAt_, name, now)) lookUpAgain(name);
-    }
-    for (const std::string& name : failedNames) {
-        const auto followed = follows_.find(name);
-        if (followed == follows_.end()) {
-            // Not followed: looked up afresh at once.
-            lookUpAgain(name);
-            continue;
-        }
-        if (nameTrace_.allow())
-            debugPrintf("DanteDnssd: No answer from '%s' - asking for its records again\n",
-                        name.c_str());
-        // Whoever answers for them confirms or replaces them (its following then reports a new
-        // target, port or address); what nobody confirms leaves the cache (an address that
-        // leaves it lists the device unreachable). Presence stays with the PTR record, which is
-        // not asked about. Then it is looked up again: its probes tell whether it answers.
-        char fullName[kDNSServiceMaxDomainName] = {};
-        if (DNSServiceConstructFullName(fullName, name.c_str(), kHttpServiceType, "local.") ==
-            kDNSServiceErr_NoError)
-            DNSServiceReconfirmRecord(0, 0, fullName, kDNSServiceType_SRV, kDNSServiceClass_IN, 0,
-                                      nullptr);
-        DNSServiceReconfirmRecord(0, 0, followed->second->host.c_str(), kDNSServiceType_A,
-                                  kDNSServiceClass_IN, 0, nullptr);
-        lookUpAt_.insert_or_assign(name, now + kConfirmAnswerWait);
-    }
-}
-
 void DanteDnssd::preferNewAddresses(Lookup& lookup) const {
     std::vector<std::string> former;
     {
@@ -1075,176 +726,4 @@ void DanteDnssd::preferNewAddresses(Lookup& lookup) const {
         lookup.addresses.begin(), lookup.addresses.end(), [&](const auto& address) {
             return std::find(former.begin(), former.end(), address) == former.end();
         });
-}
-
-// ---- The list, the cache and fail-over ------------------------------------------------------
-
-std::vector<DanteDnssdDevice>::iterator DanteDnssd::findRecordLocked(std::string_view serviceName) {
-    return std::find_if(devices_.begin(), devices_.end(),
-                        [&](const DanteDnssdDevice& d) { return d.serviceName == serviceName; });
-}
-
-void DanteDnssd::addRecord(DanteDnssdDevice record) {
-    std::lock_guard lock(mutex_);
-    const std::string host = record.hostName;
-    const auto returning = findRecordLocked(record.serviceName);
-    if (returning != devices_.end()) {
-        // The device advertises again under its name (a restart, a cable put back): its
-        // record takes what was found now, address and port included, and is online again.
-        const std::string formerHost = returning->hostName;
-        *returning = std::move(record);
-        goodEndpoints_.erase(formerHost);
-        goodEndpoints_.erase(host);
-        if (formerHost != host) markActiveLocked(formerHost);
-        markActiveLocked(host);
-        return;
-    }
-    const auto same = std::find_if(devices_.begin(), devices_.end(),
-                                   [&](const auto& d) { return d.hostName == record.hostName; });
-    if (same != devices_.end()) {
-        if (record.port == 80) {
-            same->active = false;
-        } else {
-            record.active = false;
-        }
-    }
-    devices_.push_back(std::move(record));
-    markActiveLocked(host);
-}
-
-void DanteDnssd::markActiveLocked(const std::string& hostName) {
-    // The first record of the host, replaced by a later one that is better by, in turn: still
-    // advertised, reachable, on port 80.
-    const auto rank = [](const DanteDnssdDevice& device) {
-        return std::tuple(device.online, device.reachable, device.port == 80);
-    };
-    DanteDnssdDevice* best = nullptr;
-    for (DanteDnssdDevice& device : devices_) {
-        if (device.hostName != hostName) continue;
-        if (best == nullptr || rank(device) > rank(*best)) best = &device;
-    }
-    for (DanteDnssdDevice& device : devices_) {
-        if (device.hostName == hostName) device.active = &device == best;
-    }
-}
-
-std::vector<DanteDnssdDevice> DanteDnssd::devices() const {
-    std::lock_guard lock(mutex_);
-    return devices_;
-}
-
-std::vector<DeviceIdentity> DanteDnssd::listedDevices() const {
-    std::vector<DeviceIdentity> listed;
-    std::lock_guard lock(mutex_);
-    for (const DanteDnssdDevice& device : devices_) {
-        if (!device.online || !device.active) continue;
-        DeviceIdentity identity;
-        identity.manufacturer = fromUtf8(device.vendor);
-        identity.deviceName = fromUtf8(device.serviceName);
-        identity.defaultName = fromUtf8(device.hostName);
-        identity.modelNumber = fromUtf8(device.model);
-        identity.productName = L"Model " + identity.modelNumber;
-        identity.reachable = device.reachable;
-        listed.push_back(std::move(identity));
-    }
-    return listed;
-}
-
-std::optional<DanteDnssdDevice> DanteDnssd::findDevice(std::string_view hostName) const {
-    std::lock_guard lock(mutex_);
-    for (const DanteDnssdDevice& device : devices_) {
-        if (device.active && device.hostName == hostName) return device;
-    }
-    return std::nullopt;
-}
-
-std::vector<DanteDnssdEndpoint> DanteDnssd::candidateEndpoints(std::string_view hostName) const {
-    std::vector<DanteDnssdEndpoint> candidates;
-    std::vector<DanteDnssdEndpoint> ofRecords;
-    {
-        std::lock_guard lock(mutex_);
-        if (const auto good = goodEndpoints_.find(hostName); good != goodEndpoints_.end())
-            candidates.push_back(good->second);
-        for (const DanteDnssdDevice& device : devices_) {
-            if (device.hostName != hostName) continue;
-            ofRecords.insert(ofRecords.end(), device.endpoints.begin(), device.endpoints.end());
-            if (!device.ip.empty())
-                ofRecords.push_back({device.ip, device.port, DanteDnssdEndpoint::FoundAt, true});
-        }
-    }
-    std::stable_sort(ofRecords.begin(), ofRecords.end(), [](const auto& a, const auto& b) {
-        if (a.role != b.role) return a.role < b.role;
-        return a.link && !b.link;
-    });
-    for (const DanteDnssdEndpoint& endpoint : ofRecords) {
-        const bool listed = std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) {
-            return c.ip == endpoint.ip && c.port == endpoint.port;
-        });
-        if (!listed) candidates.push_back(endpoint);
-    }
-    return candidates;
-}
-
-void DanteDnssd::cacheGoodEndpoint(const std::string& hostName,
-                                   const DanteDnssdEndpoint& endpoint) {
-    std::lock_guard lock(mutex_);
-    // A host listed unreachable has no good endpoint (its listing forgot it): only a first
-    // answer may come from a device listed unreachable, whose worker's next step lists it
-    // reachable again.
-    const bool first = goodEndpoints_.insert_or_assign(hostName, endpoint).second;
-    const bool listedUnreachable =
-        first && std::any_of(devices_.begin(), devices_.end(), [&](const auto& d) {
-            return d.online && !d.reachable && d.hostName == hostName;
-        });
-    if (listedUnreachable &&
-        std::find(answered_.begin(), answered_.end(), hostName) == answered_.end())
-        answered_.push_back(hostName);
-}
-
-void DanteDnssd::forgetGoodEndpoint(const std::string& hostName) {
-    std::lock_guard lock(mutex_);
-    goodEndpoints_.erase(hostName);
-}
-
-std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
-                                                std::string_view hostName, std::string_view keyPath,
-                                                bool* reached) {
-    const std::string host(hostName);
-    bool answeredAny = false;
-    if (reached == nullptr) reached = &answeredAny;
-    *reached = false;
-    const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
-    for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
-        if (transport.now() >= deadline) break;
-        bool answered = false;
-        std::optional<std::string> value =
-            transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answered, deadline);
-        *reached = *reached || answered;
-        if (value) {
-            cacheGoodEndpoint(host, endpoint);
-            return value;
-        }
-        if (transport.abandoned()) return std::nullopt;  // cut short: says nothing of the host
-        forgetGoodEndpoint(host);
-    }
-    if (!*reached) askAgain(host);
-    return std::nullopt;
-}
-
-bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName,
-                          std::string_view keyPath, std::string_view value) {
-    const std::string host(hostName);
-    const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
-    for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
-        if (transport.now() >= deadline) break;
-        if (transport.postJSON(endpoint.ip, keyPath, value, endpoint.port, deadline)) {
-            cacheGoodEndpoint(host, endpoint);
-            return true;
-        }
-        if (transport.abandoned()) return false;
-        forgetGoodEndpoint(host);
-    }
-    // No endpoint confirmed the write: the device may have moved.
-    askAgain(host);
-    return false;
 }

@@ -31,10 +31,13 @@
 // connection, so one descriptor serves any number of devices): what the records say now is
 // compared with what they said before (the SRV target and port and the TXT values per interface,
 // the host's addresses across interfaces as one set; never what a probe found), and a change
-// looks the name up afresh, so a device that moved is listed at its new address. A listed
-// device whose addresses all left the querier's cache, or whose requests no endpoint answers
-// (the network is asked to confirm its records, then it is probed), is listed unreachable, and
-// reachable again once it answers.
+// looks the name up afresh, so a device that moved is listed at its new address. Reachable means
+// it answers: a listed device whose addresses all left the querier's cache is probed where it
+// answered, and one whose requests no endpoint answers has its records confirmed and is looked up
+// again; either is listed unreachable only when no probe is answered. Any answer of a device
+// listed unreachable (a probe's or a request's, whatever its HTTP status) lists it reachable. What
+// the discovery keeps of a listed name beside its record lives in one record of its own, dropped
+// with the name.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
@@ -120,9 +123,9 @@ public:
     // first, each host in turn. Made-up adverts of hosts that never answer cost at most this many
     // connections at a time.
     static constexpr std::size_t kConcurrentReprobes = 32;
-    // A host whose requests failed has its records confirmed at most once in this time (the
-    // querier's reconfirmation takes 10 s), and a followed name is looked up again for new
-    // records at most once in it: a device whose records change without end costs a lookup in
+    // A listed name whose requests failed has its records confirmed at most once in this time
+    // (the querier's reconfirmation takes 10 s), and is looked up again for new records or an
+    // answer at most once in it: a device whose records change without end costs a lookup in
     // this time, not one a turn.
     static constexpr std::chrono::seconds kAskAgainInterval{10};
     // A followed device whose requests failed is looked up again this long after its records
@@ -172,13 +175,13 @@ public:
     std::vector<DeviceIdentity> listedDevices() const;
     // The active record of the host, or none.
     std::optional<DanteDnssdDevice> findDevice(std::string_view hostName) const;
-    // The value at the key path from the first endpoint of the host that gives one; none when
-    // none does (no answer, a status other than 2xx, malformed JSON, a reply without a value).
-    // `reached`: whether any endpoint answered at all. Both forms end within the transport's
-    // failOverMs, however many endpoints do not answer.
+    // The value at the key path from the first endpoint of the host that answers; none when none
+    // answers, or the answer holds none (a status other than 2xx: the device lacks the key;
+    // malformed JSON; a reply without a value). `reached`: whether an endpoint answered at all.
+    // Both forms end within the transport's failOverMs, however many endpoints do not answer.
     std::optional<std::string> getValue(HttpApiTransport& transport, std::string_view hostName,
                                         std::string_view keyPath, bool* reached = nullptr);
-    // Writes the value through the first endpoint that confirms it; false when none does.
+    // Writes the value through the first endpoint that answers; whether it confirmed the write.
     bool setValue(HttpApiTransport& transport, std::string_view hostName, std::string_view keyPath,
                   std::string_view value);
     // Requests to the host got no answer from any endpoint: the worker's next step asks the
@@ -205,34 +208,50 @@ public:
     void addRecord(DanteDnssdDevice record);
 
 private:
-    // One name on its way through the pipeline (defined with the pipeline).
+    // One name on its way through the pipeline, the records of a listed device followed, and
+    // what is kept about a listed name (dante_dnssd_parts.h).
     struct Lookup;
-    // The records of a listed device, followed (defined with the following).
     struct Follow;
+    struct ListedName;
 
     void startLookup(std::string serviceName, unsigned tries, bool fromCache);
     void advance(Lookup& lookup);
     void startProbe(Lookup& lookup);
-    void onProbeReply(Lookup& lookup, const std::string& reply);
+    void onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply);
     void finishProbes(Lookup& lookup);
-    // The re-probes: the running ones polled, the due ones started.
-    void stepReprobes();
+    // The re-probes and confirmations: the running ones polled; the due re-probes started.
+    void pollReprobes();
+    void startDueReprobes();
     void startReprobe(ReprobeSchedule::Target target);
     void finishReprobe(Lookup& lookup);
-    // Ends the name's re-probes, scheduled or under way (its advert was withdrawn).
+    // Ends the name's re-probes, scheduled or under way, and its confirmation (its advert was
+    // withdrawn, or it answered).
     void forgetReprobes(std::string_view name);
+    // The name's own record, made when it is first needed.
+    ListedName& listedName(const std::string& name);
+    // Drops the name's record, its follow and whatever it waited for (its advert was withdrawn).
+    void forgetListed(std::string_view name);
     // Follows the records of a device just listed, unless they are followed already (for another
     // host, in place of what was followed).
     void follow(const Lookup& lookup);
-    // Reads what came for the followed records; a device whose records changed is looked up
-    // afresh, one whose addresses all left the cache is listed unreachable.
-    void stepFollows();
+    // Reads what came for the followed records, and serves the names that asked for the step's
+    // attention: a device whose records changed is looked up afresh, one whose addresses all left
+    // the cache is probed where it answered, one whose records were asked for again is looked up.
+    void stepListed();
     // Confirms the records of the hosts whose requests failed (askAgain) and looks them up
-    // again; looks up again the hosts listed unreachable that answered a request.
+    // again later; lists reachable the hosts listed unreachable that answered a request.
     void confirmAskedHosts();
-    // Lists the device of the name unreachable (its records say it has no address), as a lookup
-    // whose probes got no answer does.
+    // Probes a device listed reachable whose addresses all left the cache at the addresses it
+    // answered on; false when no slot is free (kConcurrentReprobes).
+    bool startConfirmation(const std::string& name);
+    void finishConfirmation(Lookup& lookup);
+    // Starts probes of the record's addresses for a re-probe or a confirmation.
+    void startProbesOf(DanteDnssdDevice record, ReprobeSchedule::Target target, bool confirming);
+    // Lists the device of the name unreachable (no probe at the addresses it answered on got an
+    // answer), as a lookup whose probes got no answer does.
     void listUnreachable(const std::string& name);
+    // Lists the device of the name reachable again: a request to it was answered.
+    void listReachable(const std::string& name);
     // The addresses of a lookup about to be probed, those the name was not listed with first: a
     // device that moved answers there, while its former address stays in the cache a second
     // after the new one came.
@@ -327,23 +346,14 @@ private:
     std::size_t droppedNames_ = 0;  // since the last step's trace line
     ReprobeSchedule reprobeSchedule_{settings_.firstReprobe, settings_.longestReprobe};
     std::list<std::unique_ptr<Lookup>> reprobes_;  // at most kConcurrentReprobes
-    // The followed records by service name, their operations on one connection.
-    std::map<std::string, std::unique_ptr<Follow>, std::less<>> follows_;
+    // What is kept about each listed name, by name; the follows' operations share one connection.
+    std::map<std::string, std::unique_ptr<ListedName>, std::less<>> listed_;
     DNSServiceRef followConnection_ = nullptr;
-    // The followed names whose records changed or whose addresses all left the cache, until the
-    // step acts on it.
-    std::set<std::string, std::less<>> changedFollows_;
-    // When each host's records were last confirmed (askAgain), and each followed name was last
-    // looked up again for its new records, on the run clock: each at most once in
-    // kAskAgainInterval.
-    using LastTimes = std::map<std::string, std::chrono::steady_clock::time_point, std::less<>>;
-    LastTimes confirmedAt_;
-    LastTimes lookedUpAgainAt_;
-    // Followed names whose requests failed, with when they are looked up again (their records
-    // asked for kConfirmAnswerWait before); a lookup of the name started meanwhile takes it.
-    LastTimes lookUpAt_;
-    // Whether `key` may have its turn now (none in the last kAskAgainInterval); notes it if so.
-    static bool takeTurn(LastTimes& last, const std::string& key,
+    // The listed names with something for the step to do (records changed, addresses gone, a
+    // lookup due), until it is done; an index of listed_, whose names leave it with them.
+    std::set<std::string, std::less<>> attention_;
+    // Whether a turn may be taken now (none in the last kAskAgainInterval); notes it if so.
+    static bool takeTurn(std::optional<std::chrono::steady_clock::time_point>& last,
                          std::chrono::steady_clock::time_point now);
     TraceRateLimit nameTrace_{kNameTraceLinesPerSecond, "DanteDnssd: ",
                               " lines about single names not traced (more than " +

@@ -466,7 +466,9 @@ void DnssdAPI::refreshDevice(const Connected& connected) {
             // and a request that came meanwhile is served first: a silent device costs one
             // round of time-outs per pass, not one per value. A stop ends the pass.
             if (!reached || !queue_.empty() || stopped_) return;
-            if (!text) continue;  // a failed read changes nothing
+            // An answer without a value (an error status: the device lacks that key) changes
+            // nothing, and the pass goes on: the device is there.
+            if (!text) continue;
             bool changed = false;
             // Unregistered meanwhile: the poll ends here and its result goes nowhere.
             if (!rememberValue(connected.name, registration, item.keyPath, *text, &changed)) return;

@@ -18,10 +18,12 @@
 // unregistered meanwhile) ends with failRequest, so its callback always hears once. So does
 // every request still queued when the service stops.
 //
-// A read that gives no value (no answer, an error status without JSON, malformed JSON, a reply
-// of another form) changes nothing: the poll reports no change, a reply carries the value the
-// device object holds. Whether the device is gone is decided by its advert alone: a device
-// whose advert was withdrawn is reported lost once, and again only after it came back.
+// A read that gives no value (no answer, an error status, malformed JSON, a reply of another
+// form) changes nothing: the poll reports no change, a reply carries the value the device object
+// holds. Only silence ends a poll's pass of a device: an answer without a value is the device's
+// (it lacks that key), and its other keys are read. Whether the device is gone is decided by its
+// advert alone: a device whose advert was withdrawn is reported lost once, and again only after it
+// came back.
 //
 // Threads: one lock guards the registered devices, which the device manager changes while the
 // thread polls. The thread touches a device object only under that lock and only while it is

@@ -53,18 +53,20 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
             if (found == pending_.end()) return;
             const Done finished = std::move(found->second.done);
             pending_.erase(found);
-            if (reply.outcome == HttpReply::Outcome::kDone && reply.status / 100 == 2) {
-                finished(reply.body);
+            const bool done = reply.outcome == HttpReply::Outcome::kDone;
+            if (done && reply.status / 100 == 2) {
+                finished({true, reply.body});
                 return;
             }
-            const std::string reason = reply.outcome == HttpReply::Outcome::kDone
-                                           ? "status " + std::to_string(reply.status)
-                                           : httpFailureText(reply);
+            // A reply too large to take came all the same: the device is there.
+            const bool answered = done || reply.outcome == HttpReply::Outcome::kTooLarge;
+            const std::string reason =
+                done ? "status " + std::to_string(reply.status) : httpFailureText(reply);
             debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
                             ? "DanteDnssd: WinHttpConnect failed (%s)\n"
                             : "DanteDnssd: HTTP GET failed (%s)\n",
                         reason.c_str());
-            finished(std::string());
+            finished({answered, std::string()});
         });
     if (transfer == 0) {
         debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
@@ -102,7 +104,7 @@ void HttpApiTransport::endTimedOut(Deadline current) {
         const Done finished = std::move(found->second.done);
         cancel(key);
         debugPrintf("DanteDnssd: HTTP GET failed (timed out)\n");
-        finished(std::string());
+        finished({});
     }
 }
 
@@ -125,15 +127,15 @@ void HttpApiTransport::cancelAll() {
     pending_.clear();
 }
 
-std::string HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,
-                                             const char* path, std::string body, const char* method,
-                                             Deadline deadline) {
-    std::string result;
+HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,
+                                                         const char* path, std::string body,
+                                                         const char* method, Deadline deadline) {
+    Reply result;
     if (abandoned()) return result;
     bool finished = false;
     const Key key = start(
         ip, port, path, std::move(body), method,
-        [&](const std::string& reply) {
+        [&](const Reply& reply) {
             result = reply;
             finished = true;
         },
@@ -143,7 +145,7 @@ std::string HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_
     while (!finished) {
         if (abandoned()) {
             cancel(key);
-            return std::string();
+            return {};
         }
         poll(100);
     }
@@ -153,19 +155,22 @@ std::string HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_
 std::optional<std::string> HttpApiTransport::getJSON(const std::string& ip,
                                                      std::string_view keyPath, std::uint16_t port,
                                                      bool* answered, Deadline deadline) {
-    const std::string reply =
+    const Reply reply =
         requestAndWait(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET", deadline);
-    if (answered != nullptr) *answered = !reply.empty();
-    return httpApiReplyValue(reply);
+    if (answered != nullptr) *answered = reply.answered;
+    return httpApiReplyValue(reply.body);
 }
 
 bool HttpApiTransport::postJSON(const std::string& ip, std::string_view keyPath,
-                                std::string_view value, std::uint16_t port, Deadline deadline) {
+                                std::string_view value, std::uint16_t port, bool* answered,
+                                Deadline deadline) {
     const std::string keyText(keyPath);
     debugPrintf("Path: %s\n", keyText.c_str());
-    const std::string reply = requestAndWait(ip, port, kHttpApiWritePath,
-                                             httpApiWriteBody(keyPath, value), "POST", deadline);
-    if (httpApiWriteSucceeded(reply)) return true;
-    debugPrintf("DanteDnssd: postJSON failed for path '%s': %s\n", keyText.c_str(), reply.c_str());
+    const Reply reply = requestAndWait(ip, port, kHttpApiWritePath,
+                                       httpApiWriteBody(keyPath, value), "POST", deadline);
+    if (answered != nullptr) *answered = reply.answered;
+    if (httpApiWriteSucceeded(reply.body)) return true;
+    debugPrintf("DanteDnssd: postJSON failed for path '%s': %s\n", keyText.c_str(),
+                reply.body.c_str());
     return false;
 }

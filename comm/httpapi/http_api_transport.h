@@ -3,10 +3,11 @@
 // The JSON-over-HTTP requests to an HTTP-API device, on the program's one HTTP client
 // (platform/http): plain HTTP, agent "DanteDnssd/1.0", header "Content-Type: application/json",
 // the connection within 2 s and the whole exchange within 12 s (sending 5 s, receiving 5 s).
-// Only a reply with a 2xx status is the device's answer: any other (a redirect, an error page)
-// counts as no reply, whatever its body holds. Device requests never go through a proxy,
-// whatever the environment's proxy settings say: a device sits on the local network, where a
-// proxy cannot reach it.
+// Any reply, whatever its status, says the device is there (only silence says otherwise: no
+// connection, a reset, a time-out); only a reply with a 2xx status carries a value or confirms a
+// write: another (a redirect, an error page) carries none, whatever its body holds. Device requests
+// never go through a proxy, whatever the environment's proxy settings say: a device sits on the
+// local network, where a proxy cannot reach it.
 //
 // A transport is used on one thread: the discovery starts its probes and polls them on the
 // worker's turns; the HTTP-API service thread waits for each request. A waiting request can be
@@ -47,8 +48,13 @@ public:
     using Deadline = std::chrono::steady_clock::time_point;
     // The clock the time-outs and deadlines are on; none: the transport's own run time (below).
     using Clock = std::function<Deadline()>;
-    // The reply text; empty when the request failed (logged).
-    using Done = std::function<void(const std::string& reply)>;
+    // What a request got: whether the device answered at all, and the body of a 2xx reply
+    // (empty for another status, or when nothing answered; a failure is logged).
+    struct Reply {
+        bool answered = false;
+        std::string body;
+    };
+    using Done = std::function<void(const Reply& reply)>;
 
     HttpApiTransport();
     explicit HttpApiTransport(Timeouts timeouts, Clock clock = {});
@@ -73,14 +79,16 @@ public:
     void setAbandon(std::function<bool()> abandon) { abandon_ = std::move(abandon); }
     bool abandoned() const { return abandon_ && abandon_(); }
 
-    // Waiting forms. getJSON: the value read, none when the reply holds none (`answered` tells
-    // whether any reply came); postJSON: whether the device confirmed the write. The request
-    // ends by the deadline: its time-outs are cut to what is left, and none starts after it.
+    // Waiting forms. getJSON: the value read, none when the reply holds none; postJSON: whether
+    // the device confirmed the write. `answered` tells whether any reply came, whatever its
+    // status. The request ends by the deadline: its time-outs are cut to what is left, and none
+    // starts after it.
     std::optional<std::string> getJSON(const std::string& ip, std::string_view keyPath,
                                        std::uint16_t port, bool* answered = nullptr,
                                        Deadline deadline = Deadline::max());
     bool postJSON(const std::string& ip, std::string_view keyPath, std::string_view value,
-                  std::uint16_t port, Deadline deadline = Deadline::max());
+                  std::uint16_t port, bool* answered = nullptr,
+                  Deadline deadline = Deadline::max());
 
 private:
     // A request under way: its transfer, and by when its connection and its whole exchange
@@ -96,8 +104,8 @@ private:
     // The request's key; 0 when it could not be started.
     Key start(const std::string& ip, std::uint16_t port, const char* path, std::string body,
               const char* method, Done done, Deadline deadline);
-    std::string requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
-                               std::string body, const char* method, Deadline deadline);
+    Reply requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
+                         std::string body, const char* method, Deadline deadline);
 
     void endTimedOut(Deadline current);
     void cancel(Key key);

@@ -40,6 +40,7 @@ std::optional<std::string> keyPathOf(const json_t* body) {
 std::string response(int status, const std::string& body) {
     const char* reason = status == 200   ? "OK"
                          : status == 301 ? "Moved Permanently"
+                         : status == 404 ? "Not Found"
                                          : "Internal Server Error";
     const std::string location = status == 301 ? "Location: /API/elsewhere\r\n" : "";
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n" + location +
@@ -143,19 +144,35 @@ void HttpApiDevice::announce() {
     if (responder_ != nullptr) responder_->add(advert_);
 }
 
+void HttpApiDevice::setKeyStatus(const std::string& keyPath, int status) {
+    std::lock_guard lock(mutex_);
+    keyStatuses_[keyPath] = status;
+}
+
+std::size_t HttpApiDevice::readsOf(const std::string& keyPath) const {
+    std::lock_guard lock(mutex_);
+    const auto found = reads_.find(keyPath);
+    return found == reads_.end() ? 0 : found->second;
+}
+
 std::vector<std::string> HttpApiDevice::writes() const {
     std::lock_guard lock(mutex_);
     return writes_;
 }
 
-std::string HttpApiDevice::answer(const std::string& method, const std::string& path,
-                                  const std::string& body) {
+std::pair<int, std::string> HttpApiDevice::answer(const std::string& method,
+                                                  const std::string& path,
+                                                  const std::string& body) {
     JsonPtr request(json_loads(body.c_str(), 0, nullptr));
     const std::optional<std::string> keyPath =
         json_is_object(request.get()) ? keyPathOf(request.get()) : std::nullopt;
     JsonPtr reply(json_object());
     std::lock_guard lock(mutex_);
     if (method == "GET" && path == "/API/get_device_status" && keyPath) {
+        ++reads_[*keyPath];
+        if (const auto status = keyStatuses_.find(*keyPath);
+            status != keyStatuses_.end() && status->second != 0)
+            return {status->second, "Error " + std::to_string(status->second)};
         const auto found = values_.find(*keyPath);
         JsonPtr value(found != values_.end()
                           ? json_loads(found->second.c_str(), JSON_DECODE_ANY, nullptr)
@@ -184,7 +201,7 @@ std::string HttpApiDevice::answer(const std::string& method, const std::string& 
     } else {
         json_object_set_new(reply.get(), "code", json_integer(400));
     }
-    return dump(reply.get());
+    return {200, dump(reply.get())};
 }
 
 void HttpApiDevice::run() {
@@ -269,12 +286,14 @@ void HttpApiDevice::run() {
                         reply = response(200, "{\"result\":\"busy\"}");
                         break;
                     case Fault::Redirect:  // a write is confirmed but not made
-                        reply = response(
-                            301, method == "POST" ? "{\"code\":200}" : answer(method, path, body));
+                        reply = response(301, method == "POST" ? "{\"code\":200}"
+                                                               : answer(method, path, body).second);
                         break;
-                    default:
-                        reply = response(200, answer(method, path, body));
+                    default: {
+                        const auto [status, text] = answer(method, path, body);
+                        reply = response(status, text);
                         break;
+                    }
                 }
                 connection.sendAt =
                     Clock::now() + std::chrono::milliseconds(fault == Fault::Slow ? delayMs : 0);

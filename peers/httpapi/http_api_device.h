@@ -11,10 +11,11 @@
 // Connections stay open for further requests (keep-alive). Faults for every following
 // request: slow (each reply waits the delay), silent (no reply), 500 with no JSON, malformed
 // JSON, a reply of an unexpected form ({"result":"busy"}), a redirect (301 with a Location)
-// whose body is the JSON of a good answer (a write confirmed, not made). Replies can be held
-// back until the test lets them go, so a test can act while a request is known to be under way.
-// Values may be changed by the test at any time (a device's own changes between polls).
-// The device advertises itself through the mDNS responder stand-in, and can withdraw its advert
+// whose body is the JSON of a good answer (a write confirmed, not made). A key path can be
+// answered with an HTTP status of its own (404, 500: a firmware without that key). Replies can be
+// held back until the test lets them go, so a test can act while a request is known to be under
+// way. Values may be changed by the test at any time (a device's own changes between polls). The
+// device advertises itself through the mDNS responder stand-in, and can withdraw its advert
 // (goodbye records) and announce it again, as a device going away and coming back does.
 
 #include <netinet/in.h>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "peers/mdns/mdns_responder.h"
@@ -49,6 +51,8 @@ public:
     void setValue(const std::string& keyPath, const std::string& json);
     std::optional<std::string> value(const std::string& keyPath) const;
     void setFault(Fault fault, int delayMs = 0);
+    // Reads of the key path are answered with this HTTP status and no JSON (0: as any other).
+    void setKeyStatus(const std::string& keyPath, int status);
     void setReplyForm(ReplyForm form);
     // While held, every reply waits (requests are still taken and counted); letGo sends them.
     void holdReplies();
@@ -61,6 +65,8 @@ public:
     void announce();
 
     std::size_t requestCount() const { return requests_; }
+    // The reads of the key path taken.
+    std::size_t readsOf(const std::string& keyPath) const;
     // Every write as "<key path>=<JSON value>", in order.
     std::vector<std::string> writes() const;
 
@@ -68,7 +74,9 @@ private:
     struct Connection;
     void run();
     void wake();
-    std::string answer(const std::string& method, const std::string& path, const std::string& body);
+    // The reply's status and body.
+    std::pair<int, std::string> answer(const std::string& method, const std::string& path,
+                                       const std::string& body);
 
     std::string address_;
     int listener_ = -1;
@@ -79,6 +87,8 @@ private:
     mutable std::mutex mutex_;  // guards the values, the writes and the fault
     std::map<std::string, std::string> values_;
     std::vector<std::string> writes_;
+    std::map<std::string, int> keyStatuses_;
+    std::map<std::string, std::size_t> reads_;
     Fault fault_ = Fault::None;
     int delayMs_ = 0;
     ReplyForm form_ = ReplyForm::Object;

@@ -37,12 +37,15 @@ inline constexpr char kDeviceInstance[] = "HB 8613A Stage";
 
 class HttpApiStack {
 public:
-    // `cacheCeiling`: the records the querier's cache holds at most.
+    // `cacheCeiling`: the records the querier's cache holds at most; `reconfirmWait`: how long
+    // a record asked to be reconfirmed stays in it unanswered (microseconds).
     HttpApiStack(DanteDnssd::Settings discoverySettings, DnssdAPI::Settings serviceSettings,
-                 std::size_t cacheCeiling = MdnsQuerierSettings{}.cacheCeiling)
+                 std::size_t cacheCeiling = MdnsQuerierSettings{}.cacheCeiling,
+                 std::int64_t reconfirmWait = MdnsQuerierSettings{}.reconfirmWait)
         : discovery(std::move(discoverySettings)), service(discovery, serviceSettings) {
         MdnsQuerierSettings querier = loopbackQuerierSettings(*responder);
         querier.cacheCeiling = cacheCeiling;
+        querier.reconfirmWait = reconfirmWait;
         configured_ = responder->ok() && mdnsQuerierConfigure(querier) == kDNSServiceErr_NoError &&
                       aud_env_new(AUD_ENV_FLAG_OWNS_LOOP, &env_) == AUD_SUCCESS &&
                       dapi_runtime_new(env_, &runtime_) == AUD_SUCCESS;

@@ -1,12 +1,15 @@
 // Every listed HTTP-API device's records are followed: a lookup comes again only when a record
 // changed (never for what a probe found), any number of listed devices is followed on a fixed
 // number of descriptors, and a device that stops answering is listed unreachable, then listed
-// again where it comes back.
+// again where it comes back. Reachable means it answers: any answer lists it reachable, records
+// leaving the cache only make it probed, and a withdrawn name is asked for no more.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "peers/httpapi/http_api_stack.h"
@@ -24,6 +27,10 @@ constexpr char kManyMovedAddress[] = "127.0.0.74";
 constexpr char kPulledAddress[] = "127.0.0.75";
 constexpr char kReturnedAddress[] = "127.0.0.76";
 constexpr char kSilencedAddress[] = "127.0.0.77";
+constexpr char kNoInterfacesAddress[] = "127.0.0.78";
+constexpr char kAnswersAgainAddress[] = "127.0.0.79";
+constexpr char kFlushedAddress[] = "127.0.0.80";
+constexpr char kWithdrawnAddress[] = "127.0.0.81";
 
 DanteDnssd::Settings settings() {
     DanteDnssd::Settings made;
@@ -44,6 +51,33 @@ bool listedReachableAt(const HttpApiStack& stack, const std::string& host,
     const auto listed = stack.discovery.findDevice(host);
     return listed && listed->online && listed->reachable && listed->ip == device.address() &&
            listed->port == device.port();
+}
+
+DanteDnssd::Settings slowReprobes() {
+    DanteDnssd::Settings made = settings();
+    made.firstReprobe = 60s;  // no re-probe within a test: what lists a device is its answers
+    return made;
+}
+
+// A device at the address with its interface list and a version, advertised and listed.
+std::unique_ptr<HttpApiDevice> listedDevice(HttpApiStack& stack, const char* address,
+                                            MdnsResponder::Service* advertised = nullptr) {
+    auto device = std::make_unique<HttpApiDevice>(address);
+    if (!device->ok()) return nullptr;
+    device->setValue(kInterfacesKey, "[]");
+    device->setValue(kVersionKey, R"("2.4")");
+    MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost, address);
+    device->advertise(*stack.responder, advert);
+    advert.port = device->port();
+    if (advertised != nullptr) *advertised = advert;
+    if (!waitFor([&] { return listedReachableAt(stack, kDeviceHost, *device); })) return nullptr;
+    return device;
+}
+
+// Its TXT record changed (a firmware update): announced, its follow looks it up again.
+void changeTxt(HttpApiStack& stack, MdnsResponder::Service& advert) {
+    advert.txt.back() += "1";
+    stack.responder->add(advert);
 }
 
 // A device whose SRV record names a port where nothing answers, its API answering on port 80
@@ -196,6 +230,129 @@ TEST(HttpApiFollow, ADeviceIsListedUnreachableWhileItsReadsFailAndReachableWhenO
     device.setFault(HttpApiDevice::Fault::None);
     EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
     EXPECT_TRUE(waitFor(reachable, 15s));
+}
+
+// A device that answers its interface list with an error status (a firmware without it) while
+// its other reads are answered is there: listed reachable where it answered, also by the lookup
+// a change of its records makes, and never listed unreachable while a window reads it.
+TEST(HttpApiFollow, ADeviceWhoseInterfaceListFailsIsReachableWhileItAnswers) {
+    StderrCapture trace;
+    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device(kNoInterfacesAddress);
+    ASSERT_TRUE(device.ok());
+    device.setValue(kVersionKey, R"("2.4")");
+    device.setKeyStatus(kInterfacesKey, 500);
+    MdnsResponder::Service advert =
+        HttpApiStack::advert(kDeviceInstance, kDeviceHost, kNoInterfacesAddress);
+    device.advertise(*stack.responder, advert);
+    advert.port = device.port();
+    ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, kDeviceHost, device); }))
+        << trace.text();
+
+    changeTxt(stack, advert);
+    HttpApiTransport transport(settings().http);
+    const auto watchedUntil = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < watchedUntil || device.readsOf(kInterfacesKey) < 2) {
+        ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+        ASSERT_TRUE(listedReachableAt(stack, kDeviceHost, device)) << trace.text();
+        ASSERT_LT(std::chrono::steady_clock::now(), watchedUntil + 20s) << "not looked up again";
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// A lookup that found the device silent lists it unreachable; a read it answers right after
+// lists it reachable again at once, not only after the pause between a name's lookups.
+TEST(HttpApiFollow, ADeviceAnsweringRightAfterALookupListedItUnreachableIsReachableAgain) {
+    StderrCapture trace;
+    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    MdnsResponder::Service advert;
+    const auto device = listedDevice(stack, kAnswersAgainAddress, &advert);
+    ASSERT_TRUE(device) << trace.text();
+    const auto reachable = [&] { return listedReachableAt(stack, kDeviceHost, *device); };
+
+    device->setFault(HttpApiDevice::Fault::Silent);
+    changeTxt(stack, advert);
+    ASSERT_TRUE(waitFor([&] { return !reachable(); })) << trace.text();
+    device->setFault(HttpApiDevice::Fault::None);
+    HttpApiTransport transport(settings().http);
+    EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+    // Well within the 10 s between two lookups of a name.
+    EXPECT_TRUE(waitFor(reachable, 6s)) << trace.text();
+}
+
+// A listed device whose records leave the querier's cache while it answers (its reconfirmation's
+// answers were lost) is probed where it answered, and stays listed reachable.
+TEST(HttpApiFollow, ADeviceWhoseAddressLeavesTheCacheWhileItAnswersStaysReachable) {
+    StderrCapture trace;
+    constexpr std::int64_t kReconfirmWait = 2'000'000;  // microseconds
+    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                       kReconfirmWait};
+    ASSERT_TRUE(stack.started());
+    const auto device = listedDevice(stack, kFlushedAddress);
+    ASSERT_TRUE(device) << trace.text();
+    const std::size_t probes = device->readsOf(kInterfacesKey);
+
+    stack.responder->setSilent(true);
+    stack.discovery.askAgain(kDeviceHost);
+    // Its lookup a second later, then the probe once its records were flushed.
+    bool shownUnreachable = false;
+    const auto probedTwice = [&] {
+        shownUnreachable = shownUnreachable || !listedReachableAt(stack, kDeviceHost, *device);
+        return device->readsOf(kInterfacesKey) >= probes + 2;
+    };
+    ASSERT_TRUE(waitFor(probedTwice)) << trace.text();
+    // Its probe answered: still listed reachable once it ended.
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(shownUnreachable) << trace.text();
+    EXPECT_TRUE(listedReachableAt(stack, kDeviceHost, *device)) << trace.text();
+}
+
+// A listed device whose requests failed, withdrawn while the worker is held before its lookup
+// again is due: nothing of the name is asked for after its withdrawal.
+TEST(HttpApiFollow, AWithdrawnNameIsNotLookedUpAfterItsGoodbye) {
+    StderrCapture trace;
+    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    const auto device = listedDevice(stack, kWithdrawnAddress);
+    ASSERT_TRUE(device) << trace.text();
+    const std::string name = "'" + std::string(kDeviceInstance) + "'";
+
+    stack.discovery.askAgain(kDeviceHost);
+    ASSERT_TRUE(waitFor([&] {
+        return trace.text().find("No answer from " + name + " - asking for its records again") !=
+               std::string::npos;
+    })) << trace.text();
+    // A browse of the test's own tells when the querier reports the name gone.
+    DNSServiceRef watch = nullptr;
+    bool removed = false;
+    ASSERT_EQ(DNSServiceBrowse(
+                  &watch, 0, 0, kHttpServiceType, nullptr,
+                  [](DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType,
+                     const char*, const char*, const char*, void* context) {
+                      if ((flags & kDNSServiceFlagsAdd) == 0) *static_cast<bool*>(context) = true;
+                  },
+                  &removed),
+              kDNSServiceErr_NoError);
+    ASSERT_TRUE(stack.holdStepping());
+    device->withdraw();
+    const bool reported = waitFor([&] {
+        processWithin(watch, 10);
+        return removed;
+    });
+    DNSServiceRefDeallocate(watch);
+    stack.resumeStepping();
+    ASSERT_TRUE(reported);
+    ASSERT_TRUE(waitFor([&] {
+        return trace.text().find("Device offline - " + name) != std::string::npos;
+    })) << trace.text();
+    const std::size_t offline = trace.text().find("Device offline - " + name);
+    // Its lookup was due a second after its records were asked for.
+    std::this_thread::sleep_for(3s);
+    const std::string after = trace.text().substr(offline);
+    EXPECT_EQ(after.find("Querying TXT record for " + name), std::string::npos) << after;
+    EXPECT_EQ(after.find("Resolving " + name), std::string::npos) << after;
 }
 
 }  // namespace

@@ -521,9 +521,10 @@ TEST_F(HttpApiTest, AFailingPollChangesNothingAndTheNextGoodOneReportsTheDevices
         SCOPED_TRACE(static_cast<int>(fault));
         primary.setFault(fault);
         secondary.setFault(fault);
-        // Polls ask both instances for the gains again and again and get no value.
-        const std::size_t before = primary.requestCount();
-        ASSERT_TRUE(waitFor([&] { return primary.requestCount() >= before + 16; }));
+        // Polls ask the device for the gains again and again and get no value.
+        const auto requests = [&] { return primary.requestCount() + secondary.requestCount(); };
+        const std::size_t before = requests();
+        ASSERT_TRUE(waitFor([&] { return requests() >= before + 16; }));
     }
     // A write the device does not confirm fails, and reports nothing either.
     EXPECT_EQ(serve(gainWrite(2, 40)).code(), ResponseTimeout);
@@ -539,6 +540,33 @@ TEST_F(HttpApiTest, AFailingPollChangesNothingAndTheNextGoodOneReportsTheDevices
     EXPECT_EQ(
         std::vector<std::uint8_t>(messages.back().bytes.begin(), messages.back().bytes.end() - 1),
         start);
+}
+
+// A device that answers some keys with an HTTP error status (a firmware without them) is there:
+// every pass of its window's poll asks all its keys, its records are not asked for again, and it
+// stays listed reachable.
+TEST_F(HttpApiTest, KeysAnsweredWithAnErrorStatusLeaveTheOthersPolledAndTheDeviceReachable) {
+    StderrCapture trace;
+    for (HttpApiDevice* instance : {&primary, &secondary}) {
+        instance->setKeyStatus(gainKey(1), 404);
+        instance->setKeyStatus(gainKey(4), 500);
+    }
+    advertise();
+    ASSERT_TRUE(waitFor([&] { return discovered(); }));
+    registeredDevice();
+    service.startThread();
+    const auto everyGainAsked = [&](std::size_t times) {
+        for (int channel = 0; channel < 8; ++channel) {
+            if (primary.readsOf(gainKey(channel)) + secondary.readsOf(gainKey(channel)) < times)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitFor([&] { return everyGainAsked(5); }, 10s)) << trace.text();
+    EXPECT_EQ(trace.text().find("asking for its records again"), std::string::npos) << trace.text();
+    const auto listed = discovery.findDevice(kDeviceHost);
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->reachable);
 }
 
 TEST_F(HttpApiTest, RepliesInTheArrayFormAreRead) {

@@ -57,8 +57,8 @@ struct HeldRead {
     bool start(HttpApiTransport& transport) {
         return device.ok() && transport.startRead(
                                   device.address(), device.port(), kInterfacesKey,
-                                  [this](const std::string& text) {
-                                      reply = text;
+                                  [this](const HttpApiTransport::Reply& got) {
+                                      reply = got.body;
                                       done = true;
                                   },
                                   transport.now() + 1s);

@@ -1,0 +1,306 @@
+// DanteDnssd: what it keeps of each listed name beside the list, on the worker: the follow of
+// its records, and the requests its reachability calls for.
+#include <algorithm>
+
+#include "comm/httpapi/dante_dnssd_parts.h"
+
+using namespace dante_dnssd;
+
+namespace {
+
+// Where a listed device answered: its listed address first, then its endpoints' addresses.
+std::vector<std::string> answeredAddresses(const DanteDnssdDevice& record) {
+    std::vector<std::string> addresses{record.ip};
+    for (const DanteDnssdEndpoint& endpoint : record.endpoints) {
+        if (std::find(addresses.begin(), addresses.end(), endpoint.ip) == addresses.end())
+            addresses.push_back(endpoint.ip);
+    }
+    return addresses;
+}
+
+}  // namespace
+
+// ---- A listed name's own record -------------------------------------------------------------
+
+DanteDnssd::ListedName& DanteDnssd::listedName(const std::string& name) {
+    auto [at, made] = listed_.try_emplace(name);
+    if (made) at->second = std::make_unique<ListedName>();
+    return *at->second;
+}
+
+void DanteDnssd::forgetListed(std::string_view name) {
+    if (const auto waiting = attention_.find(name); waiting != attention_.end())
+        attention_.erase(waiting);
+    if (const auto found = listed_.find(name); found != listed_.end()) listed_.erase(found);
+}
+
+// ---- The records of the listed devices, followed ---------------------------------------------
+
+void DanteDnssd::follow(const Lookup& lookup) {
+    const std::string& name = lookup.building.serviceName;
+    ListedName& listed = listedName(name);
+    if (lookup.lookupHost.empty()) return;
+    if (listed.follow) {
+        // What its records said stays as they reported it; only another host is followed anew.
+        if (listed.follow->host == lookup.lookupHost) return;
+        listed.follow.reset();
+    }
+    if (followConnection_ == nullptr &&
+        DNSServiceCreateConnection(&followConnection_) != kDNSServiceErr_NoError) {
+        followConnection_ = nullptr;
+        return;
+    }
+    listed.follow = std::make_unique<Follow>(*this, lookup);
+    Follow& followed = *listed.follow;
+    followed.name = &listed_.find(name)->first;
+    // Each reports what the cache holds at once, then every change the network announces.
+    followed.resolve = followConnection_;
+    if (DNSServiceResolve(&followed.resolve, kDNSServiceFlagsShareConnection, 0, name.c_str(),
+                          kHttpServiceType, "local", onFollowedResolve,
+                          &followed) != kDNSServiceErr_NoError)
+        followed.resolve = nullptr;
+    followed.addressQuery = followConnection_;
+    if (DNSServiceGetAddrInfo(&followed.addressQuery, kDNSServiceFlagsShareConnection, 0,
+                              kDNSServiceProtocol_IPv4, followed.host.c_str(), onFollowedAddress,
+                              &followed) != kDNSServiceErr_NoError)
+        followed.addressQuery = nullptr;
+}
+
+void DanteDnssd::stepListed() {
+    // One descriptor for all the follows: their callbacks note the names whose records changed.
+    if (readable(followConnection_)) DNSServiceProcessResult(followConnection_);
+    const auto now = runNow();
+    for (auto it = attention_.begin(); it != attention_.end();) {
+        const auto found = listed_.find(*it);
+        if (found == listed_.end()) {
+            it = attention_.erase(it);
+            continue;
+        }
+        const std::string& name = found->first;
+        ListedName& listed = *found->second;
+        Follow* const followed = listed.follow.get();
+        bool pending = false;
+        if (followed != nullptr && followed->addressless) {
+            // Records leave the cache for reasons of the network's (an expiry, a flush after a
+            // reconfirmation whose answers were lost): whether the device is gone, only the
+            // device can say.
+            followed->addressless = false;
+            listed.confirmWanted = true;
+        }
+        if (listed.confirmWanted) {
+            listed.confirmWanted = !startConfirmation(name);
+            pending = listed.confirmWanted;
+        }
+        if (followed != nullptr && followed->moved) {
+            // A lookup under way read the records before they changed: the next one reads them.
+            if (underWay(name) || !takeTurn(listed.lookedUpAgainAt, now)) {
+                pending = true;
+            } else {
+                if (nameTrace_.allow()) {
+                    debugPrintf("DanteDnssd: '%s' has new records - looking it up again\n",
+                                name.c_str());
+                }
+                lookUpAgain(name);
+            }
+        }
+        if (listed.lookUpAt) {
+            if (now < *listed.lookUpAt) {
+                pending = true;
+            } else {
+                listed.lookUpAt.reset();
+                lookUpAgain(name);
+            }
+        }
+        it = pending ? std::next(it) : attention_.erase(it);
+    }
+}
+
+void DanteDnssd::onFollowedResolve(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex,
+                                   DNSServiceErrorType error, const char*, const char* host,
+                                   uint16_t port, uint16_t txtLength, const unsigned char* txt,
+                                   void* context) {
+    auto& followed = *static_cast<Follow*>(context);
+    if (error != kDNSServiceErr_NoError || host == nullptr) return;
+    const ResolvedRecords now = resolvedRecords(host, port, txt, txtLength);
+    const auto [said, first] = followed.resolved.try_emplace(interfaceIndex, now);
+    if (first) {
+        // An interface heard from the first time: news only when no interface said it before.
+        const bool known =
+            std::any_of(followed.resolved.begin(), followed.resolved.end(), [&](const auto& other) {
+                return other.first != interfaceIndex && other.second == now;
+            });
+        if (known) return;
+    } else {
+        if (said->second == now) return;
+        said->second = now;
+    }
+    followed.moved = true;
+    followed.changed();
+}
+
+void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
+                                   DNSServiceErrorType error, const char*,
+                                   const struct sockaddr* address, uint32_t, void* context) {
+    auto& followed = *static_cast<Follow*>(context);
+    if (error != kDNSServiceErr_NoError || address == nullptr || address->sa_family != AF_INET)
+        return;
+    const std::string text = ipv4Text(address);
+    if ((flags & kDNSServiceFlagsAdd) == 0) {
+        // Gone from the cache on one interface (expired, flushed, unconfirmed): the address is
+        // gone once no interface holds it, and its return is news again.
+        const auto known = followed.addresses.find(text);
+        if (known == followed.addresses.end()) return;
+        known->second.erase(interfaceIndex);
+        if (!known->second.empty()) return;
+        followed.addresses.erase(known);
+        if (!followed.addresses.empty()) return;
+        followed.addressless = true;
+        followed.changed();
+        return;
+    }
+    auto& interfaces = followed.addresses[text];
+    const bool news = interfaces.empty();
+    interfaces.insert(interfaceIndex);
+    if (!news) return;
+    followed.addressless = false;
+    followed.moved = true;
+    followed.changed();
+}
+
+void DanteDnssd::listUnreachable(const std::string& name) {
+    std::optional<DanteDnssdDevice> changed;
+    {
+        std::lock_guard lock(mutex_);
+        const auto record = findRecordLocked(name);
+        if (record == devices_.end() || !record->online || !record->reachable) return;
+        record->reachable = false;
+        goodEndpoints_.erase(record->hostName);
+        markActiveLocked(record->hostName);
+        changed = *record;
+    }
+    // Probed again where it was, as any device listed unreachable is.
+    reprobeSchedule_.listedUnreachable(name, answeredAddresses(*changed), changed->port, runNow());
+    traceAdded(*changed, {});
+    if (const auto callback = deviceAdded_.get()) callback();
+}
+
+void DanteDnssd::listReachable(const std::string& name) {
+    std::optional<DanteDnssdDevice> changed;
+    {
+        std::lock_guard lock(mutex_);
+        const auto record = findRecordLocked(name);
+        if (record == devices_.end() || !record->online || record->reachable) return;
+        record->reachable = true;
+        markActiveLocked(record->hostName);
+        changed = *record;
+    }
+    forgetReprobes(name);
+    traceAdded(*changed, {});
+    if (const auto callback = deviceAdded_.get()) callback();
+}
+
+// ---- Devices whose addresses left the cache, probed where they answered -----------------------
+
+bool DanteDnssd::startConfirmation(const std::string& name) {
+    if (reprobes_.size() >= kConcurrentReprobes) return false;
+    std::optional<DanteDnssdDevice> record;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = findRecordLocked(name);
+        // Listed unreachable (its re-probes take it) or withdrawn: nothing to confirm.
+        if (found == devices_.end() || !found->online || !found->reachable) return true;
+        record = *found;
+    }
+    const bool underWay = std::any_of(reprobes_.begin(), reprobes_.end(), [&](const auto& probes) {
+        return probes->building.serviceName == name;
+    });
+    if (underWay) return true;
+    if (nameTrace_.allow()) {
+        debugPrintf("DanteDnssd: '%s' has no address in the cache - probing it where it answered\n",
+                    name.c_str());
+    }
+    ReprobeSchedule::Target target{name, answeredAddresses(*record), record->port};
+    startProbesOf(std::move(*record), std::move(target), true);
+    return true;
+}
+
+void DanteDnssd::finishConfirmation(Lookup& lookup) {
+    // It answered: it stays listed as it is. Else it is listed unreachable, and probed again.
+    if (!lookup.building.reachable) listUnreachable(lookup.building.serviceName);
+}
+
+// ---- Requests that failed, and answers of devices listed unreachable --------------------------
+
+bool DanteDnssd::takeTurn(std::optional<std::chrono::steady_clock::time_point>& last,
+                          std::chrono::steady_clock::time_point now) {
+    if (last && now - *last < kAskAgainInterval) return false;
+    last = now;
+    return true;
+}
+
+void DanteDnssd::askAgain(std::string_view hostName) {
+    std::lock_guard lock(mutex_);
+    if (std::find(askedAgain_.begin(), askedAgain_.end(), hostName) == askedAgain_.end())
+        askedAgain_.emplace_back(hostName);
+}
+
+void DanteDnssd::confirmAskedHosts() {
+    std::vector<std::string> failed;    // hosts whose requests no endpoint answered
+    std::vector<std::string> answered;  // hosts listed unreachable that answered
+    {
+        std::lock_guard lock(mutex_);
+        if (askedAgain_.empty() && answered_.empty()) return;
+        failed.swap(askedAgain_);
+        answered.swap(answered_);
+    }
+    // The online records of those hosts: all of a failed host's, the unreachable ones of a host
+    // that answered.
+    std::vector<std::string> failedNames;
+    std::vector<std::string> answeredNames;
+    {
+        std::lock_guard lock(mutex_);
+        for (const DanteDnssdDevice& device : devices_) {
+            if (!device.online) continue;
+            const auto of = [&](const std::vector<std::string>& hosts) {
+                return std::find(hosts.begin(), hosts.end(), device.hostName) != hosts.end();
+            };
+            if (of(answered) && !device.reachable) {
+                answeredNames.push_back(device.serviceName);
+            } else if (of(failed)) {
+                failedNames.push_back(device.serviceName);
+            }
+        }
+    }
+    const auto now = runNow();
+    for (const std::string& name : answeredNames) {
+        // It answers: reachable at once, whatever lookup came before. Looked up again for what
+        // its listing as unreachable may have left out (its interfaces, its management address).
+        listReachable(name);
+        if (takeTurn(listedName(name).lookedUpAgainAt, now)) lookUpAgain(name);
+    }
+    for (const std::string& name : failedNames) {
+        ListedName& listed = listedName(name);
+        if (!takeTurn(listed.confirmedAt, now)) continue;
+        if (!listed.follow) {
+            // Not followed: looked up afresh at once.
+            lookUpAgain(name);
+            continue;
+        }
+        if (nameTrace_.allow())
+            debugPrintf("DanteDnssd: No answer from '%s' - asking for its records again\n",
+                        name.c_str());
+        // Whoever answers for them confirms or replaces them (its following then reports a new
+        // target, port or address); what nobody confirms leaves the cache, and the device is then
+        // probed where it answered. Presence stays with the PTR record, which is not asked
+        // about. Then it is looked up again: its probes tell whether it answers.
+        char fullName[kDNSServiceMaxDomainName] = {};
+        if (DNSServiceConstructFullName(fullName, name.c_str(), kHttpServiceType, "local.") ==
+            kDNSServiceErr_NoError)
+            DNSServiceReconfirmRecord(0, 0, fullName, kDNSServiceType_SRV, kDNSServiceClass_IN, 0,
+                                      nullptr);
+        DNSServiceReconfirmRecord(0, 0, listed.follow->host.c_str(), kDNSServiceType_A,
+                                  kDNSServiceClass_IN, 0, nullptr);
+        listed.lookUpAt = now + kConfirmAnswerWait;
+        attention_.insert(name);
+    }
+}
