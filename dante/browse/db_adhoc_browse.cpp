@@ -94,7 +94,8 @@ struct db_adhoc_browse {
     db_adhoc_socket type_sockets[DB_BROWSE_DNSSD_TYPE_COUNT];
     // The instances waiting: listed_first: listed before the browse last started, in the order
     // they came (they resolve before all others); cached: whose SRV and TXT records the
-    // querier's cache holds (their resolve is answered at once), in arrival order, next; again:
+    // querier's cache holds (their resolve is answered at once), in arrival order, next, and
+    // those left when every place is taken resolved from the cache within the pass; again:
     // announced again while they waited, in that order; pending: never started, in arrival
     // order; retry: gave their place up, oldest first.
     db_adhoc_resolve_list active, listed_first, cached, again, pending, retry, free_list;
@@ -590,7 +591,8 @@ void begin_turn(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
         aud_timeval_compare(left, browse->resolve_turn) < 0 ? left : browse->resolve_turn);
 }
 
-aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+// Starts the DNS-SD resolve of an instance; its socket is not watched yet.
+aud_error open_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
     if (resolve->resolving) {
         logf(browse, AUD_LOG_ERROR, "Error resolving %s: already resolving\n", resolve->name);
         return AUD_ERR_INVALIDSTATE;
@@ -606,6 +608,12 @@ aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
         return AUD_ERR_DNSSDFAIL;
     }
     resolve->resolving = true;
+    return AUD_SUCCESS;
+}
+
+aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+    const aud_error error = open_resolve(browse, resolve);
+    if (error != AUD_SUCCESS) return error;
     watch(browse, &resolve->socket, resolve->ref);
     begin_turn(browse, resolve);
     logf(browse, AUD_LOG_DEBUG, "%s: resolve '%s' initiated using socket %d\n",
@@ -673,6 +681,32 @@ db_adhoc_resolve* next_waiting(db_adhoc_browse* browse) {
     return nullptr;
 }
 
+// Resolves an instance whose SRV and TXT records the querier's cache held when it was reported,
+// within the pass and without a place: DNS-SD owes the answer of such a resolve once it has
+// started, so it is taken at once, and the callback writes the tree and releases the resolve.
+// When nothing was owed (the cache let the records go since) the resolve is stopped and the
+// instance waits as the newest one not tried yet.
+aud_error resolve_from_cache(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+    const aud_error error = open_resolve(browse, resolve);
+    if (error != AUD_SUCCESS) {
+        release_resolve(browse, resolve);
+        return error;
+    }
+    logf(browse, AUD_LOG_DEBUG, "%s: resolve '%s' initiated from the cache\n", "db_resolve_resolve",
+         resolve->name);
+    if (DNSServiceProcessResult(resolve->ref) != kDNSServiceErr_NoError) {
+        release_resolve(browse, resolve);
+        return AUD_ERR_DNSSDFAIL;
+    }
+    if (resolve->list == &browse->free_list) return AUD_SUCCESS;  // answered (or failed)
+    logf(browse, AUD_LOG_DEBUG, "%s: resolve '%s' not answered by the cache, waiting\n",
+         "db_resolve_resolve", resolve->name);
+    stop_resolving(browse, resolve);
+    resolve->queued = browse->pass_time;
+    move_to(browse->pending, resolve);
+    return AUD_SUCCESS;
+}
+
 aud_error start_resolves(db_adhoc_browse* browse) {
     aud_error last = AUD_SUCCESS;
     bool started = false;
@@ -686,6 +720,17 @@ aud_error start_resolves(db_adhoc_browse* browse) {
         } else {
             last = error;
             release_resolve(browse, resolve);
+        }
+    }
+    // Every place is taken: those the cache answers do not wait for one. A place frees only at
+    // the end of a turn, which runs on the loop's run time: in a worker short of CPU a turn of
+    // 2 s lasts half a minute and more.
+    while (!browse->cached.empty()) {
+        const aud_error error = resolve_from_cache(browse, browse->cached.front());
+        if (error == AUD_SUCCESS) {
+            started = true;
+        } else {
+            last = error;
         }
     }
     return started ? AUD_SUCCESS : last;
