@@ -41,6 +41,10 @@ constexpr int64_t kTurnsPerTimeout = 15;
 // dropped: at a turn of 2 s per place they are more than can be tried in over two hours, and a
 // flood of made-up names must not grow the lists without bound.
 constexpr size_t kWaitingPerPlace = 4096;
+// Instances resolved from the cache in one processing pass at most: made-up names sent with SRV
+// and TXT records resolve in passes of this many, each a short step of the loop, the next pass
+// queued at once.
+constexpr size_t kResolvedFromCachePerPass = 256;
 
 }  // namespace
 
@@ -132,6 +136,7 @@ void logf(db_adhoc_browse* browse, uint32_t level, const char* format, ...) {
 }
 
 void handle_socket(int cause, aud_socket socket, unsigned set_index, void* context);
+void handle_deferred(int cause, aud_event_loop* loop, uint32_t handle, void* context);
 void process_ready_sockets(db_adhoc_browse* browse);
 
 // The value of a TXT key as a terminated text; false when the key is missing.
@@ -725,7 +730,12 @@ aud_error start_resolves(db_adhoc_browse* browse) {
     // Every place is taken: those the cache answers do not wait for one. A place frees only at
     // the end of a turn, which runs on the loop's run time: in a worker short of CPU a turn of
     // 2 s lasts half a minute and more.
-    while (!browse->cached.empty()) {
+    for (size_t resolved = 0; !browse->cached.empty(); ++resolved) {
+        if (resolved == kResolvedFromCachePerPass) {
+            if (browse->deferred == 0)
+                aud_event_loop_defer(browse->loop, &browse->deferred, handle_deferred, browse);
+            break;
+        }
         const aud_error error = resolve_from_cache(browse, browse->cached.front());
         if (error == AUD_SUCCESS) {
             started = true;

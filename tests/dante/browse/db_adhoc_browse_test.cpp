@@ -245,23 +245,41 @@ TEST_F(AdhocBrowse, ADeviceAnnouncedAfterSilentInstancesIsListedSoon) {
 
 // The one place for a resolve is taken by a made-up instance for a turn of 40 s (a fifteenth
 // of a 600-s time-out; a loop that runs a twentieth of the time, as a worker short of CPU does,
-// makes a 2-s turn as long), when a device is announced with its whole advert: the cache
-// answers its resolve, so it is listed at once, without waiting for the place, and the made-up
-// instance keeps the place for its turn.
-TEST_F(AdhocBrowse, ADeviceTheCacheAnswersIsListedWhileThePlaceIsTaken) {
+// makes a 2-s turn as long), when devices are announced with their whole adverts: the cache
+// answers their resolves, so they are listed at once, without waiting for the place, and the
+// made-up instance keeps the place for its turn. One device, or more than one pass resolves
+// from the cache.
+class CachedDevicesWhileThePlaceIsTaken : public AdhocBrowse,
+                                          public testing::WithParamInterface<int> {};
+
+TEST_P(CachedDevicesWhileThePlaceIsTaken, AreListedAtOnce) {
     config.resolve_timeout_seconds = 600;
     logResolveEvents();
     ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
     start();
     responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // "flood-0": no SRV or TXT behind it
     ASSERT_TRUE(runUntil([] { return countEvents("start flood-0") == 1; }));
-    responder->add(service("Stage-Box", "_netaudio-arc._udp", {"mf=harbrook"}));
+    // The adverts are all taken in by the querier before the browse runs again, so that one
+    // pass finds them all.
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    std::vector<std::string> names;
+    for (int n = 0; n < GetParam(); ++n) {
+        names.push_back("Box-" + std::to_string(n));
+        responder->add(service(names.back().c_str(), "_netaudio-arc._udp", {"mf=harbrook"}));
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!mdnsExchangeQuiet(*responder, received) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(runUntil([&] {
-        const db_browse_device* device = db_browse_tree_find_device(tree, "Stage-Box");
-        return device != nullptr && device->media.port == 4440;
+        return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+            const db_browse_device* device = db_browse_tree_find_device(tree, name.c_str());
+            return device != nullptr && device->media.port == 4440;
+        });
     }));
     EXPECT_EQ(g_resolveEvents, std::vector<std::string>{"start flood-0"});
 }
+
+INSTANTIATE_TEST_SUITE_P(AdhocBrowse, CachedDevicesWhileThePlaceIsTaken, testing::Values(1, 300));
 
 // The worker is held (a pause, a thread not scheduled) for longer than the resolve time-out
 // while a resolve is under way: the hold is no time of the resolve, which is dropped only once
