@@ -14,8 +14,9 @@
 // run by a worker that has the CPU 50 ms of every second, then a real device's advert. Judged:
 // the heap in use after it all against the floor of the same run, the same flood into a bare
 // browse reference taken at the same pace (the querier's full cache); and how soon the device
-// is listed, in wall time (reported against the device announced alone). Reported: the
-// instances left waiting to resolve. A quick run sends 200,000 names in 1 s.
+// is listed, in wall time (reported against the device announced alone), in every repetition:
+// the slowest is judged. Reported: the instances left waiting to resolve. A quick run sends
+// 200,000 names in 1 s.
 //
 // A third sends the same flood of ConMon device names with the worker starved throughout (it
 // never runs while the flood lasts) and its ConMon link lost and regained twice meanwhile (the
@@ -532,7 +533,7 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "100,000-PTR flood: worker CPU <= 500 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "worker_cpu_ms", .atMost = 500},
     {.goal = "100,000-PTR flood: longest event-loop step <= 1,000 ms", .benchmark = "BM_PtrFloodIntoTheBrowse/manual_time", .counter = "longest_step_ms", .atMost = 1000},
     {.goal = "2,000,000 names in 10 s into a worker with a twentieth of a CPU: heap <= 2x the querier alone", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .atMost = 2},
-    {.goal = "a device announced after that flood: listed <= 15,000 ms", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .counter = "listed_ms", .atMost = 15000},
+    {.goal = "a device announced after that flood: listed <= 15,000 ms in every repetition", .benchmark = "BM_SustainedFloodIntoASlowWorker/manual_time", .counter = "listed_ms", .atMost = 15000, .worst = true},
     {.goal = "that flood into a starved worker with two link losses: A and B listed <= 15,000 ms after it", .benchmark = "BM_StarvingFloodWithLinkLosses/manual_time", .counter = "listed_ms", .atMost = 15000},
     {.goal = "that flood into a starved worker with two link losses: peak memory <= 230 MiB", .benchmark = "BM_StarvingFloodWithLinkLosses/manual_time", .counter = "peak_rss_mib", .atMost = 230},
     {.goal = "48,000 names over three types sent again every 1.5 s into a starved worker with two link losses: A and B listed <= 15,000 ms after it starves no more", .benchmark = "BM_RepeatedNamesIntoAStarvedWorker/manual_time", .counter = "listed_ms", .atMost = 15000},

@@ -63,17 +63,26 @@ public:
         }
     }
 
-    // The median of a counter of a benchmark; false when it was not reported.
-    bool value(const std::string& benchmarkName, const std::string& counter, double& out) const {
+    // The median of a counter of a benchmark, or with `worst` the value of the repetition that
+    // fares worst against the bounds; false when it was not reported.
+    bool value(const std::string& benchmarkName, const std::string& counter, double& out,
+               const BenchmarkGoal* worst = nullptr) const {
         const auto measured = results.find(benchmarkName);
         if (measured == results.end()) return false;
+        const auto runs = measured->second.runs.find(counter);
+        const bool hasRuns = runs != measured->second.runs.end() && !runs->second.empty();
+        if (worst != nullptr && hasRuns) {
+            const auto [least, most] =
+                std::minmax_element(runs->second.begin(), runs->second.end());
+            out = worst->atMost > 0 || worst->atLeast <= 0 ? *most : *least;
+            return true;
+        }
         const auto aggregate = measured->second.medians.find(counter);
         if (aggregate != measured->second.medians.end()) {
             out = aggregate->second;
             return true;
         }
-        const auto runs = measured->second.runs.find(counter);
-        if (runs == measured->second.runs.end() || runs->second.empty()) return false;
+        if (!hasRuns) return false;
         out = median(runs->second);
         return true;
     }
@@ -124,7 +133,8 @@ std::string formatFloor(const CollectingReporter& reporter, const BenchmarkGoal&
 // The goal's value: its counter, or the ratio of the times per iteration of its benchmark and
 // of its floor benchmark.
 bool goalValue(const CollectingReporter& reporter, const BenchmarkGoal& goal, double& value) {
-    if (goal.floor == nullptr) return reporter.value(goal.benchmark, goal.counter, value);
+    if (goal.floor == nullptr)
+        return reporter.value(goal.benchmark, goal.counter, value, goal.worst ? &goal : nullptr);
     double measured = 0;
     double floor = 0;
     if (!reporter.value(goal.benchmark, kSecondsPerIteration, measured) ||
@@ -223,7 +233,8 @@ int runBenchmarksWithGoals(int argc, char** argv, std::span<const BenchmarkGoal>
         std::fprintf(stderr, "FAILED: %s\n", failure.c_str());
         ok = false;
     }
-    if (!goals.empty()) std::printf("\nGoals (median over repetitions):\n");
+    if (!goals.empty())
+        std::printf("\nGoals (median over repetitions; \"every repetition\": the worst):\n");
     const bool quick = quickBenchmarkRun();
     for (const BenchmarkGoal& goal : goals) {
         const Verdict verdict = reportGoal(reporter, goal, filtered);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Benchmarks with goals. A goal is judged on one value of one benchmark, the median over its
-// repetitions:
+// repetitions (or, for a goal that every repetition must meet, the worst of them: `worst`
+// below):
 //
 // - a ratio against a floor: the floor does the same work minus the program (a bare UDP
 //   ping-pong for a request's round trip, a bare CRC-8 loop for the codec ...) and is timed in
@@ -67,6 +68,10 @@ struct BenchmarkGoal {
     // A floor measured as a benchmark of its own: the value is instead the ratio of the median
     // times per iteration. Only where the floor cannot run in the program's loop.
     const char* floor = nullptr;
+    // Judged on the worst repetition (the largest value for an upper bound, the smallest for a
+    // lower one) instead of the median: a wait a user meets now and then, not in most runs. Not
+    // with `floor`; with only the aggregates reported, the median is all there is to judge.
+    bool worst = false;
 };
 
 // Whether this is a quick run (see above); benchmarks with fixed iteration counts or periods

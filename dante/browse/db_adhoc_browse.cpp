@@ -41,6 +41,10 @@ constexpr int64_t kTurnsPerTimeout = 15;
 // dropped: at a turn of 2 s per place they are more than can be tried in over two hours, and a
 // flood of made-up names must not grow the lists without bound.
 constexpr size_t kWaitingPerPlace = 4096;
+// Instances resolved from the cache in one processing pass at most: made-up names sent with SRV
+// and TXT records resolve in passes of this many, each a short step of the loop, the next pass
+// queued at once.
+constexpr size_t kResolvedFromCachePerPass = 256;
 
 }  // namespace
 
@@ -94,7 +98,8 @@ struct db_adhoc_browse {
     db_adhoc_socket type_sockets[DB_BROWSE_DNSSD_TYPE_COUNT];
     // The instances waiting: listed_first: listed before the browse last started, in the order
     // they came (they resolve before all others); cached: whose SRV and TXT records the
-    // querier's cache holds (their resolve is answered at once), in arrival order, next; again:
+    // querier's cache holds (their resolve is answered at once), in arrival order, next, and
+    // those left when every place is taken resolved from the cache within the pass; again:
     // announced again while they waited, in that order; pending: never started, in arrival
     // order; retry: gave their place up, oldest first.
     db_adhoc_resolve_list active, listed_first, cached, again, pending, retry, free_list;
@@ -131,6 +136,7 @@ void logf(db_adhoc_browse* browse, uint32_t level, const char* format, ...) {
 }
 
 void handle_socket(int cause, aud_socket socket, unsigned set_index, void* context);
+void handle_deferred(int cause, aud_event_loop* loop, uint32_t handle, void* context);
 void process_ready_sockets(db_adhoc_browse* browse);
 
 // The value of a TXT key as a terminated text; false when the key is missing.
@@ -590,7 +596,8 @@ void begin_turn(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
         aud_timeval_compare(left, browse->resolve_turn) < 0 ? left : browse->resolve_turn);
 }
 
-aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+// Starts the DNS-SD resolve of an instance; its socket is not watched yet.
+aud_error open_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
     if (resolve->resolving) {
         logf(browse, AUD_LOG_ERROR, "Error resolving %s: already resolving\n", resolve->name);
         return AUD_ERR_INVALIDSTATE;
@@ -606,6 +613,12 @@ aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
         return AUD_ERR_DNSSDFAIL;
     }
     resolve->resolving = true;
+    return AUD_SUCCESS;
+}
+
+aud_error start_resolve(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+    const aud_error error = open_resolve(browse, resolve);
+    if (error != AUD_SUCCESS) return error;
     watch(browse, &resolve->socket, resolve->ref);
     begin_turn(browse, resolve);
     logf(browse, AUD_LOG_DEBUG, "%s: resolve '%s' initiated using socket %d\n",
@@ -673,6 +686,32 @@ db_adhoc_resolve* next_waiting(db_adhoc_browse* browse) {
     return nullptr;
 }
 
+// Resolves an instance whose SRV and TXT records the querier's cache held when it was reported,
+// within the pass and without a place: DNS-SD owes the answer of such a resolve once it has
+// started, so it is taken at once, and the callback writes the tree and releases the resolve.
+// When nothing was owed (the cache let the records go since) the resolve is stopped and the
+// instance waits as the newest one not tried yet.
+aud_error resolve_from_cache(db_adhoc_browse* browse, db_adhoc_resolve* resolve) {
+    const aud_error error = open_resolve(browse, resolve);
+    if (error != AUD_SUCCESS) {
+        release_resolve(browse, resolve);
+        return error;
+    }
+    logf(browse, AUD_LOG_DEBUG, "%s: resolve '%s' initiated from the cache\n", "db_resolve_resolve",
+         resolve->name);
+    if (DNSServiceProcessResult(resolve->ref) != kDNSServiceErr_NoError) {
+        release_resolve(browse, resolve);
+        return AUD_ERR_DNSSDFAIL;
+    }
+    if (resolve->list == &browse->free_list) return AUD_SUCCESS;  // answered (or failed)
+    logf(browse, AUD_LOG_DEBUG, "%s: resolve '%s' not answered by the cache, waiting\n",
+         "db_resolve_resolve", resolve->name);
+    stop_resolving(browse, resolve);
+    resolve->queued = browse->pass_time;
+    move_to(browse->pending, resolve);
+    return AUD_SUCCESS;
+}
+
 aud_error start_resolves(db_adhoc_browse* browse) {
     aud_error last = AUD_SUCCESS;
     bool started = false;
@@ -686,6 +725,22 @@ aud_error start_resolves(db_adhoc_browse* browse) {
         } else {
             last = error;
             release_resolve(browse, resolve);
+        }
+    }
+    // Every place is taken: those the cache answers do not wait for one. A place frees only at
+    // the end of a turn, which runs on the loop's run time: in a worker short of CPU a turn of
+    // 2 s lasts half a minute and more.
+    for (size_t resolved = 0; !browse->cached.empty(); ++resolved) {
+        if (resolved == kResolvedFromCachePerPass) {
+            if (browse->deferred == 0)
+                aud_event_loop_defer(browse->loop, &browse->deferred, handle_deferred, browse);
+            break;
+        }
+        const aud_error error = resolve_from_cache(browse, browse->cached.front());
+        if (error == AUD_SUCCESS) {
+            started = true;
+        } else {
+            last = error;
         }
     }
     return started ? AUD_SUCCESS : last;

@@ -119,8 +119,9 @@ DNSServiceErrorType DNSServiceReconfirmRecord(DNSServiceFlags flags, uint32_t in
 
 // Beyond the standard interface: 1 when the querier's cache holds what a resolve of the
 // instance reports on the interface (any for 0), its SRV and TXT records, so that
-// DNSServiceResolve is answered at once without asking the network; else 0 (also when no
-// reference runs the querier). It asks nothing of the network and makes no reference.
+// DNSServiceResolve is answered at once without asking the network (the answer is owed when it
+// returns: DNSServiceProcessResult delivers it at once); else 0 (also when no reference runs the
+// querier). It asks nothing of the network and makes no reference.
 int DNSServiceResolveIsCached(uint32_t interfaceIndex, const char* name, const char* regtype,
                               const char* domain);
 
@@ -131,7 +132,8 @@ int DNSServiceResolveIsCached(uint32_t interfaceIndex, const char* name, const c
 // the connection ends every operation on it (their references go with it).
 DNSServiceErrorType DNSServiceCreateConnection(DNSServiceRef* sdRef);
 
-// BadParam for an operation that shares a connection (its connection delivers its results).
+// Delivers what is owed and never waits: with nothing owed it delivers nothing. BadParam for an
+// operation that shares a connection (its connection delivers its results).
 DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef);
 dnssd_sock_t DNSServiceRefSockFD(DNSServiceRef sdRef);
 void DNSServiceRefDeallocate(DNSServiceRef sdRef);

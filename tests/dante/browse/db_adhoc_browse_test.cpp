@@ -178,7 +178,9 @@ TEST_F(AdhocBrowse, AResolveThatNeverAnswersIsDroppedAndItsAdvertReconfirmed) {
 // One resolve at a time, held by an advert that never resolves: withdrawn instances leave the
 // queue and the others are resolved once the advert holding the resolve is withdrawn. A
 // withdrawn instance left waiting would take the resolve and never be answered. The devices
-// come once that resolve has started: came they with it, the cache would answer theirs first.
+// come once that resolve has started, announcing their PTR records alone (their SRV and TXT
+// records only when asked): with their whole advert the cache would answer them at once, and
+// they would not wait.
 TEST_F(AdhocBrowse, WithdrawnInstancesLeaveTheQueueAndTheOthersAreResolved) {
     config.resolve_timeout_seconds = 600;
     logResolveEvents();
@@ -186,9 +188,16 @@ TEST_F(AdhocBrowse, WithdrawnInstancesLeaveTheQueueAndTheOthersAreResolved) {
     start();
     responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // "flood-0": no SRV or TXT behind it
     ASSERT_TRUE(runUntil([] { return countEvents("start flood-0") == 1; }));
-    for (const char* name : {"Box-0", "Box-1", "Box-2", "Box-3", "Box-4", "Box-5"})
-        responder->add(service(name, "_netaudio-arc._udp", {"arcp_vers=4.2", "mf=harbrook"}));
+    // The browse's first query is answered before the devices are there: an answer to it would
+    // bring their whole adverts.
     ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, 0); }));
+    // Devices "flood-1" to "flood-6", which answer for their SRV and TXT records.
+    for (const char* name : {"flood-1", "flood-2", "flood-3", "flood-4", "flood-5", "flood-6"}) {
+        responder->add(service(name, "_netaudio-arc._udp", {"arcp_vers=4.2", "mf=harbrook"}),
+                       false);
+    }
+    responder->flood("_netaudio-arc._udp", 1, 6, 4500);
+    ASSERT_TRUE(runUntil([&] { return db_adhoc_browse_get_waiting(browse) == 6; }));
     const auto withdraw = [&](auto send) {
         const std::size_t received = mdnsQuerierStats().packetsReceived;
         send();
@@ -197,7 +206,7 @@ TEST_F(AdhocBrowse, WithdrawnInstancesLeaveTheQueueAndTheOthersAreResolved) {
         mdnsQuerierPoke();
     };
     withdraw([&] {
-        for (const char* name : {"Box-0", "Box-2", "Box-4"})
+        for (const char* name : {"flood-1", "flood-3", "flood-5"})
             responder->remove(name, "_netaudio-arc._udp");
     });
     withdraw([&] { responder->flood("_netaudio-arc._udp", 0, 1, 0); });
@@ -205,8 +214,8 @@ TEST_F(AdhocBrowse, WithdrawnInstancesLeaveTheQueueAndTheOthersAreResolved) {
         const db_browse_device* device = db_browse_tree_find_device(tree, name);
         return device != nullptr && device->media.port == 4440;
     };
-    EXPECT_TRUE(
-        runUntil([&] { return resolved("Box-1") && resolved("Box-3") && resolved("Box-5"); }));
+    EXPECT_TRUE(runUntil(
+        [&] { return resolved("flood-2") && resolved("flood-4") && resolved("flood-6"); }));
     EXPECT_EQ(db_browse_tree_get_device_count(tree), 3u);
 }
 
@@ -233,6 +242,44 @@ TEST_F(AdhocBrowse, ADeviceAnnouncedAfterSilentInstancesIsListedSoon) {
             10000));
     }
 }
+
+// The one place for a resolve is taken by a made-up instance for a turn of 40 s (a fifteenth
+// of a 600-s time-out; a loop that runs a twentieth of the time, as a worker short of CPU does,
+// makes a 2-s turn as long), when devices are announced with their whole adverts: the cache
+// answers their resolves, so they are listed at once, without waiting for the place, and the
+// made-up instance keeps the place for its turn. One device, or more than one pass resolves
+// from the cache.
+class CachedDevicesWhileThePlaceIsTaken : public AdhocBrowse,
+                                          public testing::WithParamInterface<int> {};
+
+TEST_P(CachedDevicesWhileThePlaceIsTaken, AreListedAtOnce) {
+    config.resolve_timeout_seconds = 600;
+    logResolveEvents();
+    ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
+    start();
+    responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // "flood-0": no SRV or TXT behind it
+    ASSERT_TRUE(runUntil([] { return countEvents("start flood-0") == 1; }));
+    // The adverts are all taken in by the querier before the browse runs again, so that one
+    // pass finds them all.
+    const std::size_t received = mdnsQuerierStats().packetsReceived;
+    std::vector<std::string> names;
+    for (int n = 0; n < GetParam(); ++n) {
+        names.push_back("Box-" + std::to_string(n));
+        responder->add(service(names.back().c_str(), "_netaudio-arc._udp", {"mf=harbrook"}));
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!mdnsExchangeQuiet(*responder, received) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(runUntil([&] {
+        return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+            const db_browse_device* device = db_browse_tree_find_device(tree, name.c_str());
+            return device != nullptr && device->media.port == 4440;
+        });
+    }));
+    EXPECT_EQ(g_resolveEvents, std::vector<std::string>{"start flood-0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(AdhocBrowse, CachedDevicesWhileThePlaceIsTaken, testing::Values(1, 300));
 
 // The worker is held (a pause, a thread not scheduled) for longer than the resolve time-out
 // while a resolve is under way: the hold is no time of the resolve, which is dropped only once
