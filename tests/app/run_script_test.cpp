@@ -890,9 +890,17 @@ public:
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
-    // Its single-instance socket on `display`, as the test sees it; empty while there is none.
-    QString socket(const PrivateHost& host, const QString& display) const {
-        return servedSocket(host, uid_, display);
+    // Its single-instance socket on `display`, as the test sees it, once it answers there (60 s
+    // at most); empty when it does not.
+    QString answeringSocket(const PrivateHost& host, const QString& display) const {
+        QString socket;
+        const bool answering = QTest::qWaitFor(
+            [&] {
+                socket = servedSocket(host, uid_, display);
+                return !socket.isEmpty() && answersRunning(socket);
+            },
+            60000);
+        return answering ? socket : QString();
     }
     // Whether its INI file holds the placement that its close saves.
     bool placementSaved() const {
@@ -929,14 +937,8 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         const RealProgram program(host, root, *user);
         StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
-        QString socket;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                socket = program.socket(host, display);
-                return !socket.isEmpty() && answersRunning(socket);
-            },
-            60000))
-            << run.output();
+        const QString socket = program.answeringSocket(host, display);
+        ASSERT_FALSE(socket.isEmpty()) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
         EXPECT_TRUE(program.placementSaved()) << run.output();
@@ -1186,14 +1188,8 @@ TEST(RunScript, ARunWhoseTerminalIsClosedClosesTheProgramAsExitDoes) {
                 .arg(sudo ? QStringLiteral("sudo ") : QString(), root.runPath(), display,
                      QString::fromUtf8(qgetenv("XDG_DATA_HOME")));
         terminal.type(run.toUtf8());
-        QString socket;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                socket = program.socket(host, display);
-                return !socket.isEmpty() && answersRunning(socket);
-            },
-            60000))
-            << terminal.shown();
+        const QString socket = program.answeringSocket(host, display);
+        ASSERT_FALSE(socket.isEmpty()) << terminal.shown();
         const pid_t group = runProcessGroup(root.runPath());
         ASSERT_GT(group, 0) << terminal.shown();
         terminal.close();

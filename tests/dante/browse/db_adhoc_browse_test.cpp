@@ -93,6 +93,16 @@ protected:
         log->callback = collectResolveEvents;
         g_resolveEvents.clear();
     }
+    // Starts the browse with one place for a resolve, taken by "flood-0", a made-up instance
+    // whose SRV and TXT records never come, for a turn of 600 s; the resolves are logged.
+    void startWithTheOnePlaceTaken() {
+        config.resolve_timeout_seconds = 600;
+        logResolveEvents();
+        ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
+        start();
+        responder->flood("_netaudio-arc._udp", 0, 1, 4500);
+        ASSERT_TRUE(runUntil([] { return countEvents("start flood-0") == 1; }));
+    }
     // Steps the event loop until done() holds or the time is up. Bounded by time alone, not
     // by a count of steps: while packets keep arriving each step returns at once, and on a
     // loaded machine the responder's thread may take longer than any count of such steps.
@@ -182,12 +192,7 @@ TEST_F(AdhocBrowse, AResolveThatNeverAnswersIsDroppedAndItsAdvertReconfirmed) {
 // records only when asked): with their whole advert the cache would answer them at once, and
 // they would not wait.
 TEST_F(AdhocBrowse, WithdrawnInstancesLeaveTheQueueAndTheOthersAreResolved) {
-    config.resolve_timeout_seconds = 600;
-    logResolveEvents();
-    ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
-    start();
-    responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // "flood-0": no SRV or TXT behind it
-    ASSERT_TRUE(runUntil([] { return countEvents("start flood-0") == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startWithTheOnePlaceTaken());
     // The browse's first query is answered before the devices are there: an answer to it would
     // bring their whole adverts.
     ASSERT_TRUE(runUntil([&] { return mdnsExchangeQuiet(*responder, 0); }));
@@ -253,12 +258,7 @@ class CachedDevicesWhileThePlaceIsTaken : public AdhocBrowse,
                                           public testing::WithParamInterface<int> {};
 
 TEST_P(CachedDevicesWhileThePlaceIsTaken, AreListedAtOnce) {
-    config.resolve_timeout_seconds = 600;
-    logResolveEvents();
-    ASSERT_EQ(db_adhoc_browse_set_max_sockets(browse, 4), AUD_SUCCESS);  // 3 types, 1 resolve
-    start();
-    responder->flood("_netaudio-arc._udp", 0, 1, 4500);  // "flood-0": no SRV or TXT behind it
-    ASSERT_TRUE(runUntil([] { return countEvents("start flood-0") == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startWithTheOnePlaceTaken());
     // The adverts are all taken in by the querier before the browse runs again, so that one
     // pass finds them all.
     const std::size_t received = mdnsQuerierStats().packetsReceived;

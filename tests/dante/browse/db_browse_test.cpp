@@ -103,7 +103,8 @@ TEST_F(BrowseObject, EventsReconfigure) {
 
     // Yet another domain with the same policy and capability still reconfigures: the tree is
     // cleared with a removal report.
-    static int removals = 0;
+    static int removals;  // the callback takes no context; counted from here, whatever ran before
+    removals = 0;
     db_browse_set_node_changed_callback(
         browse, [](db_browse*, const db_browse_node_change*, uint32_t code) {
             if (code == DB_NODE_REMOVED) ++removals;
