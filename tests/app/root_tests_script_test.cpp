@@ -21,7 +21,7 @@ struct Skip {
     const char* reason;
 };
 
-struct Case {
+struct RootStepCase {
     const char* name;
     std::vector<Skip> skippedAsUser;
     bool skipsAgainAsRoot;
@@ -57,8 +57,8 @@ QByteArray userLog(const std::vector<Skip>& skips) {
     return log;
 }
 
-const std::vector<Case>& cases() {
-    static const std::vector<Case> all = {
+const std::vector<RootStepCase>& cases() {
+    static const std::vector<RootStepCase> all = {
         {"only tests that need root skipped",
          {{"Net.NeedsRoot", "needs root for a network namespace"}},
          false,
@@ -86,7 +86,7 @@ const std::vector<Case>& cases() {
 
 TEST(RootTestsScript, RunsOnceEachTestThatSkippedForWantOfRootAndNamesWhatItCannotRun) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root for the script's mount namespace";
-    for (const Case& c : cases()) {
+    for (const RootStepCase& c : cases()) {
         SCOPED_TRACE(c.name);
         QTemporaryDir tree;
         QTemporaryDir outside;
