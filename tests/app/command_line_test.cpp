@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app_test_support.h"
+#include "tests/app/private_mounts.h"
 #include "ui/framework/single_instance.h"
 
 namespace {
@@ -494,18 +495,22 @@ TEST(CommandLine, APlatformListGoesOnPastASilentDisplay) {
 }
 
 // Starts the program in a /tmp of its own (a user and mount namespace, where the test's user is
-// root), after `$2` put something at the name the claim's folder once had, as any user may: a
-// symbolic link or a folder open to all. Then starts it again on the same display and asks the
-// run script where the first one serves. Prints "second: <status>", the second start's lines
-// and "socket: <path>"; "first ended" when the first start did not serve within 30 s.
-constexpr char kStartsInATmpOfTheirOwn[] = R"sh(
+// root; the checkout and its build tree, named after $2, stay in sight), after `$2` put something
+// at the name the claim's folder once had, as any user may: a symbolic link or a folder open to
+// all. Then starts it again on the same display and asks the run script where the first one
+// serves. Prints "second: <status>", the second start's lines and "socket: <path>"; "first ended"
+// when the first start did not serve within 30 s.
+QString startsInATmpOfTheirOwn() {
+    return QLatin1String(kCoverWithTmpfs) + QLatin1String(R"sh(
 set -e
-mount -t tmpfs none /tmp
-case $2 in
+script=$1 what=$2
+shift 2
+cover_with_tmpfs /tmp "$@"
+case $what in
     link) mkdir -m 0700 /tmp/kept && ln -s /tmp/kept /tmp/velmora-0 ;;
     open) mkdir -m 0777 /tmp/velmora-0 ;;
 esac
-. "$1"
+. "$script"
 "$0" 2>/tmp/first.err &
 first=$!
 for _ in $(seq 300); do
@@ -526,7 +531,8 @@ echo "second: ${PIPESTATUS[0]}"
 echo "socket: $(instance_socket 0 "$DISPLAY")"
 kill -TERM "$first"
 wait "$first"
-)sh";
+)sh");
+}
 
 // What any user may put at the name where the claim's folder once lay, a symbolic link or a
 // folder open to all, stops no start: the program starts, and a second start on its display says
@@ -546,13 +552,15 @@ TEST(CommandLine, WhatAnotherUserPutInTmpFirstStopsNoStart) {
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         QProcess starts;
         starts.setProcessEnvironment(environment);
-        starts.start(
-            QStringLiteral("unshare"),
-            {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
-             QStringLiteral("bash"), QStringLiteral("-c"), QLatin1String(kStartsInATmpOfTheirOwn),
-             QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
-             QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
-             QLatin1String(what)});
+        starts.start(QStringLiteral("unshare"),
+                     QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                 QStringLiteral("--mount"), QStringLiteral("bash"),
+                                 QStringLiteral("-c"), startsInATmpOfTheirOwn(),
+                                 QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/../../app/velmora"),
+                                 QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
+                                 QLatin1String(what)} +
+                         checkoutFolders());
         ASSERT_TRUE(starts.waitForFinished(90000));
         const QString out = QString::fromUtf8(starts.readAllStandardOutput());
         const QString err = QString::fromUtf8(starts.readAllStandardError());

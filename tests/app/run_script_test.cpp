@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/private_mounts.h"
 #include "tests/ui/framework/scoped_environment.h"
 #include "ui/framework/single_instance.h"
 
@@ -165,7 +166,8 @@ TEST(RunScript, SimulatedRefusesWhileAnInstanceRunsOnItsDisplay) {
     running.waitForFinished();
 }
 
-// A folder for a test's files that is not in /tmp (a PrivateHost's /tmp is a fresh one).
+// A folder for a test's files in the build tree, which a PrivateHost keeps in sight (its /tmp is a
+// fresh one).
 QString outsideTmp() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/run-script-XXXXXX");
 }
@@ -175,43 +177,36 @@ QString testDisplay(int number) {
     return QStringLiteral("run-script-%1:%2").arg(QCoreApplication::applicationPid()).arg(number);
 }
 
-// Holds its mounts: /etc as a copy ($0/etc) without /etc/netns, a fresh /run and /tmp, and in
-// that /tmp the host's folder $1 when one is named (the test's checkout, when it lies under
-// /tmp), carried over through /run before /tmp is covered.
-constexpr char kPrivateHostMounts[] = R"(
+// What holds its mounts: /etc as a copy ($0/etc) without /etc/netns, a fresh /run and /tmp, with
+// the folders named after $0 kept in sight (the checkout and its build tree, wherever they lie).
+QString privateHostMounts() {
+    return QLatin1String(kCoverWithTmpfs) + QLatin1String(R"(
 set -e
 cp -a /etc "$0/etc"
 rm -rf "$0/etc/netns"
 mount -n --bind "$0/etc" /etc
-mount -n -t tmpfs none /run
-if [ -n "$1" ]; then mkdir /run/kept && mount -n --rbind "$1" /run/kept; fi
-mount -n -t tmpfs none /tmp
-if [ -n "$1" ]; then mkdir "$1" && mount -n --move /run/kept "$1" && rmdir /run/kept; fi
+cover_with_tmpfs /run "$@"
+cover_with_tmpfs /tmp "$@"
 echo ready
 exec sleep infinity
-)";
-
-// The folder right under /tmp that holds the test's build tree, when it lies there (a checkout
-// under /tmp); else empty.
-QString checkoutUnderTmp() {
-    const QString path = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
-    return QRegularExpression(QStringLiteral("^/tmp/[^/]+")).match(path).captured(0);
+)");
 }
 
 // A /run, a /tmp and an /etc of a test's own, where runs of the script make their networks: a
-// process in mounts of its own (kPrivateHostMounts) holds them while it lives. Commands run there
+// process in mounts of its own (privateHostMounts) holds them while it lives. Commands run there
 // through nsenter, and the test looks in through /proc/<pid>/root. The runs of one test share
 // /run and /etc/netns as runs on one machine do, while no other test's runs, nor anything else
-// on the machine, meet them; and what they leave is all there is. A checkout under /tmp stays
-// in sight there (checkoutUnderTmp).
+// on the machine, meet them; and what they leave is all there is. The checkout and its build
+// tree stay in sight there wherever they lie (checkoutFolders).
 class PrivateHost {
 public:
     PrivateHost() {
         if (!copy_.isValid()) return;
         holder_.start(QStringLiteral("unshare"),
-                      {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                       QStringLiteral("private"), QStringLiteral("bash"), QStringLiteral("-c"),
-                       QLatin1String(kPrivateHostMounts), copy_.path(), kept_});
+                      QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                  QStringLiteral("private"), QStringLiteral("bash"),
+                                  QStringLiteral("-c"), privateHostMounts(), copy_.path()} +
+                          checkoutFolders());
         const bool settled = QTest::qWaitFor(
             [&] {
                 output_ += holder_.readAllStandardOutput();
@@ -247,16 +242,16 @@ public:
     QString path(const QString& path) const {
         return QStringLiteral("/proc/%1/root").arg(holder_.processId()) + path;
     }
-    // What is in its /run and /tmp (but the checkout kept there), and its /etc/netns when that is
-    // there; empty when none is.
+    // What is in its /run and /tmp (but what holds the checkout kept there), and its /etc/netns
+    // when that is there; empty when none is.
     std::string contents() const {
         QStringList found;
         for (const char* folder : {"/run/", "/tmp/"}) {
             const QDir dir(path(QLatin1String(folder)));
             for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden |
                                                      QDir::System | QDir::NoDotAndDotDot)) {
-                if (QLatin1String(folder) + name != kept_)
-                    found.append(QLatin1String(folder) + name);
+                const QString entry = QLatin1String(folder) + name;
+                if (!holdsTheCheckout(entry)) found.append(entry);
             }
         }
         if (QFileInfo::exists(path(QStringLiteral("/etc/netns"))))
@@ -266,7 +261,6 @@ public:
 
 private:
     QTemporaryDir copy_{outsideTmp()};
-    QString kept_ = checkoutUnderTmp();
     QProcess holder_;
     QByteArray output_;
     bool ready_ = false;
