@@ -66,13 +66,14 @@ const std::vector<RootStepCase>& cases() {
          {"ran 1 of the 1 tests that skipped for want of root:", "   Net.NeedsRoot"}},
         {"other skips and a case in a part",
          {{"Net.NeedsRoot", "needs root for a network namespace"},
-          {"Dns.NoServer", "dnsmasq is not installed"},
+          {"Dns.NoServer",
+           "dnsmasq is not installed\nGoogle Test trace:\n../../tests/x_test.cpp:9: a case"},
           {"prog/part-1-of-2", "needs root for namespaces of the test's own"}},
          false,
          1,
          {"ran 1 of the 1 tests",
           "skipped for another reason, so not run here: Dns.NoServer: "
-          "dnsmasq is not installed",
+          "dnsmasq is not installed\n",
           "a case in a part needs root, and a part names no case: prog/part-1-of-2 "
           "(x_test.cpp:12)"}},
         {"a test that skips again as root",
