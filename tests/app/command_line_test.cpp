@@ -494,10 +494,10 @@ TEST(CommandLine, APlatformListGoesOnPastASilentDisplay) {
     }
 }
 
-// Starts the program in a /tmp of its own (a user and mount namespace, where the test's user is
-// root; the checkout and its build tree, named after $2, stay in sight), after `$2` put something
-// at the name the claim's folder once had, as any user may: a symbolic link or a folder open to
-// all. Then starts it again on the same display and asks the run script where the first one
+// Starts the program in a /tmp of its own (a mount namespace; for a plain user in a user namespace
+// where it is root; the checkout and its build tree, named after $2, stay in sight), after `$2` put
+// something at the name the claim's folder once had, as any user may: a symbolic link or a folder
+// open to all. Then starts it again on the same display and asks the run script where the first one
 // serves. Prints "second: <status>", the second start's lines and "socket: <path>"; "first ended"
 // when the first start did not serve within 30 s.
 QString startsInATmpOfTheirOwn() {
@@ -552,15 +552,22 @@ TEST(CommandLine, WhatAnotherUserPutInTmpFirstStopsNoStart) {
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         QProcess starts;
         starts.setProcessEnvironment(environment);
-        starts.start(QStringLiteral("unshare"),
-                     QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                                 QStringLiteral("--mount"), QStringLiteral("bash"),
-                                 QStringLiteral("-c"), startsInATmpOfTheirOwn(),
-                                 QCoreApplication::applicationDirPath() +
-                                     QStringLiteral("/../../app/velmora"),
-                                 QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
-                                 QLatin1String(what)} +
-                         checkoutFolders());
+        // Root makes a mount namespace as it is: in a user namespace of its own it could no
+        // longer enter a tree of another user's closed to others.
+        const QStringList asRoot =
+            ::geteuid() == 0
+                ? QStringList()
+                : QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user")};
+        starts.start(
+            QStringLiteral("unshare"),
+            asRoot +
+                QStringList{
+                    QStringLiteral("--mount"), QStringLiteral("bash"), QStringLiteral("-c"),
+                    startsInATmpOfTheirOwn(),
+                    QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
+                    QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
+                    QLatin1String(what)} +
+                checkoutFolders());
         ASSERT_TRUE(starts.waitForFinished(90000));
         const QString out = QString::fromUtf8(starts.readAllStandardOutput());
         const QString err = QString::fromUtf8(starts.readAllStandardError());
