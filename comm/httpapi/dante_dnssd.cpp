@@ -159,6 +159,8 @@ void DanteDnssd::advance(Lookup& lookup) {
         }
         case Lookup::Stage::Probe:
             if (!lookup.reprobe) preferNewAddresses(lookup);
+            // Whoever answers at the device's addresses now shows anew that it is its API.
+            forgetShownEndpoints(building.hostName);
             lookup.probes = probeOrder(lookup.addresses, building.port);
             lookup.probeIndex = 0;
             lookup.probingManagement = false;
@@ -196,6 +198,7 @@ void DanteDnssd::exit() {
     std::lock_guard lock(mutex_);
     askedAgain_.clear();
     answered_.clear();
+    shownEndpoints_.clear();
     if (devices_.empty() && goodEndpoints_.empty()) return;
     devices_.clear();
     goodEndpoints_.clear();
@@ -557,12 +560,24 @@ void DanteDnssd::startProbe(Lookup& lookup) {
 void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply) {
     const DanteDnssdEndpoint probe = lookup.probes[lookup.probeIndex];
     DanteDnssdDevice& building = lookup.building;
+    const bool devices = isDevicesAnswer(building.hostName, probe, reply.answer);
     if (lookup.probingManagement) {
+        lookup.probingManagement = false;
+        if (!building.reachable && !devices) {
+            // Neither read was the API's: whatever answers there is not shown to be the device.
+            if (nameTrace_.allow())
+                debugPrintf("DanteDnssd: No answer of the API from %s:%u (unreachable)\n",
+                            probe.ip.c_str(), static_cast<unsigned>(probe.port));
+            ++lookup.probeIndex;
+            startProbe(lookup);
+            return;
+        }
+        building.reachable = true;
         building.managementIp = httpApiReplyValue(reply.body).value_or(std::string());
         finishProbes(lookup);
         return;
     }
-    if (!reply.answered) {
+    if (!reply.answered()) {
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
                         probe.ip.c_str());
@@ -570,13 +585,15 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
         startProbe(lookup);
         return;
     }
-    // Any reply says the device is there, also one without its interface list (an error status
-    // from a firmware without that key): it is reachable where it answered.
+    // The device's answer, also one without its interface list (an error status from a firmware
+    // without that key), lists it reachable where it answered. A reply that is not the API's at an
+    // endpoint not shown to be the device's is the device's only when the management read there
+    // is the API's.
     building.endpoints = httpApiInterfaces(reply.body);
     if (building.endpoints.empty()) building.endpoints = {probe};
     building.ip = probe.ip;
     building.port = probe.port;
-    building.reachable = true;
+    building.reachable = devices;
     lookup.probingManagement = true;
     startProbe(lookup);
 }
@@ -615,6 +632,7 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     if (!building.reachable) {
         building.ip = addresses.empty() ? std::string() : addresses.front();
         building.endpoints.clear();
+        forgetShownEndpoints(building.hostName);
     }
     building.online = true;
     building.active = true;

@@ -35,7 +35,11 @@
 // it answers: a listed device whose addresses all left the querier's cache is probed where it
 // answered, and one whose requests no endpoint answers has its records confirmed and is looked up
 // again; either is listed unreachable only when no probe is answered. Any answer of a device
-// listed unreachable (a probe's or a request's, whatever its HTTP status) lists it reachable. What
+// listed unreachable (a probe's or a request's) lists it reachable. An answer is the device's when
+// its API gives it (a 2xx reply in the API's form), or when any reply, an error status included,
+// comes from an endpoint where its API replied since its probes last began: an endpoint whose
+// every reply is an error status (another host at the device's former address, a web server that
+// is not the API) is as silent as one that does not reply. What
 // the discovery keeps of a listed name beside its record lives in one record of its own, dropped
 // with the name.
 //
@@ -175,10 +179,15 @@ public:
     std::vector<DeviceIdentity> listedDevices() const;
     // The active record of the host, or none.
     std::optional<DanteDnssdDevice> findDevice(std::string_view hostName) const;
-    // The value at the key path from the first endpoint of the host that answers; none when none
-    // answers, or the answer holds none (a status other than 2xx: the device lacks the key;
-    // malformed JSON; a reply without a value). `reached`: whether an endpoint answered at all.
-    // Both forms end within the transport's failOverMs, however many endpoints do not answer.
+    // The value at the key path from the first endpoint of the host where the device answers;
+    // none when it answers nowhere, or its answer holds none (a status other than 2xx: the device
+    // lacks the key; malformed JSON; a reply without a value). `reached`: whether the device
+    // answered. The device answers where its API replies (a 2xx reply in the API's form), and
+    // with any reply at an endpoint where its API replied since its probes last began and that
+    // was not silent since (isDevicesAnswer); another reply is as silent as none: a host that is
+    // not the device (another one at its former address) or a device that serves no value of
+    // its API says nothing of the device. Both forms end within the transport's failOverMs,
+    // however many endpoints do not answer.
     std::optional<std::string> getValue(HttpApiTransport& transport, std::string_view hostName,
                                         std::string_view keyPath, bool* reached = nullptr);
     // Writes the value through the first endpoint that answers; whether it confirmed the write.
@@ -303,6 +312,14 @@ private:
     std::vector<DanteDnssdDevice>::iterator findRecordLocked(std::string_view serviceName);
     void cacheGoodEndpoint(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     void forgetGoodEndpoint(const std::string& hostName);
+    // Whether what answered a request of the host's at the endpoint is the device, noting what it
+    // shows: the API's reply shows the endpoint the device's; another reply is the device's only
+    // at an endpoint so shown; silence takes that back (whoever answers there next shows itself
+    // anew). Any thread.
+    bool isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                         HttpApiTransport::Answer answer);
+    // Forgets where the host's API answered: its probes begin, or it is listed unreachable.
+    void forgetShownEndpoints(const std::string& hostName);
 
     static void onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                               DNSServiceErrorType error, const char* name, const char* type,
@@ -365,6 +382,9 @@ private:
     mutable std::mutex mutex_;
     std::vector<DanteDnssdDevice> devices_;
     std::map<std::string, DanteDnssdEndpoint, std::less<>> goodEndpoints_;
+    // Per host, the endpoints where its API replied since its probes last began (or it was listed
+    // unreachable), each until it is silent once (isDevicesAnswer).
+    std::map<std::string, std::vector<DanteDnssdEndpoint>, std::less<>> shownEndpoints_;
     std::vector<std::string> askedAgain_;  // hosts given to askAgain, until the next step
     // Hosts listed unreachable that answered a request, until the next step.
     std::vector<std::string> answered_;

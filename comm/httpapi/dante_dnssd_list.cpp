@@ -146,6 +146,37 @@ void DanteDnssd::forgetGoodEndpoint(const std::string& hostName) {
     goodEndpoints_.erase(hostName);
 }
 
+bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                                 HttpApiTransport::Answer answer) {
+    const auto same = [&](const DanteDnssdEndpoint& e) {
+        return e.ip == endpoint.ip && e.port == endpoint.port;
+    };
+    std::lock_guard lock(mutex_);
+    const auto found = shownEndpoints_.find(hostName);
+    const bool shown = found != shownEndpoints_.end() &&
+                       std::any_of(found->second.begin(), found->second.end(), same);
+    switch (answer) {
+        case HttpApiTransport::Answer::Api:
+            if (!shown) shownEndpoints_[hostName].push_back(endpoint);
+            return true;
+        case HttpApiTransport::Answer::Other:
+            return shown;
+        case HttpApiTransport::Answer::None:
+            if (shown) {
+                std::erase_if(found->second, same);
+                if (found->second.empty()) shownEndpoints_.erase(found);
+            }
+            return false;
+    }
+    return false;
+}
+
+void DanteDnssd::forgetShownEndpoints(const std::string& hostName) {
+    std::lock_guard lock(mutex_);
+    if (const auto found = shownEndpoints_.find(hostName); found != shownEndpoints_.end())
+        shownEndpoints_.erase(found);
+}
+
 std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
                                                 std::string_view hostName, std::string_view keyPath,
                                                 bool* reached) {
@@ -156,15 +187,18 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
         if (transport.now() >= deadline) break;
+        HttpApiTransport::Answer answer = HttpApiTransport::Answer::None;
         std::optional<std::string> value =
-            transport.getJSON(endpoint.ip, keyPath, endpoint.port, reached, deadline);
-        if (*reached) {
+            transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answer, deadline);
+        // Cut short: says nothing of the host.
+        if (answer == HttpApiTransport::Answer::None && transport.abandoned()) return std::nullopt;
+        if (isDevicesAnswer(host, endpoint, answer)) {
             // The device answered there, with the value or without one (an error status, a key
             // it does not have): its other endpoints would say the same.
+            *reached = true;
             cacheGoodEndpoint(host, endpoint);
             return value;
         }
-        if (transport.abandoned()) return std::nullopt;  // cut short: says nothing of the host
         forgetGoodEndpoint(host);
     }
     askAgain(host);
@@ -177,18 +211,18 @@ bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
         if (transport.now() >= deadline) break;
-        bool answered = false;
+        HttpApiTransport::Answer answer = HttpApiTransport::Answer::None;
         const bool confirmed =
-            transport.postJSON(endpoint.ip, keyPath, value, endpoint.port, &answered, deadline);
-        if (answered) {
+            transport.postJSON(endpoint.ip, keyPath, value, endpoint.port, &answer, deadline);
+        if (answer == HttpApiTransport::Answer::None && transport.abandoned()) return false;
+        if (isDevicesAnswer(host, endpoint, answer)) {
             // Confirmed, or refused by the device itself: either way it is there.
             cacheGoodEndpoint(host, endpoint);
             return confirmed;
         }
-        if (transport.abandoned()) return false;
         forgetGoodEndpoint(host);
     }
-    // No endpoint answered: the device may have moved.
+    // The device answered nowhere: it may have moved.
     askAgain(host);
     return false;
 }

@@ -175,6 +175,7 @@ void DanteDnssd::listUnreachable(const std::string& name) {
         if (record == devices_.end() || !record->online || !record->reachable) return;
         record->reachable = false;
         goodEndpoints_.erase(record->hostName);
+        shownEndpoints_.erase(record->hostName);
         markActiveLocked(record->hostName);
         changed = *record;
     }

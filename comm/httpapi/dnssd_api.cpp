@@ -274,11 +274,13 @@ void DnssdAPI::sendReply(const DeviceRequest& request, const HBMsgPacket& packet
 }
 
 bool DnssdAPI::replyVersion(const DeviceRequest& request, const std::string& host) {
+    bool reached = false;
+    const std::optional<std::string> read =
+        discovery_.getValue(transport_, host, kVersionKey, &reached);
+    // A read the stop cut short, or one the device did not answer, gives no reply.
+    if (stopped_ || !reached) return false;
     // A device without the version key reads as 0.0.
-    const std::string version =
-        discovery_.getValue(transport_, host, kVersionKey).value_or(std::string("0.0"));
-    // A read the stop cut short gives no reply.
-    if (stopped_) return false;
+    const std::string version = read.value_or(std::string("0.0"));
     const auto [major, minor] = majorMinor(version);
     HBMsgPacket packet;
     packet.beginReply(GetVersionId, ResponseOk);
@@ -300,8 +302,12 @@ bool DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDev
                         port = deviceInfoRecord(device, DeviceInfoNetworkPort);
                     }))
         return false;
-    const auto [major, minor] = majorMinor(
-        discovery_.getValue(transport_, record.hostName, kVersionKey).value_or(std::string()));
+    bool reached = false;
+    const auto [major, minor] =
+        majorMinor(discovery_.getValue(transport_, record.hostName, kVersionKey, &reached)
+                       .value_or(std::string()));
+    // The device did not answer: no reply shows the addresses it had as its own.
+    if (!reached) return false;
     HBMsgPacket packet;
     packet.beginReply(GetDeviceInfoId, ResponseOk);
     const int length = packet.beginLengthByte();
@@ -348,15 +354,22 @@ bool DnssdAPI::replyAllSettings(const DeviceRequest& request, const std::string&
     HBMsgPacket packet;
     packet.beginReply(GetAllDeviceSettingsId, ResponseOk);
     bool reachable = true;
+    std::vector<std::pair<std::string, std::string>> read;
     for (const SettingsBlock& block : blocks) {
         const int blockLength = packet.beginLengthByte();
         packet.appendByte(static_cast<std::uint8_t>(block.messageId));
         if (block.channel >= 0) packet.appendByte(static_cast<std::uint8_t>(block.channel));
         const int data = packet.beginLengthByte();
         for (const PolledSetting& polled : block.settings)
-            encodeSetting(packet, name, registration, polled, host, reachable);
+            encodeSetting(packet, polled, host, reachable, read);
         packet.endLengthByte(data);
         packet.endLengthByte(blockLength);
+    }
+    // A device that did not answer gets no reply made of the values its object holds: its window
+    // would show them as read. The request fails as a time-out does.
+    if (!reachable) return false;
+    for (const auto& [keyPath, text] : read) {
+        if (!rememberValue(name, registration, keyPath, text, nullptr)) return false;
     }
     if (stopped_ || !stillRegistered(name, registration)) return false;
     if (packet.finish()) sendReply(request, packet);
@@ -382,14 +395,14 @@ int DnssdAPI::appendValue(HBMsgPacket& packet, const SettingRecord& setting,
     return packet.appendSetting(setting, value);
 }
 
-int DnssdAPI::encodeSetting(HBMsgPacket& packet, const std::wstring& name,
-                            std::uint64_t registration, const PolledSetting& polled,
-                            const std::string& host, bool& reachable) {
+int DnssdAPI::encodeSetting(HBMsgPacket& packet, const PolledSetting& polled,
+                            const std::string& host, bool& reachable,
+                            std::vector<std::pair<std::string, std::string>>& read) {
     const SettingRecord& setting = polled.setting;
     std::optional<std::string> text;
     if (!polled.keyPath.empty() && reachable) {
         text = discovery_.getValue(transport_, host, polled.keyPath, &reachable);
-        if (text) rememberValue(name, registration, polled.keyPath, *text, nullptr);
+        if (text) read.emplace_back(polled.keyPath, *text);
     }
     if (text) return appendValue(packet, setting, *text);
     return settingValueSize(setting.kind) == 0 ? packet.appendStringSetting(setting, setting.text)

@@ -20,10 +20,13 @@
 //
 // A read that gives no value (no answer, an error status, malformed JSON, a reply of another
 // form) changes nothing: the poll reports no change, a reply carries the value the device object
-// holds. Only silence ends a poll's pass of a device: an answer without a value is the device's
-// (it lacks that key), and its other keys are read. Whether the device is gone is decided by its
-// advert alone: a device whose advert was withdrawn is reported lost once, and again only after it
-// came back.
+// holds for that key. Only silence ends a poll's pass of a device: an answer without a value is
+// the device's (it lacks that key), and its other keys are read. A reply the device did not
+// answer (DanteDnssd::getValue's `reached`: silence, or replies that do not show its API) is not
+// made: the request fails as a time-out does, so a window is not shown its object's values as
+// read from a device that never answered. Whether the device is gone is decided by
+// its advert alone: a device whose advert was withdrawn is reported lost once, and again only after
+// it came back.
 //
 // Threads: one lock guards the registered devices, which the device manager changes while the
 // thread polls. The thread touches a device object only under that lock and only while it is
@@ -41,6 +44,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "comm/callback_slot.h"
@@ -145,9 +149,10 @@ private:
 
     // Appends the setting's value read from the device, or the record's own value when the
     // setting has no key path or the read gave none (`reachable` false: no read is tried, and
-    // one that reaches no endpoint clears it). Returns the item's bytes.
-    int encodeSetting(HBMsgPacket& packet, const std::wstring& name, std::uint64_t registration,
-                      const PolledSetting& polled, const std::string& host, bool& reachable);
+    // one the device does not answer clears it); a value read is added to `read` (key path,
+    // text). Returns the item's bytes.
+    int encodeSetting(HBMsgPacket& packet, const PolledSetting& polled, const std::string& host,
+                      bool& reachable, std::vector<std::pair<std::string, std::string>>& read);
     int appendValue(HBMsgPacket& packet, const SettingRecord& setting, const std::string& text);
     void sendSettingChanged(const std::wstring& name, const SettingRecord& setting,
                             const std::string& text);

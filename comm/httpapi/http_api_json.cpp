@@ -107,6 +107,12 @@ std::optional<std::string> httpApiReplyValue(std::string_view reply) {
     return dump(value);
 }
 
+bool httpApiIsReply(std::string_view reply) {
+    const JsonPtr root = parse(reply);
+    return json_is_object(root.get()) && (json_is_integer(json_object_get(root.get(), "code")) ||
+                                          json_object_get(root.get(), "data") != nullptr);
+}
+
 bool httpApiWriteSucceeded(std::string_view reply) {
     const JsonPtr root = parse(reply);
     const json_t* code = json_is_object(root.get()) ? json_object_get(root.get(), "code") : nullptr;

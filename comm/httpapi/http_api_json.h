@@ -41,6 +41,11 @@ std::string httpApiWriteBody(std::string_view keyPath, std::string_view value);
 // data value.
 std::optional<std::string> httpApiReplyValue(std::string_view reply);
 
+// Whether a reply is in the API's own form: a JSON object with an integer "code" or a "data"
+// member (a read's reply has "data", a write's and a "path not found" have "code"). A web
+// server that is not the device's API answers otherwise.
+bool httpApiIsReply(std::string_view reply);
+
 // Whether a write reply's "code" is 200.
 bool httpApiWriteSucceeded(std::string_view reply);
 

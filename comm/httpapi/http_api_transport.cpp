@@ -23,8 +23,9 @@ void HttpApiTransport::noteHold(std::chrono::steady_clock::duration outside) {
 }
 
 HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16_t port,
-                                              const char* path, std::string body,
-                                              const char* method, Done done, Deadline deadline) {
+                                              std::string_view keyPath, const char* path,
+                                              std::string body, const char* method, Done done,
+                                              Deadline deadline) {
     // Time before a request is under way is nobody's: the thread was busy elsewhere, or idle.
     if (pending_.empty()) attended_ = std::chrono::steady_clock::now();
     const Deadline started = now();
@@ -47,26 +48,31 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
     request.maxReplyBytes = 256 * 1024;
     request.proxy = HttpRequest::Proxy::kDirect;
     const Key key = nextKey_++;
-    const HttpClient::Id transfer =
-        client_->start(std::move(request), [this, key](const HttpReply& reply) {
+    const HttpClient::Id transfer = client_->start(
+        std::move(request),
+        [this, key, ip, port, keyText = std::string(keyPath)](const HttpReply& reply) {
             const auto found = pending_.find(key);
             if (found == pending_.end()) return;
             const Done finished = std::move(found->second.done);
             pending_.erase(found);
             const bool done = reply.outcome == HttpReply::Outcome::kDone;
             if (done && reply.status / 100 == 2) {
-                finished({true, reply.body});
+                finished({httpApiIsReply(reply.body) ? Answer::Api : Answer::Other, reply.body});
                 return;
             }
-            // A reply too large to take came all the same: the device is there.
-            const bool answered = done || reply.outcome == HttpReply::Outcome::kTooLarge;
-            const std::string reason =
-                done ? "status " + std::to_string(reply.status) : httpFailureText(reply);
+            if (done) {
+                // Something answered, without a value: told once, as an answer.
+                traceStatus(ip, port, keyText, reply.status);
+                finished({Answer::Other, std::string()});
+                return;
+            }
             debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
                             ? "DanteDnssd: WinHttpConnect failed (%s)\n"
                             : "DanteDnssd: HTTP GET failed (%s)\n",
-                        reason.c_str());
-            finished({answered, std::string()});
+                        httpFailureText(reply).c_str());
+            // A reply too large to take came all the same.
+            finished({reply.outcome == HttpReply::Outcome::kTooLarge ? Answer::Other : Answer::None,
+                      std::string()});
         });
     if (transfer == 0) {
         debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
@@ -75,6 +81,15 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
     pending_.emplace(key, Pending{transfer, within(timeouts_.connectMs),
                                   within(timeouts_.transferMs), std::move(done)});
     return key;
+}
+
+void HttpApiTransport::traceStatus(const std::string& ip, std::uint16_t port,
+                                   std::string_view keyPath, long status) {
+    std::string line = ip + ":" + std::to_string(port) + " answered '";
+    line.append(keyPath);
+    line += "' with status " + std::to_string(status);
+    if (tracedStatuses_.size() >= kTracedStatuses) tracedStatuses_.clear();
+    if (tracedStatuses_.insert(line).second) debugPrintf("DanteDnssd: %s\n", line.c_str());
 }
 
 void HttpApiTransport::poll(int milliseconds) {
@@ -117,8 +132,8 @@ void HttpApiTransport::cancel(Key key) {
 
 bool HttpApiTransport::startRead(const std::string& ip, std::uint16_t port,
                                  std::string_view keyPath, Done done, Deadline deadline) {
-    return start(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET", std::move(done),
-                 deadline) != 0;
+    return start(ip, port, keyPath, kHttpApiReadPath, httpApiReadBody(keyPath), "GET",
+                 std::move(done), deadline) != 0;
 }
 
 void HttpApiTransport::cancelAll() {
@@ -128,13 +143,14 @@ void HttpApiTransport::cancelAll() {
 }
 
 HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,
-                                                         const char* path, std::string body,
-                                                         const char* method, Deadline deadline) {
+                                                         std::string_view keyPath, const char* path,
+                                                         std::string body, const char* method,
+                                                         Deadline deadline) {
     Reply result;
     if (abandoned()) return result;
     bool finished = false;
     const Key key = start(
-        ip, port, path, std::move(body), method,
+        ip, port, keyPath, path, std::move(body), method,
         [&](const Reply& reply) {
             result = reply;
             finished = true;
@@ -154,21 +170,21 @@ HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, 
 
 std::optional<std::string> HttpApiTransport::getJSON(const std::string& ip,
                                                      std::string_view keyPath, std::uint16_t port,
-                                                     bool* answered, Deadline deadline) {
-    const Reply reply =
-        requestAndWait(ip, port, kHttpApiReadPath, httpApiReadBody(keyPath), "GET", deadline);
-    if (answered != nullptr) *answered = reply.answered;
+                                                     Answer* answer, Deadline deadline) {
+    const Reply reply = requestAndWait(ip, port, keyPath, kHttpApiReadPath,
+                                       httpApiReadBody(keyPath), "GET", deadline);
+    if (answer != nullptr) *answer = reply.answer;
     return httpApiReplyValue(reply.body);
 }
 
 bool HttpApiTransport::postJSON(const std::string& ip, std::string_view keyPath,
-                                std::string_view value, std::uint16_t port, bool* answered,
+                                std::string_view value, std::uint16_t port, Answer* answer,
                                 Deadline deadline) {
     const std::string keyText(keyPath);
     debugPrintf("Path: %s\n", keyText.c_str());
-    const Reply reply = requestAndWait(ip, port, kHttpApiWritePath,
+    const Reply reply = requestAndWait(ip, port, keyPath, kHttpApiWritePath,
                                        httpApiWriteBody(keyPath, value), "POST", deadline);
-    if (answered != nullptr) *answered = reply.answered;
+    if (answer != nullptr) *answer = reply.answer;
     if (httpApiWriteSucceeded(reply.body)) return true;
     debugPrintf("DanteDnssd: postJSON failed for path '%s': %s\n", keyText.c_str(),
                 reply.body.c_str());

@@ -3,11 +3,15 @@
 // The JSON-over-HTTP requests to an HTTP-API device, on the program's one HTTP client
 // (platform/http): plain HTTP, agent "DanteDnssd/1.0", header "Content-Type: application/json",
 // the connection within 2 s and the whole exchange within 12 s (sending 5 s, receiving 5 s).
-// Any reply, whatever its status, says the device is there (only silence says otherwise: no
-// connection, a reset, a time-out); only a reply with a 2xx status carries a value or confirms a
-// write: another (a redirect, an error page) carries none, whatever its body holds. Device requests
-// never go through a proxy, whatever the environment's proxy settings say: a device sits on the
-// local network, where a proxy cannot reach it.
+// A request ends in silence (no connection, a reset, a time-out) or in a reply; a reply says
+// whether it is the API's own (a 2xx status and a body in the API's JSON form) or not (an error
+// status, a redirect, a page of another form): only the API's tells that the device's API is where
+// it was asked, and only a 2xx reply carries a value or confirms a write. A reply with an error
+// status is traced once per endpoint, key and status, as an answer ("DanteDnssd: 10.0.0.5:80
+// answered 'key' with status 404"), not as a failure at every request: a key the device lacks is
+// asked at every pass of its window's poll. Device requests never go through a proxy, whatever the
+// environment's proxy settings say: a device sits on the local network, where a proxy cannot reach
+// it.
 //
 // A transport is used on one thread: the discovery starts its probes and polls them on the
 // worker's turns; the HTTP-API service thread waits for each request. A waiting request can be
@@ -28,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -48,11 +53,16 @@ public:
     using Deadline = std::chrono::steady_clock::time_point;
     // The clock the time-outs and deadlines are on; none: the transport's own run time (below).
     using Clock = std::function<Deadline()>;
-    // What a request got: whether the device answered at all, and the body of a 2xx reply
-    // (empty for another status, or when nothing answered; a failure is logged).
+    // What answered a request: nothing (silence: no connection, a reset, a time-out, or the
+    // request was not made), a reply that is not the API's (an error status, a redirect, a reply
+    // too large to take, a 2xx page of another form), or the API (a 2xx reply in its JSON form).
+    enum class Answer { None, Other, Api };
+    // What a request got: what answered it, and the body of a 2xx reply (empty for another
+    // status, or when nothing answered; a failure is logged).
     struct Reply {
-        bool answered = false;
+        Answer answer = Answer::None;
         std::string body;
+        bool answered() const { return answer != Answer::None; }
     };
     using Done = std::function<void(const Reply& reply)>;
 
@@ -80,14 +90,14 @@ public:
     bool abandoned() const { return abandon_ && abandon_(); }
 
     // Waiting forms. getJSON: the value read, none when the reply holds none; postJSON: whether
-    // the device confirmed the write. `answered` tells whether any reply came, whatever its
-    // status. The request ends by the deadline: its time-outs are cut to what is left, and none
-    // starts after it.
+    // the device confirmed the write. `answer` tells what answered, whatever the status. The
+    // request ends by the deadline: its time-outs are cut to what is left, and none starts after
+    // it.
     std::optional<std::string> getJSON(const std::string& ip, std::string_view keyPath,
-                                       std::uint16_t port, bool* answered = nullptr,
+                                       std::uint16_t port, Answer* answer = nullptr,
                                        Deadline deadline = Deadline::max());
     bool postJSON(const std::string& ip, std::string_view keyPath, std::string_view value,
-                  std::uint16_t port, bool* answered = nullptr,
+                  std::uint16_t port, Answer* answer = nullptr,
                   Deadline deadline = Deadline::max());
 
 private:
@@ -102,10 +112,13 @@ private:
     using Key = std::uint64_t;
 
     // The request's key; 0 when it could not be started.
-    Key start(const std::string& ip, std::uint16_t port, const char* path, std::string body,
-              const char* method, Done done, Deadline deadline);
-    Reply requestAndWait(const std::string& ip, std::uint16_t port, const char* path,
-                         std::string body, const char* method, Deadline deadline);
+    Key start(const std::string& ip, std::uint16_t port, std::string_view keyPath, const char* path,
+              std::string body, const char* method, Done done, Deadline deadline);
+    Reply requestAndWait(const std::string& ip, std::uint16_t port, std::string_view keyPath,
+                         const char* path, std::string body, const char* method, Deadline deadline);
+    // Traces an error status of the key's request at the endpoint, unless it was traced before.
+    void traceStatus(const std::string& ip, std::uint16_t port, std::string_view keyPath,
+                     long status);
 
     void endTimedOut(Deadline current);
     void cancel(Key key);
@@ -120,6 +133,10 @@ private:
     std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
     std::map<Key, Pending> pending_;
     Key nextKey_ = 1;
+    // The error statuses traced, as their lines; forgotten all at once beyond
+    // kTracedStatuses, so a host that answers ever new statuses costs a bounded memory.
+    static constexpr std::size_t kTracedStatuses = 1024;
+    std::set<std::string> tracedStatuses_;
     // The holds noted (no clock given), and when the transport last had its thread's attention.
     std::chrono::steady_clock::duration held_{};
     std::chrono::steady_clock::time_point attended_ = std::chrono::steady_clock::now();

@@ -73,7 +73,9 @@ HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port) : a
     local.sin_port = htons(port);
     ::inet_pton(AF_INET, address.c_str(), &local.sin_addr);
     socklen_t length = sizeof local;
+    const int reuse = 1;
     if (listener_ < 0 ||
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
         ::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::listen(listener_, 64) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
@@ -278,6 +280,9 @@ void HttpApiDevice::run() {
                         continue;
                     case Fault::ServerError:
                         reply = response(500, "Internal error");
+                        break;
+                    case Fault::NotFound:
+                        reply = response(404, "<html><body>Not Found</body></html>");
                         break;
                     case Fault::MalformedJson:
                         reply = response(200, "{\"code\":200,\"data\":{\"value\":");

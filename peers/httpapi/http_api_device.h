@@ -11,7 +11,8 @@
 // Connections stay open for further requests (keep-alive). Faults for every following
 // request: slow (each reply waits the delay), silent (no reply), 500 with no JSON, malformed
 // JSON, a reply of an unexpected form ({"result":"busy"}), a redirect (301 with a Location)
-// whose body is the JSON of a good answer (a write confirmed, not made). A key path can be
+// whose body is the JSON of a good answer (a write confirmed, not made), 404 with a page (a web
+// server that is not the device's API, or a device serving none of its values). A key path can be
 // answered with an HTTP status of its own (404, 500: a firmware without that key). Replies can be
 // held back until the test lets them go, so a test can act while a request is known to be under
 // way. Values may be changed by the test at any time (a device's own changes between polls). The
@@ -34,10 +35,20 @@
 
 class HttpApiDevice {
 public:
-    enum class Fault { None, Slow, Silent, ServerError, MalformedJson, UnexpectedForm, Redirect };
+    enum class Fault {
+        None,
+        Slow,
+        Silent,
+        ServerError,
+        MalformedJson,
+        UnexpectedForm,
+        Redirect,
+        NotFound
+    };
     enum class ReplyForm { Object, Array };
 
-    // Binds the loopback address (dotted text) and the port, 0 for one the system picks.
+    // Binds the loopback address (dotted text) and the port, 0 for one the system picks; a port
+    // a stand-in that went used is taken again (another host where a device was).
     explicit HttpApiDevice(const std::string& address = "127.0.0.1", std::uint16_t port = 0);
     ~HttpApiDevice();
     HttpApiDevice(const HttpApiDevice&) = delete;

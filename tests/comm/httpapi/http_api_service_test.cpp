@@ -569,6 +569,39 @@ TEST_F(HttpApiTest, KeysAnsweredWithAnErrorStatusLeaveTheOthersPolledAndTheDevic
     EXPECT_TRUE(listed->reachable);
 }
 
+// A device that does not answer, or whose every reply is 404 from its first probe on (no API
+// there), gets no reply to the window's reads made of the values its object holds: each request
+// fails as a time-out does. Before, each was answered: version 0.0, the object's values, its
+// former address.
+TEST_F(HttpApiTest, ReadsTheDeviceDoesNotAnswerGetNoReplyMadeOfTheObjectsValues) {
+    const auto fault = [this](HttpApiDevice::Fault kind) {
+        for (HttpApiDevice* instance : {&primary, &secondary})
+            instance->setFault(kind);
+    };
+    const struct {
+        const char* name;
+        HttpApiDevice::Fault beforeAdvert;
+        HttpApiDevice::Fault onceListed;
+    } cases[] = {
+        {"silent", HttpApiDevice::Fault::None, HttpApiDevice::Fault::Silent},
+        {"404 to everything", HttpApiDevice::Fault::NotFound, HttpApiDevice::Fault::NotFound},
+    };
+    advertise();
+    registeredDevice();
+    service.startThread();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        primary.withdraw();
+        ASSERT_TRUE(waitFor([&] { return discovery.listedDevices().empty(); }));
+        fault(c.beforeAdvert);
+        primary.announce();
+        ASSERT_TRUE(waitFor([&] { return discovery.listedDevices().size() == 1; }));
+        fault(c.onceListed);
+        for (const int kind : {GetAllDeviceSettingsId, GetVersionId, GetDeviceInfoId})
+            EXPECT_EQ(serve(request(kind)).code(), ResponseTimeout) << kind;
+    }
+}
+
 TEST_F(HttpApiTest, RepliesInTheArrayFormAreRead) {
     primary.setReplyForm(HttpApiDevice::ReplyForm::Array);
     secondary.setReplyForm(HttpApiDevice::ReplyForm::Array);

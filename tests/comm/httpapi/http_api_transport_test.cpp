@@ -18,6 +18,7 @@
 #include "dante/runtime/aud_env.h"
 #include "peers/httpapi/http_api_device.h"
 #include "peers/httpapi/http_api_stack.h"
+#include "tests/platform/stderr_capture.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ public:
 
     bool ok() const { return ok_; }
     void step() { DapiStep(runtime_, std::chrono::milliseconds(2)); }
-    HttpApiTransport::Deadline runTime() const { return RunClock(aud_env_get_event_loop(env_)).now(); }
+    HttpApiTransport::Deadline runTime() const {
+        return RunClock(aud_env_get_event_loop(env_)).now();
+    }
 
 private:
     bool ok_ = false;
@@ -127,6 +130,31 @@ TEST(HttpApiTransportStall, AHoldOfTheThreadBetweenPollsIsNoTimeOfTheDevice) {
         return read.done;
     }));
     EXPECT_EQ(httpApiReplyValue(read.reply), "[]");
+}
+
+// A key a device lacks, answered with an error status at every pass of a window's poll, is traced
+// once per endpoint, key and status, as an answer. Before, each reply was traced as a failure
+// ("HTTP GET failed (status 404)").
+TEST(HttpApiTransportTrace, AnErrorStatusIsTracedOnceAsAnAnswer) {
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    device.setKeyStatus("lacking", 404);
+    device.setKeyStatus("broken", 500);
+    HttpApiTransport transport;
+    StderrCapture trace;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const char* key : {"lacking", "broken"})
+            EXPECT_FALSE(transport.getJSON(device.address(), key, device.port()));
+    }
+    const std::string at = device.address() + ":" + std::to_string(device.port());
+    const std::string text = trace.text();
+    for (const std::string& line : {"DanteDnssd: " + at + " answered 'lacking' with status 404\n",
+                                    "DanteDnssd: " + at + " answered 'broken' with status 500\n"}) {
+        const auto first = text.find(line);
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+    }
+    EXPECT_EQ(text.find("failed"), std::string::npos) << text;
 }
 
 }  // namespace
