@@ -19,7 +19,7 @@ target_link_libraries(app_startup_dapi_new PRIVATE velmora_dante_root velmora_be
 
 velmora_add_benchmark(app_startup_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_bench.cpp
-    LIBRARIES velmora_bench_folder velmora_bench_ratio
+    LIBRARIES velmora_bench_ratio
 )
 target_compile_definitions(app_startup_bench PRIVATE
     VELMORA_STARTUP_PROGRAM="$<TARGET_FILE:app_startup_velmora>"

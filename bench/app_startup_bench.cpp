@@ -107,8 +107,10 @@ constexpr BenchmarkGoal kGoals[] = {
 int main(int argc, char** argv) {
     // Before the data folder is made, so that the run again makes only its own.
     runWithFixedAddressLayout(argv);
-    // The environment of the started programs: offscreen windows, a data folder of their own.
+    // The environment of the started programs: offscreen windows, a data folder and a runtime
+    // folder of their own.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const RuntimeFolder runtime;
     const PrivateFolder data;
     ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
     return runBenchmarksWithGoals(argc, argv, kGoals);

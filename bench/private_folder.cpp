@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -20,4 +21,14 @@ PrivateFolder::PrivateFolder(const std::filesystem::path& parent) {
 PrivateFolder::~PrivateFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+RuntimeFolder::RuntimeFolder() {
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set != nullptr && *set != '\0') return;
+    folder_.emplace();
+    ::setenv("XDG_RUNTIME_DIR", folder_->path().c_str(), 1);
+}
+
+RuntimeFolder::~RuntimeFolder() {
+    if (folder_) ::unsetenv("XDG_RUNTIME_DIR");
 }

@@ -8,6 +8,7 @@
 // in it is a link that another planted, and the removal follows none.
 
 #include <filesystem>
+#include <optional>
 
 class PrivateFolder {
 public:
@@ -26,4 +27,18 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// While it lives, $XDG_RUNTIME_DIR names a private folder when it named none: without one, a Qt
+// program makes its runtime folder by a fixed name in the temporary folder ("runtime-<user>")
+// and leaves it there. For the benchmarks that start Qt, or start programs that do.
+class RuntimeFolder {
+public:
+    RuntimeFolder();
+    ~RuntimeFolder();
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+private:
+    std::optional<PrivateFolder> folder_;
 };
