@@ -4,8 +4,9 @@
 // It is made fresh under a name nobody can guess beforehand (mkdtemp(3): "velmora-", the
 // program's name, "-" and six random characters; mode 0700), so that whatever another user or
 // an earlier run left in that place, at any name, is neither used nor written through; and it
-// is removed with everything in it when the object ends. Nobody else may enter it, so nothing
-// in it is a link that another planted, and the removal follows none.
+// is removed with everything in it when the object ends, or when a signal that stops a run from
+// outside (SIGINT, SIGTERM, SIGHUP) ends the process first. Nobody else may enter it, so
+// nothing in it is a link that another planted, and the removal follows none.
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    int slot_ = -1;  // where the signal handler finds it; none when all are taken
 };
 
 // While it lives, $XDG_RUNTIME_DIR names a private folder when it named none: without one, a Qt
