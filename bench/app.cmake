@@ -1,8 +1,12 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
+# The INI store of the benchmarks that run the program's windows, in a data folder of their own.
+add_library(velmora_bench_ini STATIC ${CMAKE_CURRENT_SOURCE_DIR}/bench_ini.cpp)
+target_link_libraries(velmora_bench_ini PUBLIC velmora_app velmora_bench_folder)
+
 velmora_add_benchmark(app_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_bench.cpp
-    LIBRARIES velmora_app velmora_bench_ratio
+    LIBRARIES velmora_bench_ini velmora_bench_ratio
 )
 
 # The programs the start-up benchmark starts.
@@ -30,7 +34,7 @@ target_link_libraries(app_exit_velmora PRIVATE velmora_app)
 
 velmora_add_benchmark(app_exit_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_exit_bench.cpp
-    LIBRARIES velmora_app velmora_peer_conmon velmora_peer_harbrook velmora_bench_ratio
+    LIBRARIES velmora_bench_ini velmora_peer_conmon velmora_peer_harbrook velmora_bench_ratio
 )
 # The stand-in ConMon service has a member named emit.
 target_compile_definitions(app_exit_bench PRIVATE QT_NO_KEYWORDS
@@ -39,7 +43,7 @@ add_dependencies(app_exit_bench app_exit_velmora)
 
 velmora_add_benchmark(app_window_pause_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_window_pause_bench.cpp
-    LIBRARIES velmora_app velmora_peer_conmon velmora_bench_ratio
+    LIBRARIES velmora_bench_ini velmora_peer_conmon velmora_bench_ratio
 )
 # The stand-in ConMon service has a member named emit.
 target_compile_definitions(app_window_pause_bench PRIVATE QT_NO_KEYWORDS)

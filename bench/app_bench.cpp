@@ -25,33 +25,19 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
+#include "bench/bench_ini.h"
 #include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
-#include "files/ini_file.h"
 #include "models/catalog.h"
 
 namespace {
 
 using Clock = ProcessCpuClock;
-
-// A data folder of the benchmark's own, so no user file is read or written.
-IniFile& benchIni() {
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/velmora-app-bench-XXXXXX";
-        const std::filesystem::path made = ::mkdtemp(pattern);
-        ::setenv("XDG_DATA_HOME", made.c_str(), 1);
-        return made;
-    }();
-    static IniFile ini(L"Velmora.ini");
-    return ini;
-}
 
 // `count` browse devices of the catalogue's models whose number is its own model id text;
 // with `changed`, every hundredth device (1 %) has another name.

@@ -33,10 +33,10 @@
 
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
+#include "bench/bench_ini.h"
 #include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
 #include "devices/hb_device_manager.h"
-#include "files/ini_file.h"
 #include "peers/conmon/conmon_stand_in.h"
 #include "peers/harbrook/simulated_device.h"
 #include "ui/devicewindow/hb_base_dlg.h"
@@ -48,18 +48,6 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-
-// A data folder of the benchmark's own, so no user file is read or written.
-IniFile& benchIni() {
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/velmora-exit-bench-XXXXXX";
-        const std::filesystem::path made = ::mkdtemp(pattern);
-        ::setenv("XDG_DATA_HOME", made.c_str(), 1);
-        return made;
-    }();
-    static IniFile ini(L"Velmora.ini");
-    return ini;
-}
 
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QElapsedTimer timer;

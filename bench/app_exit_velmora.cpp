@@ -6,8 +6,6 @@
 // with the steady clock's time of the Exit in nanoseconds (the same clock in every process),
 // and the process ends as the program's does. Only the single-instance name is the probe's own.
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "app/device_info_page.h"
 #include "app/main_dialog.h"
 #include "app/velmora_app.h"
+#include "bench/probe_instance.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
 #include "ui/devicewindow/hb_base_dlg.h"
@@ -42,10 +41,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Harbrook"));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    const ProbeInstance probe("exit");
     CHarbrookControllerApp::Settings settings;
-    settings.instanceName = QStringLiteral("velmora-exit-probe-%1").arg(getpid());
+    settings.instanceName = probe.name();
     settings.services.link.serverPort = static_cast<std::uint16_t>(std::atoi(argv[1]));
-    settings.onMainDialog = [](CHarbrookControllerDlg& dialog) {
+    settings.onMainDialog = [&probe](CHarbrookControllerDlg& dialog) {
         const AppServices& services = dialog.services();
         const bool connected = runUntil(
             [&] {
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
                        DanteWorker::ServiceStatus::Connected;
             },
             std::chrono::seconds(20));
-        if (!connected) std::_Exit(3);
+        if (!connected) probe.exit(3);
         DeviceIdentity stage{L"Harbrook", L"stage-611", L"stage-611", L"611", L"", false, true};
         dialog.deviceInfoPage().openDevice(stage);
         const bool linked = runUntil(
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                 return window != nullptr && window->device->notificationsEnabled.load() == 1;
             },
             std::chrono::seconds(20));
-        if (!linked) std::_Exit(4);
+        if (!linked) probe.exit(4);
         std::printf("linked\n");
         std::fflush(stdout);
         std::string go;

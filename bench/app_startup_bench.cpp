@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/private_folder.h"
 #include "bench/ratio_report.h"
 
 extern char** environ;
@@ -54,13 +55,6 @@ bool run(const char* path, std::string* output = nullptr) {
     int status = 0;
     return spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
-}
-
-// The environment of the started programs: offscreen windows, a data folder of their own.
-void prepareEnvironment() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char pattern[] = "/tmp/velmora-startup-bench-XXXXXX";
-    if (const char* folder = ::mkdtemp(pattern)) ::setenv("XDG_DATA_HOME", folder, 1);
 }
 
 void BM_StartupToShownMainWindow(benchmark::State& state) {
@@ -113,6 +107,11 @@ constexpr BenchmarkGoal kGoals[] = {
 int main(int argc, char** argv) {
     // Before the data folder is made, so that the run again makes only its own.
     runWithFixedAddressLayout(argv);
-    prepareEnvironment();
+    // The environment of the started programs: offscreen windows, a data folder and a runtime
+    // folder of their own.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const RuntimeFolder runtime;
+    const PrivateFolder data;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
     return runBenchmarksWithGoals(argc, argv, kGoals);
 }

@@ -12,15 +12,13 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "app/browse_access.h"
 #include "app/main_dialog.h"
+#include "bench/bench_ini.h"
 #include "bench/qt_bench_main.h"
 #include "bench/ratio_report.h"
-#include "files/ini_file.h"
 #include "peers/conmon/conmon_stand_in.h"
 #include "worker/dante_browse.h"
 #include "worker/dante_services.h"
@@ -28,18 +26,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A data folder of the benchmark's own, so no user file is read or written.
-IniFile& benchIni() {
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/velmora-pause-bench-XXXXXX";
-        const std::filesystem::path made = ::mkdtemp(pattern);
-        ::setenv("XDG_DATA_HOME", made.c_str(), 1);
-        return made;
-    }();
-    static IniFile ini(L"Velmora.ini");
-    return ini;
-}
 
 void BM_TickWhileTheWorkerIsInALongTurn(benchmark::State& state) {
     ConMonStandIn service;

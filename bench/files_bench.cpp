@@ -21,10 +21,12 @@
 // Where reading goes is shown beside: the XML parser alone on the same bytes, against reading
 // the bytes.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "bench/private_folder.h"
 #include "bench/ratio_report.h"
 #include "files/atomic_file.h"
 #include "files/device_config_file.h"
@@ -42,14 +44,13 @@ DevicePtr makeDevice(std::wstring_view model) {
     return device;
 }
 
-// A folder in memory when there is one, so the disk's own speed does not dominate.
-std::filesystem::path benchFolder() {
+// A folder of the run's own in memory when there is a place for one (/dev/shm), so the disk's
+// own speed does not dominate; else in the temporary folder. Removed when the program ends.
+const std::filesystem::path& benchFolder() {
     const std::filesystem::path shm = "/dev/shm";
-    std::filesystem::path folder =
-        (std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
-        "velmora-files-bench";
-    std::filesystem::create_directories(folder);
-    return folder;
+    static const PrivateFolder folder(
+        ::access(shm.c_str(), W_OK | X_OK) == 0 ? shm : std::filesystem::temp_directory_path());
+    return folder.path();
 }
 
 // The model whose saved configuration is largest.

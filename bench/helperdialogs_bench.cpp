@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/private_folder.h"
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
 #include "settings/current_device.h"
@@ -85,7 +86,8 @@ void loadInto24Devices(benchmark::State& state, bool subscribed) {
     DevicePtr source =
         createDeviceModel({L"Harbrook", L"source", L"source", L"614", L"", false, true});
     g_currentDevice = nullptr;
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "velmora-bench.xml";
+    const PrivateFolder folder;
+    const std::filesystem::path path = folder / "source.xml";
     DeviceConfigFile(path, source.get()).save();
     DeviceConfigFile file;
     if (file.open(path) != ConfigSuccess) {

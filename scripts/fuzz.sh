@@ -50,6 +50,10 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 # log, printed in order once all have ended (in full for one that failed).
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
+# The files a target writes for its input (fuzz/fuzz_file.h) go to a temporary folder of the
+# run's own, which goes with the logs.
+export TMPDIR="$logs/tmp"
+mkdir "$TMPDIR"
 run_one() {
     local fuzzer="$1"
     local corpus="$dir/corpus/$fuzzer"

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <net/if.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "dante/runtime/aud_interface_sysfs.h"
 #include "dante/runtime/aud_memory.h"
 #include "dante/runtime/aud_utf16.h"
+#include "tests/files/files_test_support.h"
 
 namespace {
 
@@ -90,14 +90,6 @@ TEST(AudInterfaceTest, ListWithEnvironmentGivesTheSameEntries) {
 // The kind rules, tried on prepared copies of interface folders.
 class SysfsFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("aud_sysfs_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-
     std::string folder(const char* name,
                        std::initializer_list<std::pair<const char*, const char*>> files,
                        std::initializer_list<const char*> dirs = {}) {
@@ -110,7 +102,7 @@ protected:
         return path.string();
     }
 
-    std::filesystem::path root;
+    filestest::TempFolder root;
 };
 
 TEST_F(SysfsFolderTest, KindRules) {

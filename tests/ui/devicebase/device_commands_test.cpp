@@ -358,9 +358,7 @@ TEST_F(DeviceCommandsStackTest, CloseRequestEndsAnOpenCapabilityBoxFirst) {
 
 TEST_F(DeviceCommandsStackTest, ConfigurationOfAnotherModelOrNewerFirmwareIsRefused) {
     DeviceBaseDlg& window = openConnected(L"sim-611", L"611");
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "velmora-device-commands-test";
-    std::filesystem::create_directories(folder);
+    const filestest::TempFolder folder;
     struct Case {
         const wchar_t* model;
         FirmwareVersion firmware;
@@ -389,7 +387,6 @@ TEST_F(DeviceCommandsStackTest, ConfigurationOfAnotherModelOrNewerFirmwareIsRefu
         EXPECT_EQ(boxes.boxes[0].title, L"Load Configuration Error");
         EXPECT_EQ(window.device->systemList->getInt(0), before);
     }
-    std::filesystem::remove_all(folder);
 }
 
 // Save and Load open the file dialog in the configuration folder; Save proposes the device's
@@ -410,9 +407,7 @@ TEST_F(DeviceCommandsStackTest, SaveAndLoadOpenTheConfigurationFolder) {
 
 TEST_F(DeviceCommandsStackTest, SavedConfigurationLoadsBackAndAFailedSaveIsReported) {
     DeviceBaseDlg& window = openConnected(L"sim-611", L"611");
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "velmora-device-save-test";
-    std::filesystem::create_directories(folder);
+    const filestest::TempFolder folder;
     std::filesystem::path chosen = folder / "sim-611.xml";
     const FileDialogHook previous =
         setFileDialogHook([&](const FileDialogRequest&) { return chosen.wstring(); });
@@ -431,7 +426,6 @@ TEST_F(DeviceCommandsStackTest, SavedConfigurationLoadsBackAndAFailedSaveIsRepor
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, L"Save Configuration");
     EXPECT_NE(boxes.boxes[0].text.find(chosen.wstring()), std::wstring::npos);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+// The single-instance name of a program that a benchmark starts (a probe), its own through the
+// process id, so that a running program or another probe does not stop it; and the probe's end
+// without the program's own, which removes the probe's socket from the user's claim folder
+// first (std::_Exit skips the release that would remove it).
+//
+// Made once the QApplication is: the socket's path names the display.
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <cstdlib>
+
+#include "ui/framework/single_instance.h"
+
+class ProbeInstance {
+public:
+    // `kind` tells the probes apart in the name: "velmora-<kind>-probe-<pid>".
+    explicit ProbeInstance(const char* kind)
+        : name_(QStringLiteral("velmora-%1-probe-%2")
+                    .arg(QLatin1String(kind))
+                    .arg(QCoreApplication::applicationPid())),
+          socket_(QFile::encodeName(SingleInstance(name_).serverName())) {}
+
+    const QString& name() const { return name_; }
+
+    // Ends the process now with `status`.
+    [[noreturn]] void exit(int status) const {
+        if (!socket_.isEmpty()) ::unlink(socket_.constData());
+        std::_Exit(status);
+    }
+
+private:
+    QString name_;
+    QByteArray socket_;
+};
