@@ -9,9 +9,13 @@ velmora_add_benchmark(app_bench
     LIBRARIES velmora_bench_ini velmora_bench_ratio
 )
 
+# The name and the end of the programs the benchmarks start (probes), which leave no socket behind.
+add_library(velmora_bench_probe STATIC ${CMAKE_CURRENT_SOURCE_DIR}/probe_instance.cpp)
+target_link_libraries(velmora_bench_probe PUBLIC velmora_ui_framework)
+
 # The programs the start-up benchmark starts.
 add_executable(app_startup_velmora ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_velmora.cpp)
-target_link_libraries(app_startup_velmora PRIVATE velmora_app)
+target_link_libraries(app_startup_velmora PRIVATE velmora_app velmora_bench_probe)
 add_executable(app_startup_bare_dialog ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_bare_dialog.cpp)
 target_link_libraries(app_startup_bare_dialog PRIVATE Qt6::Widgets)
 add_executable(app_startup_dapi_new ${CMAKE_CURRENT_SOURCE_DIR}/app_startup_dapi_new.cpp)
@@ -30,7 +34,7 @@ add_dependencies(app_startup_bench app_startup_velmora app_startup_bare_dialog
 
 # The program the exit benchmark starts and ends as a whole process.
 add_executable(app_exit_velmora ${CMAKE_CURRENT_SOURCE_DIR}/app_exit_velmora.cpp)
-target_link_libraries(app_exit_velmora PRIVATE velmora_app)
+target_link_libraries(app_exit_velmora PRIVATE velmora_app velmora_bench_probe)
 
 velmora_add_benchmark(app_exit_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_exit_bench.cpp

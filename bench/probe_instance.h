@@ -7,32 +7,18 @@
 //
 // Made once the QApplication is: the socket's path names the display.
 
-#include <unistd.h>
-
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QFile>
 #include <QString>
-#include <cstdlib>
-
-#include "ui/framework/single_instance.h"
 
 class ProbeInstance {
 public:
     // `kind` tells the probes apart in the name: "velmora-<kind>-probe-<pid>".
-    explicit ProbeInstance(const char* kind)
-        : name_(QStringLiteral("velmora-%1-probe-%2")
-                    .arg(QLatin1String(kind))
-                    .arg(QCoreApplication::applicationPid())),
-          socket_(QFile::encodeName(SingleInstance(name_).serverName())) {}
+    explicit ProbeInstance(const char* kind);
 
     const QString& name() const { return name_; }
 
     // Ends the process now with `status`.
-    [[noreturn]] void exit(int status) const {
-        if (!socket_.isEmpty()) ::unlink(socket_.constData());
-        std::_Exit(status);
-    }
+    [[noreturn]] void exit(int status) const;
 
 private:
     QString name_;
