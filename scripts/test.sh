@@ -68,8 +68,8 @@ fi
 
 jobs="$(nproc)"
 env "${compilers[@]}" cmake -S . -B "$dir" "${tree_configuration[@]}" "${flags[@]}"
-phase "$kind build" cmake --build "$dir" -j "$jobs"
 source scripts/ctest-run.sh
+phase "$kind build" with_runtime_folder cmake --build "$dir" -j "$jobs"
 status=0
 phase "$kind tests" run_ctest "$dir" || status=$?
 # CTest's summary names a skipped test without its reason, which is in CTest's log: each skipped
