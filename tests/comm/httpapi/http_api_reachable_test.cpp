@@ -21,7 +21,7 @@ constexpr char kTakenAddress[] = "127.0.0.82";
 constexpr char kNotFoundAddress[] = "127.0.0.83";
 
 // Re-probes from 1 s on, so that several come while a test watches.
-DanteDnssd::Settings settings() {
+DanteDnssd::Settings reprobingSettings() {
     DanteDnssd::Settings made;
     made.operationTimeout = 500ms;
     made.http = {500, 1000, 2000};
@@ -37,7 +37,7 @@ bool listedReachable(const HttpApiStack& stack) {
 // For a while, as a window's poll: no read reaches the device and it stays listed unreachable.
 void expectUnreachableWhileRead(HttpApiStack& stack, const HttpApiDevice& other,
                                 const StderrCapture& trace) {
-    HttpApiTransport transport(settings().http);
+    HttpApiTransport transport(reprobingSettings().http);
     const auto until = std::chrono::steady_clock::now() + 5s;
     while (std::chrono::steady_clock::now() < until) {
         bool reached = true;
@@ -57,7 +57,7 @@ TEST(HttpApiReachable, AnotherHostOnAPulledDevicesAddressAnsweringErrorsIsNotThe
     for (const bool listedUnreachableFirst : {true, false}) {
         SCOPED_TRACE(listedUnreachableFirst ? "came after the listing" : "came at once");
         StderrCapture trace;
-        HttpApiStack stack{settings(), DnssdAPI::Settings{}};
+        HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{}};
         ASSERT_TRUE(stack.started());
         auto device = std::make_unique<HttpApiDevice>(kTakenAddress);
         ASSERT_TRUE(device->ok());
@@ -66,7 +66,7 @@ TEST(HttpApiReachable, AnotherHostOnAPulledDevicesAddressAnsweringErrorsIsNotThe
         device->advertise(*stack.responder,
                           HttpApiStack::advert(kDeviceInstance, kDeviceHost, kTakenAddress));
         ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
-        HttpApiTransport transport(settings().http);
+        HttpApiTransport transport(reprobingSettings().http);
         ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
 
         const std::uint16_t port = device->port();
@@ -87,7 +87,7 @@ TEST(HttpApiReachable, AnotherHostOnAPulledDevicesAddressAnsweringErrorsIsNotThe
 // stays so. Before, it was listed reachable on its first probe's 404.
 TEST(HttpApiReachable, ADeviceAnsweringOnlyErrorStatusesIsListedUnreachable) {
     StderrCapture trace;
-    HttpApiStack stack{settings(), DnssdAPI::Settings{}};
+    HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{}};
     ASSERT_TRUE(stack.started());
     HttpApiDevice device(kNotFoundAddress);
     ASSERT_TRUE(device.ok());
