@@ -1445,6 +1445,68 @@ TEST(RunScript, ARootRunWritesInAnotherUsersCheckoutAsItsOwner) {
     }
 }
 
+// Makes run.sh under `root` the script traced: before each command that runs once
+// `<root>/<display>.armed` is there, it counts the command, and at the counts that
+// VELMORA_INJECT_AT lists (counted from 1) it sends itself the signal VELMORA_INJECT names. So a
+// signal comes at a chosen step of the script's handling of another. Every command the script runs
+// is traced to its standard error.
+constexpr char kTracedRun[] = R"sh(#!/bin/bash
+inject() {
+    [ -e "$PWD/$DISPLAY.armed" ] || return 0
+    local count
+    count=$(($(cat "$PWD/$DISPLAY.count" 2>/dev/null || echo 0) + 1))
+    echo "$count" >"$PWD/$DISPLAY.count"
+    for at in $VELMORA_INJECT_AT; do [ "$count" != "$at" ] || kill -"$VELMORA_INJECT" $$; done
+}
+PS4='$(inject)+ '
+set -x
+. "$(dirname "$0")/run-untraced.sh"
+)sh";
+
+// However signals to the script interleave with its handling of one another, the program is sent
+// one SIGTERM per run, and a second only for a deliberate second Ctrl-C or SIGTERM while the run
+// is not hung up, never more: a hang-up whose SIGTERM (sudo's end) comes at any step of the
+// hang-up's handling, a Ctrl-C and then a hang-up, and three SIGTERMs. The stand-in program counts
+// the signals it takes; it is sent nothing else.
+TEST(RunScript, InterleavedSignalsSendTheProgramOnlyTheSigtermsItIsDue) {
+    struct Case {
+        std::string name;
+        int first;  // sent by the test to the script
+        const char* injected;
+        QString at;  // the steps at which `injected` comes
+        int sigterms;
+        int status;
+    };
+    std::vector<Case> cases;
+    for (int step = 1; step <= 8; ++step)
+        cases.push_back({"a hang-up, and a SIGTERM at its step " + std::to_string(step), SIGHUP,
+                         "TERM", QString::number(step), 1, 129});
+    cases.push_back({"Ctrl-C, then a hang-up", SIGINT, "HUP", QStringLiteral("3"), 1, 130});
+    cases.push_back({"three SIGTERMs", SIGTERM, "TERM", QStringLiteral("2 6"), 2, 143});
+    const QString display = testDisplay(78);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandInRoot root;
+        ASSERT_TRUE(root.isValid());
+        writeClosingProgram(root.path(), "0.5");
+        const QString scripts = root.path() + QStringLiteral("/scripts/");
+        ASSERT_TRUE(QFile::rename(scripts + QStringLiteral("run.sh"),
+                                  scripts + QStringLiteral("run-untraced.sh")));
+        writeScript(scripts + QStringLiteral("run.sh"), kTracedRun);
+        const ScopedEnvironment injected("VELMORA_INJECT", c.injected);
+        const ScopedEnvironment at("VELMORA_INJECT_AT", c.at.toStdString());
+        StandInRun run({}, root, display, {.simulated = false});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        QFile(root.path() + QLatin1Char('/') + display + QStringLiteral(".armed"))
+            .open(QIODevice::WriteOnly);
+        ::kill(static_cast<pid_t>(run.scriptPid()), c.first);
+        EXPECT_EQ(run.finish(), c.status) << run.output();
+        EXPECT_EQ(run.read(QStringLiteral(".requests")).count(QStringLiteral("request")),
+                  c.sigterms)
+            << run.output();
+    }
+}
+
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
 // is between the end of the process and the removal of its directory.
 bool makeUnopenableFile(const QString& path) {
