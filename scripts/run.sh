@@ -52,9 +52,13 @@ Usage: scripts/run.sh [--simulated] [OPTION]...
 Builds Velmora (installing the packages the build needs first) and runs it.
   --simulated  also start simulated devices on a network of their own (needs root:
                sudo scripts/run.sh --simulated)
-The other OPTIONs go to the program, which says what they are once it is built:
-
 USAGE
+    # A simulated run that is refused (not root) never asks the program.
+    if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
+        echo "The other OPTIONs go to the program."
+    else
+        printf '%s\n\n' "The other OPTIONs go to the program, which says what they are once it is built:"
+    fi
     break
 done
 if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
