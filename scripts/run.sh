@@ -22,12 +22,13 @@
 # Options other than --simulated (which may stand anywhere) go to the program (--help,
 # --version ...); with --help (or -h) the script first says what it takes itself. With
 # --simulated the program answers --help and --version, and checks its display, before anything
-# of the network is made.
+# of the network is made, and checks the display again in its own namespace before the devices
+# start (a display reached over the network, as with ssh -X, is out of its reach there).
 #
 # Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
 # (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
-# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once, unless the run was
-# hung up (then nothing comes from a user at the terminal any more). The script ends with
+# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once (after its save), unless
+# the run was hung up (then nothing comes from a user at the terminal any more). The script ends with
 # the program's exit status, or after such a signal with the shell's status for it: 130 for
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
