@@ -208,7 +208,10 @@ run_program() {
             if [ "$sent" -gt 0 ] && [ "$SECONDS" -ge "$close_deadline" ]; then
                 kill -KILL "$program" 2>/dev/null || true
             fi
-            [ -n "$ticker" ] || { sleep 1 & ticker=$!; }
+            if [ -z "$ticker" ] || ! runs "$ticker"; then
+                sleep 1 &
+                ticker=$!
+            fi
             # Ends with the program, the tick, or a signal (nothing is set then).
             wait -n -p ended "$program" "$ticker" || status=$?
             [ "${ended:-}" != "$ticker" ] || ticker=""
