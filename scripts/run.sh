@@ -216,6 +216,9 @@ run_program() {
             wait -n -p ended "$program" "$ticker" || status=$?
             [ "${ended:-}" != "$ticker" ] || ticker=""
         else
+            # Gone. After a signal the run's status is the signal's, and bash, interrupted by a
+            # signal while it noted the end, may have lost it: a wait for it would never return.
+            [ "$sent" = 0 ] || break
             wait -p ended "$program" || status=$?
         fi
         [ "${ended:-}" != "$program" ] || break

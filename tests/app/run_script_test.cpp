@@ -1478,26 +1478,25 @@ TEST(RunScript, ARootRunWritesInAnotherUsersCheckoutAsItsOwner) {
     }
 }
 
-// Makes run.sh under `root` the script traced: before each command that runs once
-// `<root>/<display>.armed` is there, it counts the command, and at the counts that
-// VELMORA_INJECT_AT lists (counted from 1) it sends itself the signal VELMORA_INJECT names. So a
-// signal comes at a chosen step of the script's handling of another. Every command the script runs
-// is traced to its standard error, and the process ids that it sends SIGTERM are written to
-// `<root>/<display>.sigterms`, one a line.
+// Makes run.sh under `root` the script watched: before each command that runs once
+// `<root>/<display>.armed` is there (a DEBUG trap, in functions too), it counts the command, and at
+// the counts that VELMORA_INJECT_AT lists (counted from 1) it sends itself the signal that
+// VELMORA_INJECT names. So a signal comes at a chosen step of the script's handling of another.
+// The process ids that it sends SIGTERM are written to `<root>/<display>.sigterms`, one a line.
 constexpr char kTracedRun[] = R"sh(#!/bin/bash
 inject() {
     [ -e "$PWD/$DISPLAY.armed" ] || return 0
-    local count
-    count=$(($(cat "$PWD/$DISPLAY.count" 2>/dev/null || echo 0) + 1))
-    echo "$count" >"$PWD/$DISPLAY.count"
-    for at in $VELMORA_INJECT_AT; do [ "$count" != "$at" ] || kill -"$VELMORA_INJECT" $$; done
+    injection_step=$((${injection_step:-0} + 1))
+    for at in $VELMORA_INJECT_AT; do
+        [ "$injection_step" != "$at" ] || builtin kill -"$VELMORA_INJECT" $$
+    done
 }
 kill() {
     [ "$1" != -TERM ] || printf '%s\n' "${@:2}" >>"$PWD/$DISPLAY.sigterms"
     builtin kill "$@"
 }
-PS4='$(inject)+ '
-set -x
+set -T
+trap inject DEBUG
 . "$(dirname "$0")/run-untraced.sh"
 )sh";
 
