@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/termination_signals.h"
 #include "files/ini_file.h"
 #include "settings/trace.h"
 
@@ -55,7 +56,12 @@ void IniSaver::run(const std::shared_ptr<Shared>& shared) {
         const IniFile copy = std::move(*shared->next);
         shared->next.reset();
         lock.unlock();
-        if (!copy.save()) debugPrintf("Failed to save the INI file\n");
+        {
+            // A second SIGTERM or SIGINT waits for the file to be replaced; one that is ending
+            // the process already leaves the file as it is.
+            const CloseCriticalSection step;
+            if (step.begun() && !copy.save()) debugPrintf("Failed to save the INI file\n");
+        }
         lock.lock();
     }
     shared->saving = false;

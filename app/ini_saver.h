@@ -6,7 +6,8 @@
 // goes on, and the program's end waits for the saves at most until a bound, so that a slow
 // disk never holds the end of the process. A save still under way then ends with the process:
 // the file is the old one or the new one, never a part of either (a temporary file of the
-// interrupted save may be left beside it, which a start removes once it has lain an hour).
+// interrupted save may be left beside it, which a start removes once it has lain an hour). A
+// second SIGTERM or SIGINT waits for a save under way (CloseCriticalSection).
 //
 // Threads: save() and waitUntil() on the window thread; each save runs on a thread of its own,
 // one at a time and in the order they were asked for (a save asked while one runs waits, and

@@ -1,20 +1,90 @@
 #include "app/termination_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
 
-// The pipe's write end for the handler (-1 while no object lives); a lock-free atomic is safe
-// to read in a signal handler.
+// The close's state, shared by the signal handler (on whichever thread takes the signal) and the
+// steps of the close: whether a SIGTERM or SIGINT has asked for the close, whether a signal is
+// ending the process, the signal that waits for the open steps to end, and how many are open. A
+// lock-free atomic is safe to use in a signal handler.
+constexpr unsigned kRequested = 1u;
+constexpr unsigned kEnding = 2u;
+constexpr unsigned kDeferredShift = 2;
+constexpr unsigned kDeferredMask = 0x3fu << kDeferredShift;
+constexpr unsigned kOpenStep = 1u << 8;
+std::atomic<unsigned> g_state{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+// The pipe's write end for the handler (-1 while no object lives).
 std::atomic<int> g_requestWrite{-1};
+
+// The single-instance socket, removed by an end while it is the file the program made.
+char g_socketPath[4096];
+dev_t g_socketDevice = 0;
+ino_t g_socketInode = 0;
+std::atomic<bool> g_socketHeld{false};
+
+int deferredSignal(unsigned state) {
+    return static_cast<int>((state & kDeferredMask) >> kDeferredShift);
+}
+
+// Ends the process by `signal` with its default action, as it would have ended without the
+// program's handling. Async-signal-safe.
+[[noreturn]] void endProcess(int signal) {
+    struct stat status {};
+    if (g_socketHeld.load() && ::lstat(g_socketPath, &status) == 0 &&
+        status.st_dev == g_socketDevice && status.st_ino == g_socketInode)
+        ::unlink(g_socketPath);
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);  // a signal blocked in every thread's mask (never here)
+}
+
+// Notes a SIGTERM or SIGINT: the first asks for the close; a later one ends the process, at once
+// or, while steps of the close are open, when the last of them ends. True when it ends it now.
+bool endsNow(int signal) {
+    unsigned state = g_state.load();
+    unsigned next = 0;
+    do {
+        if ((state & kRequested) == 0) {
+            next = state | kRequested;
+        } else if (state >= kOpenStep) {
+            next = deferredSignal(state) != 0
+                       ? state
+                       : state | (static_cast<unsigned>(signal) << kDeferredShift);
+        } else {
+            next = state | kEnding;
+        }
+    } while (!g_state.compare_exchange_weak(state, next));
+    if ((next & kEnding) != 0) return true;
+    // A step that hangs (a save on a hung disk) holds the end only this long.
+    if (deferredSignal(next) != 0) ::alarm(TerminationSignals::kDeferralBound.count());
+    return false;
+}
 
 void onTerminationSignal(int signal) {
     const int savedErrno = errno;
+    if (signal == SIGALRM) {
+        const int deferred = deferredSignal(g_state.load());
+        endProcess(deferred != 0 ? deferred : SIGALRM);
+    }
+    if (signal != SIGHUP && endsNow(signal)) endProcess(signal);
     const auto byte = static_cast<unsigned char>(signal);
     const int end = g_requestWrite.load();
     // A full pipe already holds a request: nothing is lost when this byte is not written.
@@ -24,7 +94,7 @@ void onTerminationSignal(int signal) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onRequest)
+TerminationSignals::TerminationSignals(std::function<void()> onRequest, const QString& socket)
     : onRequest_(std::move(onRequest)) {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         pipe_[0] = pipe_[1] = -1;
@@ -37,15 +107,22 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest)
         }
         if (onRequest_) onRequest_();
     });
+    const QByteArray path = socket.toLocal8Bit();
+    struct stat status {};
+    if (!path.isEmpty() && static_cast<std::size_t>(path.size()) < sizeof g_socketPath &&
+        ::lstat(path.constData(), &status) == 0) {
+        std::memcpy(g_socketPath, path.constData(), path.size() + 1);
+        g_socketDevice = status.st_dev;
+        g_socketInode = status.st_ino;
+        g_socketHeld = true;
+    }
+    g_state.fetch_and(~kRequested);
     g_requestWrite = pipe_[1];
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-        // The first SIGTERM or SIGINT asks for the close, and the next one has the default action
-        // again. A hang-up is taken every time: a closed terminal sends one, and the shell that
-        // ran in it another, and neither may end the close under way.
-        action.sa_flags = SA_RESTART | (kSignals[i] == SIGHUP ? 0 : SA_RESETHAND);
         // A signal ignored at start stays ignored: nohup promises the program no hang-up.
         ::sigaction(kSignals[i], nullptr, &previous_[i]);
         if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);
@@ -57,7 +134,31 @@ TerminationSignals::~TerminationSignals() {
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         ::sigaction(kSignals[i], &previous_[i], nullptr);
     g_requestWrite = -1;
+    g_socketHeld = false;
     notifier_.reset();
     ::close(pipe_[0]);
     ::close(pipe_[1]);
+}
+
+void TerminationSignals::socketReleased() {
+    g_socketHeld = false;
+}
+
+CloseCriticalSection::CloseCriticalSection() : begun_(false) {
+    unsigned state = g_state.load();
+    do {
+        if ((state & kEnding) != 0) return;
+    } while (!g_state.compare_exchange_weak(state, state + kOpenStep));
+    begun_ = true;
+}
+
+CloseCriticalSection::~CloseCriticalSection() {
+    if (!begun_) return;
+    unsigned state = g_state.load();
+    unsigned next = 0;
+    do {
+        next = state - kOpenStep;
+        if (next < kOpenStep && deferredSignal(next) != 0) next |= kEnding;
+    } while (!g_state.compare_exchange_weak(state, next));
+    if ((next & kEnding) != 0) endProcess(deferredSignal(next));
 }

@@ -4,30 +4,61 @@
 // the program runs in) and SIGHUP (that terminal gone) close the program as Exit does, so that
 // what Exit leaves in order (the single-instance socket removed, the INI file saved, the
 // devices' subscriptions ended) is left in order. The signal only writes a byte to a pipe; the
-// request runs on the thread that made the object, from its event loop. A second SIGTERM or
-// SIGINT ends the process at once, as it would without the program's handling; a hang-up never
-// does (a closed terminal and its shell each send one): each asks for the close again. A signal
-// that was ignored when the object was made (SIGHUP under nohup) is left ignored.
+// request runs on the thread that made the object, from its event loop. A hang-up never ends the
+// process (a closed terminal and its shell each send one): each asks for the close again. A
+// signal that was ignored when the object was made (SIGHUP under nohup) is left ignored.
+//
+// A SIGTERM or SIGINT that comes after one of them has asked for the close ends the process at
+// once, as it would without the program's handling, and removes the single-instance socket on
+// its way out, while it is still the one the program made. Only a step of the close that must
+// not be cut short (CloseCriticalSection: the INI file's save, the socket's release) holds it:
+// the process ends as soon as the last such step has ended, or kDeferralBound after the signal
+// when one hangs (a save on a hung disk). Any thread may take the signal; the handler and the
+// steps agree through one atomic state, so a step never begins once the handler has decided
+// to end the process.
 
 #include <QSocketNotifier>
+#include <QString>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
 
 class TerminationSignals {
 public:
+    static constexpr std::chrono::seconds kDeferralBound{2};
+
     // `onRequest` runs on the window thread, once per signal taken (several may come as one).
-    explicit TerminationSignals(std::function<void()> onRequest);
+    // `socket` is the single-instance socket's path (may be empty).
+    explicit TerminationSignals(std::function<void()> onRequest, const QString& socket = {});
     // Gives the signals back their earlier actions.
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
+    // The socket is released by the program itself from now on: an end leaves it alone.
+    static void socketReleased();
+
 private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGALRM};
 
     std::function<void()> onRequest_;
     int pipe_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
     struct sigaction previous_[std::size(kSignals)] = {};
+};
+
+// A step of the close that a second SIGTERM or SIGINT does not cut short (see TerminationSignals).
+// It does not begin (begun() false) when such a signal is ending the process already. Any thread.
+class CloseCriticalSection {
+public:
+    CloseCriticalSection();
+    ~CloseCriticalSection();
+    CloseCriticalSection(const CloseCriticalSection&) = delete;
+    CloseCriticalSection& operator=(const CloseCriticalSection&) = delete;
+
+    bool begun() const { return begun_; }
+
+private:
+    bool begun_;
 };

@@ -122,7 +122,8 @@ int CHarbrookControllerApp::run() {
         page.setVenueViewEditors(venueViewEditDialogs(page.venueViews(), manager));
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });
         instance.setClosingCheck([&dialog] { return dialog.closeRequested(); });
-        const TerminationSignals terminations([&dialog] { dialog.OnCancel(); });
+        const TerminationSignals terminations([&dialog] { dialog.OnCancel(); },
+                                              instance.serverName());
         if (settings_.onMainDialog) {
             QMetaObject::invokeMethod(
                 &dialog, [&] { settings_.onMainDialog(dialog); }, Qt::QueuedConnection);
@@ -133,7 +134,10 @@ int CHarbrookControllerApp::run() {
         // subscription's result).
         services.link().abandonWaits();
         // The window is gone and its placement saved: a start waiting for this one runs now.
-        instance.release();
+        // A second SIGTERM or SIGINT waits for the socket's removal.
+        const CloseCriticalSection release;
+        TerminationSignals::socketReleased();
+        if (release.begun()) instance.release();
     }
     // The device manager's thread calls the ConMon link, the request queue and the HTTP-API
     // service: it ends before they do, whoever made the manager. An open it was serving has

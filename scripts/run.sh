@@ -22,12 +22,13 @@
 # Options other than --simulated (which may stand anywhere) go to the program (--help,
 # --version ...); with --help (or -h) the script first says what it takes itself. With
 # --simulated the program answers --help and --version, and checks its display, before anything
-# of the network is made.
+# of the network is made, and checks the display again in its own namespace before the devices
+# start (a display reached over the network, as with ssh -X, is out of its reach there).
 #
 # Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
 # (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
-# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once, unless the run was
-# hung up (then nothing comes from a user at the terminal any more). The script ends with
+# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once (after its save), unless
+# the run was hung up (then nothing comes from a user at the terminal any more). The script ends with
 # the program's exit status, or after such a signal with the shell's status for it: 130 for
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
@@ -52,9 +53,13 @@ Usage: scripts/run.sh [--simulated] [OPTION]...
 Builds Velmora (installing the packages the build needs first) and runs it.
   --simulated  also start simulated devices on a network of their own (needs root:
                sudo scripts/run.sh --simulated)
-The other OPTIONs go to the program, which says what they are once it is built:
-
 USAGE
+    # A simulated run that is refused (not root) never asks the program.
+    if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
+        echo "The other OPTIONs go to the program."
+    else
+        printf '%s\n\n' "The other OPTIONs go to the program, which says what they are once it is built:"
+    fi
     break
 done
 if [ "$simulated" = 1 ] && [ "$(id -u)" != 0 ]; then
@@ -148,61 +153,78 @@ ask_to_end() {
     kill -TERM "$@" 2>/dev/null || true
     kill -CONT "$@" 2>/dev/null || true
 }
+# Whether process $1 still runs, as the process table has it: one that has ended (gone, or a
+# zombie not reaped yet) does not.
+runs() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
 # Runs the program (the command "$@", which starts it in a session of its own) and waits for it,
 # then ends the script. The terminal's Ctrl-C and hang-up reach only the script, which asks the
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
 # for it. A second Ctrl-C or SIGTERM is passed on as a second SIGTERM, which ends the program at
-# once, but only while the run has not been hung up: a hang-up never counts as a second one (a
-# closed terminal sends one and the shell that ran in it another, each passed on by sudo), and
-# once the terminal is gone no signal comes from a user at it (sudo, losing its terminal, may end
-# its command with a hang-up and a SIGTERM), so the program finishes its close (its save) however
-# the signals come. One that is still there 10 s after the request is killed. The traps are set
-# before the program starts, so that a signal while it starts is not lost with the script while
-# the program, in its session, goes on: one that came before the program was there asks it as it
-# is there. A signal that was ignored when the script started (a hang-up under nohup) cannot be
-# trapped by bash; the program inherits it ignored and keeps it so, and the run goes on, as nohup
-# promises.
+# once (its save, begun, still ends first), but only while the run has not been hung up: a hang-up
+# never counts as a second one (a closed terminal sends one and the shell that ran in it another,
+# each passed on by sudo), and once the terminal is gone no signal comes from a user at it (sudo,
+# losing its terminal, may end its command with a hang-up and a SIGTERM), so the program finishes
+# its close however the signals come. One that is still there 10 s after the request is killed.
+#
+# The traps only note the signal: bash may run one trap in the middle of another, so a trap that
+# looked whether it was the first and then sent could send twice. The loop alone decides and
+# sends, so no run sends the program more than two SIGTERMs, and a hung-up run one. The traps are
+# set before the program starts, so that a signal while it starts is not lost with the script while
+# the program, in its session, goes on. A trap that ran just before the wait began does not end
+# the wait: a tick of 1 s bounds it. A signal that was ignored when the script started (a hang-up
+# under nohup) cannot be trapped by bash; the program inherits it ignored and keeps it so, and the
+# run goes on, as nohup promises.
 run_program() {
-    program=""
-    signal_status=""
-    hung_up=0
-    trap 'ask_to_close 129' HUP
-    trap 'ask_to_close 130' INT
-    trap 'ask_to_close 143' TERM
+    signals=()
+    trap 'signals+=(129)' HUP
+    trap 'signals+=(130)' INT
+    trap 'signals+=(143)' TERM
     "$@" &
-    program=$!
-    [ -z "$signal_status" ] || ask_to_end "$program"
-    local ended status
+    local program=$! taken=0 sent=0 hung_up=0 signal_status="" close_deadline=0 ticker=""
+    local arrived signal ended status
     while :; do
-        ended=""
-        status=0
-        if [ -n "$signal_status" ] && kill -0 "$program" 2>/dev/null; then
-            if [ "$SECONDS" -lt "$close_deadline" ]; then
-                sleep 0.1 || true
+        # The signals noted since the last look, in the order they came.
+        arrived=("${signals[@]:taken}")
+        taken=$((taken + ${#arrived[@]}))
+        [[ " ${arrived[*]} " != *" 129 "* ]] || hung_up=1
+        for signal in "${arrived[@]}"; do
+            if [ "$sent" = 0 ]; then
+                signal_status=$signal
+                close_deadline=$((SECONDS + 10))
+            elif [ "$sent" = 2 ] || [ "$hung_up" = 1 ]; then
                 continue
             fi
-            kill -KILL "$program" 2>/dev/null || true
+            sent=$((sent + 1))
+            ask_to_end "$program"
+        done
+        ended=""
+        status=0
+        if runs "$program"; then
+            if [ "$sent" -gt 0 ] && [ "$SECONDS" -ge "$close_deadline" ]; then
+                kill -KILL "$program" 2>/dev/null || true
+            fi
+            if [ -z "$ticker" ] || ! runs "$ticker"; then
+                sleep 1 &
+                ticker=$!
+            fi
+            # Ends with the program, the tick, or a signal (nothing is set then).
+            wait -n -p ended "$program" "$ticker" || status=$?
+            [ "${ended:-}" != "$ticker" ] || ticker=""
+        else
+            # Gone. After a signal the run's status is the signal's, and bash, interrupted by a
+            # signal while it noted the end, may have lost it: a wait for it would never return.
+            [ "$sent" = 0 ] || break
+            wait -p ended "$program" || status=$?
         fi
-        # A signal ends the wait without the program (nothing is set then).
-        wait -p ended "$program" || status=$?
-        [ -z "${ended:-}" ] || break
+        [ "${ended:-}" != "$program" ] || break
     done
+    [ -z "$ticker" ] || kill "$ticker" 2>/dev/null || true
     exit "${signal_status:-$status}"
-}
-ask_to_close() {   # $1: the run's exit status for the signal (129 for a hang-up)
-    local first=0
-    [ -n "$signal_status" ] || first=1
-    if [ "$1" = 129 ]; then
-        hung_up=1
-        [ "$first" = 1 ] || return 0
-    elif [ "$first" = 0 ] && [ "$hung_up" = 1 ]; then
-        return 0
-    fi
-    if [ "$first" = 1 ]; then
-        signal_status=$1
-        close_deadline=$((SECONDS + 10))
-    fi
-    [ -z "$program" ] || ask_to_end "$program"
 }
 
 if [ "$simulated" = 0 ]; then
@@ -294,14 +316,11 @@ remove_network() {
     rm -f "$lock"
 }
 made=()   # the namespaces this run made: the clean-up never touches another run's
-# The processes among "$@" that still run, as the process table has them: one that has ended
-# (gone, or a zombie not reaped yet) is left out.
+# The processes among "$@" that still run (runs).
 still_running() {
-    local pid stat
+    local pid
     for pid; do
-        read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
-        stat=${stat##*) }
-        [ "${stat%% *}" = Z ] || echo "$pid"
+        if runs "$pid"; then echo "$pid"; fi
     done
 }
 # Stops the processes that the run started (its background jobs), giving them 10 s to end. The
@@ -342,6 +361,13 @@ ip -n "$net" addr add 10.77.0.2/24 dev vb
 ip -n "$app" link set va up
 ip -n "$net" link set vb up
 ip -n "$app" route add 224.0.0.0/4 dev va
+
+# The display, checked where the program will run: one reached over the network from the
+# script's namespace (a TCP display, as ssh -X forwards it to localhost) is out of reach there.
+if ! ip netns exec "$app" "${user_command[@]}" "$release_tree/app/velmora" --check-display "$@" >/dev/null; then
+    echo "run.sh --simulated: the program cannot reach display ${DISPLAY:-${WAYLAND_DISPLAY:-}} from the simulated network; a display reached over the network (ssh -X, DISPLAY=localhost:10.0) cannot show it" >&2
+    exit 1
+fi
 
 # The devices behind the stand-in ConMon service, in the program's namespace; their adverts
 # as avahi-daemon's static services and hosts of the devices' namespace.

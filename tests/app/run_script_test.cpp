@@ -1346,6 +1346,39 @@ TEST(RunScript, HelpNamesTheScriptsOwnOptionFirst) {
     }
 }
 
+// --simulated --help as a plain user: the script's usage and the refusal to run without root,
+// and nothing that promises the program's options, which a refused run never asks for.
+TEST(RunScript, SimulatedHelpAsAPlainUserIsTheScriptsUsageAndTheRefusal) {
+    const passwd* user = ::getpwnam("nobody");
+    if (::geteuid() == 0 && user == nullptr) GTEST_SKIP() << "no user nobody to run it as";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    copyScripts(root.path());
+    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther);
+    QStringList command = {QStringLiteral("bash"), root.path() + QStringLiteral("/scripts/run.sh"),
+                           QStringLiteral("--simulated"), QStringLiteral("--help")};
+    if (::geteuid() == 0) {
+        command =
+            QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user->pw_uid),
+                        QStringLiteral("--regid=%1").arg(user->pw_gid),
+                        QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+            command;
+    }
+    QProcess script;
+    script.start(command.takeFirst(), command);
+    ASSERT_TRUE(script.waitForFinished(60000));
+    const QString out = QString::fromUtf8(script.readAllStandardOutput());
+    const QString err = QString::fromUtf8(script.readAllStandardError());
+    EXPECT_EQ(script.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: scripts/run.sh [--simulated]")))
+        << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("The other OPTIONs go to the program.\n")))
+        << out.toStdString();
+    EXPECT_EQ(err.toStdString(),
+              "run.sh --simulated makes network namespaces: run it as root (sudo)\n");
+}
+
 // avahi-daemon's own log goes to a file that the run names in one line, unless tracing is asked
 // for (VELMORA_TRACE other than empty or 0, or the program's --trace); then to the terminal.
 TEST(RunScript, TheDaemonsLogGoesToAFileUnlessTracingIsAskedFor) {
@@ -1437,6 +1470,127 @@ TEST(RunScript, ARootRunWritesInAnotherUsersCheckoutAsItsOwner) {
             EXPECT_EQ(file.ownerId(), user->pw_uid) << made.toStdString();
         }
     }
+}
+
+// Makes run.sh under `root` the script watched: before each command that runs once
+// `<root>/<display>.armed` is there (a DEBUG trap, in functions too), it counts the command, and at
+// the counts that VELMORA_INJECT_AT lists (counted from 1) it sends itself the signal that
+// VELMORA_INJECT names. So a signal comes at a chosen step of the script's handling of another.
+// The process ids that it sends SIGTERM are written to `<root>/<display>.sigterms`, one a line.
+constexpr char kTracedRun[] = R"sh(#!/bin/bash
+inject() {
+    [ -e "$PWD/$DISPLAY.armed" ] || return 0
+    injection_step=$((${injection_step:-0} + 1))
+    for at in $VELMORA_INJECT_AT; do
+        [ "$injection_step" != "$at" ] || builtin kill -"$VELMORA_INJECT" $$
+    done
+}
+kill() {
+    [ "$1" != -TERM ] || printf '%s\n' "${@:2}" >>"$PWD/$DISPLAY.sigterms"
+    builtin kill "$@"
+}
+set -T
+trap inject DEBUG
+. "$(dirname "$0")/run-untraced.sh"
+)sh";
+
+// However signals to the script interleave with its handling of one another, the program is sent
+// one SIGTERM per run, and a second only for a deliberate second Ctrl-C or SIGTERM while the run
+// is not hung up, never more: a hang-up whose SIGTERM (sudo's end) comes at any step of the
+// hang-up's handling, a Ctrl-C and then a hang-up, and three SIGTERMs.
+TEST(RunScript, InterleavedSignalsSendTheProgramOnlyTheSigtermsItIsDue) {
+    struct Case {
+        std::string name;
+        int first;  // sent by the test to the script
+        const char* injected;
+        QString at;  // the steps at which `injected` comes
+        int sigterms;
+    };
+    std::vector<Case> cases;
+    for (int step = 1; step <= 8; ++step)
+        cases.push_back({"a hang-up, and a SIGTERM at its step " + std::to_string(step), SIGHUP,
+                         "TERM", QString::number(step), 1});
+    cases.push_back({"Ctrl-C, then a hang-up", SIGINT, "HUP", QStringLiteral("3"), 1});
+    cases.push_back({"three SIGTERMs", SIGTERM, "TERM", QStringLiteral("2 6"), 2});
+    const QString display = testDisplay(78);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandInRoot root;
+        ASSERT_TRUE(root.isValid());
+        writeClosingProgram(root.path(), "0.5");
+        const QString scripts = root.path() + QStringLiteral("/scripts/");
+        ASSERT_TRUE(QFile::rename(scripts + QStringLiteral("run.sh"),
+                                  scripts + QStringLiteral("run-untraced.sh")));
+        writeScript(scripts + QStringLiteral("run.sh"), kTracedRun);
+        const ScopedEnvironment injected("VELMORA_INJECT", c.injected);
+        const ScopedEnvironment at("VELMORA_INJECT_AT", c.at.toStdString());
+        StandInRun run({}, root, display, {.simulated = false});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        QFile(root.path() + QLatin1Char('/') + display + QStringLiteral(".armed"))
+            .open(QIODevice::WriteOnly);
+        ::kill(static_cast<pid_t>(run.scriptPid()), c.first);
+        // Its status is the first signal's, whichever came first.
+        EXPECT_GE(run.finish(), 129) << run.output();
+        const QStringList sent = run.read(QStringLiteral(".sigterms")).split(QLatin1Char('\n'));
+        EXPECT_EQ(sent.count(QString::number(run.programPid())), c.sigterms) << run.output();
+    }
+}
+
+// An X server's stand-in on TCP at 127.0.0.1 (a display reached over the network, as ssh -X
+// forwards it to localhost): it answers each connection's setup with one screen, and writes a
+// line to the file named by its argument for each. It prints its display number once it listens.
+constexpr char kTcpXServer[] = R"perl(
+use IO::Socket::INET;
+my ($number, $server) = (100);
+until ($server = IO::Socket::INET->new(LocalAddr => '127.0.0.1', LocalPort => 6000 + $number,
+                                       Listen => 8, ReuseAddr => 1)) {
+    exit 1 if ++$number > 999;
+}
+$| = 1;
+print "$number\n";
+while (my $client = $server->accept) {
+    open(my $log, '>>', $ARGV[0]);
+    print $log "connection\n";
+    close $log;
+    sysread($client, my $request, 12);
+    print $client pack('CCvvv VVVV vv CCCCCCCC V VVVVV vvvvvv V CCCC',
+                       1, 0, 11, 0, 18, 0, 0x200000, 0x1fffff, 0, 0, 65535, 1, 0, 0, 0, 32,
+                       32, 8, 255, 0, 0x21, 0x20, 0xffffff, 0, 0, 1024, 768, 300, 200, 1, 1,
+                       0x22, 0, 0, 24, 0);
+    close $client;
+}
+)perl";
+
+// A display that the script reaches over the network (TCP on localhost) but the program, in the
+// simulated network's namespace, cannot: the run checks it where the program will run, and says
+// so before the devices' service or avahi-daemon start; nothing of the run is left.
+TEST(RunScript, SimulatedRefusesADisplayItsProgramCannotReach) {
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    const QString program = root.path() + QStringLiteral("/build/release/app/velmora");
+    ASSERT_TRUE(QFile::remove(program));
+    ASSERT_TRUE(QFile::copy(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"), program));
+    const QString connections = root.path() + QStringLiteral("/x-connections");
+    QProcess xServer;
+    xServer.start(QStringLiteral("perl"),
+                  {QStringLiteral("-e"), QLatin1String(kTcpXServer), connections});
+    ASSERT_TRUE(xServer.waitForReadyRead(30000)) << xServer.readAllStandardError().toStdString();
+    const QString display =
+        QStringLiteral("localhost:%1").arg(QString::fromUtf8(xServer.readLine().trimmed()));
+    const ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
+    StandInRun run(host.command({}), root, display);
+    EXPECT_EQ(run.finish(), 1) << run.output();
+    EXPECT_NE(run.output().find("cannot reach display " + display.toStdString()), std::string::npos)
+        << run.output();
+    QFile reached(connections);
+    EXPECT_TRUE(reached.open(QIODevice::ReadOnly)) << "the script's own check reached the display";
+    EXPECT_EQ(run.read(QStringLiteral(".devices")).toStdString(), "") << run.output();
+    EXPECT_EQ(host.contents(), "");
+    xServer.kill();
+    xServer.waitForFinished();
 }
 
 // A file that is there and readable but cannot be opened: a socket, as a process's environ
