@@ -27,9 +27,9 @@
 #
 # Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
 # (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
-# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once (after its save), unless
-# the run was hung up (then nothing comes from a user at the terminal any more). The script ends with
-# the program's exit status, or after such a signal with the shell's status for it: 130 for
+# and the script waits for it; a second Ctrl-C or SIGTERM ends it at once (after its save),
+# unless the run was hung up (then nothing comes from a user at the terminal any more). The script
+# ends with the program's exit status, or after such a signal with the shell's status for it: 130 for
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -364,8 +364,11 @@ ip -n "$app" route add 224.0.0.0/4 dev va
 
 # The display, checked where the program will run: one reached over the network from the
 # script's namespace (a TCP display, as ssh -X forwards it to localhost) is out of reach there.
-if ! ip netns exec "$app" "${user_command[@]}" "$release_tree/app/velmora" --check-display "$@" >/dev/null; then
-    echo "run.sh --simulated: the program cannot reach display ${DISPLAY:-${WAYLAND_DISPLAY:-}} from the simulated network; a display reached over the network (ssh -X, DISPLAY=localhost:10.0) cannot show it" >&2
+if ! ip netns exec "$app" "${user_command[@]}" "$release_tree/app/velmora" --check-display "$@" \
+    >/dev/null; then
+    echo "run.sh --simulated: the program cannot reach display" \
+         "${DISPLAY:-${WAYLAND_DISPLAY:-}} from the simulated network; a display reached over" \
+         "the network (ssh -X, DISPLAY=localhost:10.0) cannot show it" >&2
     exit 1
 fi
 
