@@ -398,7 +398,15 @@ TEST_F(TlsTcpClientTest, ADeleteDoesNotWaitForALookupThatNeverEnds) {
     aud_event_loop_set_socket_callback(aud_env_get_event_loop(env),
                                        tls_tcp_client_get_wake_socket(client), AUD_SOCKET_SET_READ,
                                        nullptr, nullptr, AUD_SOCKET_CALLBACK_ADD_OR_REPLACE);
-    EXPECT_EXIT(std::exit(deleteWhileTheLookupWaits(client)), ::testing::ExitedWithCode(0), "");
+    // The child ends inside the statement, where no suite's tear-down comes: it removes the
+    // folder of its suite's certificates itself.
+    EXPECT_EXIT(
+        {
+            const int status = deleteWhileTheLookupWaits(client);
+            TearDownTestSuite();
+            std::exit(status);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TlsTcpClientTest, RefusesWhatItCannotCarry) {
