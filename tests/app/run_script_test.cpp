@@ -500,6 +500,15 @@ private:
     QString seenThrough_;  // what the test's view of a path adds before the runs' view of it
 };
 
+// The stand-in program of `root` replaced by the real one, for the runs that ask it (its options,
+// its display).
+void putTheRealProgram(const StandInRoot& root) {
+    const QString program = root.path() + QStringLiteral("/build/release/app/velmora");
+    ASSERT_TRUE(QFile::remove(program));
+    ASSERT_TRUE(QFile::copy(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"), program));
+}
+
 struct StandInOptions {
     bool simulated = true;       // --simulated; else a plain run
     QStringList arguments = {};  // for the program
@@ -1289,11 +1298,7 @@ TEST(RunScript, SimulatedAnswersAndChecksTheDisplayBeforeItsNetwork) {
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root;
         ASSERT_TRUE(root.isValid());
-        const QString program = root.path() + QStringLiteral("/build/release/app/velmora");
-        ASSERT_TRUE(QFile::remove(program));
-        ASSERT_TRUE(QFile::copy(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
-            program));
+        ASSERT_NO_FATAL_FAILURE(putTheRealProgram(root));
         const ScopedEnvironment platform("QT_QPA_PLATFORM", c.platform);
         StandInRun run(host.command({}), root, unserved, {.arguments = c.arguments});
         EXPECT_EQ(run.finish(), c.status) << run.output();
@@ -1569,10 +1574,7 @@ TEST(RunScript, SimulatedRefusesADisplayItsProgramCannotReach) {
     if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
     const StandInRoot root;
     ASSERT_TRUE(root.isValid());
-    const QString program = root.path() + QStringLiteral("/build/release/app/velmora");
-    ASSERT_TRUE(QFile::remove(program));
-    ASSERT_TRUE(QFile::copy(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"), program));
+    ASSERT_NO_FATAL_FAILURE(putTheRealProgram(root));
     const QString connections = root.path() + QStringLiteral("/x-connections");
     QProcess xServer;
     xServer.start(QStringLiteral("perl"),
