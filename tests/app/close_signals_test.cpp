@@ -119,6 +119,12 @@ TEST(CloseSignals, ASecondSignalDuringTheSaveEndsTheProgramOnceTheSaveAndTheSock
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         QProcess program;
         program.setProcessEnvironment(environment);
+        // The signals' default actions, whatever the test was started with (a job started in the
+        // background of a shell ignores SIGINT, and the program keeps an ignored signal so).
+        program.setChildProcessModifier([] {
+            for (const int signal : {SIGTERM, SIGINT})
+                std::signal(signal, SIG_DFL);
+        });
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
                       {});
         ASSERT_TRUE(QTest::qWaitFor(
