@@ -389,8 +389,12 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
             return;
         }
         found->online = false;
-        // Another record of the host that is still advertised stands in for this one.
+        // Another record of the host that is still advertised stands in for this one; with none
+        // left, where its API answered is forgotten with it.
         self->markActiveLocked(found->hostName);
+        if (std::none_of(self->devices_.begin(), self->devices_.end(),
+                         [&](const auto& d) { return d.online && d.hostName == found->hostName; }))
+            self->shownEndpoints_.erase(found->hostName);
         // Not limited: a device of the list went offline.
         debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
     }
