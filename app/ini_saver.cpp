@@ -12,7 +12,6 @@
 
 struct IniSaver::Shared {
     std::mutex mutex;
-    std::condition_variable idle;
     std::optional<IniFile> next;  // the latest copy asked for and not yet being written
     bool saving = false;          // a thread of a save runs
 };
@@ -36,7 +35,7 @@ RunningSaves& runningSaves() {
 
 IniSaver::IniSaver() : shared_(std::make_shared<Shared>()) {}
 
-// A save still under way goes on with its own share of the state, or ends with the process.
+// A save still under way goes on with its own share of the state; the process's end waits for it.
 IniSaver::~IniSaver() = default;
 
 void IniSaver::save(const IniFile& ini) {
@@ -65,7 +64,6 @@ void IniSaver::run(const std::shared_ptr<Shared>& shared) {
         lock.lock();
     }
     shared->saving = false;
-    shared->idle.notify_all();
     lock.unlock();
     RunningSaves& saves = runningSaves();
     std::lock_guard running(saves.mutex);
@@ -73,13 +71,14 @@ void IniSaver::run(const std::shared_ptr<Shared>& shared) {
     saves.ended.notify_all();
 }
 
-bool IniSaver::waitUntil(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(shared_->mutex);
-    return shared_->idle.wait_until(lock, deadline, [this] { return !shared_->saving; });
-}
-
 bool IniSaver::waitForAllSaves(std::chrono::steady_clock::time_point deadline) {
     RunningSaves& saves = runningSaves();
     std::unique_lock lock(saves.mutex);
     return saves.ended.wait_until(lock, deadline, [&saves] { return saves.count == 0; });
+}
+
+void IniSaver::waitForAllSaves() {
+    RunningSaves& saves = runningSaves();
+    std::unique_lock lock(saves.mutex);
+    saves.ended.wait(lock, [&saves] { return saves.count == 0; });
 }

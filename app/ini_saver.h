@@ -2,16 +2,16 @@
 
 // IniSaver: saves the INI store off the window thread. A save writes the file through a
 // temporary one and flushes both to the disk, which a busy disk (a build writing beside the
-// program) may take a long while to do: the window thread hands over a copy of the store and
-// goes on, and the program's end waits for the saves at most until a bound, so that a slow
-// disk never holds the end of the process. A save still under way then ends with the process:
-// the file is the old one or the new one, never a part of either (a temporary file of the
-// interrupted save may be left beside it, which a start removes once it has lain an hour). A
-// second SIGTERM or SIGINT waits for a save under way (CloseCriticalSection).
+// program, a slow USB disk, a busy network home) may take a long while to do: the window thread
+// hands over a copy of the store and goes on. A save that has begun ends before the process
+// does, however long the disk takes: the program's end waits for every save (waitForAllSaves),
+// on every way it ends but SIGKILL: after the main dialog, from an exit() under the run
+// (EndOnExit), and a second SIGTERM or SIGINT waits for it too (CloseCriticalSection). So the
+// file is the new one, never the old one with a temporary file beside it.
 //
-// Threads: save() and waitUntil() on the window thread; each save runs on a thread of its own,
-// one at a time and in the order they were asked for (a save asked while one runs waits, and
-// only the latest copy asked meanwhile is written).
+// Threads: save() on the window thread; each save runs on a thread of its own, one at a time
+// and in the order they were asked for (a save asked while one runs waits, and only the latest
+// copy asked meanwhile is written).
 
 #include <chrono>
 #include <memory>
@@ -27,12 +27,13 @@ public:
 
     // Saves a copy of the store as it is now (IniFile::save), without waiting for the disk.
     void save(const IniFile& ini);
-    // Waits until every save asked for has ended, at most until `deadline`; true when they have.
-    bool waitUntil(std::chrono::steady_clock::time_point deadline);
     // Waits until the saves of every saver, also of one gone already, have ended, at most until
     // `deadline`; true when they have. For a caller that reads the file, or runs the program
     // again, in the same process.
     static bool waitForAllSaves(std::chrono::steady_clock::time_point deadline);
+    // The same, however long the disk takes: for the end of the process, where no window is left
+    // to serve.
+    static void waitForAllSaves();
 
 private:
     struct Shared;

@@ -520,6 +520,8 @@ void CHarbrookControllerDlg::OnOK() {
 }
 
 void CHarbrookControllerDlg::OnCancel() {
+    // A signal after the dialog's end (while the program waits for its save) asks nothing more.
+    if (isDestroyed()) return;
     const bool again = std::exchange(closeRequested_, true);
     // Asked as the program's end: the windows open no box from now on.
     page_->closeAllWindows();
@@ -529,7 +531,6 @@ void CHarbrookControllerDlg::OnCancel() {
     if (again && services_.devices != nullptr) services_.devices->startThread();
     if (!again) {
         // The placement is saved now: the disk has the close's wait to take the file.
-        closeRequestedAt_ = std::chrono::steady_clock::now();
         saveWindowPlacement();
         closeDeadline_ = new QTimer(this);
         closeDeadline_->setSingleShot(true);
@@ -572,17 +573,17 @@ void CHarbrookControllerDlg::endClose() {
 void CHarbrookControllerDlg::OnDestroy() {
     detachVenueViewMenu();
     page_->detach();
+    // Saved again only when the placement changed since the close request; the window thread
+    // never waits for the disk: the program's end waits for every save (IniSaver).
     saveWindowPlacement();
-    // The file is saved when the dialog has gone. In the program's close, saved since the close
-    // request: the wait ends a little past the close's deadline, disk or no disk. A dialog that
-    // ends otherwise (never in the program) waits longer.
-    const auto bound =
-        closeRequested_
-            ? closeRequestedAt_ + std::chrono::milliseconds(kCloseDeadlineMs + kSaveGraceMs)
-            : std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    if (!iniSaver_.waitUntil(bound))
-        debugPrintf("The INI file is still being saved: the save ends with the program\n");
     Dialog::OnDestroy();
+}
+
+void CHarbrookControllerDlg::endAtOnce() {
+    if (isDestroyed()) return;
+    closeRequested_ = true;
+    page_->endDeviceTraffic();
+    destroyWindow();
 }
 
 void CHarbrookControllerDlg::saveWindowPlacement() {

@@ -15,7 +15,6 @@
 // out, so timer 1 always runs and the window can always close.
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -49,10 +48,6 @@ public:
     // The dialog ends at most this long after the first close request, whatever the network
     // does: what devices answered by then went in order, the rest is dropped.
     static constexpr int kCloseDeadlineMs = 3000;
-    // The INI file is saved from the close request on, off the window thread; the dialog's end
-    // waits for it at most this long past the close's deadline, so a busy disk never holds the
-    // end of the program.
-    static constexpr int kSaveGraceMs = 100;
 
     CHarbrookControllerDlg(AppServices services, IniFile& ini);
     ~CHarbrookControllerDlg() override;
@@ -61,6 +56,12 @@ public:
     void OnOK() override;
     void OnCancel() override;
     void OnDestroy() override;
+    // The process ends under the dialog's loop (Qt's exit() once the display has gone): what the
+    // close's deadline and the dialog's end do, at once and without the loop. The device traffic
+    // is dropped, the devices of closed windows are released, the page detaches and the
+    // placement is saved (off the window thread: the caller waits for the save). Nothing once
+    // the dialog has ended.
+    void endAtOnce();
     void OnTimer(TimerId id) override;
     bool OnCommand(int id, ControlNotify code) override;
 
@@ -122,7 +123,6 @@ private:
     IniFile& ini_;
     std::wstring versionText_;
     bool closeRequested_ = false;
-    std::chrono::steady_clock::time_point closeRequestedAt_{};
     QTimer* closeDeadline_ = nullptr;  // one shot, precise: started by the first close request
     IniSaver iniSaver_;
     std::string savedIni_;  // the text of the store as last handed to the saver

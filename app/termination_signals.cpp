@@ -72,18 +72,11 @@ bool endsNow(int signal) {
             next = state | kEnding;
         }
     } while (!g_state.compare_exchange_weak(state, next));
-    if ((next & kEnding) != 0) return true;
-    // A step that hangs (a save on a hung disk) holds the end only this long.
-    if (deferredSignal(next) != 0) ::alarm(TerminationSignals::kDeferralBound.count());
-    return false;
+    return (next & kEnding) != 0;
 }
 
 void onTerminationSignal(int signal) {
     const int savedErrno = errno;
-    if (signal == SIGALRM) {
-        const int deferred = deferredSignal(g_state.load());
-        endProcess(deferred != 0 ? deferred : SIGALRM);
-    }
     if (signal != SIGHUP && endsNow(signal)) endProcess(signal);
     const auto byte = static_cast<unsigned char>(signal);
     const int end = g_requestWrite.load();

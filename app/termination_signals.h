@@ -12,22 +12,19 @@
 // once, as it would without the program's handling, and removes the single-instance socket on
 // its way out, while it is still the one the program made. Only a step of the close that must
 // not be cut short (CloseCriticalSection: the INI file's save, the socket's release) holds it:
-// the process ends as soon as the last such step has ended, or kDeferralBound after the signal
-// when one hangs (a save on a hung disk). Any thread may take the signal; the handler and the
-// steps agree through one atomic state, so a step never begins once the handler has decided
-// to end the process.
+// the process ends as soon as the last such step has ended, however long that takes (a save on
+// a slow disk: a save that has begun always ends; SIGKILL ends the process regardless). Any
+// thread may take the signal; the handler and the steps agree through one atomic state, so a
+// step never begins once the handler has decided to end the process.
 
 #include <QSocketNotifier>
 #include <QString>
-#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
 
 class TerminationSignals {
 public:
-    static constexpr std::chrono::seconds kDeferralBound{2};
-
     // `onRequest` runs on the window thread, once per signal taken (several may come as one).
     // `socket` is the single-instance socket's path (may be empty).
     explicit TerminationSignals(std::function<void()> onRequest, const QString& socket = {});
@@ -40,7 +37,7 @@ public:
     static void socketReleased();
 
 private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGALRM};
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
     std::function<void()> onRequest_;
     int pipe_[2] = {-1, -1};

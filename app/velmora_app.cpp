@@ -1,15 +1,21 @@
 #include "app/velmora_app.h"
 
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/browse_access.h"
 #include "app/device_info_page.h"
 #include "app/display_check.h"
+#include "app/end_on_exit.h"
 #include "app/ini_file_store.h"
+#include "app/ini_saver.h"
 #include "app/main_dialog.h"
 #include "app/termination_signals.h"
 #include "comm/conmon/run_clock.h"
@@ -35,6 +41,25 @@ namespace {
 // How long a start waits for a running program that closes: its close deadline, and the stop
 // of its services after it.
 constexpr std::chrono::milliseconds kClosingWait(CHarbrookControllerDlg::kCloseDeadlineMs + 2000);
+
+// How often the end of the run looks whether the settings' saves have ended.
+constexpr std::chrono::milliseconds kSaveLook(10);
+
+// Turns the window thread's events until every save of the settings has ended, however long the
+// disk takes: a save that has begun ends before the process does, and the window thread never
+// waits for the disk (it still answers a signal, or a start that asks whether it closes).
+void finishSaves() {
+    const auto ended = [] { return IniSaver::waitForAllSaves(std::chrono::steady_clock::now()); };
+    if (ended()) return;
+    debugPrintf("The window has gone; the INI file is still being saved\n");
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (ended()) loop.quit();
+    });
+    look.start(kSaveLook);
+    loop.exec();
+}
 
 }  // namespace
 
@@ -116,8 +141,46 @@ int CHarbrookControllerApp::run() {
     };
     appServices.httpDiscovery = discovery;
     appServices.httpService = httpApi;
+
+    // The end of the run, in order: the main dialog's (its placement saved), the settings' saves
+    // ended, the single-instance socket released, the threads stopped. The run takes each step
+    // once in turn; an exit() under the run (Qt's, once the display has gone) takes what is left
+    // at once (EndOnExit), before the static objects go.
+    CHarbrookControllerDlg* mainDialog = nullptr;  // while it lives
+    bool claimReleased = false;
+    bool stopped = false;
+    // The window is gone and its placement saved: a start waiting for this one runs now. A
+    // second SIGTERM or SIGINT waits for the socket's removal.
+    const auto releaseClaim = [&] {
+        if (std::exchange(claimReleased, true)) return;
+        const CloseCriticalSection release;
+        TerminationSignals::socketReleased();
+        if (release.begun()) instance.release();
+    };
+    // The device manager's thread calls the ConMon link, the request queue and the HTTP-API
+    // service: it ends before they do, whoever made the manager. An open it was serving has
+    // been abandoned by the page's detach, or finds no page and abandons itself.
+    const auto stop = [&] {
+        if (std::exchange(stopped, true)) return;
+        manager.stopAndJoin();
+        debugPrintf("Stopping the Dante worker\n");
+        services.stop();
+        if (settings_.httpApi) {
+            manager.setHttpApiService(nullptr);
+            services.api().setHttpApiQueue(nullptr);
+        }
+    };
+    const EndOnExit endOnExit([&] {
+        debugPrintf("The process ends under the run (its display gone?): the run ends now\n");
+        if (mainDialog != nullptr) mainDialog->endAtOnce();
+        services.link().abandonWaits();
+        IniSaver::waitForAllSaves();
+        releaseClaim();
+        stop();
+    });
     {
         CHarbrookControllerDlg dialog(appServices, ini_);
+        mainDialog = &dialog;
         DeviceInfoPage& page = dialog.deviceInfoPage();
         page.setVenueViewEditors(venueViewEditDialogs(page.venueViews(), manager));
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });
@@ -133,22 +196,11 @@ int CHarbrookControllerApp::run() {
         // dialog's loading link and the device manager join threads that may be waiting for a
         // subscription's result).
         services.link().abandonWaits();
-        // The window is gone and its placement saved: a start waiting for this one runs now.
-        // A second SIGTERM or SIGINT waits for the socket's removal.
-        const CloseCriticalSection release;
-        TerminationSignals::socketReleased();
-        if (release.begun()) instance.release();
+        finishSaves();
+        releaseClaim();
+        mainDialog = nullptr;
     }
-    // The device manager's thread calls the ConMon link, the request queue and the HTTP-API
-    // service: it ends before they do, whoever made the manager. An open it was serving has
-    // been abandoned by the page's detach, or finds no page and abandons itself.
-    manager.stopAndJoin();
-    debugPrintf("Stopping the Dante worker\n");
-    services.stop();
-    if (settings_.httpApi) {
-        manager.setHttpApiService(nullptr);
-        services.api().setHttpApiQueue(nullptr);
-    }
+    stop();
     return 0;
 }
 

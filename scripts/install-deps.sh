@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev fonts-dejavu-core
     qt6-wayland   # Qt's Wayland platform plugin: the program runs in a Wayland session without XWayland
     weston        # a headless Wayland compositor for the tests of the start on Wayland
+    xvfb          # an X server of a test's own, which it ends under the running program
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml2-dev libjansson-dev
     avahi-daemon iproute2
     sudo          # the run-script tests close a terminal of a run under sudo as a user's is closed

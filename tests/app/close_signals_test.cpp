@@ -1,7 +1,10 @@
 // A second SIGTERM or SIGINT while the program saves its INI file: the save ends first, then the
 // process ends, and with it goes the single-instance socket. The real program runs offscreen on a
 // display of the test's own; the test holds the save's open of its temporary file (fanotify, which
-// needs root) until the second signal has come.
+// needs root) until the second signal has come. And the other ends of a run save as Exit does: a
+// save on a slow disk (its flush held by a stand-in preloaded into the program, longer than any
+// bound of the close) ends before the process does, with one signal or two; the X server gone
+// under the program (Xvfb, which the test ends) ends it as Exit does, without an abort.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -95,6 +99,60 @@ private:
     std::size_t held_ = 0;
 };
 
+// The real program, its files in `data`, with `added` added to the test's environment: on the X
+// server of `xDisplay`, else offscreen on a display of the test's own. Once it answers that it
+// runs, its single-instance socket (empty when it did not start).
+QString startProgram(QProcess& program, const QTemporaryDir& data,
+                     const QProcessEnvironment& added = {}, const QString& xDisplay = {}) {
+    const QString display =
+        xDisplay.isEmpty()
+            ? QStringLiteral("close-signals-%1:1").arg(QCoreApplication::applicationPid())
+            : xDisplay;
+    const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
+    const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
+    const QString socket = SingleInstance().serverName();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VELMORA_TRACE"));
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    if (xDisplay.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    }
+    environment.insert(QStringLiteral("HOME"), data.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    environment.insert(added);
+    program.setProcessEnvironment(environment);
+    // The signals' default actions, whatever the test was started with (a job started in the
+    // background of a shell ignores SIGINT, and the program keeps an ignored signal so).
+    program.setChildProcessModifier([] {
+        for (const int signal : {SIGTERM, SIGINT})
+            std::signal(signal, SIG_DFL);
+    });
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
+                  {});
+    const bool running = QTest::qWaitFor(
+        [&] { return answersRunning(socket) || program.state() == QProcess::NotRunning; }, 60000);
+    EXPECT_TRUE(running && program.state() == QProcess::Running)
+        << program.readAllStandardError().data();
+    return running && program.state() == QProcess::Running ? socket : QString();
+}
+
+// What an end of the program left: its settings saved, no temporary file of a save beside them,
+// no single-instance socket.
+void expectSavedAndNothingLeft(const QTemporaryDir& data, const QString& socket) {
+    const ScopedEnvironment dataFolder("XDG_DATA_HOME", data.path().toStdString());
+    IniFile saved(kProgramIniFileName);
+    saved.load();
+    EXPECT_TRUE(saved.hasSection(L"size"));
+    EXPECT_EQ(QDir(data.filePath(QStringLiteral("Harbrook/Velmora")))
+                  .entryList(QDir::Files)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "Velmora.ini");
+    EXPECT_FALSE(QFileInfo::exists(socket));
+}
+
 TEST(CloseSignals, ASecondSignalDuringTheSaveEndsTheProgramOnceTheSaveAndTheSocketAreDone) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: fanotify holds the save's open";
     for (const int second : {SIGTERM, SIGINT}) {
@@ -105,32 +163,9 @@ TEST(CloseSignals, ASecondSignalDuringTheSaveEndsTheProgramOnceTheSaveAndTheSock
         ASSERT_TRUE(QDir().mkpath(folder));
         OpenHold hold(folder);
         if (!hold.isValid()) GTEST_SKIP() << "fanotify's permission events cannot be had here";
-        const QString display =
-            QStringLiteral("close-signals-%1:1").arg(QCoreApplication::applicationPid());
-        const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
-        const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
-        const QString socket = SingleInstance().serverName();
-        ASSERT_FALSE(socket.isEmpty());
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("VELMORA_TRACE"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), data.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         QProcess program;
-        program.setProcessEnvironment(environment);
-        // The signals' default actions, whatever the test was started with (a job started in the
-        // background of a shell ignores SIGINT, and the program keeps an ignored signal so).
-        program.setChildProcessModifier([] {
-            for (const int signal : {SIGTERM, SIGINT})
-                std::signal(signal, SIG_DFL);
-        });
-        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
-                      {});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return answersRunning(socket) || program.state() == QProcess::NotRunning; },
-            60000));
-        ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().data();
+        const QString socket = startProgram(program, data);
+        ASSERT_FALSE(socket.isEmpty());
 
         const auto pid = static_cast<pid_t>(program.processId());
         ::kill(pid, SIGTERM);
@@ -147,15 +182,88 @@ TEST(CloseSignals, ASecondSignalDuringTheSaveEndsTheProgramOnceTheSaveAndTheSock
         hold.stop();
         ASSERT_EQ(program.state(), QProcess::NotRunning);
         EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);  // ended by the signal
-
-        const ScopedEnvironment dataFolder("XDG_DATA_HOME", data.path().toStdString());
-        IniFile saved(kProgramIniFileName);
-        saved.load();
-        EXPECT_TRUE(saved.hasSection(L"size"));
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString(),
-                  "Velmora.ini");
-        EXPECT_FALSE(QFileInfo::exists(socket));
+        expectSavedAndNothingLeft(data, socket);
     }
+}
+
+// A save on a slow disk (a USB stick, a busy network home): the close's flush of the settings is
+// held (fsync, by a stand-in preloaded into the program) until the test lets it go, 4 s after the
+// close request: longer than the close waits for its devices (3 s) and than any bound of a
+// second signal. The save ends, its file renamed into place, before the process ends, whatever
+// signals came: one SIGTERM ends the program normally once the save is done, a second SIGTERM or
+// Ctrl-C during the save ends it by that signal right after the save.
+TEST(CloseSignals, ASaveOnASlowDiskEndsBeforeTheProcessHoweverTheCloseEnds) {
+    struct Case {
+        const char* name;
+        int second;  // 0: none
+    };
+    const Case cases[] = {{"one SIGTERM", 0}, {"a second SIGTERM", SIGTERM}, {"Ctrl-C", SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir data;
+        QTemporaryDir disk;  // the stand-in's "armed", "held" and "released"
+        ASSERT_TRUE(data.isValid() && disk.isValid());
+        QProcessEnvironment slowDisk;
+        slowDisk.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_FSYNC_HOLD_LIBRARY));
+        slowDisk.insert(QStringLiteral("VELMORA_FSYNC_HOLD"), disk.path());
+        QProcess program;
+        const QString socket = startProgram(program, data, slowDisk);
+        ASSERT_FALSE(socket.isEmpty());
+        const auto pid = static_cast<pid_t>(program.processId());
+        QFile(disk.filePath(QStringLiteral("armed"))).open(QIODevice::WriteOnly);
+
+        ::kill(pid, SIGTERM);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QFileInfo::exists(disk.filePath(QStringLiteral("held"))); }, 30000));
+        if (c.second != 0) {
+            ::kill(pid, c.second);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !signalPending(pid); }, 10000));
+        }
+        program.waitForFinished(4000);
+        QFile(disk.filePath(QStringLiteral("released"))).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
+        if (c.second != 0) {
+            EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);  // ended by the signal
+        } else {
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.exitCode(), 0);
+        }
+        expectSavedAndNothingLeft(data, socket);
+    }
+}
+
+// The X server gone under the running program (a logout, an ssh -X link dropped): Qt's X11
+// platform ends the process with exit(1) from the window's event loop. The program's end runs
+// first: its placement saved, its socket removed, its threads stopped before the static objects
+// go (a thread still joinable there aborted the process).
+TEST(CloseSignals, TheProgramEndsAsExitDoesWhenItsXServerEnds) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    // An X server on a free display and its abstract socket alone: it says its display number
+    // once it takes connections, and takes its lock file away when it is ended.
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix")});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(server.state(), QProcess::Running) << server.readAllStandardError().data();
+    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    QProcess program;
+    const QString socket = startProgram(program, data, {}, display);
+    ASSERT_FALSE(socket.isEmpty());
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(30000));
+    ASSERT_TRUE(program.waitForFinished(30000));
+    const QByteArray said = program.readAllStandardError();
+    // Qt's own end, exit(1), and no abort.
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.data();
+    EXPECT_EQ(program.exitCode(), 1) << said.data();
+    EXPECT_FALSE(said.contains("terminate called")) << said.data();
+    expectSavedAndNothingLeft(data, socket);
 }
 
 }  // namespace

@@ -44,10 +44,12 @@ protected:
         dialog_->show();
         return *dialog_;
     }
+    // Ends the dialog; its last save has ended when this returns.
     void close() {
         if (dialog_ != nullptr) dialog_->destroyWindow();
         dialog_ = nullptr;
         QApplication::processEvents();
+        EXPECT_TRUE(programSavesEnded());
     }
     ~MainDialogTest() override { close(); }
 
