@@ -161,6 +161,36 @@ runs() {
     stat=${stat##*) }
     [ "${stat%% *}" != Z ]
 }
+# The traps of the loops below only note the signal (bash may run one trap in the middle of
+# another, so a trap that looked whether it was the first and then sent could send twice); the
+# loops alone decide and send. A signal that was ignored when the script started (a hang-up
+# under nohup) cannot be trapped by bash; the program inherits it ignored and keeps it so, and
+# the run goes on, as nohup promises.
+note_signals() {
+    signals=()
+    taken=0
+    trap 'signals+=(129)' HUP
+    trap 'signals+=(130)' INT
+    trap 'signals+=(143)' TERM
+}
+# Sets `arrived` to the signals noted since the last call (as the shell's statuses for them: 129,
+# 130, 143), in the order their traps ran, but a hang-up first: sudo's own end sends a hang-up
+# and 0.1 ms later a SIGTERM, whose traps may run in either order, and that SIGTERM is no one's
+# second request.
+take_signals() {
+    arrived=("${signals[@]:taken}")
+    taken=$((taken + ${#arrived[@]}))
+    [[ " ${arrived[*]} " != *" 129 "* ]] || arrived=(129 "${arrived[@]}")
+}
+# Waits a tenth of a second: a read that nothing answers, during which each signal's trap runs.
+# Never the wait builtin while the process waited for runs: bash leaves that wait by a jump out
+# of the signal's handler, and the handler of a signal that came with it (the kernel stacks both:
+# sudo's hang-up and its SIGTERM) never runs, its trap lost. The tick's pipe is opened once the
+# run's processes have started, so none of them holds it.
+tick() {
+    [ -n "${tick_pipe:-}" ] || exec {tick_pipe}<> <(:)
+    read -r -t 0.1 -u "$tick_pipe" _ || true
+}
 # Runs the program (the command "$@", which starts it in a session of its own) and waits for it,
 # then ends the script. The terminal's Ctrl-C and hang-up reach only the script, which asks the
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
@@ -170,28 +200,17 @@ runs() {
 # each passed on by sudo), and once the terminal is gone no signal comes from a user at it (sudo,
 # losing its terminal, may end its command with a hang-up and a SIGTERM), so the program finishes
 # its close however the signals come. One that is still there 10 s after the request is killed.
-#
-# The traps only note the signal: bash may run one trap in the middle of another, so a trap that
-# looked whether it was the first and then sent could send twice. The loop alone decides and
-# sends, so no run sends the program more than two SIGTERMs, and a hung-up run one. The traps are
-# set before the program starts, so that a signal while it starts is not lost with the script while
-# the program, in its session, goes on. A trap that ran just before the wait began does not end
-# the wait: a tick of 1 s bounds it. A signal that was ignored when the script started (a hang-up
-# under nohup) cannot be trapped by bash; the program inherits it ignored and keeps it so, and the
-# run goes on, as nohup promises.
+# So no run sends the program more than two SIGTERMs, and a hung-up run one. The traps are set
+# before the program starts, so that a signal while it starts is not lost with the script while
+# the program, in its session, goes on.
 run_program() {
-    signals=()
-    trap 'signals+=(129)' HUP
-    trap 'signals+=(130)' INT
-    trap 'signals+=(143)' TERM
+    note_signals
     "$@" &
-    local program=$! taken=0 sent=0 hung_up=0 signal_status="" close_deadline=0 ticker=""
-    local arrived signal ended status
+    local program=$! sent=0 hung_up=0 signal_status="" close_deadline=0
+    local signal ended status=0
     while :; do
-        # The signals noted since the last look, in the order they came.
-        arrived=("${signals[@]:taken}")
-        taken=$((taken + ${#arrived[@]}))
-        [[ " ${arrived[*]} " != *" 129 "* ]] || hung_up=1
+        take_signals
+        [ "${arrived[0]:-}" != 129 ] || hung_up=1
         for signal in "${arrived[@]}"; do
             if [ "$sent" = 0 ]; then
                 signal_status=$signal
@@ -202,28 +221,20 @@ run_program() {
             sent=$((sent + 1))
             ask_to_end "$program"
         done
-        ended=""
-        status=0
         if runs "$program"; then
             if [ "$sent" -gt 0 ] && [ "$SECONDS" -ge "$close_deadline" ]; then
                 kill -KILL "$program" 2>/dev/null || true
             fi
-            if [ -z "$ticker" ] || ! runs "$ticker"; then
-                sleep 1 &
-                ticker=$!
-            fi
-            # Ends with the program, the tick, or a signal (nothing is set then).
-            wait -n -p ended "$program" "$ticker" || status=$?
-            [ "${ended:-}" != "$ticker" ] || ticker=""
-        else
-            # Gone. After a signal the run's status is the signal's, and bash, interrupted by a
-            # signal while it noted the end, may have lost it: a wait for it would never return.
-            [ "$sent" = 0 ] || break
-            wait -p ended "$program" || status=$?
+            tick
+            continue
         fi
+        # Gone. After a signal the run's status is the signal's, and bash, interrupted by a
+        # signal while it noted the end, may have lost it: a wait for it would never return.
+        [ "$sent" = 0 ] || break
+        ended=""
+        wait -p ended "$program" || status=$?
         [ "${ended:-}" != "$program" ] || break
     done
-    [ -z "$ticker" ] || kill "$ticker" 2>/dev/null || true
     exit "${signal_status:-$status}"
 }
 
@@ -248,15 +259,18 @@ fi
 # in the background starts with); this process only passes the signals it gets on to that run and
 # ends with its status. (Until here the terminal's Ctrl-C reaches the build as well.)
 if [ -z "$run_session" ]; then
+    note_signals
     VELMORA_RUN_SESSION=1 setsid env --default-signal=INT bash "$PWD/scripts/run.sh" "${arguments[@]}" &
     run=$!
-    trap 'kill -HUP "$run" 2>/dev/null || true' HUP
-    trap 'kill -INT "$run" 2>/dev/null || true' INT
-    trap 'kill -TERM "$run" 2>/dev/null || true' TERM
+    while runs "$run"; do
+        take_signals
+        for signal in "${arrived[@]}"; do kill -$((signal - 128)) "$run" 2>/dev/null || true; done
+        tick
+    done
+    # Its status (a signal that ends this wait leaves nothing set: the run has ended all the same).
     while :; do
         ended=""
         status=0
-        # A signal ends the wait without the run (nothing is set then).
         wait -p ended "$run" || status=$?
         [ -z "${ended:-}" ] || exit "$status"
     done

@@ -1501,25 +1501,44 @@ trap inject DEBUG
 
 // However signals to the script interleave with its handling of one another, the program is sent
 // one SIGTERM per run, and a second only for a deliberate second Ctrl-C or SIGTERM while the run
-// is not hung up, never more: a hang-up whose SIGTERM (sudo's end) comes at any step of the
-// hang-up's handling, a Ctrl-C and then a hang-up, and three SIGTERMs.
+// is not hung up, never more: a hang-up with a SIGTERM (as sudo's end sends one) at every step of
+// the hang-up's handling, a Ctrl-C and then a hang-up, and three SIGTERMs. And sudo's own end, a
+// hang-up and a SIGTERM that come together (the script stopped while they are sent, so that the
+// kernel stacks their handlers as it does for sudo's, 0.1 ms apart), to a plain run and to a
+// simulated one (whose first part passes them on to the run's session): the run counts as hung
+// up and ends with 129, the program sent one SIGTERM. (A trap whose handler was stacked beneath
+// another's was lost while bash waited with the wait builtin.)
 TEST(RunScript, InterleavedSignalsSendTheProgramOnlyTheSigtermsItIsDue) {
     struct Case {
         std::string name;
-        int first;  // sent by the test to the script
+        std::vector<int> sent;  // by the test to the script; together when more than one
         const char* injected;
         QString at;  // the steps at which `injected` comes
         int sigterms;
+        int status;  // the run's; 0: the first signal's, whichever came first
+        bool simulated;
     };
-    std::vector<Case> cases;
-    for (int step = 1; step <= 8; ++step)
-        cases.push_back({"a hang-up, and a SIGTERM at its step " + std::to_string(step), SIGHUP,
-                         "TERM", QString::number(step), 1});
-    cases.push_back({"Ctrl-C, then a hang-up", SIGINT, "HUP", QStringLiteral("3"), 1});
-    cases.push_back({"three SIGTERMs", SIGTERM, "TERM", QStringLiteral("2 6"), 2});
+    QStringList steps;
+    for (int step = 1; step <= 40; ++step)
+        steps.append(QString::number(step));
+    const QString everyStep = steps.join(QLatin1Char(' '));
+    const std::vector<int> sudosEnd = {SIGHUP, SIGTERM};
+    const std::vector<Case> cases = {
+        {"a hang-up, a SIGTERM at each step of it", {SIGHUP}, "TERM", everyStep, 1, 129, false},
+        {"Ctrl-C, then a hang-up", {SIGINT}, "HUP", QStringLiteral("3"), 1, 0, false},
+        {"three SIGTERMs", {SIGTERM}, "TERM", QStringLiteral("2 6"), 2, 0, false},
+        {"sudo's end, to a plain run", sudosEnd, "TERM", QString(), 1, 129, false},
+        {"sudo's end, to a simulated run", sudosEnd, "TERM", QString(), 1, 129, true},
+    };
     const QString display = testDisplay(78);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A simulated run makes its network where no other run meets it (needs root): last.
+        std::optional<PrivateHost> host;
+        if (c.simulated) {
+            host.emplace();
+            if (const auto reason = runsCannotBeMade(*host)) GTEST_SKIP() << *reason;
+        }
         const StandInRoot root;
         ASSERT_TRUE(root.isValid());
         writeClosingProgram(root.path(), "0.5");
@@ -1529,13 +1548,24 @@ TEST(RunScript, InterleavedSignalsSendTheProgramOnlyTheSigtermsItIsDue) {
         writeScript(scripts + QStringLiteral("run.sh"), kTracedRun);
         const ScopedEnvironment injected("VELMORA_INJECT", c.injected);
         const ScopedEnvironment at("VELMORA_INJECT_AT", c.at.toStdString());
-        StandInRun run({}, root, display, {.simulated = false});
+        StandInRun run(host ? host->command({}) : QStringList(), root, display,
+                       {.simulated = c.simulated});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
+        const auto script = static_cast<pid_t>(run.scriptPid());
+        if (c.sent.size() > 1) ::kill(script, SIGSTOP);
+        for (const int signal : c.sent)
+            ::kill(script, signal);
+        if (c.sent.size() > 1) ::kill(script, SIGCONT);
+        // Armed once the test's signals are sent: the script takes them before the steps it counts.
         QFile(root.path() + QLatin1Char('/') + display + QStringLiteral(".armed"))
             .open(QIODevice::WriteOnly);
-        ::kill(static_cast<pid_t>(run.scriptPid()), c.first);
         // Its status is the first signal's, whichever came first.
-        EXPECT_GE(run.finish(), 129) << run.output();
+        const int status = run.finish();
+        if (c.status != 0) {
+            EXPECT_EQ(status, c.status) << run.output();
+        } else {
+            EXPECT_GE(status, 129) << run.output();
+        }
         const QStringList sent = run.read(QStringLiteral(".sigterms")).split(QLatin1Char('\n'));
         EXPECT_EQ(sent.count(QString::number(run.programPid())), c.sigterms) << run.output();
     }
