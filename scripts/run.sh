@@ -191,6 +191,28 @@ tick() {
     [ -n "${tick_pipe:-}" ] || exec {tick_pipe}<> <(:)
     read -r -t 0.1 -u "$tick_pipe" _ || true
 }
+# The program's runtime folder (XDG_RUNTIME_DIR) where it would have none (su, containers, some
+# ssh set-ups: no /run/user/UID, and sudo passes none on): Qt would make one by a fixed name in
+# /tmp ("runtime-<user>", which another user may have made first), warn at every start and leave
+# it. The program gets a fresh one of the run's own instead (mktemp, mode 0700, made as the
+# program's user), removed when the run ends, as the tests and benchmarks get one
+# (scripts/ctest-run.sh). With "user" the program runs through the user command (the sudo path),
+# which gets the folder; else the program runs as the script's user, through the environment.
+own_runtime=""
+give_runtime_folder() {
+    if [ "${1:-}" = user ] && [ ${#user_command[@]} -gt 0 ]; then
+        [[ " ${user_command[*]} " != *" XDG_RUNTIME_DIR="* ]] || return 0
+        own_runtime=$("${user_command[@]}" mktemp -d)
+        user_command+=(XDG_RUNTIME_DIR="$own_runtime")
+    elif [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        own_runtime=$(mktemp -d)
+        export XDG_RUNTIME_DIR=$own_runtime
+    fi
+}
+remove_runtime_folder() {
+    [ -z "$own_runtime" ] || rm -rf "$own_runtime"
+    own_runtime=""
+}
 # Runs the program (the command "$@", which starts it in a session of its own) and waits for it,
 # then ends the script. The terminal's Ctrl-C and hang-up reach only the script, which asks the
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
@@ -235,10 +257,12 @@ run_program() {
         wait -p ended "$program" || status=$?
         [ "${ended:-}" != "$program" ] || break
     done
+    remove_runtime_folder
     exit "${signal_status:-$status}"
 }
 
 if [ "$simulated" = 0 ]; then
+    give_runtime_folder
     run_program setsid "$release_tree/app/velmora" "$@"
 fi
 
@@ -358,6 +382,7 @@ stop_jobs() {
 cleanup() {
     trap '' HUP INT TERM
     stop_jobs
+    remove_runtime_folder
     with_netns_lock remove_network || remove_own_network
 }
 trap cleanup EXIT
@@ -431,4 +456,5 @@ fi
 
 # The program in its namespace, as the user who called sudo, on the same display.
 echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
+give_runtime_folder user
 run_program ip netns exec "$app" setsid "${user_command[@]}" "$release_tree/app/velmora" "$@"

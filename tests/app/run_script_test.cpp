@@ -537,8 +537,11 @@ public:
         environment.remove(QStringLiteral("VELMORA_TRACE"));
         if (!options.trace.isEmpty())
             environment.insert(QStringLiteral("VELMORA_TRACE"), options.trace);
-        if (!options.sudoUser.isEmpty())
+        // sudo passes no runtime folder on.
+        if (!options.sudoUser.isEmpty()) {
             environment.insert(QStringLiteral("SUDO_USER"), options.sudoUser);
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        }
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("PATH"), root.runPath() + QStringLiteral("/bin:") +
                                                        environment.value(QStringLiteral("PATH")));
@@ -865,14 +868,16 @@ QString servedSocket(const PrivateHost& host, uid_t uid, const QString& display)
 // The real program of a run on the sudo path as `user`, in the checkout under `root` of a run in
 // `host`, named as the stand-in so that what is left of it is found (a copy: the user may not
 // reach the test's build tree); it writes the XDG_RUNTIME_DIR it was given to
-// `<root>/<display>.runtime`. The user owns the checkout and a runtime folder /run/user/UID. Its
-// files go to `<root>/data` (XDG_DATA_HOME, given to the runs through the environment).
+// `<root>/<display>.runtime`. The user owns the checkout and, unless `userRuntime` is false, a
+// runtime folder /run/user/UID. Its files go to `<root>/data` (XDG_DATA_HOME, given to the runs
+// through the environment).
 class RealProgram {
 public:
-    RealProgram(const PrivateHost& host, const StandInRoot& root, const passwd& user)
+    RealProgram(const PrivateHost& host, const StandInRoot& root, const passwd& user,
+                bool userRuntime = true)
         : uid_(user.pw_uid),
           data_(root.path() + QStringLiteral("/data")),
-          runtime_(QStringLiteral("/run/user/%1").arg(user.pw_uid)),
+          runtime_(userRuntime ? QStringLiteral("/run/user/%1").arg(user.pw_uid) : QString()),
           dataHome_("XDG_DATA_HOME", (root.runPath() + QStringLiteral("/data")).toStdString()),
           platform_("QT_QPA_PLATFORM", "offscreen") {
         EXPECT_TRUE(QFile::copy(
@@ -884,11 +889,13 @@ public:
                         "exec -a \"$PWD/velmora\" \"$PWD/build/release/app/velmora-real\" "
                         "\"$@\"\n");
         EXPECT_TRUE(QDir().mkpath(data_));
-        EXPECT_TRUE(QDir().mkpath(host.path(runtime_)));
         const QString owner = QStringLiteral("%1:%2").arg(user.pw_uid).arg(user.pw_gid);
-        EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner,
-                                                              root.path(), host.path(runtime_)}),
-                  0);
+        EXPECT_EQ(
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}),
+            0);
+        if (runtime_.isEmpty()) return;
+        EXPECT_TRUE(QDir().mkpath(host.path(runtime_)));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("chown"), {owner, host.path(runtime_)}), 0);
         EXPECT_TRUE(QFile::setPermissions(host.path(runtime_),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
@@ -910,6 +917,7 @@ public:
         QFile ini(data_ + QStringLiteral("/Harbrook/Velmora/Velmora.ini"));
         return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]");
     }
+    // Its runtime folder /run/user/UID; empty where the user has none.
     QString runtime() const { return runtime_; }
 
 private:
@@ -925,19 +933,29 @@ private:
 // (the script's), a hang-up to that group and passed on by sudo once more, or SIGTERM passed on by
 // sudo (`kill` of sudo). The program is asked to close once and closes as Exit does: its
 // placement is saved in the INI file and its single-instance socket is removed (the user's runtime
-// folder is given to it); the script waits for it, ends with the signal's status, and nothing
-// says that a session was killed.
+// folder is given to it; where the user has none, a fresh one of the run's own, which goes with
+// the run, so that Qt makes none by a fixed name in /tmp); the script waits for it, ends with the
+// signal's status, and nothing says that a session was killed.
 TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
     const passwd* user = ::getpwnam("nobody");
     if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
     const QString display = testDisplay(88);
-    for (const RunEndCase& c : kSignalEnds) {
-        SCOPED_TRACE(c.name);
+    struct Case {
+        RunEndCase end;
+        bool userRuntime;
+    };
+    std::vector<Case> cases;
+    for (const RunEndCase& end : kSignalEnds)
+        cases.push_back({end, true});
+    cases.push_back({kSignalEnds[1], false});
+    for (const Case& each : cases) {
+        const RunEndCase& c = each.end;
+        SCOPED_TRACE(std::string(c.name) + (each.userRuntime ? "" : ", no /run/user/UID"));
         const PrivateHost host;
         if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
         const StandInRoot root(host);
         ASSERT_TRUE(root.isValid());
-        const RealProgram program(host, root, *user);
+        const RealProgram program(host, root, *user, each.userRuntime);
         StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         const QString socket = program.answeringSocket(host, display);
@@ -945,8 +963,14 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
         EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
         EXPECT_TRUE(program.placementSaved()) << run.output();
-        EXPECT_EQ(run.read(QStringLiteral(".runtime")).toStdString(),
-                  program.runtime().toStdString());
+        const QString given = run.read(QStringLiteral(".runtime"));
+        if (each.userRuntime) {
+            EXPECT_EQ(given.toStdString(), program.runtime().toStdString());
+        } else {
+            EXPECT_TRUE(given.startsWith(QStringLiteral("/tmp/"))) << given.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(host.path(given))) << given.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(host.path(QStringLiteral("/tmp/runtime-nobody"))));
+        }
         const QString output = QString::fromStdString(run.output());
         EXPECT_FALSE(output.contains(QStringLiteral("killed"))) << output.toStdString();
         EXPECT_FALSE(output.contains(QStringLiteral("XDG_RUNTIME_DIR not set")))
