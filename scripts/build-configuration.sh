@@ -31,22 +31,44 @@ real_path_folders() {
 PATH=$(real_path_folders "$PATH")
 export PATH
 
+# Path $1 with its folder's real path (as it is when it names no folder that exists).
+in_real_folder() {
+    local folder
+    folder=$(dirname -- "$1")
+    if [[ $1 == /* && -d $folder ]] && folder=$(realpath -- "$folder"); then
+        printf '%s/%s\n' "${folder%/}" "$(basename -- "$1")"
+    else
+        printf '%s\n' "$1"
+    fi
+}
+
 # configure_tree DIR [NAME=VALUE...] [CMAKE OPTION...]: configures build tree DIR from the
-# current folder (cmake -S . -B DIR) with the options, the variables set in CMake's environment
-# (CC, CXX). A tree configured before under such a PATH keeps its compiler's path, since CMake
-# takes a tree's compiler once, and a compiler given anew would have CMake delete the cache and
-# drop the options given with it: such a tree is configured afresh (--fresh, from the options
-# given), saying so, and every object of it compiles again.
+# current folder (cmake -S . -B DIR) with the options, the variables set in CMake's environment.
+# A compiler that CC or CXX names by its path (here or in the environment) is named in its
+# folder's real path too. A tree configured before under such a PATH keeps its compiler's path,
+# since CMake takes a tree's compiler once, and a compiler given anew would have CMake delete the
+# cache and drop the options given with it: such a tree is configured afresh (--fresh, from the
+# options given), saying so, and every object of it compiles again.
 configure_tree() {
-    local dir=$1 settings=() fresh=() compiler folder
+    local dir=$1 settings=() fresh=() name value compiler
     shift
     while [[ ${1:-} =~ ^[A-Z_]+= ]]; do
         settings+=("$1")
         shift
     done
+    for name in CC CXX; do
+        value=${!name:-}
+        for compiler in "${settings[@]}"; do
+            if [[ $compiler == "$name="* ]]; then value=${compiler#*=}; fi
+        done
+        # The compiler's path, then any flags CMake takes with it.
+        compiler=${value%% *}
+        if [[ $compiler == /* ]]; then
+            settings+=("$name=$(in_real_folder "$compiler")${value#"$compiler"}")
+        fi
+    done
     while read -r compiler; do
-        folder=$(dirname -- "$compiler")
-        if [ -d "$folder" ] && [ "$(realpath -- "$folder")" != "$folder" ]; then
+        if [ "$(in_real_folder "$compiler")" != "$compiler" ]; then
             echo "== $dir names its compiler as $compiler, not by the folder's real path: configured afresh" >&2
             fresh=(--fresh)
             break
