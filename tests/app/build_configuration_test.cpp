@@ -5,7 +5,8 @@
 // configured and built as the scripts do: a new tree as run.sh configures one (clang named in CC
 // and CXX); and, after a tree was configured and built as the scripts did before (clang named
 // /bin/clang++, its compiles in the compiler cache), a new tree as test.sh configures and builds
-// one, on that cache, and the old tree configured again by test.sh's way.
+// one, on that cache, and the old tree configured again by test.sh's way. A compiler that CXX
+// names through a linked folder is configured once, not afresh at every run.
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,21 @@ TEST_F(BuildConfiguration, ASecondBuildOfATreeConfiguredUnderCisPathCompilesNoth
         << "the tree of /bin/clang++ configured again";
     EXPECT_TRUE(cacheOf("old").contains(QLatin1String("\nCMAKE_BUILD_TYPE:STRING=Debug\n")))
         << "the options given kept";
+}
+
+// A compiler that CXX names through a linked folder is named in the folder's real path, so that
+// the next configure finds nothing to configure afresh.
+TEST_F(BuildConfiguration, ACompilerNamedThroughALinkedFolderIsConfiguredOnce) {
+    const QString output =
+        run(QByteArray(kScripts) +
+                "ln -s \"$(dirname \"$(realpath \"$(command -v clang++)\")\")\" linked\n"
+                "for run in 1 2; do\n"
+                "    CXX=$PWD/linked/clang++ configure_tree tree \"${tree_configuration[@]}\"\n"
+                "    build_tree tree\n"
+                "done",
+            "tree", "cache");
+    EXPECT_FALSE(output.contains(QLatin1String("configured afresh"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String(kNothingToDo))) << output.toStdString();
 }
 
 }  // namespace
