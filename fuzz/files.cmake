@@ -10,10 +10,10 @@ velmora_add_fuzzer(files_ini_reader_fuzzer
     LIBRARIES velmora_files)
 velmora_add_fuzzer(files_venue_view_reader_fuzzer
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/files_venue_view_reader_fuzzer.cpp
-    LIBRARIES velmora_files)
+    LIBRARIES velmora_files velmora_bench_folder)
 velmora_add_fuzzer(files_factory_reader_fuzzer
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/files_factory_reader_fuzzer.cpp
-    LIBRARIES velmora_files)
+    LIBRARIES velmora_files velmora_bench_folder)
 foreach(fuzzer IN ITEMS files_config_reader_fuzzer files_ini_reader_fuzzer
                         files_venue_view_reader_fuzzer files_factory_reader_fuzzer)
     file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${fuzzer}/

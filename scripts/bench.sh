@@ -19,10 +19,10 @@ fi
 dir=$release_tree
 summary="${1:-$dir/bench-summary.txt}"
 "$PWD/scripts/install-deps.sh"
-cmake -S . -B "$dir" "${tree_configuration[@]}" "${release_configuration[@]}" \
+configure_tree "$dir" "${tree_configuration[@]}" "${release_configuration[@]}" \
     -DVELMORA_BUILD_BENCHMARKS=ON
 mapfile -t benchmarks < <(grep -v '^$' "$dir/benchmarks.txt")
-cmake --build "$dir" -j "$(nproc)" --target "${benchmarks[@]}"
+build_tree "$dir" "${benchmarks[@]}"
 
 if ((quick)); then
     export VELMORA_BENCH_QUICK=1

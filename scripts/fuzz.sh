@@ -2,16 +2,18 @@
 # Builds the libFuzzer targets with clang and runs each for the given seconds (default 60).
 #   scripts/fuzz.sh [seconds] [build folder]
 # A build folder configured with VELMORA_FUZZ=ON (build/sanitize after scripts/test.sh
-# sanitize) is used as it is; without one, build/fuzz is configured for the fuzz targets alone.
+# sanitize) is used as it is; without one, build/fuzz is configured for the fuzz targets alone,
+# and configured again at every run, as test.sh configures its trees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phase.sh
+source scripts/build-configuration.sh
 
 seconds="${1:-60}"
 dir="${2:-build/fuzz}"
 "$PWD/scripts/install-deps.sh"
-if [ ! -f "$dir/fuzzers.txt" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if [ "$dir" = build/fuzz ] || [ ! -f "$dir/fuzzers.txt" ]; then
+    configure_tree "$dir" CC=clang CXX=clang++ -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF
 fi
 mapfile -t fuzzers < <(grep -v '^$' "$dir/fuzzers.txt")
@@ -37,7 +39,7 @@ for name in "${!max_len[@]}"; do
     fi
 done
 
-phase "fuzz build" cmake --build "$dir" -j "$(nproc)" --target "${fuzzers[@]}"
+phase "fuzz build" build_tree "$dir" "${fuzzers[@]}"
 
 # The targets are built to stop at the first sanitizer error (VELMORA_FUZZ); the options say
 # so again for a tree built otherwise, and print where the error happened.

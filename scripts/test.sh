@@ -34,8 +34,8 @@ if [ "$kind" = tsan ]; then
     # threads costs only its build and run.
     mapfile -t programs < <(grep -ro 'velmora_add_tests([a-z0-9_]*' tests --include=CMakeLists.txt |
                             sed -E 's|/CMakeLists.txt:velmora_add_tests\(|/|' | sort)
-    cmake -S . -B "$dir" "${tree_configuration[@]}" "${flags[@]}"
-    cmake --build "$dir" -j "$(nproc)" --target "${programs[@]##*/}"
+    configure_tree "$dir" "${tree_configuration[@]}" "${flags[@]}"
+    build_tree "$dir" "${programs[@]##*/}"
     export QT_QPA_PLATFORM=offscreen
     # die_after_fork=0: app_tests runs the program through QProcess, which starts the child with
     # a vfork-like clone sharing the test's memory; ThreadSanitizer then takes the test program
@@ -66,10 +66,9 @@ if [ "${CI:-}" = "true" ]; then
             -DCMAKE_CXX_FLAGS_DEBUG="-g1")
 fi
 
-jobs="$(nproc)"
-env "${compilers[@]}" cmake -S . -B "$dir" "${tree_configuration[@]}" "${flags[@]}"
+configure_tree "$dir" "${compilers[@]}" "${tree_configuration[@]}" "${flags[@]}"
 source scripts/ctest-run.sh
-phase "$kind build" with_runtime_folder cmake --build "$dir" -j "$jobs"
+phase "$kind build" with_runtime_folder build_tree "$dir"
 status=0
 phase "$kind tests" run_ctest "$dir" || status=$?
 # CTest's summary names a skipped test without its reason, which is in CTest's log: each skipped
