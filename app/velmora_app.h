@@ -5,7 +5,9 @@
 // the first closes waits for it to end and runs); the INI file is
 // read; the Dante services (the ConMon link, the request side and the worker thread) start; the
 // main dialog runs modally, its loop being the program's message loop; after the close
-// protocol has ended it, the worker is stopped in order and the services are freed.
+// protocol has ended it, the settings' saves end, the single-instance claim is given up, the
+// worker is stopped in order and the services are freed. An exit() under the run (Qt's, once
+// the display has gone) runs what is left of that end first (EndOnExit).
 //
 // The caller makes the QApplication first.
 

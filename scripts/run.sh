@@ -198,14 +198,15 @@ tick() {
 # program's user), removed when the run ends, as the tests and benchmarks get one
 # (scripts/ctest-run.sh). With "user" the program runs through the user command (the sudo path),
 # which gets the folder; else the program runs as the script's user, through the environment.
+# A folder that cannot be made leaves the program as it was (Qt's fall-back).
 own_runtime=""
 give_runtime_folder() {
     if [ "${1:-}" = user ] && [ ${#user_command[@]} -gt 0 ]; then
         [[ " ${user_command[*]} " != *" XDG_RUNTIME_DIR="* ]] || return 0
-        own_runtime=$("${user_command[@]}" mktemp -d)
+        own_runtime=$("${user_command[@]}" mktemp -d) || return 0
         user_command+=(XDG_RUNTIME_DIR="$own_runtime")
     elif [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-        own_runtime=$(mktemp -d)
+        own_runtime=$(mktemp -d) || return 0
         export XDG_RUNTIME_DIR=$own_runtime
     fi
 }

@@ -251,8 +251,19 @@ TEST(CloseSignals, TheProgramEndsAsExitDoesWhenItsXServerEnds) {
     const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
+    // Under the leak checker: what the system's D-Bus and fontconfig libraries keep, which Qt's
+    // X11 platform uses and does not free on its exit(), is not the program's.
+    QFile suppressions(data.filePath(QStringLiteral("x11-leaks.supp")));
+    ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly) &&
+                suppressions.write("leak:libdbus-1.so\nleak:libfontconfig.so\n") > 0);
+    suppressions.close();
+    QString leakOptions = qEnvironmentVariable("LSAN_OPTIONS");
+    leakOptions += (leakOptions.isEmpty() ? "" : ":") + QStringLiteral("suppressions=") +
+                   suppressions.fileName();
+    QProcessEnvironment leaks;
+    leaks.insert(QStringLiteral("LSAN_OPTIONS"), leakOptions);
     QProcess program;
-    const QString socket = startProgram(program, data, {}, display);
+    const QString socket = startProgram(program, data, leaks, display);
     ASSERT_FALSE(socket.isEmpty());
 
     server.terminate();
