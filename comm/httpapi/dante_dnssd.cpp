@@ -1,6 +1,7 @@
 // DanteDnssd: the discovery pipeline (browse, TXT, resolve, addresses, probes, re-probes) on
 // the worker.
 #include <algorithm>
+#include <utility>
 
 #include "comm/httpapi/dante_dnssd_parts.h"
 #include "models/catalog.h"
@@ -163,6 +164,7 @@ void DanteDnssd::advance(Lookup& lookup) {
             forgetShownEndpoints(building.hostName);
             lookup.probes = probeOrder(lookup.addresses, building.port);
             lookup.probeIndex = 0;
+            lookup.probesAgain.clear();
             lookup.probingManagement = false;
             lookup.probeTransport = std::make_unique<HttpApiTransport>(settings_.http, runClock_);
             lookup.probeDeadline = failOverDeadline(*lookup.probeTransport);
@@ -533,8 +535,19 @@ std::vector<DanteDnssdEndpoint> DanteDnssd::probeOrder(const std::vector<std::st
 
 void DanteDnssd::startProbe(Lookup& lookup) {
     if (lookup.probeIndex >= lookup.probes.size()) {
-        finishProbes(lookup);
-        return;
+        // A connection request or its answer lost on the way (a lossy link) is no verdict, as a
+        // read's lost segment is none: a probe whose connection was not made is made again
+        // while the probes' bound leaves time, one round after the other.
+        if (lookup.probesAgain.empty() || lookup.probeTransport->now() >= lookup.probeDeadline) {
+            finishProbes(lookup);
+            return;
+        }
+        if (nameTrace_.allow()) {
+            debugPrintf("DanteDnssd: No connection made for '%s' - probing %zu endpoints again\n",
+                        lookup.building.serviceName.c_str(), lookup.probesAgain.size());
+        }
+        lookup.probes = std::exchange(lookup.probesAgain, {});
+        lookup.probeIndex = 0;
     }
     // The probes of a name are bounded together as a read over a host's endpoints is: hosts
     // whose every address takes a connection and never replies hold a lookup no longer than
@@ -585,6 +598,7 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
                         probe.ip.c_str());
+        if (reply.unconnected) lookup.probesAgain.push_back(probe);
         ++lookup.probeIndex;
         startProbe(lookup);
         return;
