@@ -1,6 +1,7 @@
 // DanteDnssd: the discovery pipeline (browse, TXT, resolve, addresses, probes, re-probes) on
 // the worker.
 #include <algorithm>
+#include <utility>
 
 #include "comm/httpapi/dante_dnssd_parts.h"
 #include "models/catalog.h"
@@ -26,7 +27,10 @@ void DanteDnssd::setDeviceAddedCallback(std::function<void()> callback) {
 
 void DanteDnssd::startBrowse(HttpApiTransport::Clock runClock) {
     if (browse_ != nullptr) return;
-    runClock_ = std::move(runClock);
+    {
+        std::lock_guard lock(mutex_);
+        runClock_ = std::move(runClock);
+    }
     const DNSServiceErrorType error =
         DNSServiceBrowse(&browse_, 0, 0, kHttpServiceType, nullptr, onBrowseReply, this);
     if (error != kDNSServiceErr_NoError) {
@@ -159,10 +163,9 @@ void DanteDnssd::advance(Lookup& lookup) {
         }
         case Lookup::Stage::Probe:
             if (!lookup.reprobe) preferNewAddresses(lookup);
-            // Whoever answers at the device's addresses now shows anew that it is its API.
-            forgetShownEndpoints(building.hostName);
             lookup.probes = probeOrder(lookup.addresses, building.port);
             lookup.probeIndex = 0;
+            lookup.probesAgain.clear();
             lookup.probingManagement = false;
             lookup.probeTransport = std::make_unique<HttpApiTransport>(settings_.http, runClock_);
             lookup.probeDeadline = failOverDeadline(*lookup.probeTransport);
@@ -182,7 +185,6 @@ void DanteDnssd::exit() {
     listed_.clear();  // the follows' operations before their connection
     if (followConnection_ != nullptr) DNSServiceRefDeallocate(followConnection_);
     followConnection_ = nullptr;
-    runClock_ = {};
     cachedNames_.clear();
     newNames_.clear();
     namesAgain_.clear();
@@ -196,9 +198,12 @@ void DanteDnssd::exit() {
     browse_ = nullptr;
     busy_ = false;
     std::lock_guard lock(mutex_);
+    runClock_ = {};
     askedAgain_.clear();
     answered_.clear();
-    shownEndpoints_.clear();
+    answeredByOthers_.clear();
+    standing_.clear();
+    followedAddresses_.clear();
     if (devices_.empty() && goodEndpoints_.empty()) return;
     devices_.clear();
     goodEndpoints_.clear();
@@ -394,7 +399,7 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
         self->markActiveLocked(found->hostName);
         if (std::none_of(self->devices_.begin(), self->devices_.end(),
                          [&](const auto& d) { return d.online && d.hostName == found->hostName; }))
-            self->shownEndpoints_.erase(found->hostName);
+            self->standing_.forget(found->hostName);
         // Not limited: a device of the list went offline.
         debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
     }
@@ -533,8 +538,19 @@ std::vector<DanteDnssdEndpoint> DanteDnssd::probeOrder(const std::vector<std::st
 
 void DanteDnssd::startProbe(Lookup& lookup) {
     if (lookup.probeIndex >= lookup.probes.size()) {
-        finishProbes(lookup);
-        return;
+        // A connection request or its answer lost on the way (a lossy link) is no verdict, as a
+        // read's lost segment is none: a probe whose connection was not made is made again
+        // while the probes' bound leaves time, one round after the other.
+        if (lookup.probesAgain.empty() || lookup.probeTransport->now() >= lookup.probeDeadline) {
+            finishProbes(lookup);
+            return;
+        }
+        if (nameTrace_.allow()) {
+            debugPrintf("DanteDnssd: No connection made for '%s' - probing %zu endpoints again\n",
+                        lookup.building.serviceName.c_str(), lookup.probesAgain.size());
+        }
+        lookup.probes = std::exchange(lookup.probesAgain, {});
+        lookup.probeIndex = 0;
     }
     // The probes of a name are bounded together as a read over a host's endpoints is: hosts
     // whose every address takes a connection and never replies hold a lookup no longer than
@@ -564,11 +580,14 @@ void DanteDnssd::startProbe(Lookup& lookup) {
 void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply) {
     const DanteDnssdEndpoint probe = lookup.probes[lookup.probeIndex];
     DanteDnssdDevice& building = lookup.building;
-    const bool devices = isDevicesAnswer(building.hostName, probe, reply.answer);
+    // A lookup probes the addresses the name's records hold now; a re-probe or a confirmation
+    // those it was listed with, which may be another device's by now.
+    const bool devices =
+        isDevicesAnswer(building.hostName, probe, reply.answer, !lookup.reprobe.has_value());
     if (lookup.probingManagement) {
         lookup.probingManagement = false;
         if (!building.reachable && !devices) {
-            // Neither read was the API's: whatever answers there is not shown to be the device.
+            // Neither read was the device's: whatever answers there says nothing of it.
             if (nameTrace_.allow())
                 debugPrintf("DanteDnssd: No answer of the API from %s:%u (unreachable)\n",
                             probe.ip.c_str(), static_cast<unsigned>(probe.port));
@@ -585,14 +604,14 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
                         probe.ip.c_str());
+        if (reply.unconnected) lookup.probesAgain.push_back(probe);
         ++lookup.probeIndex;
         startProbe(lookup);
         return;
     }
     // The device's answer, also one without its interface list (an error status from a firmware
-    // without that key), lists it reachable where it answered. A reply that is not the API's at an
-    // endpoint not shown to be the device's is the device's only when the management read there
-    // is the API's.
+    // without that key, where an endpoint stands for it), lists it reachable where it answered.
+    // Another reply is the device's only when the management read there is.
     building.endpoints = httpApiInterfaces(reply.body);
     if (building.endpoints.empty()) building.endpoints = {probe};
     building.ip = probe.ip;
@@ -636,7 +655,7 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     if (!building.reachable) {
         building.ip = addresses.empty() ? std::string() : addresses.front();
         building.endpoints.clear();
-        forgetShownEndpoints(building.hostName);
+        forgetStanding(building.hostName);
     }
     building.online = true;
     building.active = true;
@@ -647,6 +666,7 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     traceAdded(record, addresses);
     if (record.reachable) {
         reprobeSchedule_.forget(record.serviceName);
+        listedAt(record);
     } else {
         reprobeSchedule_.listedUnreachable(record.serviceName, addresses, record.port, runNow());
     }
@@ -721,6 +741,7 @@ void DanteDnssd::finishReprobe(Lookup& lookup) {
         reprobeSchedule_.stillUnreachable(std::move(*lookup.reprobe), runNow());
         return;
     }
+    listedAt(*changed);
     // The device's reachability changed: told as its addition was.
     traceAdded(*changed, lookup.addresses);
     if (const auto callback = deviceAdded_.get()) callback();

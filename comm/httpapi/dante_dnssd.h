@@ -37,11 +37,14 @@
 // again; either is listed unreachable only when no probe is answered. Any answer of a device
 // listed unreachable (a probe's or a request's) lists it reachable. An answer is the device's when
 // its API gives it (a 2xx reply in the API's form), or when any reply, an error status included,
-// comes from an endpoint where its API replied since its probes last began: an endpoint whose
-// every reply is an error status (another host at the device's former address, a web server that
-// is not the API) is as silent as one that does not reply. What
-// the discovery keeps of a listed name beside its record lives in one record of its own, dropped
-// with the name.
+// comes from an endpoint that stands for it (EndpointStanding: its API answered there with success,
+// and has not been asked there for Settings::standing without one); and never when it comes from
+// another device's endpoint: one that another listed device (another host, not of the same serial)
+// advertises while the device's own records no longer hold its address (they went silent there).
+// An answer that is not the device's (another device's, a host that is not its API, an endpoint
+// whose standing lapsed) is no answer of it: nothing is asked of another device's endpoint in its
+// name, and a request that only such answers met lists it unreachable. What the discovery keeps of
+// a listed name beside its record lives in one record of its own, dropped with the name.
 //
 // Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
 // copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
@@ -65,6 +68,7 @@
 #include <vector>
 
 #include "comm/callback_slot.h"
+#include "comm/httpapi/endpoint_standing.h"
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
 #include "comm/httpapi/reprobe_schedule.h"
@@ -144,6 +148,10 @@ public:
         // each re-probe it did not answer, at most `longestReprobe`.
         std::chrono::milliseconds firstReprobe{4000};
         std::chrono::milliseconds longestReprobe{60000};
+        // An endpoint stands for a device while the device, being asked, answers there with
+        // success within this time (EndpointStanding); a device asked this long without a
+        // success at any endpoint that stood for it is listed unreachable.
+        std::chrono::milliseconds standing{30000};
         // Called on the worker after the listed devices changed: a record was added, or came
         // back, or became reachable or unreachable, or its advert was withdrawn (the page's
         // WM_USER+11).
@@ -183,11 +191,12 @@ public:
     // none when it answers nowhere, or its answer holds none (a status other than 2xx: the device
     // lacks the key; malformed JSON; a reply without a value). `reached`: whether the device
     // answered. The device answers where its API replies (a 2xx reply in the API's form), and
-    // with any reply at an endpoint where its API replied since its probes last began and that
-    // was not silent since (isDevicesAnswer); another reply is as silent as none: a host that is
-    // not the device (another one at its former address) or a device that serves no value of
-    // its API says nothing of the device. Both forms end within the transport's failOverMs,
-    // however many endpoints do not answer.
+    // with any reply at an endpoint that stands for it (isDevicesAnswer); another reply says
+    // nothing of the device: a host that is not the device (another one at its former address) or
+    // a device that serves no value of its API. Another device's endpoint is not asked in its
+    // name. A request that no endpoint answered as the device, and that something else answered,
+    // lists it unreachable at the worker's next step. Both forms end within the transport's
+    // failOverMs, however many endpoints do not answer.
     std::optional<std::string> getValue(HttpApiTransport& transport, std::string_view hostName,
                                         std::string_view keyPath, bool* reached = nullptr);
     // Writes the value through the first endpoint that answers; whether it confirmed the write.
@@ -248,7 +257,9 @@ private:
     // the cache is probed where it answered, one whose records were asked for again is looked up.
     void stepListed();
     // Confirms the records of the hosts whose requests failed (askAgain) and looks them up
-    // again later; lists reachable the hosts listed unreachable that answered a request.
+    // again later; lists reachable the hosts listed unreachable that answered a request, and
+    // unreachable those whose request only something else answered or whose every standing
+    // endpoint lapsed.
     void confirmAskedHosts();
     // Probes a device listed reachable whose addresses all left the cache at the addresses it
     // answered on; false when no slot is free (kConcurrentReprobes).
@@ -312,14 +323,44 @@ private:
     std::vector<DanteDnssdDevice>::iterator findRecordLocked(std::string_view serviceName);
     void cacheGoodEndpoint(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     void forgetGoodEndpoint(const std::string& hostName);
-    // Whether what answered a request of the host's at the endpoint is the device, noting what it
-    // shows: the API's reply shows the endpoint the device's; another reply is the device's only
-    // at an endpoint so shown; silence takes that back (whoever answers there next shows itself
-    // anew). Any thread.
+    // Whether what answered a request of the host's at the endpoint is the device, noting it in
+    // the endpoints' standing: no answer at another device's endpoint is, unless `recordsNow` (a
+    // lookup's probe at the addresses the host's records hold now: its own advert); else the API's
+    // reply is, and any reply at an endpoint that stands for it. Any thread.
     bool isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                         HttpApiTransport::Answer answer);
-    // Forgets where the host's API answered: its probes begin, or it is listed unreachable.
-    void forgetShownEndpoints(const std::string& hostName);
+                         HttpApiTransport::Answer answer, bool recordsNow = false);
+    // Whether the endpoint is another device's for the host: another listed device (another host,
+    // not of the same serial) advertises it, while no record of the host's holds its address (the
+    // host's records went silent there; a record not followed holds what it lists). The host's
+    // standing there ends when it is. Needs mutex_.
+    bool othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint);
+    // Makes a request at an endpoint, by the deadline; what answered it.
+    using EndpointRequest = std::function<HttpApiTransport::Answer(
+        const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline)>;
+    // Makes the request at the host's endpoints in order (candidateEndpoints; not at another
+    // device's) until the device answers, within the transport's failOverMs; whether it did. A
+    // request that no endpoint answered as the device asks for the host's records again
+    // (askAgain), and lists it unreachable at the worker's next step when something else
+    // answered it. One cut short by the transport's abandon says nothing of the host.
+    bool askEndpoints(HttpApiTransport& transport, const std::string& host,
+                      const EndpointRequest& request);
+    // Whether the record's records still hold the address (the follow's view; a record not
+    // followed: yes). Needs mutex_.
+    bool holdsAddressLocked(const DanteDnssdDevice& record, const std::string& ip) const;
+    // Ends the host's standing everywhere (it is listed unreachable).
+    void forgetStanding(const std::string& hostName);
+    // The record was listed reachable where it is now: the host's standing elsewhere ends (found
+    // elsewhere), and the records of other listed devices at its endpoints are asked for again,
+    // so that those that went silent there leave the cache and their endpoint is this device's.
+    void listedAt(const DanteDnssdDevice& record);
+    // Asks the network to confirm the name's SRV and address records: what nobody confirms leaves
+    // the cache within the querier's reconfirmation time.
+    static void reconfirmRecords(const std::string& name, const std::string& target);
+    // The time of the endpoints' standing: the discovery's clock (runNow). Needs mutex_ off the
+    // worker.
+    std::chrono::steady_clock::time_point standingNowLocked() const { return runNow(); }
+    // Notes the addresses the name's followed records hold (a follow made or changed).
+    void noteFollowedAddresses(const Follow& followed);
 
     static void onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                               DNSServiceErrorType error, const char* name, const char* type,
@@ -345,7 +386,9 @@ private:
 
     Settings settings_;
     CallbackSlot<std::function<void()>> deviceAdded_;  // settings_.onDeviceAdded, then as set
-    HttpApiTransport::Clock runClock_;                 // from startBrowse, until exit
+    // From startBrowse, until exit: set on the worker under mutex_, read there without it and on
+    // other threads under it (the endpoints' standing).
+    HttpApiTransport::Clock runClock_;
 
     // The pipeline, on the worker only.
     DNSServiceRef browse_ = nullptr;
@@ -382,10 +425,14 @@ private:
     mutable std::mutex mutex_;
     std::vector<DanteDnssdDevice> devices_;
     std::map<std::string, DanteDnssdEndpoint, std::less<>> goodEndpoints_;
-    // Per host, the endpoints where its API replied since its probes last began (or it was listed
-    // unreachable), each until it is silent once (isDevicesAnswer).
-    std::map<std::string, std::vector<DanteDnssdEndpoint>, std::less<>> shownEndpoints_;
+    // Where each host's device answered as itself (isDevicesAnswer).
+    EndpointStanding standing_{settings_.standing};
+    // By listed name, the addresses its followed records hold now (a name not followed: none).
+    std::map<std::string, std::set<std::string>, std::less<>> followedAddresses_;
     std::vector<std::string> askedAgain_;  // hosts given to askAgain, until the next step
     // Hosts listed unreachable that answered a request, until the next step.
     std::vector<std::string> answered_;
+    // Hosts whose request only something else answered (another device, a host that is not its
+    // API), until the next step.
+    std::vector<std::string> answeredByOthers_;
 };

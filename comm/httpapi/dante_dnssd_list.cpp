@@ -116,14 +116,8 @@ std::vector<DanteDnssdEndpoint> DanteDnssd::candidateEndpoints(std::string_view 
 
 void DanteDnssd::cacheGoodEndpoint(const std::string& hostName,
                                    const DanteDnssdEndpoint& endpoint) {
-    const auto same = [&](const std::string& ip, std::uint16_t port) {
-        return ip == endpoint.ip && port == endpoint.port;
-    };
     const auto ofRecord = [&](const DanteDnssdDevice& d) {
-        return d.hostName == hostName &&
-               (same(d.ip, d.port) ||
-                std::any_of(d.endpoints.begin(), d.endpoints.end(),
-                            [&](const auto& e) { return same(e.ip, e.port); }));
+        return d.hostName == hostName && listsEndpoint(d, endpoint.ip, endpoint.port);
     };
     std::lock_guard lock(mutex_);
     // An answer that came after the host's records moved on (its device listed at a new address
@@ -146,83 +140,113 @@ void DanteDnssd::forgetGoodEndpoint(const std::string& hostName) {
     goodEndpoints_.erase(hostName);
 }
 
-bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                                 HttpApiTransport::Answer answer) {
-    const auto same = [&](const DanteDnssdEndpoint& e) {
-        return e.ip == endpoint.ip && e.port == endpoint.port;
-    };
-    std::lock_guard lock(mutex_);
-    const auto found = shownEndpoints_.find(hostName);
-    const bool shown = found != shownEndpoints_.end() &&
-                       std::any_of(found->second.begin(), found->second.end(), same);
-    switch (answer) {
-        case HttpApiTransport::Answer::Api:
-            if (!shown) shownEndpoints_[hostName].push_back(endpoint);
-            return true;
-        case HttpApiTransport::Answer::Other:
-            return shown;
-        case HttpApiTransport::Answer::None:
-            if (shown) {
-                std::erase_if(found->second, same);
-                if (found->second.empty()) shownEndpoints_.erase(found);
-            }
-            return false;
-    }
-    return false;
+bool DanteDnssd::holdsAddressLocked(const DanteDnssdDevice& record, const std::string& ip) const {
+    const auto followed = followedAddresses_.find(record.serviceName);
+    return followed == followedAddresses_.end() || followed->second.contains(ip);
 }
 
-void DanteDnssd::forgetShownEndpoints(const std::string& hostName) {
+bool DanteDnssd::othersEndpointLocked(std::string_view hostName,
+                                      const DanteDnssdEndpoint& endpoint) {
+    std::string_view serial;
+    for (const DanteDnssdDevice& device : devices_) {
+        if (!device.online || device.hostName != hostName) continue;
+        // Its own records hold the address: a device there now answers as itself.
+        if (holdsAddressLocked(device, endpoint.ip)) return false;
+        if (serial.empty()) serial = device.serial;
+    }
+    // Records of the same serial are one device's, whatever hosts they name.
+    const bool others =
+        std::any_of(devices_.begin(), devices_.end(), [&](const DanteDnssdDevice& other) {
+            return other.online && other.hostName != hostName &&
+                   (serial.empty() || other.serial != serial) &&
+                   listsEndpoint(other, endpoint.ip, endpoint.port) &&
+                   holdsAddressLocked(other, endpoint.ip);
+        });
+    // Whatever answers there is the other device: nothing of it stands for this one.
+    if (others) standing_.forget(hostName, endpoint);
+    return others;
+}
+
+bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                                 HttpApiTransport::Answer answer, bool recordsNow) {
     std::lock_guard lock(mutex_);
-    if (const auto found = shownEndpoints_.find(hostName); found != shownEndpoints_.end())
-        shownEndpoints_.erase(found);
+    if (!recordsNow && othersEndpointLocked(hostName, endpoint)) return false;
+    return standing_.note(hostName, endpoint, answer, standingNowLocked());
+}
+
+void DanteDnssd::forgetStanding(const std::string& hostName) {
+    std::lock_guard lock(mutex_);
+    standing_.forget(hostName);
 }
 
 std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
                                                 std::string_view hostName, std::string_view keyPath,
                                                 bool* reached) {
-    const std::string host(hostName);
-    bool answeredAny = false;
-    if (reached == nullptr) reached = &answeredAny;
-    *reached = false;
-    const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
-    for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
-        if (transport.now() >= deadline) break;
-        HttpApiTransport::Answer answer = HttpApiTransport::Answer::None;
-        std::optional<std::string> value =
-            transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answer, deadline);
-        // Cut short: says nothing of the host.
-        if (answer == HttpApiTransport::Answer::None && transport.abandoned()) return std::nullopt;
-        if (isDevicesAnswer(host, endpoint, answer)) {
-            // The device answered there, with the value or without one (an error status, a key
-            // it does not have): its other endpoints would say the same.
-            *reached = true;
-            cacheGoodEndpoint(host, endpoint);
-            return value;
-        }
-        forgetGoodEndpoint(host);
-    }
-    askAgain(host);
-    return std::nullopt;
+    std::optional<std::string> value;
+    const bool answered = askEndpoints(
+        transport, std::string(hostName),
+        [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline) {
+            HttpApiTransport::Answer answer = HttpApiTransport::Answer::None;
+            value = transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answer, deadline);
+            return answer;
+        });
+    if (reached != nullptr) *reached = answered;
+    // The device answered, with the value or without one (an error status, a key it does not
+    // have); what else answered says nothing of it.
+    return answered ? value : std::nullopt;
 }
 
 bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName,
                           std::string_view keyPath, std::string_view value) {
-    const std::string host(hostName);
+    bool confirmed = false;
+    // Confirmed, or refused by the device itself: either way it is there.
+    const bool answered =
+        askEndpoints(transport, std::string(hostName),
+                     [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline) {
+                         HttpApiTransport::Answer answer = HttpApiTransport::Answer::None;
+                         confirmed = transport.postJSON(endpoint.ip, keyPath, value, endpoint.port,
+                                                        &answer, deadline);
+                         return answer;
+                     });
+    return answered && confirmed;
+}
+
+bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& host,
+                              const EndpointRequest& request) {
+    bool answeredByOther = false;
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
-    for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(hostName)) {
+    for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(host)) {
         if (transport.now() >= deadline) break;
-        HttpApiTransport::Answer answer = HttpApiTransport::Answer::None;
-        const bool confirmed =
-            transport.postJSON(endpoint.ip, keyPath, value, endpoint.port, &answer, deadline);
+        bool others = false;
+        {
+            std::lock_guard lock(mutex_);
+            others = othersEndpointLocked(host, endpoint);
+        }
+        if (others) {
+            // Another device's: nothing is read from it or written to it in this one's name.
+            answeredByOther = true;
+            forgetGoodEndpoint(host);
+            continue;
+        }
+        const HttpApiTransport::Answer answer = request(endpoint, deadline);
+        // Cut short: says nothing of the host.
         if (answer == HttpApiTransport::Answer::None && transport.abandoned()) return false;
         if (isDevicesAnswer(host, endpoint, answer)) {
-            // Confirmed, or refused by the device itself: either way it is there.
+            // Its other endpoints would say the same.
             cacheGoodEndpoint(host, endpoint);
-            return confirmed;
+            return true;
         }
+        answeredByOther = answeredByOther || answer != HttpApiTransport::Answer::None;
         forgetGoodEndpoint(host);
     }
-    // The device answered nowhere: it may have moved.
+    // The device answered nowhere: it may have moved; and when something else answered, it is
+    // not there.
     askAgain(host);
+    if (answeredByOther) {
+        std::lock_guard lock(mutex_);
+        if (std::find(answeredByOthers_.begin(), answeredByOthers_.end(), host) ==
+            answeredByOthers_.end())
+            answeredByOthers_.push_back(host);
+    }
     return false;
 }

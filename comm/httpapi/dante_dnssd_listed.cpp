@@ -32,6 +32,17 @@ void DanteDnssd::forgetListed(std::string_view name) {
     if (const auto waiting = attention_.find(name); waiting != attention_.end())
         attention_.erase(waiting);
     if (const auto found = listed_.find(name); found != listed_.end()) listed_.erase(found);
+    std::lock_guard lock(mutex_);
+    if (const auto found = followedAddresses_.find(name); found != followedAddresses_.end())
+        followedAddresses_.erase(found);
+}
+
+void DanteDnssd::noteFollowedAddresses(const Follow& followed) {
+    std::set<std::string> held;
+    for (const auto& [address, interfaces] : followed.addresses)
+        held.insert(address);
+    std::lock_guard lock(mutex_);
+    followedAddresses_.insert_or_assign(*followed.name, std::move(held));
 }
 
 // ---- The records of the listed devices, followed ---------------------------------------------
@@ -53,6 +64,7 @@ void DanteDnssd::follow(const Lookup& lookup) {
     listed.follow = std::make_unique<Follow>(*this, lookup);
     Follow& followed = *listed.follow;
     followed.name = &listed_.find(name)->first;
+    noteFollowedAddresses(followed);
     // Each reports what the cache holds at once, then every change the network announces.
     followed.resolve = followConnection_;
     if (DNSServiceResolve(&followed.resolve, kDNSServiceFlagsShareConnection, 0, name.c_str(),
@@ -153,6 +165,7 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
         known->second.erase(interfaceIndex);
         if (!known->second.empty()) return;
         followed.addresses.erase(known);
+        followed.owner.noteFollowedAddresses(followed);
         if (!followed.addresses.empty()) return;
         followed.addressless = true;
         followed.changed();
@@ -162,6 +175,7 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
     const bool news = interfaces.empty();
     interfaces.insert(interfaceIndex);
     if (!news) return;
+    followed.owner.noteFollowedAddresses(followed);
     followed.addressless = false;
     followed.moved = true;
     followed.changed();
@@ -175,7 +189,7 @@ void DanteDnssd::listUnreachable(const std::string& name) {
         if (record == devices_.end() || !record->online || !record->reachable) return;
         record->reachable = false;
         goodEndpoints_.erase(record->hostName);
-        shownEndpoints_.erase(record->hostName);
+        standing_.forget(record->hostName);
         markActiveLocked(record->hostName);
         changed = *record;
     }
@@ -248,16 +262,24 @@ void DanteDnssd::askAgain(std::string_view hostName) {
 void DanteDnssd::confirmAskedHosts() {
     std::vector<std::string> failed;    // hosts whose requests no endpoint answered
     std::vector<std::string> answered;  // hosts listed unreachable that answered
+    std::vector<std::string> byOthers;  // hosts whose request only something else answered
+    std::vector<std::string> lapsed;    // hosts whose every standing endpoint lapsed
     {
         std::lock_guard lock(mutex_);
-        if (askedAgain_.empty() && answered_.empty()) return;
+        if (standing_.failing()) lapsed = standing_.expire(standingNowLocked());
+        if (askedAgain_.empty() && answered_.empty() && answeredByOthers_.empty() && lapsed.empty())
+            return;
         failed.swap(askedAgain_);
         answered.swap(answered_);
+        byOthers.swap(answeredByOthers_);
     }
     // The online records of those hosts: all of a failed host's, the unreachable ones of a host
-    // that answered.
+    // that answered, the reachable ones of a host that only something else answered or whose
+    // standing lapsed.
     std::vector<std::string> failedNames;
     std::vector<std::string> answeredNames;
+    std::vector<std::string> lapsedNames;
+    std::vector<std::string> byOthersNames;
     {
         std::lock_guard lock(mutex_);
         for (const DanteDnssdDevice& device : devices_) {
@@ -267,8 +289,14 @@ void DanteDnssd::confirmAskedHosts() {
             };
             if (of(answered) && !device.reachable) {
                 answeredNames.push_back(device.serviceName);
-            } else if (of(failed)) {
-                failedNames.push_back(device.serviceName);
+                continue;
+            }
+            if (of(failed)) failedNames.push_back(device.serviceName);
+            if (!device.reachable) continue;
+            if (of(lapsed)) {
+                lapsedNames.push_back(device.serviceName);
+            } else if (of(byOthers)) {
+                byOthersNames.push_back(device.serviceName);
             }
         }
     }
@@ -278,6 +306,21 @@ void DanteDnssd::confirmAskedHosts() {
         // its listing as unreachable may have left out (its interfaces, its management address).
         listReachable(name);
         if (takeTurn(listedName(name).lookedUpAgainAt, now)) lookUpAgain(name);
+    }
+    // An answer of another device, or of a host that is not its API, is no answer of the
+    // device, nor is an error status where it was asked for the standing's time without a
+    // success: it is listed unreachable and probed again, as one that no probe reaches.
+    for (const std::string& name : lapsedNames) {
+        debugPrintf("DanteDnssd: No success from '%s' in %lld ms of asking - listed unreachable\n",
+                    name.c_str(), static_cast<long long>(settings_.standing.count()));
+        listUnreachable(name);
+    }
+    for (const std::string& name : byOthersNames) {
+        debugPrintf(
+            "DanteDnssd: '%s' answered only by another device or a host that is not its API - "
+            "listed unreachable\n",
+            name.c_str());
+        listUnreachable(name);
     }
     for (const std::string& name : failedNames) {
         ListedName& listed = listedName(name);
@@ -294,14 +337,53 @@ void DanteDnssd::confirmAskedHosts() {
         // target, port or address); what nobody confirms leaves the cache, and the device is then
         // probed where it answered. Presence stays with the PTR record, which is not asked
         // about. Then it is looked up again: its probes tell whether it answers.
-        char fullName[kDNSServiceMaxDomainName] = {};
-        if (DNSServiceConstructFullName(fullName, name.c_str(), kHttpServiceType, "local.") ==
-            kDNSServiceErr_NoError)
-            DNSServiceReconfirmRecord(0, 0, fullName, kDNSServiceType_SRV, kDNSServiceClass_IN, 0,
-                                      nullptr);
-        DNSServiceReconfirmRecord(0, 0, listed.follow->host.c_str(), kDNSServiceType_A,
-                                  kDNSServiceClass_IN, 0, nullptr);
+        reconfirmRecords(name, listed.follow->host);
         listed.lookUpAt = now + kConfirmAnswerWait;
         attention_.insert(name);
+    }
+}
+
+void DanteDnssd::reconfirmRecords(const std::string& name, const std::string& target) {
+    char fullName[kDNSServiceMaxDomainName] = {};
+    if (DNSServiceConstructFullName(fullName, name.c_str(), kHttpServiceType, "local.") ==
+        kDNSServiceErr_NoError) {
+        DNSServiceReconfirmRecord(0, 0, fullName, kDNSServiceType_SRV, kDNSServiceClass_IN, 0,
+                                  nullptr);
+    }
+    DNSServiceReconfirmRecord(0, 0, target.c_str(), kDNSServiceType_A, kDNSServiceClass_IN, 0,
+                              nullptr);
+}
+
+void DanteDnssd::listedAt(const DanteDnssdDevice& record) {
+    std::vector<DanteDnssdEndpoint> at = record.endpoints;
+    at.push_back({record.ip, record.port, DanteDnssdEndpoint::FoundAt, true});
+    // Other devices listed at its endpoints whose records still hold the address there: one that
+    // went silent (pulled without a goodbye, its address given to this one) must not keep it.
+    std::vector<std::string> others;
+    {
+        std::lock_guard lock(mutex_);
+        standing_.keepOnly(record.hostName, at);
+        for (const DanteDnssdDevice& other : devices_) {
+            if (!other.online || other.hostName == record.hostName ||
+                (!record.serial.empty() && other.serial == record.serial))
+                continue;
+            const bool shared = std::any_of(at.begin(), at.end(), [&](const auto& e) {
+                return listsEndpoint(other, e.ip, e.port) && holdsAddressLocked(other, e.ip);
+            });
+            if (shared) others.push_back(other.serviceName);
+        }
+    }
+    const auto now = runNow();
+    for (const std::string& name : others) {
+        const auto listed = listed_.find(name);
+        if (listed == listed_.end() || !listed->second->follow ||
+            !takeTurn(listed->second->confirmedAt, now))
+            continue;
+        if (nameTrace_.allow()) {
+            debugPrintf(
+                "DanteDnssd: '%s' is listed where '%s' is now - asking for its records again\n",
+                name.c_str(), record.serviceName.c_str());
+        }
+        reconfirmRecords(name, listed->second->follow->host);
     }
 }

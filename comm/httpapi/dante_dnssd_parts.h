@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -27,6 +28,17 @@ inline std::string withoutLocalSuffix(std::string host) {
 
 inline HttpApiTransport::Deadline failOverDeadline(const HttpApiTransport& transport) {
     return transport.now() + std::chrono::milliseconds(transport.timeouts().failOverMs);
+}
+
+// Whether the record lists the address and port: as where it was found, or as an endpoint.
+inline bool listsEndpoint(const DanteDnssdDevice& record, const std::string& ip,
+                          std::uint16_t port) {
+    const auto same = [&](const std::string& otherIp, std::uint16_t otherPort) {
+        return otherIp == ip && otherPort == port;
+    };
+    return same(record.ip, record.port) ||
+           std::any_of(record.endpoints.begin(), record.endpoints.end(),
+                       [&](const DanteDnssdEndpoint& e) { return same(e.ip, e.port); });
 }
 
 // What a device's TXT record gives its record (the model follows from the product).
@@ -122,6 +134,8 @@ struct DanteDnssd::Lookup {
     HttpApiTransport::Deadline probeDeadline{};
     std::vector<DanteDnssdEndpoint> probes;
     std::size_t probeIndex = 0;
+    // The probes of this round whose connection was not made: made again in the next round.
+    std::vector<DanteDnssdEndpoint> probesAgain;
     bool probing = false;
     bool probingManagement = false;
     // Set for a re-probe of a device listed unreachable, or of one listed reachable whose

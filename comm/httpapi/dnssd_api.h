@@ -20,11 +20,12 @@
 //
 // A read that gives no value (no answer, an error status, malformed JSON, a reply of another
 // form) changes nothing: the poll reports no change, a reply carries the value the device object
-// holds for that key. Only silence ends a poll's pass of a device: an answer without a value is
-// the device's (it lacks that key), and its other keys are read. A reply the device did not
-// answer (DanteDnssd::getValue's `reached`: silence, or replies that do not show its API) is not
-// made: the request fails as a time-out does, so a window is not shown its object's values as
-// read from a device that never answered. Whether the device is gone is decided by
+// holds for that key. Only a read the device did not answer ends a poll's pass of a device: an
+// answer without a value is the device's (it lacks that key), and its other keys are read. A reply
+// the device did not answer (DanteDnssd::getValue's `reached`: silence, or replies that are not its
+// answers, another device's included) is not made: the request fails as a time-out does, so a
+// window is not shown its object's values, or another device's, as read from a device that never
+// answered. Whether the device is gone is decided by
 // its advert alone: a device whose advert was withdrawn is reported lost once, and again only after
 // it came back.
 //

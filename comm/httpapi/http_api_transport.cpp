@@ -117,9 +117,10 @@ void HttpApiTransport::endTimedOut(Deadline current) {
         const auto found = pending_.find(key);
         if (found == pending_.end()) continue;
         const Done finished = std::move(found->second.done);
+        const bool unconnected = !client_->connected(found->second.transfer);
         cancel(key);
         debugPrintf("DanteDnssd: HTTP GET failed (timed out)\n");
-        finished({});
+        finished({HttpApiTransport::Answer::None, std::string(), unconnected});
     }
 }
 

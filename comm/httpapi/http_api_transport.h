@@ -58,10 +58,13 @@ public:
     // too large to take, a 2xx page of another form), or the API (a 2xx reply in its JSON form).
     enum class Answer { None, Other, Api };
     // What a request got: what answered it, and the body of a 2xx reply (empty for another
-    // status, or when nothing answered; a failure is logged).
+    // status, or when nothing answered; a failure is logged). `unconnected`: the silence of a
+    // connection not made within its time-out (a lost connection request, or nothing at the
+    // address), not of a refusal or of a host that took the connection.
     struct Reply {
         Answer answer = Answer::None;
         std::string body;
+        bool unconnected = false;
         bool answered() const { return answer != Answer::None; }
     };
     using Done = std::function<void(const Reply& reply)>;

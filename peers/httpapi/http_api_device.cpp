@@ -122,6 +122,11 @@ void HttpApiDevice::setReplyForm(ReplyForm form) {
     form_ = form;
 }
 
+void HttpApiDevice::loseRequests(std::size_t count) {
+    std::lock_guard lock(mutex_);
+    toLose_ = count;
+}
+
 void HttpApiDevice::holdReplies() {
     held_ = true;
 }
@@ -267,13 +272,19 @@ void HttpApiDevice::run() {
                 const std::size_t pathEnd = headers.find(' ', methodEnd + 1);
                 const std::string method = headers.substr(0, methodEnd);
                 const std::string path = headers.substr(methodEnd + 1, pathEnd - methodEnd - 1);
-                Fault fault;
-                int delayMs;
+                Fault fault = Fault::None;
+                int delayMs = 0;
+                bool lost = false;
                 {
                     std::lock_guard lock(mutex_);
                     fault = fault_;
                     delayMs = delayMs_;
+                    if (toLose_ > 0) {
+                        --toLose_;
+                        lost = true;
+                    }
                 }
+                if (lost) continue;
                 std::string reply;
                 switch (fault) {
                     case Fault::Silent:

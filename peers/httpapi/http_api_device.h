@@ -13,8 +13,9 @@
 // JSON, a reply of an unexpected form ({"result":"busy"}), a redirect (301 with a Location)
 // whose body is the JSON of a good answer (a write confirmed, not made), 404 with a page (a web
 // server that is not the device's API, or a device serving none of its values). A key path can be
-// answered with an HTTP status of its own (404, 500: a firmware without that key). Replies can be
-// held back until the test lets them go, so a test can act while a request is known to be under
+// answered with an HTTP status of its own (404, 500: a firmware without that key). A number of
+// requests can be lost (taken and never answered, as on a lossy link). Replies can be held back
+// until the test lets them go, so a test can act while a request is known to be under
 // way. Values may be changed by the test at any time (a device's own changes between polls). The
 // device advertises itself through the mDNS responder stand-in, and can withdraw its advert
 // (goodbye records) and announce it again, as a device going away and coming back does.
@@ -65,6 +66,8 @@ public:
     // Reads of the key path are answered with this HTTP status and no JSON (0: as any other).
     void setKeyStatus(const std::string& keyPath, int status);
     void setReplyForm(ReplyForm form);
+    // The next `count` requests are taken and never answered, as requests lost on the way are.
+    void loseRequests(std::size_t count);
     // While held, every reply waits (requests are still taken and counted); letGo sends them.
     void holdReplies();
     void letGo();
@@ -95,11 +98,12 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> requests_{0};
-    mutable std::mutex mutex_;  // guards the values, the writes and the fault
+    mutable std::mutex mutex_;  // guards the values, the writes, the faults and the losses
     std::map<std::string, std::string> values_;
     std::vector<std::string> writes_;
     std::map<std::string, int> keyStatuses_;
     std::map<std::string, std::size_t> reads_;
+    std::size_t toLose_ = 0;
     Fault fault_ = Fault::None;
     int delayMs_ = 0;
     ReplyForm form_ = ReplyForm::Object;

@@ -1,9 +1,12 @@
 // A device is reachable on its own API's answers: replies that are all error statuses, from a host
 // that took a pulled device's address or from a device that serves none of its values, list it
-// unreachable and are asked again as silence is.
+// unreachable once the endpoint's standing lapsed, and are asked again as silence is; another
+// device that took a pulled device's address and port answers for itself, not for the pulled one;
+// a lost request does not end a device's standing.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,19 +22,33 @@ using namespace std::chrono_literals;
 // Loopback addresses no other test binds.
 constexpr char kTakenAddress[] = "127.0.0.82";
 constexpr char kNotFoundAddress[] = "127.0.0.83";
+constexpr char kTurnedAddress[] = "127.0.0.84";
+constexpr char kLossyAddress[] = "127.0.0.85";
+constexpr char kSharedAddress[] = "127.0.0.86";
 
-// Re-probes from 1 s on, so that several come while a test watches.
+// Re-probes from 1 s on, so that several come while a test watches; an endpoint stands 2 s
+// without a success.
 DanteDnssd::Settings reprobingSettings() {
     DanteDnssd::Settings made;
     made.operationTimeout = 500ms;
     made.http = {500, 1000, 2000};
     made.firstReprobe = 1s;
+    made.standing = 2s;
     return made;
 }
 
-bool listedReachable(const HttpApiStack& stack) {
-    const auto listed = stack.discovery.findDevice(kDeviceHost);
+bool listedReachable(const HttpApiStack& stack, const std::string& host = kDeviceHost) {
+    const auto listed = stack.discovery.findDevice(host);
     return listed && listed->reachable;
+}
+
+// A stand-in serving an empty interface list and the firmware version.
+std::unique_ptr<HttpApiDevice> versionDevice(const std::string& address, const std::string& version,
+                                             std::uint16_t port = 0) {
+    auto device = std::make_unique<HttpApiDevice>(address, port);
+    device->setValue(kInterfacesKey, "[]");
+    device->setValue(kVersionKey, "\"" + version + "\"");
+    return device;
 }
 
 // For a while, as a window's poll: no read reaches the device and it stays listed unreachable.
@@ -51,8 +68,9 @@ void expectUnreachableWhileRead(HttpApiStack& stack, const HttpApiDevice& other,
 
 // A listed device pulled without a goodbye (its records stay), and another host on its address
 // and port answering 404 to every request: the device is listed unreachable and stays so, whether
-// the host came after it was listed unreachable or right after its first read failed. Before, the
-// host's 404 listed it reachable at once, and every read "reached" it.
+// the host came after it was listed unreachable or right after its first read failed (then once
+// the endpoint's standing lapsed: one silence does not end it). Before, the host's 404 listed it
+// reachable at once, and every read "reached" it.
 TEST(HttpApiReachable, AnotherHostOnAPulledDevicesAddressAnsweringErrorsIsNotTheDevice) {
     for (const bool listedUnreachableFirst : {true, false}) {
         SCOPED_TRACE(listedUnreachableFirst ? "came after the listing" : "came at once");
@@ -98,6 +116,117 @@ TEST(HttpApiReachable, ADeviceAnsweringOnlyErrorStatusesIsListedUnreachable) {
         << trace.text();
     EXPECT_FALSE(listedReachable(stack)) << trace.text();
     expectUnreachableWhileRead(stack, device, trace);
+}
+
+// A listed device whose every reply turns to 404 (its API gone, a web server left at its address,
+// its records live), read as its window reads it: the first error statuses are its answers while
+// its endpoint stands, then it is listed unreachable and stays so. Before, its endpoint stood
+// while anything answered there: listed reachable, every read "reached" it.
+TEST(HttpApiReachable, ADeviceWhoseEveryReplyTurnsToAnErrorStatusIsListedUnreachable) {
+    StderrCapture trace;
+    HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    const auto device = versionDevice(kTurnedAddress, "2.4");
+    ASSERT_TRUE(device->ok());
+    device->advertise(*stack.responder,
+                      HttpApiStack::advert(kDeviceInstance, kDeviceHost, kTurnedAddress));
+    ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+    HttpApiTransport transport(reprobingSettings().http);
+    ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+
+    device->setFault(HttpApiDevice::Fault::NotFound);
+    bool reached = false;
+    EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached));
+    EXPECT_TRUE(reached) << trace.text();
+    ASSERT_TRUE(waitFor([&] {
+        stack.discovery.getValue(transport, kDeviceHost, kVersionKey);
+        return !listedReachable(stack);
+    })) << trace.text();
+    expectUnreachableWhileRead(stack, *device, trace);
+}
+
+// A request lost on the way (no reply), then at once a read of a key the device's firmware lacks,
+// which it answers with 404: the device answered. Before, the lost request ended its endpoint's
+// standing and the 404 was taken for silence.
+TEST(HttpApiReachable, AnErrorStatusAfterALostRequestIsTheDevicesAnswer) {
+    StderrCapture trace;
+    DanteDnssd::Settings settings = reprobingSettings();
+    settings.standing = 30s;  // the program's
+    HttpApiStack stack{settings, DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    const auto device = versionDevice(kLossyAddress, "2.4");
+    ASSERT_TRUE(device->ok());
+    const std::string lacking = "_oem_custom_tree.mic_inputs.hpf[0]";
+    device->setKeyStatus(lacking, 404);
+    device->advertise(*stack.responder,
+                      HttpApiStack::advert(kDeviceInstance, kDeviceHost, kLossyAddress));
+    ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+    HttpApiTransport transport(settings.http);
+    ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+
+    device->loseRequests(1);
+    bool reached = true;
+    EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached));
+    EXPECT_FALSE(reached);
+    EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, lacking, &reached));
+    EXPECT_TRUE(reached) << trace.text();
+    EXPECT_EQ(device->readsOf(lacking), 1u);
+}
+
+// A listed device pulled without a goodbye (its records go silent, the querier keeps them), and
+// another unit of the same kind, advertising its own name and serial, on its address and port:
+// the other unit is listed under its own name, the pulled device is listed unreachable and stays
+// so, none of its reads is answered by the other unit and none of its writes reaches it, whether
+// nothing asked for the pulled device meanwhile or a read of it failed before the other came.
+// Before, the other unit's answers were the pulled device's: listed reachable, its reads answered
+// with the other's values, its writes made there.
+TEST(HttpApiReachable, AnotherDeviceAtAPulledDevicesAddressIsNotTakenForIt) {
+    for (const bool readWhilePulled : {false, true}) {
+        SCOPED_TRACE(readWhilePulled ? "read while pulled" : "nothing asked meanwhile");
+        StderrCapture trace;
+        // What nobody confirms leaves the querier's cache half a second after it is asked for.
+        HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{},
+                           MdnsQuerierSettings{}.cacheCeiling, 500000};
+        ASSERT_TRUE(stack.started());
+        auto pulled = versionDevice(kSharedAddress, "2.4");
+        ASSERT_TRUE(pulled->ok());
+        pulled->advertise(*stack.responder,
+                          HttpApiStack::advert(kDeviceInstance, kDeviceHost, kSharedAddress));
+        ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+        HttpApiTransport transport(reprobingSettings().http);
+        ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+
+        const std::uint16_t port = pulled->port();
+        stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
+        pulled.reset();
+        if (readWhilePulled) {
+            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
+            ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
+        }
+        const auto other = versionDevice(kSharedAddress, "9.1", port);
+        ASSERT_TRUE(other->ok());
+        constexpr char kOtherHost[] = "hb8613a-2";
+        MdnsResponder::Service advert =
+            HttpApiStack::advert("HB 8613A Desk", kOtherHost, kSharedAddress);
+        std::replace(advert.txt.begin(), advert.txt.end(), std::string("serial:4711"),
+                     std::string("serial:4712"));
+        other->advertise(*stack.responder, advert);
+        ASSERT_TRUE(waitFor([&] { return listedReachable(stack, kOtherHost); })) << trace.text();
+        ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
+
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < until) {
+            bool reached = true;
+            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached));
+            ASSERT_FALSE(reached) << trace.text();
+            EXPECT_FALSE(stack.discovery.setValue(transport, kDeviceHost, kIdentifyKey, "true"));
+            ASSERT_FALSE(listedReachable(stack)) << trace.text();
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(other->writes().empty());
+        EXPECT_EQ(stack.discovery.getValue(transport, kOtherHost, kVersionKey), "9.1");
+        EXPECT_TRUE(listedReachable(stack, kOtherHost));
+    }
 }
 
 }  // namespace

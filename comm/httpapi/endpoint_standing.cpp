@@ -1,0 +1,103 @@
+#include "comm/httpapi/endpoint_standing.h"
+
+#include <algorithm>
+
+namespace {
+
+bool sameEndpoint(const DanteDnssdEndpoint& a, const DanteDnssdEndpoint& b) {
+    return a.ip == b.ip && a.port == b.port;
+}
+
+}  // namespace
+
+bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& endpoint,
+                            HttpApiTransport::Answer answer, TimePoint now) {
+    auto found = byHost_.find(host);
+    if (answer == HttpApiTransport::Answer::Api) {
+        if (found == byHost_.end()) found = byHost_.try_emplace(host).first;
+        Entries& entries = found->second;
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+            return sameEndpoint(e.endpoint, endpoint);
+        });
+        if (entry == entries.end()) {
+            entries.push_back({endpoint, now, std::nullopt});
+        } else {
+            entry->succeeded = now;
+            entry->failingFrom.reset();
+        }
+        tidy(found);
+        return true;
+    }
+    if (found == byHost_.end()) return false;
+    Entries& entries = found->second;
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+        return sameEndpoint(e.endpoint, endpoint);
+    });
+    if (entry == entries.end()) return false;
+    if (!entry->failingFrom) {
+        // Asked again soon after its success, it has been failing since then; asked after a
+        // longer while, from now: nobody asked it meanwhile.
+        entry->failingFrom = now - entry->succeeded < lapse_ ? entry->succeeded : now;
+        failing_.insert(host);
+    }
+    if (lapsed(*entry, now)) {
+        entries.erase(entry);
+        tidy(found);
+        return false;
+    }
+    return answer == HttpApiTransport::Answer::Other;
+}
+
+void EndpointStanding::forget(std::string_view host, const DanteDnssdEndpoint& endpoint) {
+    const auto found = byHost_.find(host);
+    if (found == byHost_.end()) return;
+    std::erase_if(found->second,
+                  [&](const Entry& e) { return sameEndpoint(e.endpoint, endpoint); });
+    tidy(found);
+}
+
+void EndpointStanding::forget(std::string_view host) {
+    if (const auto found = byHost_.find(host); found != byHost_.end()) byHost_.erase(found);
+    if (const auto failing = failing_.find(host); failing != failing_.end())
+        failing_.erase(failing);
+}
+
+void EndpointStanding::keepOnly(std::string_view host,
+                                const std::vector<DanteDnssdEndpoint>& endpoints) {
+    const auto found = byHost_.find(host);
+    if (found == byHost_.end()) return;
+    std::erase_if(found->second, [&](const Entry& e) {
+        return std::none_of(endpoints.begin(), endpoints.end(),
+                            [&](const auto& kept) { return sameEndpoint(e.endpoint, kept); });
+    });
+    tidy(found);
+}
+
+std::vector<std::string> EndpointStanding::expire(TimePoint now) {
+    std::vector<std::string> ended;
+    for (auto failing = failing_.begin(); failing != failing_.end();) {
+        const auto host = byHost_.find(*failing);
+        ++failing;  // tidy() may take the host off the failing ones
+        if (host == byHost_.end()) continue;
+        const std::size_t before = host->second.size();
+        std::erase_if(host->second, [&](const Entry& e) { return lapsed(e, now); });
+        if (host->second.size() == before) continue;
+        if (host->second.empty()) ended.push_back(host->first);
+        tidy(host);
+    }
+    return ended;
+}
+
+void EndpointStanding::clear() {
+    byHost_.clear();
+    failing_.clear();
+}
+
+void EndpointStanding::tidy(std::map<std::string, Entries, std::less<>>::iterator host) {
+    const bool failing = std::any_of(host->second.begin(), host->second.end(),
+                                     [](const Entry& e) { return e.failingFrom.has_value(); });
+    if (!failing) {
+        if (const auto at = failing_.find(host->first); at != failing_.end()) failing_.erase(at);
+    }
+    if (host->second.empty()) byHost_.erase(host);
+}

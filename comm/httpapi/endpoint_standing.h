@@ -1,0 +1,71 @@
+#pragma once
+
+// EndpointStanding: where each listed device's API answers as the device. An endpoint (address
+// and port) stands for a host once the device answered one of the host's requests there with
+// success (a 2xx reply in the API's form), and stands while the device, being asked, answers with
+// success there within `lapse`: a silence, a lost request or an error status does not end it, being
+// asked for `lapse` without a success there does. While an endpoint stands, any reply there is the
+// device's answer (an error status: the device is there and lacks that key); elsewhere only a
+// success is. Time in which nobody asked the device is no time of its standing: a request without
+// success that comes `lapse` or more after the last success starts the count itself, so a window
+// opened on a device nobody asked for a while takes the device's error statuses as its answers. The
+// owner ends a standing where it knows more (the device listed unreachable, found elsewhere, the
+// endpoint another device's). The times are the owner's clock; not thread-safe: its owner guards
+// it.
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/httpapi/http_api_json.h"
+#include "comm/httpapi/http_api_transport.h"
+
+class EndpointStanding {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    explicit EndpointStanding(std::chrono::milliseconds lapse) : lapse_(lapse) {}
+
+    // Notes what answered a request of the host at the endpoint at `now`; whether it is the
+    // device's answer (a success, or any reply where the endpoint stands; never silence).
+    bool note(const std::string& host, const DanteDnssdEndpoint& endpoint,
+              HttpApiTransport::Answer answer, TimePoint now);
+    // Ends the host's standing at the endpoint, or everywhere.
+    void forget(std::string_view host, const DanteDnssdEndpoint& endpoint);
+    void forget(std::string_view host);
+    // Ends the host's standing everywhere but at these endpoints (where it was found now).
+    void keepOnly(std::string_view host, const std::vector<DanteDnssdEndpoint>& endpoints);
+    // Whether an endpoint has been asked without success since its last success (only then can
+    // a standing lapse).
+    bool failing() const { return !failing_.empty(); }
+    // Ends every standing that lapsed by `now`; the hosts that had no other standing endpoint.
+    std::vector<std::string> expire(TimePoint now);
+    void clear();
+
+private:
+    struct Entry {
+        DanteDnssdEndpoint endpoint;
+        TimePoint succeeded;
+        // Since when the device has been asked there without success (from the last success
+        // when it was asked within `lapse` of it): none while every request since succeeded.
+        std::optional<TimePoint> failingFrom;
+    };
+    using Entries = std::vector<Entry>;
+
+    bool lapsed(const Entry& entry, TimePoint now) const {
+        return entry.failingFrom && now - *entry.failingFrom >= lapse_;
+    }
+    // Drops the host's record once it holds no entry, and its place among the failing hosts
+    // once none of its entries is failing.
+    void tidy(std::map<std::string, Entries, std::less<>>::iterator host);
+
+    std::chrono::milliseconds lapse_;
+    std::map<std::string, Entries, std::less<>> byHost_;
+    // The hosts with an entry asked without success since its last success: the only ones
+    // expire() looks at, so many listed devices that answer cost it nothing.
+    std::set<std::string, std::less<>> failing_;
+};
