@@ -46,10 +46,11 @@
 // name, and a request that only such answers met lists it unreachable. What the discovery keeps of
 // a listed name beside its record lives in one record of its own, dropped with the name.
 //
-// Threads: the device list and the good-endpoint cache are guarded by one lock, held only to
-// copy, append or change them (never during a DNS-SD call or an HTTP request); the readers
-// (findDevice, devices, getValue, setValue) may run on any thread. getValue and setValue
-// take the caller's transport, whose requests they wait for.
+// Threads: the device list, the good-endpoint cache, the endpoints' standing, the addresses the
+// followed records hold and the clock are guarded by one lock, held only to copy, append or
+// change them or to read the clock (never during a DNS-SD call or an HTTP request); the readers
+// (findDevice, devices, getValue, setValue) may run on any thread. getValue and setValue take the
+// caller's transport, whose requests they wait for.
 
 #include <atomic>
 #include <chrono>
