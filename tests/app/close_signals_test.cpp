@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/fanotify.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include "files/ini_file.h"
 #include "tests/ui/framework/scoped_environment.h"
@@ -38,6 +41,20 @@ bool answersRunning(const QString& path) {
     if (!socket.waitForConnected(1000)) return false;
     socket.write(kStateQuestion);
     return socket.waitForReadyRead(1000) && socket.readAll() == kRunningAnswer;
+}
+
+// Whether an X server takes connections for display `number` at its abstract address.
+bool xServerAnswers(int number) {
+    const std::string address = std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number);
+    sockaddr_un socketAddress{};
+    socketAddress.sun_family = AF_UNIX;
+    std::memcpy(socketAddress.sun_path, address.data(), address.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected =
+        fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&socketAddress),
+                             static_cast<socklen_t>(sizeof(sa_family_t) + address.size())) == 0;
+    if (fd >= 0) ::close(fd);
+    return connected;
 }
 
 // Whether process `pid` has a signal waiting for a thread to take it.
@@ -239,16 +256,28 @@ TEST(CloseSignals, ASaveOnASlowDiskEndsBeforeTheProcessHoweverTheCloseEnds) {
 TEST(CloseSignals, TheProgramEndsAsExitDoesWhenItsXServerEnds) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    // An X server on a free display and its abstract socket alone: it says its display number
-    // once it takes connections, and takes its lock file away when it is ended.
+    // An X server on a display of the test's own (from a number named after its process, the
+    // first that no lock file names), at its abstract address alone; it takes its lock file away
+    // when it is ended.
     QProcess server;
-    server.start(xvfb,
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix")});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }, 30000));
-    ASSERT_EQ(server.state(), QProcess::Running) << server.readAllStandardError().data();
-    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
+    QString display;
+    const int first = 7000 + static_cast<int>(QCoreApplication::applicationPid() % 2000);
+    for (int number = first; number < first + 20 && display.isEmpty(); ++number) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) continue;
+        server.start(xvfb,
+                     {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
+                      QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix")});
+        const bool answering = QTest::qWaitFor(
+            [&] { return xServerAnswers(number) || server.state() == QProcess::NotRunning; },
+            30000);
+        if (answering && server.state() == QProcess::Running) {
+            display = QStringLiteral(":%1").arg(number);
+        } else {  // taken meanwhile: the next one
+            server.kill();
+            server.waitForFinished();
+        }
+    }
+    ASSERT_FALSE(display.isEmpty()) << server.readAllStandardError().data();
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     // Under the leak checker: what the system's D-Bus and fontconfig libraries keep, which Qt's
