@@ -537,8 +537,8 @@ void DeviceInfoPage::followListedAddresses() {
         const std::optional<DanteDnssdDevice> record =
             services_.httpDiscovery->findDevice(toAnsi(entry->identity.defaultName));
         if (window != nullptr && record) {
-            window->followListedAddress(
-                {fromUtf8(record->ip), record->port, fromUtf8(record->managementIp)});
+            window->followListedAddress({fromUtf8(record->ip), record->port,
+                                         fromUtf8(record->managementIp), record->reachable});
         }
     }
 }

@@ -342,8 +342,8 @@ void DeviceBaseDlg::OnTimer(TimerId id) {
 }
 
 void DeviceBaseDlg::timerStep() {
-    for (int* counter :
-         {&ticks200_, &ticks500_, &ticksLoading_, &ticks4000_, &measuringCountdown_}) {
+    for (int* counter : {&ticks200_, &ticks500_, &ticksLoading_, &ticksRelink_, &ticks4000_,
+                         &measuringCountdown_}) {
         if (*counter != 0) --*counter;
     }
     const qint64 now = counter_.elapsed();
@@ -378,6 +378,11 @@ void DeviceBaseDlg::timerStep() {
         if (halfSecondHook_) onHalfSecond();
     }
     runLoadingWindowStep();
+    if (ticksRelink_ == 0) {
+        ticksRelink_ = ticksFor(kRelinkMs);
+        // A device listed unreachable is read again when the discovery lists it reachable.
+        if (listedReachable_) relink();
+    }
     if (ticks4000_ == 0) {
         meterWatchdog();
         ticks4000_ = ticksFor(4000);
@@ -497,11 +502,28 @@ void DeviceBaseDlg::onVendorMessage(HarbrookDevice* from, const HBMsgPacket& pac
 
 bool DeviceBaseDlg::handleErrorReply(const HBMsgPacket& packet) {
     if (!packet.isResponse() || packet.responseCode() == 0) return false;
-    if (device->notificationsEnabled.load() == 0) {
-        purgeRequests();
-        setLinkState(LinkDisconnected);
-    }
+    if (device->notificationsEnabled.load() == 0) linkLost();
     return true;
+}
+
+void DeviceBaseDlg::linkLost() {
+    // The state first: the purge ends the queued requests at once, and their time-outs come
+    // back here.
+    if (linkState() != LinkDisconnected) setLinkState(LinkDisconnected);
+    exchange_.clear(ExchangeItem::Relinking);
+    ticksRelink_ = ticksFor(kRelinkMs);
+    purgeRequests();
+}
+
+void DeviceBaseDlg::relink() {
+    if (device == nullptr || device->isVirtual || isDemo() || linkState() != LinkDisconnected ||
+        exchange_.has(ExchangeItem::Relinking)) {
+        return;
+    }
+    // Set before the request goes: a request that is dropped is answered at once, and its
+    // time-out clears it again.
+    exchange_.set(ExchangeItem::Relinking);
+    if (!sendCommand(GetVersionId, {}, true)) exchange_.clear(ExchangeItem::Relinking);
 }
 
 void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
@@ -522,8 +544,7 @@ void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
         case EnableEventsId:
             if (packet.responseCode() != 0) {
                 device->notificationsEnabled.store(0);
-                purgeRequests();
-                setLinkState(LinkDisconnected);
+                linkLost();
             } else {
                 afterEventsEnabled();
             }
@@ -560,27 +581,30 @@ void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
     }
 }
 
+bool DeviceBaseDlg::bringsLinkUp() {
+    if (linkState() == LinkDisconnected) {
+        exchange_.set(ExchangeItem::Relinking);
+        setLinkState(LinkConnecting);
+        return true;
+    }
+    return !notificationsWanted_.load() || exchange_.has(ExchangeItem::Relinking);
+}
+
 void DeviceBaseDlg::afterVersion() {
-    if (!onVersionInfo() && !notificationsWanted_.load()) refreshDevice();
+    const bool goesOn = bringsLinkUp();
+    if (!onVersionInfo() && goesOn) refreshDevice();
 }
 
 void DeviceBaseDlg::afterDeviceInformation() {
+    const bool goesOn = bringsLinkUp();
     onSettingsRead();
-    if (!notificationsWanted_.load()) {
-        refreshDevice();
-    } else if (device->notificationsEnabled.load() == 0 && linkState() == LinkDisconnected) {
-        refreshDevice();
-        setLinkState(LinkConnecting);
-    }
+    if (goesOn) refreshDevice();
 }
 
 void DeviceBaseDlg::afterAllSettings() {
-    if (!notificationsWanted_.load()) {
-        enableNotifications(true);
-    } else if (device->notificationsEnabled.load() == 0 && linkState() == LinkDisconnected) {
-        enableNotifications(true);
-        setLinkState(LinkConnecting);
-    }
+    // An HTTP-API device's link is up here (enableNotifications); a ConMon device's once it
+    // answers the events request.
+    if (bringsLinkUp()) enableNotifications(true);
 }
 
 void DeviceBaseDlg::afterEventsEnabled() {
@@ -633,6 +657,7 @@ void DeviceBaseDlg::requestAllDeviceInfo() {
 
 void DeviceBaseDlg::setLinkState(LinkState state) {
     if (device == nullptr) return;
+    if (state != LinkConnecting) exchange_.clear(ExchangeItem::Relinking);
     setDeviceLinkState(*device, state);
     if (state == LinkConnected) {
         setDeviceState(*device, hasCapability(kCapabilityVenueViewMeter) ? 1 : 3);

@@ -6,9 +6,10 @@
 // link icon, the optional status bar, the 40-ms timer and the steps it drives, the first
 // exchange with a new device (manufacturer information, protocol check, version, device
 // information, all settings, event notifications), the dispatch of the device's vendor
-// messages, the link state, the loading window, the close protocol, the menu and toolbar
-// commands (device_commands.cpp) and the metering (device_metering.cpp). A per-model window
-// adds its controls, binds them in its initialisation and refreshes them in
+// messages, the link state (down when the device does not answer, up again once it answers: a
+// failed request never ends the window's reads), the loading window, the close protocol, the
+// menu and toolbar commands (device_commands.cpp) and the metering (device_metering.cpp). A
+// per-model window adds its controls, binds them in its initialisation and refreshes them in
 // onCategoryChanged.
 //
 // Threads. Widgets and the window's flags belong to the user-interface thread. The receive
@@ -74,11 +75,12 @@ const DeviceWindowServices& deviceWindowServices();
 int stepTicks(int ms, int tickLengthMs);
 
 // Where the discovery lists an HTTP-API device now: the address and port its requests go to,
-// and its management address.
+// its management address, and whether it answered there (reachable).
 struct ListedAddress {
     std::wstring ip;
     int port = 0;
     std::wstring management;
+    bool reachable = true;
 };
 
 class DeviceBaseDlg : public HBBaseDlg {
@@ -143,10 +145,13 @@ public:
     // The Refresh command: the device's settings, and an HTTP-API device's information with
     // its addresses, which change when the device moves (a ConMon device's are read once).
     void refreshCommand();
-    // The discovery lists the HTTP-API device at `listed` (user-interface thread): when its
-    // device information names another address, port or management address, it is read again,
-    // so the status bar, the capability box and the ST 2110 and web buttons name where the
-    // window's requests go.
+    // The discovery lists the HTTP-API device at `listed` (user-interface thread). Listed
+    // unreachable, the window shows its link down (its queued requests end) and asks the device
+    // nothing until it is listed reachable again; listed reachable again, or at another address,
+    // while its link is down, it reads the device again at once (relink). When its device
+    // information names another address, port or management address, it is read again, so the
+    // status bar, the capability box and the ST 2110 and web buttons name where the window's
+    // requests go.
     void followListedAddress(const ListedAddress& listed);
 
     // --- Non-virtual
@@ -211,6 +216,7 @@ public:
     const ExchangeState& exchangeState() const { return exchange_; }
 
     static constexpr int kTickMs = 40;         // the timer's period
+    static constexpr int kRelinkMs = 2000;     // a link down asks the device again after this
     static constexpr int kMeasureTicks = 16;   // ticks per measurement of the tick length
     static constexpr int kMeterSwitchId = 18;  // the meter switch in the system list
 
@@ -253,6 +259,17 @@ private:
     // (then handled).
     bool handleErrorReply(const HBMsgPacket& packet);
     void purgeRequests();
+    // The device did not answer (or refused) a request while no events of its keep the link up:
+    // the link shows down, the window's queued requests end, and kRelinkMs later the window
+    // asks the device again.
+    void linkLost();
+    // While the link is down: the first exchange again from the version read, one at a time.
+    void relink();
+    // An answer of the first exchange's steps: whether it goes on to the next step. It does
+    // during the first exchange and during a relink; an answer while the link is down starts a
+    // relink (the link shows connecting), wherever it came from (a relink's read, a refresh,
+    // a read of the device information).
+    bool bringsLinkUp();
     void afterVersion();
     void afterDeviceInformation();
     void afterAllSettings();
@@ -284,11 +301,15 @@ private:
     std::atomic<bool> meterPacketPosted_{false};
     std::atomic<bool> meterLevelsPosted_{false};
     const TimerId timerId_;
-    // Ticks left to the 200-, 500-, 2000- (loading window) and 4000-ms steps.
+    // Ticks left to the 200-, 500-, 2000- (loading window), relink and 4000-ms steps.
     int ticks200_ = 5;
     int ticks500_ = 12;
     int ticksLoading_ = 0;
+    int ticksRelink_ = 0;
     int ticks4000_ = 0;
+    // Whether the discovery last listed the HTTP-API device reachable (followListedAddress); a
+    // window whose device is listed unreachable waits for its relisting instead of asking.
+    bool listedReachable_ = true;
     QElapsedTimer counter_;
     qint64 lastCounterMs_ = 0;
     int tickLength_ = kTickMs;

@@ -77,15 +77,27 @@ void DeviceBaseDlg::refreshCommand() {
 
 void DeviceBaseDlg::followListedAddress(const ListedAddress& listed) {
     if (!hasModelOption(OptionHttpApi) || device->deviceInfoList == nullptr) return;
+    const bool relisted = listed.reachable && !listedReachable_;
+    listedReachable_ = listed.reachable;
+    if (!listed.reachable) {
+        // No answer of the device where it was looked for: the poll would only time out.
+        if (linkState() != LinkDisconnected) linkLost();
+        return;
+    }
     const HBSettingsList& info = *device->deviceInfoList;
     // A setting the model's list lacks is never filled, so it is not compared: it would ask
     // again after every change of the listed devices.
     const auto differs = [&info](int setting, const std::wstring& text) {
         return info.hasSetting(setting) && info.getStoredText(setting) != text;
     };
-    if (differs(kInfoPrimaryAddress, listed.ip) ||
-        differs(kInfoManagementAddress, listed.management) ||
-        (info.hasSetting(kInfoPort) && info.getInt(kInfoPort) != listed.port)) {
+    const bool elsewhere = differs(kInfoPrimaryAddress, listed.ip) ||
+                           differs(kInfoManagementAddress, listed.management) ||
+                           (info.hasSetting(kInfoPort) && info.getInt(kInfoPort) != listed.port);
+    if (linkState() == LinkDisconnected) {
+        // Found answering again, or somewhere else: read at once (the relink reads the device
+        // information too); else the relink step asks again in its time.
+        if (relisted || elsewhere) relink();
+    } else if (elsewhere) {
         requestAllDeviceInfo();
     }
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 // ExchangeState: what a device window has asked of its device and not yet had answered, and
-// what its timer step still has to do about the answers (the version box, the loading window).
-// Each item is one bit, and items co-exist: the user may ask for the version box while the
-// first exchange still waits for the manufacturer information, a reply may ask for a version
-// box while one is open, and the loading window may be asked to open and to close between two
-// ticks. User-interface thread only.
+// what its timer step still has to do about the answers (the version box, the loading window),
+// and whether its link is coming up again after it was down. Each item is one bit, and items
+// co-exist: the user may ask for the version box while the first exchange still waits for the
+// manufacturer information, a reply may ask for a version box while one is open, and the loading
+// window may be asked to open and to close between two ticks. User-interface thread only.
 
 #include <cstdint>
 
-enum class ExchangeItem : std::uint8_t {
+enum class ExchangeItem : std::uint16_t {
     // Replies awaited.
     ManufacturerInfo = 1U << 0,  // the protocol check at start-up; the version is asked next
     VersionBoxReply = 1U << 1,   // the next version or device-information reply is the box's
@@ -20,6 +20,9 @@ enum class ExchangeItem : std::uint8_t {
     LoadingWindowDue = 1U << 5,       // the next tick opens the loading window or extends its time
     LoadingWindowShown = 1U << 6,     // the loading window is open
     LoadingWindowCloseDue = 1U << 7,  // the next tick closes the loading window
+    // The link comes up again after it was down: its version read awaits the answer, or the
+    // answers go on through the first exchange's steps; ends when the link is up or down again.
+    Relinking = 1U << 8,
 };
 
 class ExchangeState {
@@ -27,7 +30,7 @@ public:
     bool has(ExchangeItem item) const { return (bits_ & bit(item)) != 0; }
     void set(ExchangeItem item) { bits_ |= bit(item); }
     void set(ExchangeItem item, bool on) { on ? set(item) : clear(item); }
-    void clear(ExchangeItem item) { bits_ &= static_cast<std::uint8_t>(~bit(item)); }
+    void clear(ExchangeItem item) { bits_ &= static_cast<std::uint16_t>(~bit(item)); }
     // Clears the item; true when it was set.
     bool take(ExchangeItem item) {
         const bool was = has(item);
@@ -36,7 +39,7 @@ public:
     }
 
 private:
-    static std::uint8_t bit(ExchangeItem item) { return static_cast<std::uint8_t>(item); }
+    static std::uint16_t bit(ExchangeItem item) { return static_cast<std::uint16_t>(item); }
 
-    std::uint8_t bits_ = 0;
+    std::uint16_t bits_ = 0;
 };

@@ -1,7 +1,7 @@
 // The device window against simulated devices through the stand-in ConMon service: the first
 // exchange and the link state, a device without the protocol, a device that goes silent and
-// returns, and the close protocol (a request in flight, a device still in use, a lost
-// connection, notifications switched off on the way out).
+// returns, a device that refuses one step of the start, and the close protocol (a request in
+// flight, a device still in use, a lost connection, notifications switched off on the way out).
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,36 @@ TEST_F(DeviceBaseDlgTest, SilentDeviceDisconnectsAndAReturnedOneReconnectsOnRefr
     ASSERT_TRUE(window.bars().trigger(kCmdRefresh));
     ASSERT_TRUE(processEventsUntil([&] { return connected(window); }));
     EXPECT_EQ(window.device->notificationsEnabled.load(), 1);
+}
+
+// The device refuses the request of one step of the window's start: the link goes down, and the
+// window asks again until the device answers, then links with the device's events on.
+TEST_F(DeviceBaseDlgTest, AStepOfTheStartRefusedIsAskedAgainUntilTheLinkIsUp) {
+    const int steps[] = {GetVersionId, GetDeviceInfoId, GetAllDeviceSettingsId, EnableEventsId};
+    for (std::size_t refused = 0; refused < std::size(steps); ++refused) {
+        SCOPED_TRACE(steps[refused]);
+        SimulatedDevice& simulated =
+            env.stack.addDevice(L"sim-611-" + std::to_wstring(refused), L"611");
+        // The replies before the refused step are held until the next fault is set: the window
+        // asks for the next step only once it has the reply.
+        const auto faultOf = [&](std::size_t step) {
+            return step == refused ? SimulatedDevice::Fault::errorCode(3)
+                                   : SimulatedDevice::Fault::late();
+        };
+        simulated.scriptFault(faultOf(0));
+        const std::size_t since = env.page.linkStates.size();
+        DeviceBaseDlg& window = openWindow(simulated);
+        for (std::size_t step = 1; step <= refused; ++step) {
+            ASSERT_TRUE(processEventsUntil([&] { return simulated.lateReplies() == 1; }));
+            simulated.scriptFault(faultOf(step));
+            simulated.releaseLateReplies();
+        }
+        ASSERT_TRUE(
+            processEventsUntil([&] { return linkShownDown(env.page, *window.device, since); }));
+        ASSERT_TRUE(processEventsUntil([&] { return connected(window); }));
+        EXPECT_EQ(window.device->notificationsEnabled.load(), 1);
+        EXPECT_EQ(simulated.receivedCount(steps[refused]), 2u);
+    }
 }
 
 TEST_F(DeviceBaseDlgTest, ErrorReplyWhileNotificationsAreOnChangesNothing) {

@@ -2,8 +2,8 @@
 // with the stand-in ConMon service and simulated Harbrook devices (worker_stack.h), and a
 // stand-in for the device list page: the parent of the windows, which routes every reply and
 // device message to the device's window on the receiving thread (decode, then the window's
-// onVendorMessage or onCommandDone), records the windows' WM_USER+1 and WM_USER+5 notices and
-// forgets a window once it reports closing.
+// onVendorMessage or onCommandDone), records the windows' WM_USER+1 and WM_USER+5 notices (with
+// the link state each link notice reported) and forgets a window once it reports closing.
 #pragma once
 
 #include <QElapsedTimer>
@@ -99,6 +99,9 @@ public:
         });
         setMessageHandler(kDeviceStatusMessage, [this](const WindowMessage& m) {
             statusNotices.push_back({m.text, m.lParam});
+            const auto device = devices_.find(m.text);
+            if (m.lParam == 0 && device != devices_.end())
+                linkStates.push_back({m.text, device->second->localList->getInt(0)});
             return 0;
         });
         create();
@@ -114,10 +117,15 @@ public:
             route->deliver(name, kind, packet);
         };
     }
-    void add(HarbrookDevice* device, DeviceBaseDlg* window) { route_->add(device, window); }
+    void add(HarbrookDevice* device, DeviceBaseDlg* window) {
+        devices_[device->deviceName] = device;
+        route_->add(device, window);
+    }
 
     std::vector<Notice> closed;
     std::vector<Notice> statusNotices;
+    // Per link notice (WM_USER+5 with lParam 0): the device and the link state it reported.
+    std::vector<Notice> linkStates;
 
     // As the device list page does before it releases a device: waits (bounded) until the
     // closing window's request to end the device's notifications was answered. The window's
@@ -136,6 +144,8 @@ public:
 
 private:
     std::shared_ptr<ReceiveRoute> route_ = std::make_shared<ReceiveRoute>();
+    // The devices of the windows added, by name (user-interface thread).
+    std::map<std::wstring, HarbrookDevice*> devices_;
 };
 
 // The stack, the page, the program's device objects and their windows.
@@ -205,6 +215,17 @@ public:
 // The link state the window's device shows (local setting 0).
 inline int linkStateOf(const HarbrookDevice& device) {
     return device.localList->getInt(0);
+}
+
+// Whether a window showed its device's link down in one of the page's link notices from the
+// `since`-th on (it may be up again already).
+inline bool linkShownDown(const TestDevicePage& page, const HarbrookDevice& device,
+                          std::size_t since) {
+    for (std::size_t k = since; k < page.linkStates.size(); ++k) {
+        const TestDevicePage::Notice& notice = page.linkStates[k];
+        if (notice.name == device.deviceName && notice.value == LinkDisconnected) return true;
+    }
+    return false;
 }
 
 }  // namespace devicewindowtest

@@ -4,10 +4,12 @@
 // loopback advertised through the mDNS responder stand-in, the discovery stepped as the worker
 // steps it, a DnssdAPI service) with the service serving the window stack's request layer. The
 // service's unsolicited change messages reach the stack's device list page as the ConMon
-// devices' messages do.
+// devices' messages do, and on each change of the listed devices the page hands every open
+// window where its device is listed now, as the program's device list page does.
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -19,19 +21,62 @@
 #include "peers/httpapi/http_api_device.h"
 #include "peers/httpapi/http_api_stack.h"
 #include "platform/text_encoding.h"
+#include "settings/ansi_text.h"
 #include "tests/ui/models/model_window_test_support.h"
 
 namespace devicewindowtest {
+
+// The service's requests as the window stack's request layer hands them on, with the next
+// request of a chosen kind made one the service cannot serve: it fails on the service's thread
+// ("DnssdAPI: request <kind> for '<name>' not served"), as a read the device did not answer.
+class UnservedRequests : public HttpApiRequestQueue {
+public:
+    explicit UnservedRequests(HttpApiRequestQueue& service) : service_(service) {}
+
+    void failNext(int kind) { failing_ = kind; }
+    // Whether the request chosen was made and failed.
+    bool failed() const { return failing_ == kNone; }
+
+    bool isRegistered(std::wstring_view deviceName) const override {
+        return service_.isRegistered(deviceName);
+    }
+    void queueRequest(DeviceRequest request) override {
+        int kind = request.kind;
+        if (failing_.compare_exchange_strong(kind, kNone)) {
+            // No host the discovery lists, no device object.
+            request.identity.defaultName.clear();
+            request.device = nullptr;
+        }
+        service_.queueRequest(std::move(request));
+    }
+    void purgeDeviceRequests(std::wstring_view deviceName) override {
+        service_.purgeDeviceRequests(deviceName);
+    }
+
+private:
+    static constexpr int kNone = -1;
+    HttpApiRequestQueue& service_;
+    std::atomic<int> failing_{kNone};
+};
 
 class HttpApiWindowStack {
 public:
     explicit HttpApiWindowStack(DeviceWindowStack& env) : env_(env) {
         http_.service.g_httpMessageCallback.set(env_.page.callback());
-        env_.stack.api.setHttpApiQueue(&http_.service);
+        env_.stack.api.setHttpApiQueue(&requests_);
+        env_.page.setMessageHandler(kListChangedMessage, [this](const WindowMessage&) {
+            followListings();
+            return 0;
+        });
+        http_.discovery.setDeviceAddedCallback([page = env_.page.handle()] {
+            postMessage(page, {kListChangedMessage, 0, 0, {}});
+        });
         http_.service.startThread();
     }
 
     ~HttpApiWindowStack() {
+        http_.discovery.setDeviceAddedCallback({});
+        env_.page.setMessageHandler(kListChangedMessage, {});  // a notice still posted
         env_.closeAll();
         for (const std::wstring& name : registered_)
             http_.service.unregisterDevice(name);
@@ -53,14 +98,7 @@ public:
                              const std::string& model, const std::string& version = "2.3",
                              const std::string& management = "10.1.1.9",
                              const std::string& address = "127.0.0.1") {
-        devices_.push_back(std::make_unique<HttpApiDevice>(address));
-        HttpApiDevice& device = *devices_.back();
-        device.setValue(kVersionKey, "\"" + version + "\"");
-        device.setValue(kManagementAddressKey, "\"" + management + "\"");
-        device.setValue(
-            kInterfacesKey,
-            R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":")" + address +
-                ":" + std::to_string(device.port()) + R"("}])");
+        HttpApiDevice& device = serve(address, 0, version, management);
         MdnsResponder::Service advert;
         advert.instance = name;
         advert.type = kHttpServiceType;
@@ -77,6 +115,27 @@ public:
     void takeOff(const HttpApiDevice& device) {
         std::erase_if(devices_, [&](const auto& made) { return made.get() == &device; });
     }
+
+    // A device's server at the address and port (0: one the system picks) with the version key
+    // `version` and the management address `management`, naming its own address its primary
+    // interface; not advertised. Served where a device taken off was, it is that device started
+    // again: its records stayed, and it answers there again.
+    HttpApiDevice& serve(const std::string& address, std::uint16_t port,
+                         const std::string& version = "2.3",
+                         const std::string& management = "10.1.1.9") {
+        devices_.push_back(std::make_unique<HttpApiDevice>(address, port));
+        HttpApiDevice& device = *devices_.back();
+        device.setValue(kVersionKey, "\"" + version + "\"");
+        device.setValue(kManagementAddressKey, "\"" + management + "\"");
+        device.setValue(
+            kInterfacesKey,
+            R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":")" + address +
+                ":" + std::to_string(device.port()) + R"("}])");
+        return device;
+    }
+
+    // The next request of the kind the windows make is one the service cannot serve.
+    UnservedRequests& requests() { return requests_; }
 
     // Whether the discovery lists the host reachable where `device` serves.
     bool listedAt(const std::string& host, const HttpApiDevice& device) const {
@@ -109,6 +168,23 @@ public:
     }
 
 private:
+    // The page's notice that the listed devices changed (posted by the discovery's callback).
+    static constexpr unsigned kListChangedMessage = WM_USER + 11;
+
+    // As the device list page: every open window of an HTTP-API device is handed where the
+    // discovery lists its device now.
+    void followListings() {
+        for (const QPointer<DeviceBaseDlg>& window : env_.windows) {
+            if (window == nullptr || window->isDestroyed() || window->device == nullptr) continue;
+            const std::optional<DanteDnssdDevice> record =
+                http_.discovery.findDevice(toAnsi(window->device->defaultName));
+            if (record) {
+                window->followListedAddress({fromUtf8(record->ip), record->port,
+                                             fromUtf8(record->managementIp), record->reachable});
+            }
+        }
+    }
+
     // The program's time-outs (a loaded machine must not make a lookup or a read give up);
     // only the service's passes come quicker, so a device's change is polled soon.
     static DnssdAPI::Settings serviceSettings() {
@@ -120,6 +196,7 @@ private:
     DeviceWindowStack& env_;
     std::vector<std::unique_ptr<HttpApiDevice>> devices_;
     HttpApiStack http_{DanteDnssd::Settings{}, serviceSettings()};
+    UnservedRequests requests_{http_.service};
     std::vector<std::wstring> registered_;
 };
 

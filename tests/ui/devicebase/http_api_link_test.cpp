@@ -1,0 +1,150 @@
+// The window of an HTTP-API device (a stand-in 8613A, the discovery and the service as the
+// program wires them, the page following the listings) reads its device whenever it answers: a
+// device stopped a while (its version key answering 500, or answering) and one pulled and back on
+// another address are read again once listed again, a pulled one's window shows its link down, and
+// a request of the window's that is not served, at any step of its start or of a refresh, takes the
+// link down only until the window's next read is answered.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "res/dialogs/device_window_bars.h"
+#include "tests/ui/models/http_api_window_test_support.h"
+
+namespace devicewindowtest {
+namespace {
+
+constexpr char kHost[] = "hb8613a-1";
+constexpr char kName[] = "Stage 8613A";
+constexpr char kGainKey[] = "_oem_custom_tree.mic_inputs.gain[0]";
+constexpr int kGainSetting = 1;  // of the mic-pre list
+
+class HttpApiLinkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(env.stack.started());
+        ASSERT_TRUE(http.started());
+    }
+
+    // A plain device window (the example template) on the listed device.
+    DeviceBaseDlg& open(HarbrookDevice& device) {
+        return env.open<DeviceBaseDlg>(device, kExampleDeviceWindow);
+    }
+
+    static int linkOf(const DeviceBaseDlg& window) { return linkStateOf(*window.device); }
+
+    // Whether the window shows its link down, or did since the page's `since`-th link notice.
+    bool shownDown(const DeviceBaseDlg& window, std::size_t since) const {
+        return linkShownDown(env.page, *window.device, since);
+    }
+
+    // Whether the window polls its device: its link comes up, and a change the device makes
+    // after that reaches the window's device object.
+    static bool readsItsDevice(DeviceBaseDlg& window, HttpApiDevice& device, int gain) {
+        if (!processEventsUntil([&] { return linkOf(window) == LinkConnected; })) return false;
+        device.setValue(kGainKey, std::to_string(gain));
+        return processEventsUntil(
+            [&] { return window.device->micPreLists[0]->getInt(kGainSetting) == gain; });
+    }
+
+    DeviceWindowStack env;
+    HttpApiWindowStack http{env};
+};
+
+// The device's server stops (its records stay) and starts again where it was, its version key
+// answering 500 (a firmware without it) or answering: the window shows its link down once the
+// device is listed unreachable, and reads the device again once it is listed reachable.
+TEST_F(HttpApiLinkTest, AWindowReadsItsDeviceAgainAfterAStop) {
+    struct Case {
+        const char* name;
+        const char* host;
+        int versionStatus;  // 0: the key answers
+    };
+    for (const Case& c : {Case{"Stage A", "hb8613a-a", 500}, Case{"Stage B", "hb8613a-b", 0}}) {
+        SCOPED_TRACE(c.versionStatus);
+        HttpApiDevice& stage = http.addDevice(c.name, c.host, "8613A");
+        stage.setKeyStatus(kVersionKey, c.versionStatus);
+        HarbrookDevice* device = http.deviceFor(c.host);
+        ASSERT_NE(device, nullptr);
+        DeviceBaseDlg& window = open(*device);
+        ASSERT_TRUE(readsItsDevice(window, stage, 31));
+
+        const std::string address = stage.address();
+        const std::uint16_t port = stage.port();
+        const std::size_t since = env.page.linkStates.size();
+        http.takeOff(stage);
+        ASSERT_TRUE(processEventsUntil([&] { return shownDown(window, since); }))
+            << "the link shows " << linkOf(window);
+        HttpApiDevice& back = http.serve(address, port);
+        back.setKeyStatus(kVersionKey, c.versionStatus);
+        // The discovery's next re-probe lists it: they come 4 s, 8 s, 16 s ... apart while it
+        // was away.
+        ASSERT_TRUE(processEventsUntil([&] { return http.listedAt(c.host, back); }, 60000));
+        EXPECT_TRUE(readsItsDevice(window, back, 44)) << "the link shows " << linkOf(window);
+        env.closeAll();
+    }
+}
+
+// The device is pulled (no goodbye) and comes back on another address: its window shows the
+// link down while it is gone, then reads it where it is listed now and shows that address.
+TEST_F(HttpApiLinkTest, AWindowReadsItsDeviceWhereItCameBackAfterAPull) {
+    HttpApiDevice& stage = http.addDevice(kName, kHost, "8613A");
+    HarbrookDevice* device = http.deviceFor(kHost);
+    ASSERT_NE(device, nullptr);
+    DeviceBaseDlg& window = open(*device);
+    ASSERT_TRUE(readsItsDevice(window, stage, 31));
+
+    const std::size_t since = env.page.linkStates.size();
+    http.takeOff(stage);
+    ASSERT_TRUE(processEventsUntil([&] { return shownDown(window, since); }))
+        << "the link shows " << linkOf(window);
+    EXPECT_EQ(window.bars().buttonImage(kToolLink), kImageLinkDisconnected);
+    saveScreenshot(window, "http_api_link_down");
+    HttpApiDevice& moved = http.addDevice(kName, kHost, "8613A", "2.3", "10.1.1.9", "127.0.0.74");
+    ASSERT_TRUE(processEventsUntil([&] { return http.listedAt(kHost, moved); }));
+    EXPECT_TRUE(readsItsDevice(window, moved, 44)) << "the link shows " << linkOf(window);
+    EXPECT_EQ(window.primaryControlAddress(), L"127.0.0.74:" + std::to_wstring(moved.port()));
+}
+
+// A request of the window's that the service does not serve, at each step of the window's start
+// and of the Refresh command's reads: the link goes down, and the window's next read, answered,
+// brings it up and its poll back.
+TEST_F(HttpApiLinkTest, ARequestNotServedAtAnyStepTakesTheLinkDownUntilTheDeviceAnswers) {
+    struct Case {
+        const char* step;
+        int kind;
+        bool byRefresh;
+    };
+    const Case cases[] = {
+        {"version", GetVersionId, false},
+        {"device information", GetDeviceInfoId, false},
+        {"all settings", GetAllDeviceSettingsId, false},
+        {"refresh: all settings", GetAllDeviceSettingsId, true},
+        {"refresh: device information", GetDeviceInfoId, true},
+    };
+    HttpApiDevice& stage = http.addDevice(kName, kHost, "8613A");
+    HarbrookDevice* device = http.deviceFor(kHost);
+    ASSERT_NE(device, nullptr);
+    int gain = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        if (!c.byRefresh) http.requests().failNext(c.kind);
+        std::size_t since = env.page.linkStates.size();
+        DeviceBaseDlg& window = open(*device);
+        if (c.byRefresh) {
+            ASSERT_TRUE(processEventsUntil([&] { return linkOf(window) == LinkConnected; }));
+            since = env.page.linkStates.size();
+            http.requests().failNext(c.kind);
+            ASSERT_TRUE(window.bars().trigger(kCmdRefresh));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return shownDown(window, since); }))
+            << "the link shows " << linkOf(window);
+        EXPECT_TRUE(http.requests().failed());
+        EXPECT_TRUE(readsItsDevice(window, stage, ++gain)) << "the link shows " << linkOf(window);
+        env.closeAll();
+    }
+}
+
+}  // namespace
+}  // namespace devicewindowtest
