@@ -28,9 +28,21 @@ void clearMicPrePending(const DeviceRequest& request) {
         request.device->micPreStatus[channel].pending = false;
 }
 
+namespace {
+
+// Calls the request's callback, when it has one, with a locally made reply of `code`.
+void endWith(const DeviceRequest& request, ResponseCode code) {
+    if (!request.callback) return;
+    HBMsgPacket reply;
+    reply.makeResponse(request.kind, code);
+    request.callback(request.identity.deviceName, request.kind, reply);
+}
+
+}  // namespace
+
 void failRequest(const DeviceRequest& request) {
     clearMicPrePending(request);
-    endSuperseded({request});
+    endWith(request, ResponseTimeout);
 }
 
 void failRequests(const std::vector<DeviceRequest>& requests) {
@@ -39,9 +51,6 @@ void failRequests(const std::vector<DeviceRequest>& requests) {
 }
 
 void endSuperseded(const std::vector<DeviceRequest>& requests) {
-    for (const DeviceRequest& request : requests) {
-        if (request.callback)
-            request.callback(request.identity.deviceName, request.kind,
-                             makeTimeoutReply(request.kind));
-    }
+    for (const DeviceRequest& request : requests)
+        endWith(request, ResponseSuperseded);
 }

@@ -55,5 +55,7 @@ void clearMicPrePending(const DeviceRequest& request);
 void failRequest(const DeviceRequest& request);
 void failRequests(const std::vector<DeviceRequest>& requests);
 // Ends requests that a newer change of the same setting replaced: the callback, when there is
-// one, gets the same time-out reply; a pending mark stays, as the newer request carries it.
+// one, gets a locally made reply with code 8 "Response Superseded" (no failure: the newer
+// request's reply tells what the device has); a pending mark stays, as the newer request
+// carries it.
 void endSuperseded(const std::vector<DeviceRequest>& requests);

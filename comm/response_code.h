@@ -2,7 +2,7 @@
 
 // The status byte of a reply (byte 2 of a packet with the response flag). The program also
 // uses codes 2 to 5 for its own checks of a received packet and makes code 7 itself when no
-// reply will come.
+// reply will come, code 8 when a newer change replaced a request.
 
 #include <cstdint>
 
@@ -15,7 +15,10 @@ enum ResponseCode : std::int32_t {
     ResponseInvalidPacketLength = 5,  // also: a received packet too short (or too long)
     ResponseNotAResponseCommand = 6,
     ResponseTimeout = 7,  // made locally: no reply came, or none will come
+    // Made locally: a newer change of the same setting replaced the request before it was sent;
+    // the newer one's reply tells what the device has.
+    ResponseSuperseded = 8,
 };
 
-// Number of response codes (0 to 7).
-inline constexpr int kResponseCodeCount = 8;
+// Number of response codes (0 to 8).
+inline constexpr int kResponseCodeCount = 9;

@@ -31,7 +31,8 @@ TEST(HBMsgPacketNames, MessageIdsAndResponseCodes) {
     EXPECT_STREQ(HBMsgPacket::responseCodeName(ResponseNotAResponseCommand),
                  "Response Not A Response Command");
     EXPECT_STREQ(HBMsgPacket::responseCodeName(ResponseTimeout), "Response Timeout");
-    EXPECT_STREQ(HBMsgPacket::responseCodeName(8), "Response Code Invalid");
+    EXPECT_STREQ(HBMsgPacket::responseCodeName(ResponseSuperseded), "Response Superseded");
+    EXPECT_STREQ(HBMsgPacket::responseCodeName(9), "Response Code Invalid");
     EXPECT_STREQ(HBMsgPacket::responseCodeName(-1), "Response Code Invalid");
 }
 

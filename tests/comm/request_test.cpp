@@ -537,8 +537,9 @@ TEST_F(RequestsTest, ASupersededRequestIsEndedAndThePendingMarkWaitsForTheNewer)
     device.micPreStatus[1].pending = true;
     api.queueRequest(first);
     api.queueRequest(second);
-    EXPECT_EQ(replies.size(), 1u);  // the superseded request's waiter is told at once
-    EXPECT_EQ(replies[0].packet, bytesOf(makeTimeoutReply(SetChannelInfoId)));
+    // The superseded request's waiter is told at once, and that it was replaced: no failure.
+    EXPECT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].packet, withCrc({0x5A, 0x82, ResponseSuperseded}));
     EXPECT_TRUE(device.micPreStatus[1].pending);
     ASSERT_TRUE(api.dispatchRequest());
     EXPECT_FALSE(api.dispatchRequest());
