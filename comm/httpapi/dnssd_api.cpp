@@ -286,7 +286,9 @@ bool DnssdAPI::replyVersion(const DeviceRequest& request, const std::string& hos
     packet.beginReply(GetVersionId, ResponseOk);
     packet.appendByte(static_cast<std::uint8_t>(major));
     packet.appendByte(static_cast<std::uint8_t>(minor));
-    if (packet.finish()) sendReply(request, packet);
+    // A reply that cannot be built (a field past a packet's length) fails the request.
+    if (!packet.finish()) return false;
+    sendReply(request, packet);
     return true;
 }
 
@@ -322,7 +324,9 @@ bool DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDev
     packet.endLengthByte(length);
     // Unregistered meanwhile, or stopped: the reply goes nowhere and the request fails.
     if (stopped_ || !stillRegistered(request.identity.deviceName, registration)) return false;
-    if (packet.finish()) sendReply(request, packet);
+    // A reply that cannot be built (a field past a packet's length) fails the request.
+    if (!packet.finish()) return false;
+    sendReply(request, packet);
     return true;
 }
 
@@ -372,7 +376,9 @@ bool DnssdAPI::replyAllSettings(const DeviceRequest& request, const std::string&
         if (!rememberValue(name, registration, keyPath, text, nullptr)) return false;
     }
     if (stopped_ || !stillRegistered(name, registration)) return false;
-    if (packet.finish()) sendReply(request, packet);
+    // A reply that cannot be built (a field past a packet's length) fails the request.
+    if (!packet.finish()) return false;
+    sendReply(request, packet);
     return true;
 }
 
@@ -427,8 +433,6 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
     } else {
         value = std::to_string(setting.value.load());
     }
-    // The value the device should now have: a poll that reads another one reports it.
-    rememberValue(name, registration, keyPath, value, nullptr);
     if (const TraceCallback trace = g_parseTraceCallback.get()) {
         const std::optional<DanteDnssdDevice> record = discovery_.findDevice(host);
         trace(L"Tx Device: " + name + L"\r\n");
@@ -436,7 +440,11 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
         trace(L"Path: " + fromUtf8(keyPath) + L"\r\n");
         trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
     }
-    return discovery_.setValue(transport_, host, keyPath, value);
+    if (!discovery_.setValue(transport_, host, keyPath, value)) return false;
+    // The value the device has now: a poll that reads another one reports it. A write the
+    // device did not confirm leaves the value last read, so a poll shows what the device has.
+    rememberValue(name, registration, keyPath, value, nullptr);
+    return true;
 }
 
 bool DnssdAPI::setIdentify(const std::string& host, bool on) {
@@ -475,10 +483,16 @@ void DnssdAPI::refreshDevice(const Connected& connected) {
             bool reached = false;
             const std::optional<std::string> text =
                 discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
-            // A device that answers nothing is not asked for its other values in this pass,
-            // and a request that came meanwhile is served first: a silent device costs one
-            // round of time-outs per pass, not one per value. A stop ends the pass.
-            if (!reached || !queue_.empty() || stopped_) return;
+            if (stopped_) return;
+            // A device that answers nothing is not asked for its other values in this pass:
+            // a silent device costs one round of time-outs per pass, not one per value. Its
+            // window hears of it as of a read of its own that failed, and shows its link down.
+            if (!reached) {
+                reportPollNotAnswered(connected.name, registration);
+                return;
+            }
+            // A request that came meanwhile is served first.
+            if (!queue_.empty()) return;
             // An answer without a value (an error status: the device lacks that key) changes
             // nothing, and the pass goes on: the device is there.
             if (!text) continue;
@@ -488,6 +502,14 @@ void DnssdAPI::refreshDevice(const Connected& connected) {
             if (changed) sendSettingChanged(connected.name, item.setting, *text);
         }
     }
+}
+
+void DnssdAPI::reportPollNotAnswered(const std::wstring& name, std::uint64_t registration) {
+    if (!stillRegistered(name, registration)) return;
+    const HBMsgPacket failed = makeTimeoutReply(GetAllDeviceSettingsId);
+    traceToCallback(name, failed, PacketDirection::Sent);
+    if (const DeviceMessageCallback report = g_httpMessageCallback.get())
+        report(name, GetAllDeviceSettingsId, failed);
 }
 
 void DnssdAPI::sendSettingChanged(const std::wstring& name, const SettingRecord& setting,

@@ -157,6 +157,9 @@ private:
     int appendValue(HBMsgPacket& packet, const SettingRecord& setting, const std::string& text);
     void sendSettingChanged(const std::wstring& name, const SettingRecord& setting,
                             const std::string& text);
+    // A poll's read the device did not answer: reported to g_httpMessageCallback as the
+    // time-out reply of an all-settings read, which takes its window's link down.
+    void reportPollNotAnswered(const std::wstring& name, std::uint64_t registration);
 
     // Runs `use` on the registered device of the name under the lock, and gives the
     // registration's number; false when the name is not registered, or with another object

@@ -532,14 +532,30 @@ TEST_F(HttpApiTest, AFailingPollChangesNothingAndTheNextGoodOneReportsTheDevices
 
     primary.setFault(HttpApiDevice::Fault::None);
     secondary.setFault(HttpApiDevice::Fault::None);
-    // The value the device kept is reported, since the window was shown the one written.
+    // The failed write is not taken for the device's value (its window shows it undone): the
+    // next report is the device's own next change, not its kept value as a change.
+    secondary.setValue(gainKey(2), "13");
     ASSERT_TRUE(waitFor([&] { return changes.size() > settled; }));
     const auto messages = changes.take();
     ASSERT_EQ(messages.size(), settled + 1);
-    const std::vector<std::uint8_t> start = {0x5A, SetMicPreBusSettingsId, 2, 2, 1, 12};
+    const std::vector<std::uint8_t> start = {0x5A, SetMicPreBusSettingsId, 2, 2, 1, 13};
     EXPECT_EQ(
         std::vector<std::uint8_t>(messages.back().bytes.begin(), messages.back().bytes.end() - 1),
         start);
+}
+
+// A poll's read the device does not answer reaches its window as a failed read of its own (the
+// time-out reply of an all-settings read), so the window shows its link down at once.
+TEST_F(HttpApiTest, APollTheDeviceDoesNotAnswerIsReportedAsAFailedRead) {
+    Inbox changes;
+    startPolled(changes);
+    const std::size_t settled = changes.size();
+    primary.setFault(HttpApiDevice::Fault::Silent);
+    secondary.setFault(HttpApiDevice::Fault::Silent);
+    ASSERT_TRUE(waitFor([&] { return changes.size() > settled; }, 20s));
+    const Inbox::Message reported = changes.take()[settled];
+    EXPECT_EQ(reported.kind, GetAllDeviceSettingsId);
+    EXPECT_EQ(reported.code(), ResponseTimeout);
 }
 
 // A device that answers some keys with an HTTP error status (a firmware without them) is there:
