@@ -94,6 +94,11 @@ void ConMonStandIn::setAudinateReplySize(const std::string& name, size_t size) {
     if (Device* device = findDevice(name)) device->audinate.replySize = size;
 }
 
+void ConMonStandIn::loseAnswers(const std::string& name, int count) {
+    std::lock_guard lock(mutex_);
+    if (Device* device = findDevice(name)) device->answersLost = count;
+}
+
 void ConMonStandIn::removeDevice(const std::string& name) {
     std::lock_guard lock(mutex_);
     std::string key = lowerCase(name);
@@ -407,6 +412,8 @@ void ConMonStandIn::handleControl(Client* client, const uint8_t* data, size_t si
         return;
     }
     respond(*client, data, CONMON_IPC_STATUS_RESPONSE);
+    const bool lost = found->answersLost > 0;
+    if (lost) --found->answersLost;
     // The handler may change the device list: work on a copy.
     Device device = *found;
     std::vector<DeviceMessage> answers;
@@ -415,6 +422,7 @@ void ConMonStandIn::handleControl(Client* client, const uint8_t* data, size_t si
     } else if (device.handler) {
         answers = device.handler(message);
     }
+    if (lost) return;
     for (const DeviceMessage& answer : answers)
         deliver(device, answer);
 }

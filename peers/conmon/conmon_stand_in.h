@@ -111,6 +111,7 @@ public:
         DeviceHandler handler;  // none: the device answers nothing
         AudinateInfo audinate;
         uint16_t activeStatus = 0x011;  // "unicast"
+        int answersLost = 0;            // the next answers lost on the way (loseAnswers)
     };
 
     struct Fault {
@@ -148,6 +149,9 @@ public:
     void addDevice(const Device& device);
     // Pads a known device's answers to the "Audinate" queries to `size` bytes (0: no padding).
     void setAudinateReplySize(const std::string& name, size_t size);
+    // The answers to the device's next `count` control messages are lost on the way (the
+    // stand-in's own answers to the "Audinate" queries included); the device still gets them.
+    void loseAnswers(const std::string& name, int count);
     // Removes the device; each client subscribed to it gets "no connection" for it.
     void removeDevice(const std::string& name);
     // A hung service: it reads and records everything and answers nothing.

@@ -3,6 +3,7 @@
 #include "comm/device_requests.h"
 #include "ui/controls/setting_sent.h"
 #include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/devicewindow/window_link.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/dialog_ids.h"
 #include "ui/framework/tool_tip.h"
@@ -137,21 +138,32 @@ HBSettingsList* DialogControl::settingsList() const {
 }
 
 void DialogControl::storeOptionIndex(int index) {
-    HBSettingsList* list = settingsList();
-    if (list == nullptr) return;
-    sendSetting(*list, list->storeOptionIndex(settingId_, index));
+    store([&](HBSettingsList& list) { return list.storeOptionIndex(settingId_, index); });
 }
 
 void DialogControl::storeText(std::wstring_view text) {
-    HBSettingsList* list = settingsList();
-    if (list == nullptr) return;
-    sendSetting(*list, list->storeText(settingId_, text));
+    store([&](HBSettingsList& list) { return list.storeText(settingId_, text); });
 }
 
 void DialogControl::storeInt(int value) {
+    store([&](HBSettingsList& list) { return list.storeInt(settingId_, value); });
+}
+
+void DialogControl::store(
+    const std::function<std::optional<SettingRecord>(HBSettingsList&)>& storeInList) {
     HBSettingsList* list = settingsList();
     if (list == nullptr) return;
-    sendSetting(*list, list->storeInt(settingId_, value));
+    if (!linkTakesChanges(*device_)) {
+        // The device does not answer: the change is not made, and the control shows the
+        // device's value again.
+        refreshFromSetting();
+        if (owner_ != nullptr) owner_->updateData(false);
+        return;
+    }
+    const std::optional<SettingRecord> replaced = list->getRecordAt(list->findIndex(settingId_));
+    const std::optional<SettingRecord> stored = storeInList(*list);
+    if (!stored || !replaced) return;
+    sendSetting(*list, *stored, *replaced);
 }
 
 int DialogControl::loadOptionIndex() const {
@@ -209,12 +221,19 @@ void DialogControl::applyEnableRule() {
 }
 
 // The change goes to the device as a request of the setting's message, with the list's
-// channel as index; the reply is consumed by the request layer. The request layer drops it
-// for a missing, virtual or unverified device; the settings list keeps the new value.
-void DialogControl::sendSetting(const HBSettingsList& list,
-                                const std::optional<SettingRecord>& stored) {
-    if (!stored || sendingSuppressed != 0) return;
-    queueDeviceRequest(stored->messageId, device_, &*stored, {}, list.getListChannel());
+// channel as index. The owner keeps it with the value it replaced until the device takes it (its
+// reply comes back to the owner through the callback the owner gives), and shows it undone when
+// the device does not. The request layer drops it for a missing, virtual or unverified device;
+// the settings list keeps the new value.
+void DialogControl::sendSetting(const HBSettingsList& list, const SettingRecord& stored,
+                                const SettingRecord& replaced) {
+    if (sendingSuppressed != 0) return;
+    DeviceMessageCallback callback;
+    if (owner_ != nullptr)
+        callback = owner_->noteSentChange(
+            *device_, {type_, key_, settingId_, stored.messageId, replaced, stored});
+    queueDeviceRequest(stored.messageId, device_, &stored, {}, list.getListChannel(),
+                       std::move(callback));
     notifySettingSent(*device_, type_);
 }
 

@@ -22,6 +22,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,7 +98,8 @@ public:
     void applyEnableRule();
     // Queues the request of the record as it was stored, unless sending is suppressed, and
     // tells the device list page; see dialog_control.cpp.
-    void sendSetting(const HBSettingsList& list, const std::optional<SettingRecord>& stored);
+    void sendSetting(const HBSettingsList& list, const SettingRecord& stored,
+                     const SettingRecord& replaced);
     // Moves `window` relative to the own unit window (kAlign* flags), keeping its size.
     void alignTo(QWidget* window, int flags);
     // Resizes the own unit window without moving it; -1 keeps a dimension.
@@ -144,6 +147,11 @@ protected:
     static void applyState(QWidget* window, ControlState state);
 
 private:
+    // The store of the three kinds: while the device's window shows its link down the change
+    // is not made and the control shows the device's value again; else `storeInList` stores it
+    // in the device's list and the stored record is sent.
+    void store(const std::function<std::optional<SettingRecord>(HBSettingsList&)>& storeInList);
+
     QPointer<QWidget> ownLabel_;
     QPointer<QWidget> ownUnit_;
     QPointer<ToolTip> toolTip_;

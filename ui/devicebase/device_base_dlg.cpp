@@ -16,6 +16,7 @@
 #include "res/images/toolbar_bitmaps.h"
 #include "settings/device_info_settings.h"
 #include "settings/trace.h"
+#include "ui/controls/setting_sent.h"
 #include "ui/devicebase/device_status.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/message_texts.h"
@@ -290,10 +291,11 @@ bool DeviceBaseDlg::setUpToolBar() {
     addItem(kToolStatusText, statusText_);
     bars_.setButtonImage(kToolLink, kImageLinkConnecting);
     if (isDemo()) {
-        setLinkState(LinkDisconnected);
+        link_.fail();
     } else {
-        setLinkState(LinkConnecting);
+        link_.open();
     }
+    setLinkState(link_.state());
     updateLinkIcon(true);
     return true;
 }
@@ -342,8 +344,8 @@ void DeviceBaseDlg::OnTimer(TimerId id) {
 }
 
 void DeviceBaseDlg::timerStep() {
-    for (int* counter : {&ticks200_, &ticks500_, &ticksLoading_, &ticksRelink_, &ticks4000_,
-                         &measuringCountdown_}) {
+    for (int* counter :
+         {&ticks200_, &ticks500_, &ticksLoading_, &ticks4000_, &measuringCountdown_}) {
         if (*counter != 0) --*counter;
     }
     const qint64 now = counter_.elapsed();
@@ -378,11 +380,7 @@ void DeviceBaseDlg::timerStep() {
         if (halfSecondHook_) onHalfSecond();
     }
     runLoadingWindowStep();
-    if (ticksRelink_ == 0) {
-        ticksRelink_ = ticksFor(kRelinkMs);
-        // A device listed unreachable is read again when the discovery lists it reachable.
-        if (listedReachable_) relink();
-    }
+    if (link_.tick(tickLength_)) relink();
     if (ticks4000_ == 0) {
         meterWatchdog();
         ticks4000_ = ticksFor(4000);
@@ -468,6 +466,12 @@ void DeviceBaseDlg::commandDone(int requestKind) {
 
 void DeviceBaseDlg::checkProtocolVersion() {
     if (device == nullptr || !exchange_.take(ExchangeItem::ManufacturerInfo)) return;
+    if (!device->protocolSupported.load() && device->getManufacturerVersion().text.empty()) {
+        // The query was not answered (its time-out): no refusal. The link shows down, and the
+        // device is asked again.
+        linkLost();
+        return;
+    }
     if (device->protocolSupported.load()) {
         for (const int command : {kCmdRefresh, kCmdVersionInfo, kCmdFactoryDefaults}) {
             bars_.enableCommand(command, true);
@@ -501,7 +505,18 @@ void DeviceBaseDlg::onVendorMessage(HarbrookDevice* from, const HBMsgPacket& pac
 }
 
 bool DeviceBaseDlg::handleErrorReply(const HBMsgPacket& packet) {
-    if (!packet.isResponse() || packet.responseCode() == 0) return false;
+    if (!packet.isResponse() || packet.responseCode() == ResponseOk) return false;
+    if (packet.responseCode() == ResponseTimeout) {
+        // No answer, or the request was never sent: the device is not heard.
+        linkLost();
+        return true;
+    }
+    // The device refused: a change it refused is shown undone. While its events keep the link
+    // up a refusal says it is there; else the link goes down and is asked again.
+    if (const std::optional<SentChanges::Change> undone =
+            sentChanges_.undoOldest(*device, packet.messageId())) {
+        showUndone({*undone});
+    }
     if (device->notificationsEnabled.load() == 0) linkLost();
     return true;
 }
@@ -509,26 +524,67 @@ bool DeviceBaseDlg::handleErrorReply(const HBMsgPacket& packet) {
 void DeviceBaseDlg::linkLost() {
     // The state first: the purge ends the queued requests at once, and their time-outs come
     // back here.
-    if (linkState() != LinkDisconnected) setLinkState(LinkDisconnected);
-    exchange_.clear(ExchangeItem::Relinking);
-    ticksRelink_ = ticksFor(kRelinkMs);
+    link_.fail();
+    showLink();
+    undoSentChanges();
     purgeRequests();
 }
 
+void DeviceBaseDlg::undoSentChanges() {
+    showUndone(sentChanges_.undoAll(*device));
+}
+
+void DeviceBaseDlg::showUndone(const std::vector<SentChanges::Change>& undone) {
+    if (undone.empty()) return;
+    for (const SentChanges::Change& change : undone) {
+        onSettingChanged(change.type, change.key);
+        // Open venue views follow, as after a change sent.
+        notifySettingSent(*device, change.type);
+    }
+    updateData(false);
+}
+
+DeviceBaseDlg::ResponseCallback DeviceBaseDlg::noteSentChange(HarbrookDevice& changed,
+                                                              SentChanges::Change change) {
+    if (&changed != device || changed.isVirtual) return {};
+    sentChanges_.add(std::move(change));
+    return responseCallback;
+}
+
 void DeviceBaseDlg::relink() {
-    if (device == nullptr || device->isVirtual || isDemo() || linkState() != LinkDisconnected ||
-        exchange_.has(ExchangeItem::Relinking)) {
+    if (device == nullptr || device->isVirtual || isDemo()) {
+        link_.askNotSent();
         return;
     }
-    // Set before the request goes: a request that is dropped is answered at once, and its
-    // time-out clears it again.
-    exchange_.set(ExchangeItem::Relinking);
-    if (!sendCommand(GetVersionId, {}, true)) exchange_.clear(ExchangeItem::Relinking);
+    // A request that cannot be queued is ended at once: its time-out takes the link down again
+    // (linkLost), and the next ask comes kRelinkMs later.
+    if (!device->protocolSupported.load()) {
+        exchange_.set(ExchangeItem::ManufacturerInfo);
+        DanteAPI* api = g_danteApi.load();
+        if (api == nullptr || !api->queueRequest({GetManufacturerInfoId,
+                                                  identityOf(*device),
+                                                  device,
+                                                  {},
+                                                  {},
+                                                  -1,
+                                                  responseCallback})) {
+            link_.askNotSent();
+        }
+        return;
+    }
+    if (!sendCommand(GetVersionId, {}, true)) link_.askNotSent();
 }
 
 void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
     if (device == nullptr || closeState.load() == CloseStateClosing) return;
-    switch (const int id = packet.messageId()) {
+    const int id = packet.messageId();
+    if (packet.isResponse() &&
+        (packet.responseCode() == ResponseOk || packet.responseCode() == ResponseSuperseded)) {
+        // A change the device took, or one a newer change of the same setting replaced.
+        sentChanges_.ended(id);
+        if (packet.responseCode() == ResponseSuperseded) return;
+    }
+    switch (id) {
         case GetVersionId:
             if (handleErrorReply(packet)) return;
             if (exchange_.take(ExchangeItem::VersionBoxReply)) {
@@ -542,7 +598,7 @@ void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
             handleErrorReply(packet);
             return;
         case EnableEventsId:
-            if (packet.responseCode() != 0) {
+            if (packet.responseCode() != ResponseOk) {
                 device->notificationsEnabled.store(0);
                 linkLost();
             } else {
@@ -577,17 +633,20 @@ void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
             onSettingsRead();
             return;
         default:
+            // A change the device did not take, or a request it did not answer.
+            handleErrorReply(packet);
             return;
     }
 }
 
 bool DeviceBaseDlg::bringsLinkUp() {
-    if (linkState() == LinkDisconnected) {
-        exchange_.set(ExchangeItem::Relinking);
-        setLinkState(LinkConnecting);
-        return true;
-    }
-    return !notificationsWanted_.load() || exchange_.has(ExchangeItem::Relinking);
+    const bool goesOn = link_.answer(!notificationsWanted_.load());
+    showLink();
+    return goesOn;
+}
+
+void DeviceBaseDlg::showLink() {
+    if (linkState() != link_.state()) setLinkState(link_.state());
 }
 
 void DeviceBaseDlg::afterVersion() {
@@ -610,12 +669,15 @@ void DeviceBaseDlg::afterAllSettings() {
 void DeviceBaseDlg::afterEventsEnabled() {
     const bool wanted = notificationsWanted_.load();
     device->notificationsEnabled.store(wanted ? 1 : 0);
-    if (wanted) setLinkState(LinkConnected);
+    if (!wanted) return;
+    link_.connect();
+    setLinkState(LinkConnected);
 }
 
 void DeviceBaseDlg::enableNotifications(bool on) {
     notificationsWanted_.store(on);
     if (hasModelOption(OptionHttpApi)) {
+        link_.connect();
         setLinkState(LinkConnected);
         return;
     }
@@ -657,8 +719,9 @@ void DeviceBaseDlg::requestAllDeviceInfo() {
 
 void DeviceBaseDlg::setLinkState(LinkState state) {
     if (device == nullptr) return;
-    if (state != LinkConnecting) exchange_.clear(ExchangeItem::Relinking);
     setDeviceLinkState(*device, state);
+    // While the device does not answer its controls take no change: they show it greyed.
+    clientWidget()->setEnabled(linkTakesChanges(*device));
     if (state == LinkConnected) {
         setDeviceState(*device, hasCapability(kCapabilityVenueViewMeter) ? 1 : 3);
     } else {

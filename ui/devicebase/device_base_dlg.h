@@ -37,6 +37,7 @@
 #include "ui/controls/mic_pre_strip.h"
 #include "ui/devicebase/exchange_state.h"
 #include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/devicewindow/window_link.h"
 #include "ui/framework/command_bars.h"
 #include "ui/framework/image_list.h"
 
@@ -45,9 +46,6 @@ class LoadingConfigDlg;
 class DeviceFactoryDlg;
 class ConfigLoadLink;
 class ConMonAPI;
-
-// The link state (local setting 0 of the device).
-enum LinkState : int { LinkDisconnected = 0, LinkConnected = 1, LinkConnecting = 2 };
 
 // Messages a device window handles (besides WM_USER+10, setting events).
 // To the parent: wParam the window's handle (its entry finds it by that, whatever its device
@@ -100,6 +98,9 @@ public:
 
     // --- HBBaseDlg
     void enableNotifications(bool on) override;
+    // Keeps the change until the device takes it; the callback is the window's response
+    // callback. A virtual device's changes are not kept: nothing is sent to it.
+    ResponseCallback noteSentChange(HarbrookDevice& device, SentChanges::Change change) override;
     // Any thread: off the user-interface thread the call is posted to the window.
     void onCommandDone(int requestKind) override;
     void onVendorMessage(HarbrookDevice* device, const HBMsgPacket& packet) override;
@@ -215,8 +216,8 @@ public:
     int visibleToolButtons() const { return visibleToolButtons_; }
     const ExchangeState& exchangeState() const { return exchange_; }
 
-    static constexpr int kTickMs = 40;         // the timer's period
-    static constexpr int kRelinkMs = 2000;     // a link down asks the device again after this
+    static constexpr int kTickMs = 40;  // the timer's period
+    static constexpr int kRelinkMs = WindowLink::kRelinkMs;
     static constexpr int kMeasureTicks = 16;   // ticks per measurement of the tick length
     static constexpr int kMeterSwitchId = 18;  // the meter switch in the system list
 
@@ -255,21 +256,33 @@ private:
     void setUpMenu();
     bool setUpToolBar();
     void setUpStatusBar();
-    // Error replies of ids 0, 1, 2, 10, 11 and 21: true when the message was an error reply
-    // (then handled).
+    // An error reply (a request's reply): true when the message was one (then handled). A
+    // time-out takes the link down; a refusal undoes the change refused, and takes the link
+    // down unless the device's events keep it up.
     bool handleErrorReply(const HBMsgPacket& packet);
     void purgeRequests();
-    // The device did not answer (or refused) a request while no events of its keep the link up:
-    // the link shows down, the window's queued requests end, and kRelinkMs later the window
-    // asks the device again.
+    // The device did not answer, refused, or was not asked a request of the window's (purged),
+    // or it is listed unreachable: the link shows down, the changes it did not take are shown
+    // undone, the window's queued requests end, and from kRelinkMs later the window asks the
+    // device again (WindowLink).
     void linkLost();
-    // While the link is down: the first exchange again from the version read, one at a time.
+    // The changes sent that the device has not taken get the values they replaced back, and
+    // the controls show them.
+    void undoSentChanges();
+    // The controls of the changes undone show the values they got back.
+    void showUndone(const std::vector<SentChanges::Change>& undone);
+    // While the link is down: asks the device whether it answers (the manufacturer query while
+    // its protocol is not verified, else the version read), one ask at a time; an answer goes
+    // on through the first exchange's steps.
     void relink();
     // An answer of the first exchange's steps: whether it goes on to the next step. It does
     // during the first exchange and during a relink; an answer while the link is down starts a
     // relink (the link shows connecting), wherever it came from (a relink's read, a refresh,
     // a read of the device information).
     bool bringsLinkUp();
+    // Shows the link's state (the icon, the device's local settings 0 and 3, the controls greyed
+    // while it is down) when it changed.
+    void showLink();
     void afterVersion();
     void afterDeviceInformation();
     void afterAllSettings();
@@ -305,10 +318,13 @@ private:
     int ticks200_ = 5;
     int ticks500_ = 12;
     int ticksLoading_ = 0;
-    int ticksRelink_ = 0;
     int ticks4000_ = 0;
-    // Whether the discovery last listed the HTTP-API device reachable (followListedAddress); a
-    // window whose device is listed unreachable waits for its relisting instead of asking.
+    // Whether the window reads its device, and when it asks again while it does not.
+    WindowLink link_;
+    // The changes sent that the device has not taken yet.
+    SentChanges sentChanges_;
+    // Whether the discovery last listed the HTTP-API device reachable (followListedAddress): a
+    // device listed reachable again is asked at once.
     bool listedReachable_ = true;
     QElapsedTimer counter_;
     qint64 lastCounterMs_ = 0;

@@ -94,9 +94,9 @@ void DeviceBaseDlg::followListedAddress(const ListedAddress& listed) {
                            differs(kInfoManagementAddress, listed.management) ||
                            (info.hasSetting(kInfoPort) && info.getInt(kInfoPort) != listed.port);
     if (linkState() == LinkDisconnected) {
-        // Found answering again, or somewhere else: read at once (the relink reads the device
-        // information too); else the relink step asks again in its time.
-        if (relisted || elsewhere) relink();
+        // Found answering again, or somewhere else: asked at the next tick (the relink reads the
+        // device information too); else the link asks again in its time.
+        if (relisted || elsewhere) link_.listedAgain();
     } else if (elsewhere) {
         requestAllDeviceInfo();
     }

@@ -7,8 +7,8 @@
 // the settings are written. User-interface thread (the page handles the notice directly).
 
 #include "settings/harbrook_device.h"
+#include "ui/devicewindow/window_link.h"
 
-inline constexpr int kLocalLinkState = 0;
 inline constexpr int kLocalDeviceState = 3;
 
 // Local setting 0 := state, then the notice with lParam 0.

@@ -1,11 +1,12 @@
 #pragma once
 
 // ExchangeState: what a device window has asked of its device and not yet had answered, and
-// what its timer step still has to do about the answers (the version box, the loading window),
-// and whether its link is coming up again after it was down. Each item is one bit, and items
-// co-exist: the user may ask for the version box while the first exchange still waits for the
-// manufacturer information, a reply may ask for a version box while one is open, and the loading
-// window may be asked to open and to close between two ticks. User-interface thread only.
+// what its timer step still has to do about the answers (the version box, the loading window).
+// Each item is one bit, and items co-exist: the user may ask for the version box while the first
+// exchange still waits for the manufacturer information, a reply may ask for a version box while
+// one is open, and the loading window may be asked to open and to close between two ticks.
+// (Whether the link comes up again after it was down is the link's own: WindowLink.)
+// User-interface thread only.
 
 #include <cstdint>
 
@@ -20,9 +21,6 @@ enum class ExchangeItem : std::uint16_t {
     LoadingWindowDue = 1U << 5,       // the next tick opens the loading window or extends its time
     LoadingWindowShown = 1U << 6,     // the loading window is open
     LoadingWindowCloseDue = 1U << 7,  // the next tick closes the loading window
-    // The link comes up again after it was down: its version read awaits the answer, or the
-    // answers go on through the first exchange's steps; ends when the link is up or down again.
-    Relinking = 1U << 8,
 };
 
 class ExchangeState {

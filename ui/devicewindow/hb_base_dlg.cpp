@@ -26,6 +26,10 @@ void HBBaseDlg::setRefreshPending() {
 
 void HBBaseDlg::onCommandDone(int) {}
 
+HBBaseDlg::ResponseCallback HBBaseDlg::noteSentChange(HarbrookDevice&, SentChanges::Change) {
+    return {};
+}
+
 void HBBaseDlg::onVendorMessage(HarbrookDevice*, const HBMsgPacket&) {}
 
 void HBBaseDlg::onMeterData(HarbrookDevice*, std::span<const std::uint8_t>) {}

@@ -33,6 +33,7 @@
 #include "settings/setting_record.h"
 #include "ui/devicewindow/close_state.h"
 #include "ui/devicewindow/meter_state.h"
+#include "ui/devicewindow/sent_changes.h"
 #include "ui/devicewindow/shared_window_state.h"
 #include "ui/framework/dialog.h"
 #include "ui/framework/window_rect.h"
@@ -84,6 +85,10 @@ public:
     // edge, all in screen coordinates, and returns the top distance. A null child counts as
     // no distance (0).
     virtual int captureLayout(const QWidget* firstChild, const QWidget* lastChild);
+    // A change made in one of the window's controls is about to be sent to `device`: returns
+    // the callback its request carries. A device window keeps the change until the device takes
+    // it, and shows it undone when the device does not; the base (a venue view) gives none.
+    virtual ResponseCallback noteSentChange(HarbrookDevice& device, SentChanges::Change change);
 
     // --- Threads ----------------------------------------------------------------------------
     // Appends a copy of the event under the window's lock (merged with an equal waiting event;

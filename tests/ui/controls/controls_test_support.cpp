@@ -5,6 +5,7 @@
 #include <array>
 
 #include "res/images/lamp_bitmaps.h"
+#include "ui/devicewindow/window_link.h"
 #include "ui/framework/dialog_ids.h"
 #include "ui/framework/dialog_units.h"
 #include "ui/framework/template_registry.h"
@@ -143,6 +144,8 @@ ControlsDevice::ControlsDevice(bool isVirtual) : HarbrookDevice(identity(isVirtu
         micPreLists.back()->load(static_cast<int>(micPre.size()), micPre.data(), channel);
     }
     protocolSupported = true;
+    // As its window leaves a device it reads: the link up, so the controls take changes.
+    localList->setInt(kLocalLinkState, LinkConnected);
 }
 
 ControlsWindow::ControlsWindow(HarbrookDevice* d)

@@ -11,6 +11,7 @@
 
 #include "res/dialogs/device_window_bars.h"
 #include "tests/ui/models/http_api_window_test_support.h"
+#include "ui/controls/dialog_control.h"
 
 namespace devicewindowtest {
 namespace {
@@ -142,6 +143,50 @@ TEST_F(HttpApiLinkTest, ARequestNotServedAtAnyStepTakesTheLinkDownUntilTheDevice
             << "the link shows " << linkOf(window);
         EXPECT_TRUE(http.requests().failed());
         EXPECT_TRUE(readsItsDevice(window, stage, ++gain)) << "the link shows " << linkOf(window);
+        env.closeAll();
+    }
+}
+
+// A change made while the device is away, stopped or pulled: the change made before the window
+// knew is shown undone with the link down, one made after is not made, and neither reaches the
+// device when it is back, where it was or elsewhere.
+TEST_F(HttpApiLinkTest, AChangeMadeWhileTheDeviceIsAwayIsShownUndoneAndNeverSentLater) {
+    struct Case {
+        const char* name;
+        const char* host;
+        const char* backAt;  // null: where it was
+    };
+    for (const Case& c :
+         {Case{"Stage S", "hb8613a-s", nullptr}, Case{"Stage P", "hb8613a-p", "127.0.0.75"}}) {
+        SCOPED_TRACE(c.name);
+        HttpApiDevice& stage = http.addDevice(c.name, c.host, "8613A");
+        HarbrookDevice* device = http.deviceFor(c.host);
+        ASSERT_NE(device, nullptr);
+        DeviceBaseDlg& window = open(*device);
+        ASSERT_TRUE(readsItsDevice(window, stage, 31));
+        HBSettingsList& gains = *device->micPreLists[0];
+        DialogControl gain;
+        gain.attach(&window, device, SettingsListType::MicPre, kGainSetting, ControlState::Enabled,
+                    {-1, -1, 0});
+
+        const std::string address = stage.address();
+        const std::uint16_t port = stage.port();
+        http.takeOff(stage);
+        gain.storeInt(40);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return linkOf(window) == LinkDisconnected && gains.getInt(kGainSetting) == 31;
+        })) << "the link shows "
+            << linkOf(window) << ", the gain " << gains.getInt(kGainSetting);
+        gain.storeInt(41);
+        EXPECT_EQ(gains.getInt(kGainSetting), 31);
+
+        HttpApiDevice& back = c.backAt == nullptr ? http.serve(address, port)
+                                                  : http.addDevice(c.name, c.host, "8613A", "2.3",
+                                                                   "10.1.1.9", c.backAt);
+        back.setValue(kGainKey, "31");
+        ASSERT_TRUE(processEventsUntil([&] { return linkOf(window) == LinkConnected; }, 60000));
+        EXPECT_TRUE(back.writes().empty());
+        EXPECT_EQ(gains.getInt(kGainSetting), 31);
         env.closeAll();
     }
 }

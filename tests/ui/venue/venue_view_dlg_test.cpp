@@ -37,6 +37,8 @@ protected:
         devices.push_back(createDeviceModel({L"0x1", name, name, model, L"", false, true}));
         HarbrookDevice& device = *devices.back();
         HBSettingsList* local = device.getSettingsList(SettingsListType::Local, {-1, -1, -1});
+        // As its window leaves a device it reads: verified, its link and state connected.
+        device.protocolSupported = connected;
         local->setInt(0, connected ? 1 : 0);
         local->setInt(3, connected ? 1 : 0);
         VenueViewDevice entry;
