@@ -22,11 +22,11 @@ public:
 
     // The router. A request for a virtual device is dropped; one for an HTTP-API model goes
     // to the HTTP-API queue (dropped when its device object is virtual, or when no HTTP-API
-    // service is there); every other request is pushed at the back of requestQueue (the
-    // waiting change of the same setting it replaces is ended with endSuperseded) and
-    // g_wakeSemaphore is released. A dropped request, or one refused because its device's
-    // share of the queue is full, is ended with failRequest. True when the request was handed
-    // to a queue.
+    // service is there); every other request is pushed into requestQueue (the waiting change
+    // of the same setting, or the waiting probe of the same kind for the device, that it
+    // replaces is ended with endSuperseded) and g_wakeSemaphore is released. A dropped request, or
+    // one refused because its device's share of the queue is full, is ended with failRequest. True
+    // when the request was handed to a queue.
     bool queueRequest(DeviceRequest request);
 
     // Drops every queued request of a device (through the HTTP-API service for a device
@@ -39,11 +39,11 @@ public:
     // with failRequest.
     void clearRequests();
 
-    // Run by the worker when no message is in flight: pops the front request, clears the
-    // mic-pre pending mark of a SetChannelInfoId request, and sends the request's message
-    // through the link. A request
-    // that sends nothing, or whose message cannot be built, is ended with failRequest. False
-    // when the queue was empty.
+    // Run by the worker when no message is in flight: pops the next request (a probe only
+    // when no plain request waits), clears the mic-pre pending mark of a SetChannelInfoId
+    // request, and sends the request's message through the link (a probe with one
+    // transmission). A request that sends nothing, or whose message cannot be built, is ended with
+    // failRequest. False when the queue was empty.
     bool dispatchRequest();
 
     // True when no request waits and none is on its way from the queue to the link: a request

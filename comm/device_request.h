@@ -36,6 +36,10 @@ struct DeviceRequest {
     std::vector<std::uint8_t> data;
     int index = -1;                  // a channel, list position or part number; -1 for none
     DeviceMessageCallback callback;  // receives the reply, or none
+    // A request that only asks whether a device that does not answer answers again: it waits
+    // until no other request does, it is sent with one transmission, and a newer probe of the
+    // same kind for the same device replaces it (see RequestQueue).
+    bool probe = false;
 };
 
 // The identity of a device object (reachable: a device object exists only for a device that

@@ -20,6 +20,29 @@ bool isVerified(const HarbrookDevice* device) {
     return device != nullptr && device->protocolSupported;
 }
 
+// Routes a request made for its device object. Nothing is queued for no device, or, when
+// `gated`, for one whose protocol is not verified. The legacy mic-pre conversion is made here.
+bool queueForDevice(DeviceRequest request, bool gated) {
+    HarbrookDevice* device = request.device;
+    if (device != nullptr) request.identity = identityOf(*device);
+    if (device == nullptr || (gated && !isVerified(device))) {
+        failRequest(request);
+        return false;
+    }
+    if (device->legacyMicPre && request.kind == SetMicPreBusSettingsId) {
+        MicPreStatus* snapshot = device->getMicPreSnapshot(request.index);
+        if (snapshot == nullptr) {  // no mic-pre channel of that index
+            failRequest(request);
+            return false;
+        }
+        snapshot->pending = true;
+        request.kind = SetChannelInfoId;
+        request.data = channelInfoData(*snapshot);
+        request.index = -1;
+    }
+    return route(std::move(request));
+}
+
 void queueListSettings(HarbrookDevice* device, const HBSettingsList& list, int index) {
     for (int position = 0; position < list.getCount(); ++position) {
         const std::optional<SettingRecord> setting = list.getRecordAt(position);
@@ -40,24 +63,16 @@ bool queueDeviceRequest(int kind, HarbrookDevice* device, const SettingRecord* s
     request.data.assign(data.begin(), data.end());
     request.index = index;
     request.callback = std::move(callback);
-    if (!isVerified(device)) {
-        if (device != nullptr) request.identity = identityOf(*device);
-        failRequest(request);
-        return false;
-    }
-    request.identity = identityOf(*device);
-    if (device->legacyMicPre && kind == SetMicPreBusSettingsId) {
-        MicPreStatus* snapshot = device->getMicPreSnapshot(index);
-        if (snapshot == nullptr) {  // no mic-pre channel of that index
-            failRequest(request);
-            return false;
-        }
-        snapshot->pending = true;
-        request.kind = SetChannelInfoId;
-        request.data = channelInfoData(*snapshot);
-        request.index = -1;
-    }
-    return route(std::move(request));
+    return queueForDevice(std::move(request), true);
+}
+
+bool queueDeviceProbe(int kind, HarbrookDevice* device, DeviceMessageCallback callback) {
+    DeviceRequest request;
+    request.kind = kind;
+    request.device = device;
+    request.callback = std::move(callback);
+    request.probe = true;
+    return queueForDevice(std::move(request), kind != GetManufacturerInfoId);
 }
 
 void queueAudioEngineRequest(HarbrookDevice* device, int part) {

@@ -21,6 +21,15 @@ bool queueDeviceRequest(int kind, HarbrookDevice* device, const SettingRecord* s
                         std::span<const std::uint8_t> data, int index,
                         DeviceMessageCallback callback = {});
 
+// Queues a probe (DeviceRequest::probe) of `kind` for the device: a version read or another
+// kind queueDeviceRequest takes with no setting, data or index; a GetManufacturerInfoId probe,
+// the query that verifies the protocol, bypasses the verified gate (any device object that is
+// not virtual). The probe is sent once, after every other request, and replaces the device's
+// waiting probe of the kind, whose callback gets the time-out reply (endSuperseded) on this
+// thread. A probe for an HTTP-API model goes to the HTTP-API queue like any request. True when
+// queued; a dropped probe is ended with failRequest.
+bool queueDeviceProbe(int kind, HarbrookDevice* device, DeviceMessageCallback callback);
+
 // An audio-engine part request (kind 33, part 0 to 16 as the index) for a verified device.
 void queueAudioEngineRequest(HarbrookDevice* device, int part);
 

@@ -24,8 +24,8 @@ public:
     // to sendPacket is the one that goes out, with no copy on the way.
     virtual HBMsgPacket& outgoingPacket() = 0;
     // Sends a built vendor packet to the target and awaits its reply. `transmissions` is how
-    // many times it may go (3 normally); 0 sends it once and awaits nothing. A setting change
-    // opens the quiet window.
+    // many times it may go (3 normally, 1 for a probe); 0 sends it once and awaits nothing. A
+    // setting change opens the quiet window.
     virtual void sendPacket(const DeviceIdentity& target, const HBMsgPacket& packet,
                             int transmissions, bool opensQuietWindow) = 0;
 

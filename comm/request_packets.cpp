@@ -1,5 +1,6 @@
 #include "comm/request_packets.h"
 
+#include <algorithm>
 #include <array>
 
 #include "comm/config_blocks.h"
@@ -176,6 +177,9 @@ RequestMessage buildRequestMessage(const DeviceRequest& request, HBMsgPacket& pa
             message.query = *audinateQueryFor(kind);
             return message;
     }
+    // A probe holds the link for one reply wait at most: a device that does not answer is not
+    // asked again within it.
+    if (request.probe) message.transmissions = std::min(message.transmissions, 1);
     message.form = built ? RequestMessage::Form::VendorPacket : RequestMessage::Form::Failed;
     return message;
 }

@@ -37,7 +37,7 @@ struct RequestMessage {
         Failed,         // the message could not be built (traced)
     };
     Form form = Form::Nothing;
-    int transmissions = 3;  // 0: sent once, no reply awaited
+    int transmissions = 3;  // 1 for a probe; 0: sent once, no reply awaited
     bool opensQuietWindow = false;
     AudinateQuery query{};
 };

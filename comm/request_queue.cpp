@@ -6,10 +6,28 @@
 
 #include "comm/vendor_message_ids.h"
 
+namespace {
+
+// Moves the requests of [from, line's end) that have that Dante name to the back of `removed`;
+// the others keep their order.
+void moveDevicesRequests(std::vector<DeviceRequest>& line, std::size_t from,
+                         std::wstring_view deviceName, std::vector<DeviceRequest>& removed) {
+    const auto waiting = line.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto kept = std::stable_partition(waiting, line.end(), [&](const DeviceRequest& r) {
+        return r.identity.deviceName != deviceName;
+    });
+    removed.insert(removed.end(), std::make_move_iterator(kept),
+                   std::make_move_iterator(line.end()));
+    line.erase(kept, line.end());
+}
+
+}  // namespace
+
 bool supersedes(const DeviceRequest& newer, const DeviceRequest& older) {
     if (newer.kind != older.kind || newer.identity.deviceName != older.identity.deviceName) {
         return false;
     }
+    if (newer.probe || older.probe) return newer.probe && older.probe;
     if (older.kind == SetChannelInfoId) {
         return !newer.data.empty() && !older.data.empty() && newer.data[0] == older.data[0];
     }
@@ -25,7 +43,18 @@ bool supersedes(const DeviceRequest& newer, const DeviceRequest& older) {
 RequestQueue::Pushed RequestQueue::push(DeviceRequest request) {
     Pushed pushed;
     std::lock_guard lock(mutex_);
-    std::size_t share = 0;
+    if (request.probe) {
+        for (DeviceRequest& waiting : probes_) {
+            if (!supersedes(request, waiting)) continue;
+            pushed.superseded.push_back(std::exchange(waiting, std::move(request)));
+            pushed.queued = true;
+            return pushed;
+        }
+    }
+    std::size_t share = static_cast<std::size_t>(
+        std::count_if(probes_.begin(), probes_.end(), [&](const DeviceRequest& waiting) {
+            return waiting.identity.deviceName == request.identity.deviceName;
+        }));
     for (auto it = requests_.begin() + static_cast<std::ptrdiff_t>(head_); it != requests_.end();) {
         if (supersedes(request, *it)) {
             pushed.superseded.push_back(std::move(*it));
@@ -39,15 +68,24 @@ RequestQueue::Pushed RequestQueue::push(DeviceRequest request) {
         pushed.refused = std::move(request);
         return pushed;
     }
-    compactLocked();
-    requests_.push_back(std::move(request));
+    if (request.probe) {
+        probes_.push_back(std::move(request));
+    } else {
+        compactLocked();
+        requests_.push_back(std::move(request));
+    }
     pushed.queued = true;
     return pushed;
 }
 
 std::optional<DeviceRequest> RequestQueue::pop() {
     std::lock_guard lock(mutex_);
-    if (head_ == requests_.size()) return std::nullopt;
+    if (head_ == requests_.size()) {
+        if (probes_.empty()) return std::nullopt;
+        std::optional<DeviceRequest> probe(std::move(probes_.front()));
+        probes_.erase(probes_.begin());
+        return probe;
+    }
     std::optional<DeviceRequest> request(std::move(requests_[head_++]));
     if (head_ == requests_.size()) {
         requests_.clear();
@@ -68,12 +106,8 @@ void RequestQueue::compactLocked() {
 std::vector<DeviceRequest> RequestQueue::purge(std::wstring_view deviceName) {
     std::vector<DeviceRequest> removed;
     std::lock_guard lock(mutex_);
-    const auto waiting = requests_.begin() + static_cast<std::ptrdiff_t>(head_);
-    const auto kept = std::stable_partition(waiting, requests_.end(), [&](const DeviceRequest& r) {
-        return r.identity.deviceName != deviceName;
-    });
-    removed.assign(std::make_move_iterator(kept), std::make_move_iterator(requests_.end()));
-    requests_.erase(kept, requests_.end());
+    moveDevicesRequests(requests_, head_, deviceName, removed);
+    moveDevicesRequests(probes_, 0, deviceName, removed);
     return removed;
 }
 
@@ -82,17 +116,20 @@ std::vector<DeviceRequest> RequestQueue::clear() {
     std::vector<DeviceRequest> removed(
         std::make_move_iterator(requests_.begin() + static_cast<std::ptrdiff_t>(head_)),
         std::make_move_iterator(requests_.end()));
+    removed.insert(removed.end(), std::make_move_iterator(probes_.begin()),
+                   std::make_move_iterator(probes_.end()));
     requests_.clear();
+    probes_.clear();
     head_ = 0;
     return removed;
 }
 
 bool RequestQueue::empty() const {
     std::lock_guard lock(mutex_);
-    return head_ == requests_.size();
+    return head_ == requests_.size() && probes_.empty();
 }
 
 std::size_t RequestQueue::size() const {
     std::lock_guard lock(mutex_);
-    return requests_.size() - head_;
+    return requests_.size() - head_ + probes_.size();
 }

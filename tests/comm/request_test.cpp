@@ -50,6 +50,13 @@ DeviceRequest request(int kind, const wchar_t* name = L"Studio-Desk", int index 
     return r;
 }
 
+// A probe, told apart from others of its device and kind by `marker` (its index).
+DeviceRequest probe(int kind, const wchar_t* name, int marker = -1) {
+    DeviceRequest r = request(kind, name, marker);
+    r.probe = true;
+    return r;
+}
+
 DeviceRequest micPreChange(const wchar_t* name, int settingId, int index, int value) {
     DeviceRequest r = request(SetMicPreBusSettingsId, name, index);
     r.setting = commtest::micPreTable[0];
@@ -234,6 +241,75 @@ TEST(RequestQueue, PurgeKeepsTheOrderOfTheOthers) {
     queue.push(request(1));
     EXPECT_EQ(queue.clear().size(), 2u);
     EXPECT_TRUE(queue.empty());
+}
+
+TEST(RequestQueue, AProbeWaitsUntilNoOtherRequestDoes) {
+    RequestQueue queue;
+    queue.push(probe(GetVersionId, L"A"));
+    queue.push(probe(GetManufacturerInfoId, L"B"));
+    queue.push(request(GetSystemSettingsId, L"C"));
+    EXPECT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue.pop()->kind, GetSystemSettingsId);
+    // Queued after both probes, and still before them.
+    queue.push(request(GetHeadphoneSettingsId, L"A"));
+    EXPECT_EQ(queue.pop()->kind, GetHeadphoneSettingsId);
+    std::optional<DeviceRequest> next = queue.pop();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->probe);
+    EXPECT_EQ(next->identity.deviceName, L"A");
+    EXPECT_EQ(queue.pop()->kind, GetManufacturerInfoId);
+    EXPECT_TRUE(queue.empty());
+}
+
+TEST(RequestQueue, ANewerProbeReplacesTheWaitingProbeOfItsDeviceAndKindInItsPlace) {
+    struct Case {
+        const char* what;
+        std::vector<DeviceRequest> pushed;
+        std::vector<int> superseded;  // the markers of the requests the pushes replaced
+        std::vector<int> left;        // the markers of the requests left, front first
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"same device and kind: the newer keeps the older's turn", {probe(0, L"A", 1), probe(0, L"B", 2), probe(0, L"A", 3)}, {1}, {3, 2}},
+        {"another kind", {probe(0, L"A", 1), probe(44, L"A", 2)}, {}, {1, 2}},
+        {"another device", {probe(0, L"A", 1), probe(0, L"B", 2)}, {}, {1, 2}},
+        {"a plain request of the kind", {probe(0, L"A", 1), request(0, L"A", 2)}, {}, {2, 1}},
+        {"a probe after a plain request of the kind", {request(0, L"A", 1), probe(0, L"A", 2)}, {}, {1, 2}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestQueue queue;
+        std::vector<int> superseded;
+        for (const DeviceRequest& r : c.pushed) {
+            const RequestQueue::Pushed pushed = queue.push(r);
+            EXPECT_TRUE(pushed.queued);
+            for (const DeviceRequest& older : pushed.superseded)
+                superseded.push_back(older.index);
+        }
+        EXPECT_EQ(superseded, c.superseded);
+        std::vector<int> left;
+        while (const std::optional<DeviceRequest> r = queue.pop())
+            left.push_back(r->index);
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+TEST(RequestQueue, ProbesTakeTheirDevicesShareAndGoWithAPurgeOrAClear) {
+    RequestQueue queue;
+    for (std::size_t i = 0; i + 1 < RequestQueue::kMaxPerDevice; ++i)
+        ASSERT_TRUE(queue.push(request(GetVersionId, L"A")).queued);
+    ASSERT_TRUE(queue.push(probe(GetVersionId, L"A")).queued);
+    EXPECT_TRUE(queue.push(probe(GetManufacturerInfoId, L"A")).refused);
+    EXPECT_TRUE(queue.push(request(GetVersionId, L"A")).refused);
+    EXPECT_TRUE(queue.push(probe(GetVersionId, L"A")).queued);  // replaces: takes no more room
+    queue.push(probe(GetVersionId, L"B"));
+    queue.push(probe(GetVersionId, L"C"));
+    EXPECT_EQ(queue.purge(L"A").size(), RequestQueue::kMaxPerDevice);
+    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue.clear().size(), 2u);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_FALSE(queue.pop());
 }
 
 TEST(WakeSignal, ReleasesCoalesce) {
@@ -569,6 +645,40 @@ TEST_F(RequestsTest, RequestsWaitForTheVerifiedProtocol) {
     EXPECT_EQ(popped->identity.deviceName, L"Studio-Desk");
     EXPECT_EQ(popped->device, &device);
     EXPECT_EQ(popped->data, Bytes{2});
+}
+
+TEST_F(RequestsTest, AProbeIsSentOnceAfterEveryOtherRequest) {
+    TestDevice device;
+    device.protocolSupported = false;
+    std::vector<Reply> replies;
+    // Of an unverified device only the manufacturer query, which verifies it, is asked.
+    EXPECT_FALSE(queueDeviceProbe(GetVersionId, &device, recorder(replies)));
+    EXPECT_FALSE(queueDeviceProbe(GetManufacturerInfoId, nullptr, recorder(replies)));
+    EXPECT_EQ(replies.size(), 2u);
+    EXPECT_TRUE(queueDeviceProbe(GetManufacturerInfoId, &device, recorder(replies)));
+    device.protocolSupported = true;
+    EXPECT_TRUE(queueDeviceProbe(GetVersionId, &device, recorder(replies)));
+    // Asked again before it went: the waiting probe is ended with the time-out reply.
+    EXPECT_TRUE(queueDeviceProbe(GetVersionId, &device, recorder(replies)));
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[2].packet, bytesOf(makeTimeoutReply(GetVersionId)));
+    EXPECT_TRUE(queueDeviceRequest(GetSystemSettingsId, &device, nullptr, {}, -1));
+
+    dispatchAll();
+    ASSERT_EQ(link.sent.size(), 3u);
+    EXPECT_EQ(link.sent[0].packet, withCrc({0x5A, GetSystemSettingsId}));
+    EXPECT_EQ(link.sent[0].transmissions, 3);
+    EXPECT_EQ(link.sent[1].audinateKind, GetManufacturerInfoId);
+    EXPECT_EQ(link.sent[2].packet, withCrc({0x5A, GetVersionId}));
+    EXPECT_EQ(link.sent[2].transmissions, 1);
+
+    // An HTTP-API model's probe goes to its queue like any request.
+    api.setHttpApiQueue(&http);
+    TestDevice console(identity(L"Console", L"8637"));
+    console.protocolSupported = true;
+    EXPECT_TRUE(queueDeviceProbe(GetVersionId, &console, {}));
+    ASSERT_EQ(http.queued.size(), 1u);
+    EXPECT_TRUE(http.queued[0].probe);
 }
 
 TEST_F(RequestsTest, VirtualDeviceRequestsNeverReachAQueue) {
