@@ -658,10 +658,10 @@ TEST_F(RequestsTest, AProbeIsSentOnceAfterEveryOtherRequest) {
     EXPECT_TRUE(queueDeviceProbe(GetManufacturerInfoId, &device, recorder(replies)));
     device.protocolSupported = true;
     EXPECT_TRUE(queueDeviceProbe(GetVersionId, &device, recorder(replies)));
-    // Asked again before it went: the waiting probe is ended with the time-out reply.
+    // Asked again before it went: the waiting probe is ended as replaced.
     EXPECT_TRUE(queueDeviceProbe(GetVersionId, &device, recorder(replies)));
     ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[2].packet, bytesOf(makeTimeoutReply(GetVersionId)));
+    EXPECT_EQ(replies[2].packet, withCrc({0x5A, 0x80, ResponseSuperseded}));
     EXPECT_TRUE(queueDeviceRequest(GetSystemSettingsId, &device, nullptr, {}, -1));
 
     dispatchAll();

@@ -556,23 +556,17 @@ void DeviceBaseDlg::relink() {
         link_.askNotSent();
         return;
     }
-    // A request that cannot be queued is ended at once: its time-out takes the link down again
-    // (linkLost), and the next ask comes kRelinkMs later.
-    if (!device->protocolSupported.load()) {
-        exchange_.set(ExchangeItem::ManufacturerInfo);
-        DanteAPI* api = g_danteApi.load();
-        if (api == nullptr || !api->queueRequest({GetManufacturerInfoId,
-                                                  identityOf(*device),
-                                                  device,
-                                                  {},
-                                                  {},
-                                                  -1,
-                                                  responseCallback})) {
-            link_.askNotSent();
-        }
-        return;
+    // A probe: it goes once, and only when no other request waits, so asking a silent device
+    // holds the others' requests for one reply wait at most. The manufacturer query while the
+    // device's protocol is not verified, else the version read. A probe that cannot be queued
+    // is ended at once: its time-out takes the link down again (linkLost), and the next ask
+    // comes kRelinkMs later.
+    const bool verified = device->protocolSupported.load();
+    if (!verified) exchange_.set(ExchangeItem::ManufacturerInfo);
+    if (!queueDeviceProbe(verified ? GetVersionId : GetManufacturerInfoId, device,
+                          responseCallback)) {
+        link_.askNotSent();
     }
-    if (!sendCommand(GetVersionId, {}, true)) link_.askNotSent();
 }
 
 void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
