@@ -145,15 +145,29 @@ bool DanteDnssd::holdsAddressLocked(const DanteDnssdDevice& record, const std::s
     return followed == followedAddresses_.end() || followed->second.contains(ip);
 }
 
-bool DanteDnssd::othersEndpointLocked(std::string_view hostName,
-                                      const DanteDnssdEndpoint& endpoint) {
+DanteDnssd::TakenEndpoint* DanteDnssd::takenLocked(std::string_view hostName, const std::string& ip,
+                                                   std::uint16_t port) {
+    const auto found = taken_.find(hostName);
+    if (found == taken_.end()) return nullptr;
+    const auto entry = std::find_if(found->second.begin(), found->second.end(),
+                                    [&](const auto& e) { return e.ip == ip && e.port == port; });
+    return entry == found->second.end() ? nullptr : &*entry;
+}
+
+bool DanteDnssd::othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint,
+                                      bool recordsNow) {
+    const TakenEndpoint* const entry = takenLocked(hostName, endpoint.ip, endpoint.port);
+    const bool taken = entry != nullptr && !entry->released;
+    bool holds = recordsNow;
     std::string_view serial;
     for (const DanteDnssdDevice& device : devices_) {
         if (!device.online || device.hostName != hostName) continue;
-        // Its own records hold the address: a device there now answers as itself.
-        if (holdsAddressLocked(device, endpoint.ip)) return false;
+        holds = holds || holdsAddressLocked(device, endpoint.ip);
         if (serial.empty()) serial = device.serial;
     }
+    // Its own records hold the address and nobody took it since: a device there answers as
+    // itself.
+    if (holds && !taken) return false;
     // Records of the same serial are one device's, whatever hosts they name.
     const bool others =
         std::any_of(devices_.begin(), devices_.end(), [&](const DanteDnssdDevice& other) {
@@ -170,8 +184,21 @@ bool DanteDnssd::othersEndpointLocked(std::string_view hostName,
 bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
                                  HttpApiTransport::Answer answer, bool recordsNow) {
     std::lock_guard lock(mutex_);
-    if (!recordsNow && othersEndpointLocked(hostName, endpoint)) return false;
+    if (othersEndpointLocked(hostName, endpoint, recordsNow)) return false;
     return standing_.note(hostName, endpoint, answer, standingNowLocked());
+}
+
+bool DanteDnssd::answersNowhereLocked(const std::string& hostName) {
+    for (const DanteDnssdDevice& device : devices_) {
+        if (!device.online || device.hostName != hostName) continue;
+        std::vector<DanteDnssdEndpoint> named = device.endpoints;
+        if (!device.ip.empty())
+            named.push_back({device.ip, device.port, DanteDnssdEndpoint::FoundAt, true});
+        for (const DanteDnssdEndpoint& endpoint : named) {
+            if (!othersEndpointLocked(hostName, endpoint)) return false;
+        }
+    }
+    return true;
 }
 
 void DanteDnssd::forgetStanding(const std::string& hostName) {
