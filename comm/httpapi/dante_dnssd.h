@@ -343,18 +343,17 @@ private:
     bool othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint,
                               bool recordsNow = false);
     // An endpoint taken from a host: another device (`by`) was listed reachable there while the
-    // host's records named it. It stays taken until the host answers for its address there
-    // (`released`: both are there, as two units with one address are), and goes when the host is
-    // listed reachable without it or leaves the list.
+    // host's records named it (each other device once). It stays taken until the host answers
+    // for its address there (`released`: both are there, as units with one address are), and
+    // goes when the host is listed reachable without it or leaves the list.
     struct TakenEndpoint {
         std::string ip;
         std::uint16_t port = 0;
         std::string by;
         bool released = false;
     };
-    // The host's entry for the endpoint, or null. Needs mutex_.
-    TakenEndpoint* takenLocked(std::string_view hostName, const std::string& ip,
-                               std::uint16_t port);
+    // Whether the endpoint is taken from the host and not answered for since. Needs mutex_.
+    bool takenLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint) const;
     // Whether every endpoint the host's records name is another device's now. Needs mutex_.
     bool answersNowhereLocked(const std::string& hostName);
     // The followed address of the name was answered for (its record renewed when asked for

@@ -145,19 +145,17 @@ bool DanteDnssd::holdsAddressLocked(const DanteDnssdDevice& record, const std::s
     return followed == followedAddresses_.end() || followed->second.contains(ip);
 }
 
-DanteDnssd::TakenEndpoint* DanteDnssd::takenLocked(std::string_view hostName, const std::string& ip,
-                                                   std::uint16_t port) {
+bool DanteDnssd::takenLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint) const {
     const auto found = taken_.find(hostName);
-    if (found == taken_.end()) return nullptr;
-    const auto entry = std::find_if(found->second.begin(), found->second.end(),
-                                    [&](const auto& e) { return e.ip == ip && e.port == port; });
-    return entry == found->second.end() ? nullptr : &*entry;
+    return found != taken_.end() &&
+           std::any_of(found->second.begin(), found->second.end(), [&](const TakenEndpoint& e) {
+               return !e.released && e.ip == endpoint.ip && e.port == endpoint.port;
+           });
 }
 
 bool DanteDnssd::othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint,
                                       bool recordsNow) {
-    const TakenEndpoint* const entry = takenLocked(hostName, endpoint.ip, endpoint.port);
-    const bool taken = entry != nullptr && !entry->released;
+    const bool taken = takenLocked(hostName, endpoint);
     bool holds = recordsNow;
     std::string_view serial;
     for (const DanteDnssdDevice& device : devices_) {

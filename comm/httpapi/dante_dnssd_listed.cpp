@@ -417,14 +417,15 @@ void DanteDnssd::listedAt(const DanteDnssdDevice& record) {
             bool took = false;
             for (const DanteDnssdEndpoint& e : at) {
                 if (!listsEndpoint(other, e.ip, e.port)) continue;
-                // Taken by this one before (and perhaps answered for since): nothing new.
-                TakenEndpoint* const entry = takenLocked(other.hostName, e.ip, e.port);
-                if (entry != nullptr && entry->by == record.hostName) continue;
-                if (entry != nullptr) {
-                    *entry = {e.ip, e.port, record.hostName, false};
-                } else {
-                    taken_[other.hostName].push_back({e.ip, e.port, record.hostName, false});
-                }
+                // Taken by this one before (and perhaps answered for since): nothing new, so that
+                // units with one address settle after each was listed once.
+                std::vector<TakenEndpoint>& entries = taken_[other.hostName];
+                const bool before =
+                    std::any_of(entries.begin(), entries.end(), [&](const TakenEndpoint& t) {
+                        return t.ip == e.ip && t.port == e.port && t.by == record.hostName;
+                    });
+                if (before) continue;
+                entries.push_back({e.ip, e.port, record.hostName, false});
                 took = true;
             }
             if (!took) continue;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "peers/httpapi/http_api_stack.h"
 #include "tests/platform/stderr_capture.h"
@@ -176,13 +177,26 @@ TEST(HttpApiReachable, AnErrorStatusAfterALostRequestIsTheDevicesAnswer) {
     EXPECT_EQ(device->readsOf(lacking), 1u);
 }
 
-// The advert of another unit of the 8613A's kind: its own name, host and serial.
+// The advert of another unit of the 8613A's kind: its own name, host ("hb8613a-<unit>") and
+// serial.
 constexpr char kOtherHost[] = "hb8613a-2";
-MdnsResponder::Service otherUnitsAdvert(const std::string& address) {
-    MdnsResponder::Service advert = HttpApiStack::advert("HB 8613A Desk", kOtherHost, address);
+MdnsResponder::Service otherUnitsAdvert(const std::string& address, int unit = 2) {
+    const std::string n = std::to_string(unit);
+    MdnsResponder::Service advert =
+        HttpApiStack::advert("HB 8613A Desk " + n, "hb8613a-" + n, address);
     std::replace(advert.txt.begin(), advert.txt.end(), std::string("serial:4711"),
-                 std::string("serial:4712"));
+                 "serial:471" + n);
     return advert;
+}
+
+// How many times the trace says a device was listed unreachable.
+std::size_t listingsUnreachable(const StderrCapture& trace) {
+    const std::string text = trace.text();
+    std::size_t count = 0;
+    for (std::size_t at = text.find("reachable: 0"); at != std::string::npos;
+         at = text.find("reachable: 0", at + 1))
+        ++count;
+    return count;
 }
 
 // Waits until the host is listed reachable, then holds the stepping (the step that listed it
@@ -264,14 +278,21 @@ TEST(HttpApiReachable, AnotherDeviceAtAPulledDevicesAddressIsNotTakenForIt) {
     }
 }
 
-// Two live units with one address and port (one stand-in answers for both, both adverts live):
-// both stay listed and read, as before, once each has answered for its address. And a pulled
-// device that comes back at its own address as itself while the other unit that took it is still
-// listed there (pulled in turn, without a goodbye) is reachable again and read there, and the
-// other unit's reads are not answered by it.
+// Two and three live units with one address and port (one stand-in answers for all, every
+// advert live): all stay listed and read, as before, once each has answered for its address, and
+// they settle (none is listed unreachable again and again). And a pulled device that comes back at
+// its own address as itself while the other unit that took it is still listed there (pulled in
+// turn, without a goodbye) is reachable again and read there, and the other unit's reads are not
+// answered by it.
 TEST(HttpApiReachable, ADeviceThatAnswersForItsAddressKeepsIt) {
-    for (const bool comesBack : {false, true}) {
-        SCOPED_TRACE(comesBack ? "comes back at its address" : "two live units");
+    struct Case {
+        const char* what;
+        int units;
+        bool comesBack;
+    };
+    for (const Case& row : {Case{"two live units", 2, false}, Case{"three live units", 3, false},
+                            Case{"comes back at its address", 2, true}}) {
+        SCOPED_TRACE(row.what);
         StderrCapture trace;
         HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{}};
         ASSERT_TRUE(stack.started());
@@ -284,15 +305,21 @@ TEST(HttpApiReachable, ADeviceThatAnswersForItsAddressKeepsIt) {
         ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
         HttpApiTransport transport(reprobingSettings().http);
 
-        MdnsResponder::Service othersAdvert = otherUnitsAdvert(kSharedAddress);
-        othersAdvert.port = port;
-        if (comesBack) {
+        std::vector<std::string> others;
+        for (int n = 2; n < 2 + row.units - 1; ++n) {
+            MdnsResponder::Service othersAdvert = otherUnitsAdvert(kSharedAddress, n);
+            othersAdvert.port = port;
+            others.push_back(othersAdvert.host);
+            if (!row.comesBack) {
+                stack.responder->add(othersAdvert);
+                continue;
+            }
             stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
             unit.reset();
             auto other = versionDevice(kSharedAddress, "9.1", port);
             ASSERT_TRUE(other->ok());
             other->advertise(*stack.responder, othersAdvert);
-            ASSERT_TRUE(waitFor([&] { return listedReachable(stack, kOtherHost); }))
+            ASSERT_TRUE(waitFor([&] { return listedReachable(stack, othersAdvert.host); }))
                 << trace.text();
             ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
             // The other unit pulled without a goodbye, the device back as itself.
@@ -301,20 +328,29 @@ TEST(HttpApiReachable, ADeviceThatAnswersForItsAddressKeepsIt) {
             unit = versionDevice(kSharedAddress, "2.4", port);
             ASSERT_TRUE(unit->ok());
             unit->advertise(*stack.responder, advert);
-        } else {
-            stack.responder->add(othersAdvert);
-            ASSERT_TRUE(waitFor([&] { return listedReachable(stack, kOtherHost); }))
-                << trace.text();
         }
-        ASSERT_TRUE(waitFor([&] {
-            return listedReachable(stack) && listedReachable(stack, kOtherHost) != comesBack;
-        })) << trace.text();
+        const auto settled = [&] {
+            return listedReachable(stack) &&
+                   std::all_of(others.begin(), others.end(), [&](const std::string& host) {
+                       return listedReachable(stack, host) != row.comesBack;
+                   });
+        };
+        ASSERT_TRUE(waitFor(settled)) << trace.text();
+        if (!row.comesBack) {
+            std::this_thread::sleep_for(2s);
+            const std::size_t listings = listingsUnreachable(trace);
+            std::this_thread::sleep_for(1s);
+            EXPECT_EQ(listingsUnreachable(trace), listings) << trace.text();
+            ASSERT_TRUE(settled()) << trace.text();
+        }
         bool reached = false;
         EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached), "2.4");
         EXPECT_TRUE(reached) << trace.text();
-        EXPECT_EQ(stack.discovery.getValue(transport, kOtherHost, kVersionKey, &reached),
-                  comesBack ? std::nullopt : std::optional<std::string>("2.4"));
-        EXPECT_EQ(reached, !comesBack) << trace.text();
+        for (const std::string& host : others) {
+            EXPECT_EQ(stack.discovery.getValue(transport, host, kVersionKey, &reached),
+                      row.comesBack ? std::nullopt : std::optional<std::string>("2.4"));
+            EXPECT_EQ(reached, !row.comesBack) << trace.text();
+        }
     }
 }
 
