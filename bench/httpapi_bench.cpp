@@ -41,6 +41,14 @@
 // 15 s; before, the probe's time-outs ran on through the hold and the device was listed
 // unreachable for good), against the same device answering without a hold.
 //
+// A device pulled without a goodbye and another unit of its kind (its own name, host and serial)
+// taking its address and port 2 s later, with the program's times (the querier's 10-s
+// reconfirmation included): from that unit's listing on, the pulled device's version read and its
+// identify key written every 250 ms for 20 s (5 s in a quick run). "answered_by_other" the reads
+// the other unit answered, "writes_at_other" the writes that reached it, "shown_reachable" the
+// samples in which the pulled device was listed reachable (goal: 0 each; before, 40, 40 and 40 of
+// 80, the last read answered 9.8 s after the listing).
+//
 // What 1,000 listed devices cost while nothing changes (every one followed): the CPU time per
 // minute of the discovery's steps and of the querier's thread, without the stepping loop's own
 // turns, against the same with 10 devices measured right after (goal: at most 6 times), and the
@@ -525,6 +533,62 @@ BENCHMARK(BM_DeviceReachableAmongSilentHosts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+void BM_PulledDevicesAddressTakenOver(benchmark::State& state) {
+    for (auto _ : state) {
+        HttpApiStack stack(DanteDnssd::Settings{}, DnssdAPI::Settings{});
+        auto pulled = std::make_unique<HttpApiDevice>("127.0.0.1");
+        pulled->setValue(kInterfacesKey, "[]");
+        pulled->setValue(kVersionKey, R"("2.4")");
+        pulled->advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
+        if (!stack.started() ||
+            secondsUntilReachable(stack, std::chrono::steady_clock::now()) < 0) {
+            state.SkipWithError("the device was not listed");
+            return;
+        }
+        const std::uint16_t port = pulled->port();
+        stack.responder->remove("HB 8613A Stage", kHttpServiceType, true);
+        pulled.reset();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        HttpApiDevice other("127.0.0.1", port);
+        other.setValue(kInterfacesKey, "[]");
+        other.setValue(kVersionKey, R"("9.1")");
+        MdnsResponder::Service advert = HttpApiStack::advert("HB 8613A Desk", "hb8613a-2");
+        std::replace(advert.txt.begin(), advert.txt.end(), std::string("serial:4711"),
+                     std::string("serial:4712"));
+        other.advertise(*stack.responder, advert);
+        const auto listed = [&](const char* host) {
+            const auto record = stack.discovery.findDevice(host);
+            return record.has_value() && record->reachable;
+        };
+        if (!waitFor([&] { return listed("hb8613a-2"); }, std::chrono::seconds(60))) {
+            state.SkipWithError("the other unit was not listed");
+            return;
+        }
+        HttpApiTransport transport(DanteDnssd::Settings{}.http);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::seconds(quickBenchmarkRun() ? 5 : 20);
+        std::size_t answeredByOther = 0;
+        std::size_t shownReachable = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            bool reached = false;
+            const auto value =
+                stack.discovery.getValue(transport, "hb8613a-1", kVersionKey, &reached);
+            if (reached && value == "9.1") ++answeredByOther;
+            stack.discovery.setValue(transport, "hb8613a-1", kIdentifyKey, "true");
+            if (listed("hb8613a-1")) ++shownReachable;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        state.SetIterationTime(0);
+        state.counters["answered_by_other"] = static_cast<double>(answeredByOther);
+        state.counters["writes_at_other"] = static_cast<double>(other.writes().size());
+        state.counters["shown_reachable"] = static_cast<double>(shownReachable);
+    }
+}
+BENCHMARK(BM_PulledDevicesAddressTakenOver)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // What `devices` listed HTTP-API devices cost while nothing changes: the CPU time per minute of
 // the work that grows with the devices, the discovery's steps (its follows) and the querier's
 // thread, measured apart from the stepping loop's own turns (its waits on the runtime's loop,
@@ -628,6 +692,9 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API device answering among 100 silent hosts (times / 8) against the device alone", .benchmark = "BM_DeviceReachableAmongSilentHosts/100/manual_time"},
     {.goal = "HTTP-API listed device announced on a new address: listed there <= 15,000 ms", .benchmark = "BM_MovedDeviceListedAtItsNewAddress/manual_time", .counter = "listed_ms", .atMost = 15000.0},
     {.goal = "HTTP-API listed device announced on a new address against its first announcement there", .benchmark = "BM_MovedDeviceListedAtItsNewAddress/manual_time"},
+    {.goal = "HTTP-API pulled device's address taken over: reads answered by the other unit < 1", .benchmark = "BM_PulledDevicesAddressTakenOver/manual_time", .counter = "answered_by_other", .atMost = 0.5},
+    {.goal = "HTTP-API pulled device's address taken over: writes reaching the other unit < 1", .benchmark = "BM_PulledDevicesAddressTakenOver/manual_time", .counter = "writes_at_other", .atMost = 0.5},
+    {.goal = "HTTP-API pulled device's address taken over: samples listed reachable < 1", .benchmark = "BM_PulledDevicesAddressTakenOver/manual_time", .counter = "shown_reachable", .atMost = 0.5},
     {.goal = "HTTP-API 1,000 listed devices idle: descriptors <= 100 above 10 devices'", .benchmark = "BM_IdleCostOfListedDevices/1000/manual_time", .counter = "extra_fds", .atMost = 100.0},
     {.goal = "HTTP-API 1,000 listed devices idle: CPU per minute of the discovery's steps and the querier <= 6x 10 devices'", .benchmark = "BM_IdleCostOfListedDevices/1000/manual_time", .atMost = 6.0},
 };

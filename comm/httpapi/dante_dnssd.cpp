@@ -204,6 +204,7 @@ void DanteDnssd::exit() {
     answeredByOthers_.clear();
     standing_.clear();
     followedAddresses_.clear();
+    taken_.clear();
     if (devices_.empty() && goodEndpoints_.empty()) return;
     devices_.clear();
     goodEndpoints_.clear();
@@ -397,9 +398,12 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
         // Another record of the host that is still advertised stands in for this one; with none
         // left, where its API answered is forgotten with it.
         self->markActiveLocked(found->hostName);
-        if (std::none_of(self->devices_.begin(), self->devices_.end(),
-                         [&](const auto& d) { return d.online && d.hostName == found->hostName; }))
+        if (std::none_of(self->devices_.begin(), self->devices_.end(), [&](const auto& d) {
+                return d.online && d.hostName == found->hostName;
+            })) {
             self->standing_.forget(found->hostName);
+            self->taken_.erase(found->hostName);
+        }
         // Not limited: a device of the list went offline.
         debugPrintf("DanteDnssd: Device offline - '%s'\n", name);
     }
@@ -580,8 +584,9 @@ void DanteDnssd::startProbe(Lookup& lookup) {
 void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply) {
     const DanteDnssdEndpoint probe = lookup.probes[lookup.probeIndex];
     DanteDnssdDevice& building = lookup.building;
-    // A lookup probes the addresses the name's records hold now; a re-probe or a confirmation
-    // those it was listed with, which may be another device's by now.
+    // A lookup probes the addresses the name's records hold now, which are another device's only
+    // where one was taken from it; a re-probe or a confirmation those it was listed with, which
+    // may be another device's by now.
     const bool devices =
         isDevicesAnswer(building.hostName, probe, reply.answer, !lookup.reprobe.has_value());
     if (lookup.probingManagement) {

@@ -40,17 +40,21 @@
 // comes from an endpoint that stands for it (EndpointStanding: its API answered there with success,
 // and has not been asked there for Settings::standing without one); and never when it comes from
 // another device's endpoint: one that another listed device (another host, not of the same serial)
-// advertises while the device's own records no longer hold its address (they went silent there).
+// advertises while the device's own records no longer hold its address (they went silent there),
+// or that was taken from the device: from the moment another such device is listed reachable at
+// an endpoint the device's records name, until the device answers for its address there again
+// (its address record renewed when asked for again, or back after it left the cache) or is
+// listed elsewhere; a device every endpoint of which is taken is listed unreachable then.
 // An answer that is not the device's (another device's, a host that is not its API, an endpoint
 // whose standing lapsed) is no answer of it: nothing is asked of another device's endpoint in its
 // name, and a request that only such answers met lists it unreachable. What the discovery keeps of
 // a listed name beside its record lives in one record of its own, dropped with the name.
 //
 // Threads: the device list, the good-endpoint cache, the endpoints' standing, the addresses the
-// followed records hold and the clock are guarded by one lock, held only to copy, append or
-// change them or to read the clock (never during a DNS-SD call or an HTTP request); the readers
-// (findDevice, devices, getValue, setValue) may run on any thread. getValue and setValue take the
-// caller's transport, whose requests they wait for.
+// followed records hold, the endpoints taken and the clock are guarded by one lock, held only to
+// copy, append or change them or to read the clock (never during a DNS-SD call or an HTTP request);
+// the readers (findDevice, devices, getValue, setValue) may run on any thread. getValue and
+// setValue take the caller's transport, whose requests they wait for.
 
 #include <atomic>
 #include <chrono>
@@ -325,16 +329,37 @@ private:
     void cacheGoodEndpoint(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     void forgetGoodEndpoint(const std::string& hostName);
     // Whether what answered a request of the host's at the endpoint is the device, noting it in
-    // the endpoints' standing: no answer at another device's endpoint is, unless `recordsNow` (a
-    // lookup's probe at the addresses the host's records hold now: its own advert); else the API's
-    // reply is, and any reply at an endpoint that stands for it. Any thread.
+    // the endpoints' standing: no answer at another device's endpoint is (`recordsNow`: a lookup's
+    // probe at the addresses the host's records hold now, its own advert, which only a taken
+    // endpoint makes another's); else the API's reply is, and any reply at an endpoint that
+    // stands for it. Any thread.
     bool isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
                          HttpApiTransport::Answer answer, bool recordsNow = false);
     // Whether the endpoint is another device's for the host: another listed device (another host,
-    // not of the same serial) advertises it, while no record of the host's holds its address (the
-    // host's records went silent there; a record not followed holds what it lists). The host's
-    // standing there ends when it is. Needs mutex_.
-    bool othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint);
+    // not of the same serial) advertises it, while it is taken from the host (TakenEndpoint) or no
+    // record of the host's holds its address (the host's records went silent there; a record not
+    // followed holds what it lists; `recordsNow`: they hold it). The host's standing there ends
+    // when it is. Needs mutex_.
+    bool othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint,
+                              bool recordsNow = false);
+    // An endpoint taken from a host: another device (`by`) was listed reachable there while the
+    // host's records named it (each other device once). It stays taken until the host answers
+    // for its address there (`released`: both are there, as units with one address are), and
+    // goes when the host is listed reachable without it or leaves the list.
+    struct TakenEndpoint {
+        std::string ip;
+        std::uint16_t port = 0;
+        std::string by;
+        bool released = false;
+    };
+    // Whether the endpoint is taken from the host and not answered for since. Needs mutex_.
+    bool takenLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint) const;
+    // Whether every endpoint the host's records name is another device's now. Needs mutex_.
+    bool answersNowhereLocked(const std::string& hostName);
+    // The followed address of the name was answered for (its record renewed when asked for
+    // again, or back after it left the cache): what was taken from its host there is released;
+    // whether anything was.
+    bool renewedAt(const std::string& name, const std::string& ip);
     // Makes a request at an endpoint, by the deadline; what answered it.
     using EndpointRequest = std::function<HttpApiTransport::Answer(
         const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline)>;
@@ -351,8 +376,10 @@ private:
     // Ends the host's standing everywhere (it is listed unreachable).
     void forgetStanding(const std::string& hostName);
     // The record was listed reachable where it is now: the host's standing elsewhere ends (found
-    // elsewhere), and the records of other listed devices at its endpoints are asked for again,
-    // so that those that went silent there leave the cache and their endpoint is this device's.
+    // elsewhere) and so do the endpoints taken from it that it no longer names; its endpoints are
+    // taken from the other listed devices whose records name them (those listed nowhere else are
+    // listed unreachable), and their records are asked for again, so that a device still there
+    // answers for them and one that went silent there leaves the cache.
     void listedAt(const DanteDnssdDevice& record);
     // Asks the network to confirm the name's SRV and address records: what nobody confirms leaves
     // the cache within the querier's reconfirmation time.
@@ -430,6 +457,8 @@ private:
     EndpointStanding standing_{settings_.standing};
     // By listed name, the addresses its followed records hold now (a name not followed: none).
     std::map<std::string, std::set<std::string>, std::less<>> followedAddresses_;
+    // By host, the endpoints taken from it.
+    std::map<std::string, std::vector<TakenEndpoint>, std::less<>> taken_;
     std::vector<std::string> askedAgain_;  // hosts given to askAgain, until the next step
     // Hosts listed unreachable that answered a request, until the next step.
     std::vector<std::string> answered_;

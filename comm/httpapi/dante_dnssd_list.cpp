@@ -145,15 +145,27 @@ bool DanteDnssd::holdsAddressLocked(const DanteDnssdDevice& record, const std::s
     return followed == followedAddresses_.end() || followed->second.contains(ip);
 }
 
-bool DanteDnssd::othersEndpointLocked(std::string_view hostName,
-                                      const DanteDnssdEndpoint& endpoint) {
+bool DanteDnssd::takenLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint) const {
+    const auto found = taken_.find(hostName);
+    return found != taken_.end() &&
+           std::any_of(found->second.begin(), found->second.end(), [&](const TakenEndpoint& e) {
+               return !e.released && e.ip == endpoint.ip && e.port == endpoint.port;
+           });
+}
+
+bool DanteDnssd::othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint,
+                                      bool recordsNow) {
+    const bool taken = takenLocked(hostName, endpoint);
+    bool holds = recordsNow;
     std::string_view serial;
     for (const DanteDnssdDevice& device : devices_) {
         if (!device.online || device.hostName != hostName) continue;
-        // Its own records hold the address: a device there now answers as itself.
-        if (holdsAddressLocked(device, endpoint.ip)) return false;
+        holds = holds || holdsAddressLocked(device, endpoint.ip);
         if (serial.empty()) serial = device.serial;
     }
+    // Its own records hold the address and nobody took it since: a device there answers as
+    // itself.
+    if (holds && !taken) return false;
     // Records of the same serial are one device's, whatever hosts they name.
     const bool others =
         std::any_of(devices_.begin(), devices_.end(), [&](const DanteDnssdDevice& other) {
@@ -170,8 +182,21 @@ bool DanteDnssd::othersEndpointLocked(std::string_view hostName,
 bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
                                  HttpApiTransport::Answer answer, bool recordsNow) {
     std::lock_guard lock(mutex_);
-    if (!recordsNow && othersEndpointLocked(hostName, endpoint)) return false;
+    if (othersEndpointLocked(hostName, endpoint, recordsNow)) return false;
     return standing_.note(hostName, endpoint, answer, standingNowLocked());
+}
+
+bool DanteDnssd::answersNowhereLocked(const std::string& hostName) {
+    for (const DanteDnssdDevice& device : devices_) {
+        if (!device.online || device.hostName != hostName) continue;
+        std::vector<DanteDnssdEndpoint> named = device.endpoints;
+        if (!device.ip.empty())
+            named.push_back({device.ip, device.port, DanteDnssdEndpoint::FoundAt, true});
+        for (const DanteDnssdEndpoint& endpoint : named) {
+            if (!othersEndpointLocked(hostName, endpoint)) return false;
+        }
+    }
+    return true;
 }
 
 void DanteDnssd::forgetStanding(const std::string& hostName) {

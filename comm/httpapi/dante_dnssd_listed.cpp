@@ -103,6 +103,20 @@ void DanteDnssd::stepListed() {
             listed.confirmWanted = !startConfirmation(name);
             pending = listed.confirmWanted;
         }
+        if (followed != nullptr && followed->renewed) {
+            // Found where another device was listed since: looked up there at once (a lookup
+            // under way may have probed before, so the next one does).
+            if (underWay(name)) {
+                pending = true;
+            } else {
+                followed->renewed = false;
+                if (nameTrace_.allow()) {
+                    debugPrintf("DanteDnssd: '%s' answered for its address - looking it up again\n",
+                                name.c_str());
+                }
+                lookUpAgain(name);
+            }
+        }
         if (followed != nullptr && followed->moved) {
             // A lookup under way read the records before they changed: the next one reads them.
             if (underWay(name) || !takeTurn(listed.lookedUpAgainAt, now)) {
@@ -170,6 +184,12 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
         followed.addressless = true;
         followed.changed();
         return;
+    }
+    // Added again or anew: the host answers for the address (a record asked for again is reported
+    // again once it is answered for).
+    if (followed.owner.renewedAt(*followed.name, text)) {
+        followed.renewed = true;
+        followed.changed();
     }
     auto& interfaces = followed.addresses[text];
     const bool news = interfaces.empty();
@@ -354,36 +374,83 @@ void DanteDnssd::reconfirmRecords(const std::string& name, const std::string& ta
                               nullptr);
 }
 
+bool DanteDnssd::renewedAt(const std::string& name, const std::string& ip) {
+    std::lock_guard lock(mutex_);
+    const auto record = findRecordLocked(name);
+    if (record == devices_.end()) return false;
+    const auto found = taken_.find(record->hostName);
+    if (found == taken_.end()) return false;
+    bool released = false;
+    for (TakenEndpoint& entry : found->second) {
+        if (entry.ip != ip || entry.released) continue;
+        entry.released = true;
+        released = true;
+    }
+    return released;
+}
+
 void DanteDnssd::listedAt(const DanteDnssdDevice& record) {
     std::vector<DanteDnssdEndpoint> at = record.endpoints;
     at.push_back({record.ip, record.port, DanteDnssdEndpoint::FoundAt, true});
-    // Other devices listed at its endpoints whose records still hold the address there: one that
-    // went silent (pulled without a goodbye, its address given to this one) must not keep it.
-    std::vector<std::string> others;
+    // From now on nothing answered at its endpoints counts for another listed device whose
+    // records name them, until that device answers for its address there (a device pulled
+    // without a goodbye, its address given to this one, never does; two units with one address
+    // both do) or is listed elsewhere. Its records are asked for again: one that still answers
+    // for them renews them at once, and one that went silent there loses them within the
+    // querier's reconfirmation.
+    std::vector<std::string> takenFrom;  // names of the devices it took endpoints from
+    std::vector<std::string> nowhere;    // of those, the ones listed reachable nowhere else now
     {
         std::lock_guard lock(mutex_);
         standing_.keepOnly(record.hostName, at);
+        if (const auto own = taken_.find(record.hostName); own != taken_.end()) {
+            std::erase_if(own->second, [&](const TakenEndpoint& e) {
+                return !listsEndpoint(record, e.ip, e.port);
+            });
+            if (own->second.empty()) taken_.erase(own);
+        }
+        std::set<std::string> hosts;
         for (const DanteDnssdDevice& other : devices_) {
             if (!other.online || other.hostName == record.hostName ||
                 (!record.serial.empty() && other.serial == record.serial))
                 continue;
-            const bool shared = std::any_of(at.begin(), at.end(), [&](const auto& e) {
-                return listsEndpoint(other, e.ip, e.port) && holdsAddressLocked(other, e.ip);
-            });
-            if (shared) others.push_back(other.serviceName);
+            bool took = false;
+            for (const DanteDnssdEndpoint& e : at) {
+                if (!listsEndpoint(other, e.ip, e.port)) continue;
+                // Taken by this one before (and perhaps answered for since): nothing new, so that
+                // units with one address settle after each was listed once.
+                std::vector<TakenEndpoint>& entries = taken_[other.hostName];
+                const bool before =
+                    std::any_of(entries.begin(), entries.end(), [&](const TakenEndpoint& t) {
+                        return t.ip == e.ip && t.port == e.port && t.by == record.hostName;
+                    });
+                if (before) continue;
+                entries.push_back({e.ip, e.port, record.hostName, false});
+                took = true;
+            }
+            if (!took) continue;
+            takenFrom.push_back(other.serviceName);
+            hosts.insert(other.hostName);
+        }
+        for (const DanteDnssdDevice& other : devices_) {
+            if (other.online && other.reachable && hosts.contains(other.hostName) &&
+                answersNowhereLocked(other.hostName))
+                nowhere.push_back(other.serviceName);
         }
     }
-    const auto now = runNow();
-    for (const std::string& name : others) {
+    for (const std::string& name : takenFrom) {
         const auto listed = listed_.find(name);
-        if (listed == listed_.end() || !listed->second->follow ||
-            !takeTurn(listed->second->confirmedAt, now))
-            continue;
+        if (listed == listed_.end() || !listed->second->follow) continue;
         if (nameTrace_.allow()) {
             debugPrintf(
                 "DanteDnssd: '%s' is listed where '%s' is now - asking for its records again\n",
                 name.c_str(), record.serviceName.c_str());
         }
         reconfirmRecords(name, listed->second->follow->host);
+    }
+    for (const std::string& name : nowhere) {
+        debugPrintf("DanteDnssd: '%s' is listed where '%s' is now - listed unreachable\n",
+                    name.c_str(), record.serviceName.c_str());
+        listUnreachable(name);
     }
 }

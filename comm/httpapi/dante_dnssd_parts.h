@@ -149,7 +149,8 @@ struct DanteDnssd::Lookup {
 // keeps what the records said as last reported, starting from what the lookup that listed it
 // found: `moved` is set once they say something they did not (another target, port or TXT value
 // on an interface, an address the host did not have), `addressless` once the host's last
-// address left the cache; either asks the step's attention for the name.
+// address left the cache, `renewed` once the host answered for an address where an endpoint
+// was taken from it (DanteDnssd::TakenEndpoint); each asks the step's attention for the name.
 struct DanteDnssd::Follow {
     Follow(DanteDnssd& owner, const Lookup& listed)
         : owner(owner), host(listed.lookupHost), addresses(listed.addressesOn) {
@@ -174,6 +175,7 @@ struct DanteDnssd::Follow {
     DNSServiceRef addressQuery = nullptr;
     bool moved = false;
     bool addressless = false;
+    bool renewed = false;
 };
 
 // Everything the discovery keeps about a listed name beside its record in the list, on the

@@ -104,7 +104,10 @@ DNSServiceErrorType DNSServiceQueryRecord(DNSServiceRef* sdRef, DNSServiceFlags 
                                           uint16_t rrtype, uint16_t rrclass,
                                           DNSServiceQueryRecordReply callBack, void* context);
 
-// IPv4 addresses of a host name (IPv6 is not served: Unsupported when asked for alone).
+// IPv4 addresses of a host name (IPv6 is not served: Unsupported when asked for alone). Beyond
+// the standard interface: an address asked to be reconfirmed (DNSServiceReconfirmRecord) that the
+// host answers for again is reported again (added), so its owner tells a host found at its address
+// from one whose address has not left the cache yet.
 DNSServiceErrorType DNSServiceGetAddrInfo(DNSServiceRef* sdRef, DNSServiceFlags flags,
                                           uint32_t interfaceIndex, DNSServiceProtocol protocol,
                                           const char* hostname, DNSServiceGetAddrInfoReply callBack,

@@ -186,6 +186,7 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
             bool reannounced = false;
             const uint64_t id = held->second;
             MdnsCachedRecord& entry = records_.at(id);
+            const bool confirmed = entry.reconfirmBy != 0;
             if (ttl == 0) {
                 entry.expires = std::min(entry.expires, now + kSecond);
                 entry.nextRefresh = INT64_MAX;
@@ -203,7 +204,8 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
             schedule(id);
             noteExpiry(id);
             if (ttl == 0) return Stored::Ignored;
-            return reannounced ? Stored::Reannounced : Stored::Refreshed;
+            if (reannounced) return Stored::Reannounced;
+            return confirmed ? Stored::Confirmed : Stored::Refreshed;
         }
         if (ttl == 0 || (!isShared(record) && bucket.ids.size() >= kLargestUniqueSet)) {
             if (bucket.ids.empty()) byKey_.erase(key);

@@ -62,8 +62,9 @@ public:
 
     // Reannounced: a held PTR record of a service type received again at least a second after
     // it was last received (announced again: worth another try to a browse that does not list
-    // its instance).
-    enum class Stored { Added, Refreshed, Reannounced, Ignored, Full };
+    // its instance). Confirmed: a held record being reconfirmed (reconfirm) received again: its
+    // owner answered for it.
+    enum class Stored { Added, Refreshed, Reannounced, Confirmed, Ignored, Full };
     // Stores a record received at `now` on an interface. A goodbye for a held record makes it
     // expire a second later; a goodbye for a record not held is ignored. A record that makes
     // room for a new one is passed to evicted().

@@ -170,6 +170,16 @@ void MdnsEngine::reportAgain(const MdnsCachedRecord& record) {
     }
 }
 
+void MdnsEngine::reportConfirmed(const MdnsCachedRecord& record) {
+    // Only the address lookups hear it: a host that answered for its address is told apart from
+    // one whose address merely has not left the cache yet. A record query or a browse hears no
+    // record twice.
+    const auto range = operations_.equal_range(dnsNameKey(record.record.name));
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second->kind == MdnsOperationKind::AddrInfo) reportTo(it->second, record, true);
+    }
+}
+
 void MdnsEngine::reportTo(MdnsOperation* operation, const MdnsCachedRecord& cached, bool add) {
     if (operation->interfaceIndex != 0 && operation->interfaceIndex != cached.interfaceIndex) {
         return;
@@ -292,6 +302,10 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
                 // Reported again to the browses that do not list its instance, so that such a
                 // browse gives the instance another try now.
                 reportAgain(*cache_.held(record, interfaceIndex));
+                continue;
+            }
+            if (stored == MdnsCache::Stored::Confirmed) {
+                reportConfirmed(*cache_.held(record, interfaceIndex));
                 continue;
             }
             if (stored != MdnsCache::Stored::Added) continue;

@@ -125,6 +125,8 @@ private:
     void askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex);
     void report(const MdnsCachedRecord& record, bool add);
     void reportAgain(const MdnsCachedRecord& record);
+    // A record being reconfirmed that its owner answered for: added again to the address lookups.
+    void reportConfirmed(const MdnsCachedRecord& record);
     void reportTo(MdnsOperation* operation, const MdnsCachedRecord& record, bool add);
     void reportResolve(MdnsOperation* operation, uint32_t interfaceIndex);
     // The latest record of the type (SRV or TXT) of the instance on the interface that a resolve

@@ -1,16 +1,20 @@
 // A device is reachable on its own API's answers: replies that are all error statuses, from a host
 // that took a pulled device's address or from a device that serves none of its values, list it
 // unreachable once the endpoint's standing lapsed, and are asked again as silence is; another
-// device that took a pulled device's address and port answers for itself, not for the pulled one;
-// a lost request does not end a device's standing.
+// device that took a pulled device's address and port answers for itself, not for the pulled one,
+// from its listing on, and a device that answers for its address there keeps it; a lost request
+// does not end a device's standing.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "peers/httpapi/http_api_stack.h"
 #include "tests/platform/stderr_capture.h"
@@ -173,20 +177,58 @@ TEST(HttpApiReachable, AnErrorStatusAfterALostRequestIsTheDevicesAnswer) {
     EXPECT_EQ(device->readsOf(lacking), 1u);
 }
 
+// The advert of another unit of the 8613A's kind: its own name, host ("hb8613a-<unit>") and
+// serial.
+constexpr char kOtherHost[] = "hb8613a-2";
+MdnsResponder::Service otherUnitsAdvert(const std::string& address, int unit = 2) {
+    const std::string n = std::to_string(unit);
+    MdnsResponder::Service advert =
+        HttpApiStack::advert("HB 8613A Desk " + n, "hb8613a-" + n, address);
+    std::replace(advert.txt.begin(), advert.txt.end(), std::string("serial:4711"),
+                 "serial:471" + n);
+    return advert;
+}
+
+// How many times the trace says a device was listed unreachable.
+std::size_t listingsUnreachable(const StderrCapture& trace) {
+    const std::string text = trace.text();
+    std::size_t count = 0;
+    for (std::size_t at = text.find("reachable: 0"); at != std::string::npos;
+         at = text.find("reachable: 0", at + 1))
+        ++count;
+    return count;
+}
+
+// Waits until the host is listed reachable, then holds the stepping (the step that listed it
+// done); the caller resumes it.
+bool heldOnceListed(HttpApiStack& stack, const std::string& host) {
+    return waitFor([&] { return listedReachable(stack, host); }) && stack.holdStepping();
+}
+
 // A listed device pulled without a goodbye (its records go silent, the querier keeps them), and
 // another unit of the same kind, advertising its own name and serial, on its address and port:
-// the other unit is listed under its own name, the pulled device is listed unreachable and stays
-// so, none of its reads is answered by the other unit and none of its writes reaches it, whether
-// nothing asked for the pulled device meanwhile or a read of it failed before the other came.
-// Before, the other unit's answers were the pulled device's: listed reachable, its reads answered
-// with the other's values, its writes made there.
+// from the other unit's listing on, the pulled device is listed unreachable, none of its reads is
+// answered by the other unit and none of its writes reaches it, nor does the lookup 1 s after its
+// first failed read list it reachable; whether nothing asked for the pulled device meanwhile or a
+// read of it failed before the other came, with the program's querier (its records stay 10 s
+// after they are asked for again) and one whose records leave half a second after. Before, with
+// the program's querier, the other unit's answers were the pulled device's until its records left
+// the cache: listed reachable, its reads answered with the other's values, its writes made there.
 TEST(HttpApiReachable, AnotherDeviceAtAPulledDevicesAddressIsNotTakenForIt) {
-    for (const bool readWhilePulled : {false, true}) {
-        SCOPED_TRACE(readWhilePulled ? "read while pulled" : "nothing asked meanwhile");
+    struct Case {
+        const char* what;
+        bool readWhilePulled;
+        std::int64_t reconfirmWait;  // microseconds
+    };
+    const std::int64_t programs = MdnsQuerierSettings{}.reconfirmWait;
+    for (const Case& row : {Case{"program's querier, nothing asked meanwhile", false, programs},
+                            Case{"program's querier, read while pulled", true, programs},
+                            Case{"records gone in 0.5 s, nothing asked meanwhile", false, 500000},
+                            Case{"records gone in 0.5 s, read while pulled", true, 500000}}) {
+        SCOPED_TRACE(row.what);
         StderrCapture trace;
-        // What nobody confirms leaves the querier's cache half a second after it is asked for.
         HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{},
-                           MdnsQuerierSettings{}.cacheCeiling, 500000};
+                           MdnsQuerierSettings{}.cacheCeiling, row.reconfirmWait};
         ASSERT_TRUE(stack.started());
         auto pulled = versionDevice(kSharedAddress, "2.4");
         ASSERT_TRUE(pulled->ok());
@@ -199,21 +241,20 @@ TEST(HttpApiReachable, AnotherDeviceAtAPulledDevicesAddressIsNotTakenForIt) {
         const std::uint16_t port = pulled->port();
         stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
         pulled.reset();
-        if (readWhilePulled) {
+        if (row.readWhilePulled) {
             EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
             ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
         }
         const auto other = versionDevice(kSharedAddress, "9.1", port);
         ASSERT_TRUE(other->ok());
-        constexpr char kOtherHost[] = "hb8613a-2";
-        MdnsResponder::Service advert =
-            HttpApiStack::advert("HB 8613A Desk", kOtherHost, kSharedAddress);
-        std::replace(advert.txt.begin(), advert.txt.end(), std::string("serial:4711"),
-                     std::string("serial:4712"));
-        other->advertise(*stack.responder, advert);
-        ASSERT_TRUE(waitFor([&] { return listedReachable(stack, kOtherHost); })) << trace.text();
-        ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
+        other->advertise(*stack.responder, otherUnitsAdvert(kSharedAddress));
+        ASSERT_TRUE(heldOnceListed(stack, kOtherHost)) << trace.text();
+        const std::size_t listedFrom = trace.text().size();
+        const bool shownReachable = listedReachable(stack);
+        stack.resumeStepping();
+        ASSERT_FALSE(shownReachable) << trace.text();
 
+        // As a window's reads and writes, every 250 ms.
         const auto until = std::chrono::steady_clock::now() + 3s;
         while (std::chrono::steady_clock::now() < until) {
             bool reached = true;
@@ -221,11 +262,95 @@ TEST(HttpApiReachable, AnotherDeviceAtAPulledDevicesAddressIsNotTakenForIt) {
             ASSERT_FALSE(reached) << trace.text();
             EXPECT_FALSE(stack.discovery.setValue(transport, kDeviceHost, kIdentifyKey, "true"));
             ASSERT_FALSE(listedReachable(stack)) << trace.text();
-            std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(250ms);
         }
         EXPECT_TRUE(other->writes().empty());
+        if (!row.readWhilePulled) {
+            // Its first failed read had it looked up again, and that lookup's probe was answered
+            // by the other unit.
+            EXPECT_NE(trace.text().find("Resolving 'HB 8613A Stage'", listedFrom),
+                      std::string::npos)
+                << trace.text();
+        }
+        EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), std::nullopt);
         EXPECT_EQ(stack.discovery.getValue(transport, kOtherHost, kVersionKey), "9.1");
         EXPECT_TRUE(listedReachable(stack, kOtherHost));
+    }
+}
+
+// Two and three live units with one address and port (one stand-in answers for all, every
+// advert live): all stay listed and read, as before, once each has answered for its address, and
+// they settle (none is listed unreachable again and again). And a pulled device that comes back at
+// its own address as itself while the other unit that took it is still listed there (pulled in
+// turn, without a goodbye) is reachable again and read there, and the other unit's reads are not
+// answered by it.
+TEST(HttpApiReachable, ADeviceThatAnswersForItsAddressKeepsIt) {
+    struct Case {
+        const char* what;
+        int units;
+        bool comesBack;
+    };
+    for (const Case& row : {Case{"two live units", 2, false}, Case{"three live units", 3, false},
+                            Case{"comes back at its address", 2, true}}) {
+        SCOPED_TRACE(row.what);
+        StderrCapture trace;
+        HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{}};
+        ASSERT_TRUE(stack.started());
+        auto unit = versionDevice(kSharedAddress, "2.4");
+        ASSERT_TRUE(unit->ok());
+        const std::uint16_t port = unit->port();
+        const MdnsResponder::Service advert =
+            HttpApiStack::advert(kDeviceInstance, kDeviceHost, kSharedAddress);
+        unit->advertise(*stack.responder, advert);
+        ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+        HttpApiTransport transport(reprobingSettings().http);
+
+        std::vector<std::string> others;
+        for (int n = 2; n < 2 + row.units - 1; ++n) {
+            MdnsResponder::Service othersAdvert = otherUnitsAdvert(kSharedAddress, n);
+            othersAdvert.port = port;
+            others.push_back(othersAdvert.host);
+            if (!row.comesBack) {
+                stack.responder->add(othersAdvert);
+                continue;
+            }
+            stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
+            unit.reset();
+            auto other = versionDevice(kSharedAddress, "9.1", port);
+            ASSERT_TRUE(other->ok());
+            other->advertise(*stack.responder, othersAdvert);
+            ASSERT_TRUE(waitFor([&] { return listedReachable(stack, othersAdvert.host); }))
+                << trace.text();
+            ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
+            // The other unit pulled without a goodbye, the device back as itself.
+            stack.responder->remove(othersAdvert.instance, kHttpServiceType, true);
+            other.reset();
+            unit = versionDevice(kSharedAddress, "2.4", port);
+            ASSERT_TRUE(unit->ok());
+            unit->advertise(*stack.responder, advert);
+        }
+        const auto settled = [&] {
+            return listedReachable(stack) &&
+                   std::all_of(others.begin(), others.end(), [&](const std::string& host) {
+                       return listedReachable(stack, host) != row.comesBack;
+                   });
+        };
+        ASSERT_TRUE(waitFor(settled)) << trace.text();
+        if (!row.comesBack) {
+            std::this_thread::sleep_for(2s);
+            const std::size_t listings = listingsUnreachable(trace);
+            std::this_thread::sleep_for(1s);
+            EXPECT_EQ(listingsUnreachable(trace), listings) << trace.text();
+            ASSERT_TRUE(settled()) << trace.text();
+        }
+        bool reached = false;
+        EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached), "2.4");
+        EXPECT_TRUE(reached) << trace.text();
+        for (const std::string& host : others) {
+            EXPECT_EQ(stack.discovery.getValue(transport, host, kVersionKey, &reached),
+                      row.comesBack ? std::nullopt : std::optional<std::string>("2.4"));
+            EXPECT_EQ(reached, !row.comesBack) << trace.text();
+        }
     }
 }
 

@@ -378,6 +378,32 @@ TEST_F(DnsSdLoopback, ReconfirmRemovesWhatNobodyConfirms) {
     }));
 }
 
+// A host address asked to be reconfirmed that the host answers for is reported again to the
+// address lookup, the same address added. Before, nothing was reported: a host that answered
+// for its address looked like one whose address had not left the cache yet.
+TEST_F(DnsSdLoopback, AnAddressItsHostAnswersForAgainIsReportedAgain) {
+    start(true);
+    responder->add(arcService("A"), false);
+    std::vector<AddrEvent> events;
+    DNSServiceRef ref = nullptr;
+    ASSERT_EQ(DNSServiceGetAddrInfo(&ref, 0, 0, kDNSServiceProtocol_IPv4, "A-host.local.", onAddr,
+                                    &events),
+              kDNSServiceErr_NoError);
+    refs.push_back(ref);
+    connectResponder(*responder);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 1; }));
+    waitForPacket(0);
+    processWithin(ref, 0);
+    ASSERT_EQ(events.size(), 1u);
+
+    ASSERT_EQ(DNSServiceReconfirmRecord(0, 0, "A-host.local.", kDNSServiceType_A,
+                                        kDNSServiceClass_IN, 0, nullptr),
+              kDNSServiceErr_NoError);
+    ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 2; }));
+    EXPECT_TRUE(events[1].flags & kDNSServiceFlagsAdd);
+    EXPECT_EQ(events[1].address, events[0].address);
+}
+
 TEST_F(DnsSdLoopback, AnswersFromAWrongPortOrCutShortAreIgnored) {
     start();
     std::vector<BrowseEvent> events;
