@@ -129,6 +129,11 @@ bool RequestQueue::empty() const {
     return head_ == requests_.size() && probes_.empty();
 }
 
+bool RequestQueue::plainWaiting() const {
+    std::lock_guard lock(mutex_);
+    return head_ != requests_.size();
+}
+
 std::size_t RequestQueue::size() const {
     std::lock_guard lock(mutex_);
     return requests_.size() - head_ + probes_.size();

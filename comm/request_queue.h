@@ -55,6 +55,8 @@ public:
 
     // Over both lines.
     bool empty() const;
+    // Whether a request other than a probe waits.
+    bool plainWaiting() const;
     std::size_t size() const;
 
 private:

@@ -200,6 +200,7 @@ void DanteDnssd::exit() {
     std::lock_guard lock(mutex_);
     runClock_ = {};
     askedAgain_.clear();
+    reprobeWanted_.clear();
     answered_.clear();
     answeredByOthers_.clear();
     standing_.clear();

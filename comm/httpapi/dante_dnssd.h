@@ -212,6 +212,10 @@ public:
     // followed records then report) and looks it up again, which lists it unreachable when no
     // probe is answered. Any thread.
     void askAgain(std::string_view hostName);
+    // A window asks for the host's device while it is listed unreachable: its next re-probe
+    // comes at the worker's next step, not after its backed-off interval, so a device that
+    // answers again is listed reachable within seconds while someone waits for it. Any thread.
+    void reprobeSoon(std::string_view hostName);
     // The endpoints of the host in the order they are tried: the cached good one, then every
     // record's endpoints and own address (role 2), by role and link up first; no pair twice.
     std::vector<DanteDnssdEndpoint> candidateEndpoints(std::string_view hostName) const;
@@ -459,7 +463,8 @@ private:
     std::map<std::string, std::set<std::string>, std::less<>> followedAddresses_;
     // By host, the endpoints taken from it.
     std::map<std::string, std::vector<TakenEndpoint>, std::less<>> taken_;
-    std::vector<std::string> askedAgain_;  // hosts given to askAgain, until the next step
+    std::vector<std::string> askedAgain_;     // hosts given to askAgain, until the next step
+    std::vector<std::string> reprobeWanted_;  // hosts given to reprobeSoon, until the next step
     // Hosts listed unreachable that answered a request, until the next step.
     std::vector<std::string> answered_;
     // Hosts whose request only something else answered (another device, a host that is not its

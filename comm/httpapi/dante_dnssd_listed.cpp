@@ -279,17 +279,26 @@ void DanteDnssd::askAgain(std::string_view hostName) {
         askedAgain_.emplace_back(hostName);
 }
 
+void DanteDnssd::reprobeSoon(std::string_view hostName) {
+    std::lock_guard lock(mutex_);
+    if (std::find(reprobeWanted_.begin(), reprobeWanted_.end(), hostName) == reprobeWanted_.end())
+        reprobeWanted_.emplace_back(hostName);
+}
+
 void DanteDnssd::confirmAskedHosts() {
     std::vector<std::string> failed;    // hosts whose requests no endpoint answered
     std::vector<std::string> answered;  // hosts listed unreachable that answered
     std::vector<std::string> byOthers;  // hosts whose request only something else answered
     std::vector<std::string> lapsed;    // hosts whose every standing endpoint lapsed
+    std::vector<std::string> wanted;    // hosts listed unreachable that a window asks for
     {
         std::lock_guard lock(mutex_);
         if (standing_.failing()) lapsed = standing_.expire(standingNowLocked());
-        if (askedAgain_.empty() && answered_.empty() && answeredByOthers_.empty() && lapsed.empty())
+        if (askedAgain_.empty() && answered_.empty() && answeredByOthers_.empty() &&
+            reprobeWanted_.empty() && lapsed.empty())
             return;
         failed.swap(askedAgain_);
+        wanted.swap(reprobeWanted_);
         answered.swap(answered_);
         byOthers.swap(answeredByOthers_);
     }
@@ -300,6 +309,7 @@ void DanteDnssd::confirmAskedHosts() {
     std::vector<std::string> answeredNames;
     std::vector<std::string> lapsedNames;
     std::vector<std::string> byOthersNames;
+    std::vector<std::string> wantedNames;
     {
         std::lock_guard lock(mutex_);
         for (const DanteDnssdDevice& device : devices_) {
@@ -311,6 +321,7 @@ void DanteDnssd::confirmAskedHosts() {
                 answeredNames.push_back(device.serviceName);
                 continue;
             }
+            if (of(wanted) && !device.reachable) wantedNames.push_back(device.serviceName);
             if (of(failed)) failedNames.push_back(device.serviceName);
             if (!device.reachable) continue;
             if (of(lapsed)) {
@@ -321,6 +332,8 @@ void DanteDnssd::confirmAskedHosts() {
         }
     }
     const auto now = runNow();
+    for (const std::string& name : wantedNames)
+        reprobeSchedule_.wanted(name, now);
     for (const std::string& name : answeredNames) {
         // It answers: reachable at once, whatever lookup came before. Looked up again for what
         // its listing as unreachable may have left out (its interfaces, its management address).

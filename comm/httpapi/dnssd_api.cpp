@@ -195,12 +195,21 @@ void DnssdAPI::run() {
         if (!isRunning()) break;
         if (presenceCountdown > 0) --presenceCountdown;
         if (idleCountdown > 0) --idleCountdown;
-        if (std::optional<DeviceRequest> request = queue_.pop())
-            dispatchRequest(std::move(*request));
+        // A plain request goes first; a probe (a window asking a device that does not answer)
+        // only after the connected devices' poll, so silent devices never starve it.
+        const bool plain = queue_.plainWaiting();
+        if (plain) {
+            if (std::optional<DeviceRequest> request = queue_.pop())
+                dispatchRequest(std::move(*request));
+        }
         switchIdentifyOff();
-        if (idleCountdown == 0 && queue_.empty()) {
+        if (idleCountdown == 0 && !queue_.plainWaiting()) {
             pollOnce();
             idleCountdown = 1;
+        }
+        if (!plain && !queue_.plainWaiting()) {
+            if (std::optional<DeviceRequest> probe = queue_.pop())
+                dispatchRequest(std::move(*probe));
         }
         if (presenceCountdown == 0) {
             checkPresence();
@@ -231,6 +240,15 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
         });
     const std::optional<DanteDnssdDevice> record =
         isVirtual ? std::nullopt : discovery_.findDevice(host);
+    if (record && !record->reachable) {
+        // Listed unreachable: the discovery probes it, and now sooner since its window asks.
+        // The request fails at once rather than holding the thread for a read's bound.
+        discovery_.reprobeSoon(host);
+        debugPrintf("DnssdAPI: request %d for '%s' not served - listed unreachable\n", request.kind,
+                    toAnsi(name).c_str());
+        failRequest(request);
+        return;
+    }
     bool served = false;
     switch (request.kind) {
         case GetVersionId:
@@ -491,8 +509,8 @@ void DnssdAPI::refreshDevice(const Connected& connected) {
                 reportPollNotAnswered(connected.name, registration);
                 return;
             }
-            // A request that came meanwhile is served first.
-            if (!queue_.empty()) return;
+            // A request that came meanwhile is served first (a probe waits for the poll).
+            if (queue_.plainWaiting()) return;
             // An answer without a value (an error status: the device lacks that key) changes
             // nothing, and the pass goes on: the device is there.
             if (!text) continue;

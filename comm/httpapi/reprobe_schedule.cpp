@@ -21,6 +21,13 @@ void ReprobeSchedule::schedule(Target target, TimePoint due) {
     byName_.emplace(std::move(name), Entry{std::move(target), due});
 }
 
+void ReprobeSchedule::wanted(std::string_view name, TimePoint now) {
+    const auto found = byName_.find(name);
+    if (found == byName_.end() || found->second.due <= now) return;
+    Target target = std::move(found->second.target);
+    schedule(std::move(target), now);
+}
+
 void ReprobeSchedule::forget(std::string_view name) {
     const auto found = byName_.find(name);
     if (found == byName_.end()) return;

@@ -42,6 +42,10 @@ public:
     // A re-probe taken from the schedule found it still unreachable: the next comes twice the
     // target's interval, at most `longest`, after the re-probe was taken; now when that passed.
     void stillUnreachable(Target target, TimePoint now);
+    // Someone wants the device now (a window asks for it): its scheduled re-probe is due at
+    // `now`, whatever its interval; the interval stays, so one it does not answer backs off as
+    // before. Nothing when none is scheduled (one is under way, or it is not unreachable).
+    void wanted(std::string_view name, TimePoint now);
     void forget(std::string_view name);
     // The re-probe due longest, taken off the schedule at `now`; none when none is due.
     std::optional<Target> takeDue(TimePoint now);

@@ -546,9 +546,17 @@ void DeviceBaseDlg::showUndone(const std::vector<SentChanges::Change>& undone) {
 
 DeviceBaseDlg::ResponseCallback DeviceBaseDlg::noteSentChange(HarbrookDevice& changed,
                                                               SentChanges::Change change) {
-    if (&changed != device || changed.isVirtual) return {};
+    if (&changed != device || changed.isVirtual || !responseCallback) return {};
     sentChanges_.add(std::move(change));
-    return responseCallback;
+    // Only the outcome reaches the window, as a reply without a body: a reply's values are not
+    // taken for the device's report (the reply to an older change may come after a newer change
+    // was made; the device's own reports say what it has).
+    return [callback = responseCallback](const std::wstring& name, int kind,
+                                         const HBMsgPacket& reply) {
+        HBMsgPacket outcome;
+        outcome.makeResponse(kind, reply.isResponse() ? reply.responseCode() : ResponseOk);
+        callback(name, kind, outcome);
+    };
 }
 
 void DeviceBaseDlg::relink() {

@@ -98,8 +98,9 @@ public:
 
     // --- HBBaseDlg
     void enableNotifications(bool on) override;
-    // Keeps the change until the device takes it; the callback is the window's response
-    // callback. A virtual device's changes are not kept: nothing is sent to it.
+    // Keeps the change until the device takes it; the callback hands the reply's outcome (its
+    // code, without its body) to the window's response callback. A virtual device's changes are
+    // not kept: nothing is sent to it.
     ResponseCallback noteSentChange(HarbrookDevice& device, SentChanges::Change change) override;
     // Any thread: off the user-interface thread the call is posted to the window.
     void onCommandDone(int requestKind) override;

@@ -187,6 +187,31 @@ TEST(HttpApiReprobe, AnUnreachableDeviceThatStartsAnsweringBecomesReachable) {
         << trace.text();
 }
 
+// A device listed unreachable that a window asks for (its service's requests fail at once while
+// it is listed unreachable, and say so to the discovery) is probed again at the worker's next
+// step, not after its backed-off interval: it is listed reachable within seconds of answering.
+// Before, it waited for its next scheduled re-probe (here a minute away).
+TEST(HttpApiReprobe, AnUnreachableDeviceAWindowAsksForIsProbedAgainSoon) {
+    DanteDnssd::Settings settings = scaledSettings();
+    settings.firstReprobe = 60s;
+    HttpApiStack stack(settings, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device;
+    ASSERT_TRUE(device.ok());
+    serveInterfaces(device);
+    device.setFault(HttpApiDevice::Fault::Silent);
+    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
+    ASSERT_TRUE(waitFor([&] {
+        const auto record = stack.discovery.findDevice(kDeviceHost);
+        return record && !record->reachable;
+    }));
+    device.setFault(HttpApiDevice::Fault::None);
+    const std::size_t probes = device.requestCount();
+    stack.discovery.reprobeSoon(kDeviceHost);
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost)->reachable; }, 20s));
+    EXPECT_GT(device.requestCount(), probes);
+}
+
 // A device withdrawn while it is listed unreachable is probed no more.
 TEST(HttpApiReprobe, AWithdrawnDeviceIsNotProbedAgain) {
     DanteDnssd::Settings settings = scaledSettings();
@@ -282,6 +307,15 @@ TEST(ReprobeScheduleTest, ReprobesBackOffToTheLongestIntervalAndComeDueInOrder) 
     schedule.listedUnreachable("c", {}, 80, now);
     schedule.forget("c");
     EXPECT_FALSE(schedule.takeDue(now + 10s));
+
+    // Wanted by a window: due at once, and its back-off goes on from the interval it had.
+    schedule.listedUnreachable("w", {}, 80, now);
+    schedule.wanted("w", now + 1s);
+    std::optional<ReprobeSchedule::Target> w = schedule.takeDue(now + 1s);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->interval, 4s);
+    schedule.wanted("w", now + 1s);  // under way: nothing to bring forward
+    EXPECT_EQ(schedule.size(), 0u);
 
     // A re-probe that outlasted its interval sets the next at its end, after one that was due
     // meanwhile: taken 4 s after the listing, interval 8 s, unanswered for 10 s.
