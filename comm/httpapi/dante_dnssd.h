@@ -335,12 +335,17 @@ private:
     // host's records went silent there; a record not followed holds what it lists). The host's
     // standing there ends when it is. Needs mutex_.
     bool othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint);
-    // Makes a request at an endpoint, by the deadline; what answered it.
-    using EndpointRequest = std::function<HttpApiTransport::Answer(
-        const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline)>;
+    // Makes a request at an endpoint, by the deadline, its connection by `connectBy`; what
+    // answered it, and whether it reached the host.
+    using EndpointRequest = std::function<HttpApiTransport::Reply(
+        const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
+        HttpApiTransport::Deadline connectBy)>;
     // Makes the request at the host's endpoints in order (candidateEndpoints; not at another
-    // device's) until the device answers, within the transport's failOverMs; whether it did. A
-    // request that no endpoint answered as the device asks for the host's records again
+    // device's) until the device answers, within the transport's failOverMs, each endpoint's
+    // connection made by its share of what is left (a connection request lost on the way is made
+    // again within it); whether it did. A request that got no connection is no time of asking
+    // the host (EndpointStanding). A request that no endpoint answered as the device asks for
+    // the host's records again
     // (askAgain), and lists it unreachable at the worker's next step when something else
     // answered it. One cut short by the transport's abandon says nothing of the host.
     bool askEndpoints(HttpApiTransport& transport, const std::string& host,
