@@ -432,7 +432,8 @@ private:
     std::vector<DanteDnssdDevice> devices_;
     std::map<std::string, DanteDnssdEndpoint, std::less<>> goodEndpoints_;
     // Where each host's device answered as itself (isDevicesAnswer).
-    EndpointStanding standing_{settings_.standing};
+    EndpointStanding standing_{settings_.standing,
+                               std::chrono::milliseconds(settings_.http.failOverMs)};
     // By listed name, the addresses its followed records hold now (a name not followed: none).
     std::map<std::string, std::set<std::string>, std::less<>> followedAddresses_;
     std::vector<std::string> askedAgain_;  // hosts given to askAgain, until the next step
