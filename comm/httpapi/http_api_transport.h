@@ -92,7 +92,7 @@ public:
     // in turn within it: by when its connection must be made so that the others get as long.
     Deadline connectionShare(Deadline deadline, std::size_t endpoints) const;
     // Runs what is due, waiting at most the milliseconds for activity, then ends (as
-    // unanswered) each request whose connection or exchange time-out has passed.
+    // unanswered) each request whose connection bound or exchange time-out has passed.
     void poll(int milliseconds);
     bool busy() const { return client_->busy(); }
     Deadline now() const { return clock_ ? clock_() : std::chrono::steady_clock::now() - held_; }
@@ -142,9 +142,9 @@ private:
     Key start(const std::string& ip, std::uint16_t port, std::string_view keyPath, const char* path,
               std::string body, const char* method, Done done, Deadline deadline,
               Deadline connectBy);
-    // Begins a connection attempt of the request at `now`; false when its transfer could not be
+    // Begins a connection attempt of the request, at `at`; false when its transfer could not be
     // started.
-    bool attempt(Key key, Pending& request, Deadline now);
+    bool attempt(Key key, Pending& request, Deadline at);
     // The request's answer from one attempt's reply: the request ends with it.
     void finish(Key key, const HttpReply& reply);
     bool anyConnected(const Pending& request) const;
