@@ -189,4 +189,31 @@ TEST(HttpApiTransportConnect, AReadWhoseConnectionRequestsWereLostIsAnsweredSoon
     EXPECT_LT(took, 6500ms);
 }
 
+// A device whose primary interface, asked first, takes no connection (its connection requests all
+// dropped) and whose other interface answers: a read under the program's times leaves the other
+// its share of the 8-s bound and is answered there.
+TEST(HttpApiTransportConnect, AnEndpointWhereNoConnectionIsMadeLeavesTheOthersTheirShare) {
+    HttpApiStack stack(DanteDnssd::Settings{}, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    FullListener lost("127.0.0.1");
+    HttpApiDevice device;
+    ASSERT_TRUE(lost.ok() && device.ok());
+    const auto interface = [](const char* name, std::uint16_t port) {
+        return R"({"ifname":")" + std::string(name) +
+               R"(","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
+               std::to_string(port) + R"("})";
+    };
+    device.setValue(kInterfacesKey, "[" + interface("Primary", lost.port()) + "," +
+                                        interface("Secondary", device.port()) + "]");
+    device.setValue(kVersionKey, R"("2.4")");
+    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
+    ASSERT_EQ(stack.discovery.candidateEndpoints(kDeviceHost).front().port, lost.port());
+
+    const std::uint64_t dropped = listenOverflows();
+    HttpApiTransport transport;
+    EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+    EXPECT_GT(listenOverflows(), dropped);
+}
+
 }  // namespace
