@@ -165,7 +165,6 @@ void DanteDnssd::advance(Lookup& lookup) {
             if (!lookup.reprobe) preferNewAddresses(lookup);
             lookup.probes = probeOrder(lookup.addresses, building.port);
             lookup.probeIndex = 0;
-            lookup.probesAgain.clear();
             lookup.probingManagement = false;
             lookup.probeTransport = std::make_unique<HttpApiTransport>(settings_.http, runClock_);
             lookup.probeDeadline = failOverDeadline(*lookup.probeTransport);
@@ -543,19 +542,8 @@ std::vector<DanteDnssdEndpoint> DanteDnssd::probeOrder(const std::vector<std::st
 
 void DanteDnssd::startProbe(Lookup& lookup) {
     if (lookup.probeIndex >= lookup.probes.size()) {
-        // A connection request or its answer lost on the way (a lossy link) is no verdict, as a
-        // read's lost segment is none: a probe whose connection was not made is made again
-        // while the probes' bound leaves time, one round after the other.
-        if (lookup.probesAgain.empty() || lookup.probeTransport->now() >= lookup.probeDeadline) {
-            finishProbes(lookup);
-            return;
-        }
-        if (nameTrace_.allow()) {
-            debugPrintf("DanteDnssd: No connection made for '%s' - probing %zu endpoints again\n",
-                        lookup.building.serviceName.c_str(), lookup.probesAgain.size());
-        }
-        lookup.probes = std::exchange(lookup.probesAgain, {});
-        lookup.probeIndex = 0;
+        finishProbes(lookup);
+        return;
     }
     // The probes of a name are bounded together as a read over a host's endpoints is: hosts
     // whose every address takes a connection and never replies hold a lookup no longer than
@@ -574,10 +562,16 @@ void DanteDnssd::startProbe(Lookup& lookup) {
         debugPrintf("DanteDnssd: Fetching interfaces from %s:%u\n", probe.ip.c_str(),
                     static_cast<unsigned>(probe.port));
     }
+    // A connection request or its answer lost on the way (a lossy link) is no verdict: the
+    // transport makes the connection again while the probe's share of the bound leaves time (the
+    // management read, the last of the name's, has what is left).
+    const std::size_t left =
+        lookup.probingManagement ? 1 : lookup.probes.size() - lookup.probeIndex;
     if (!lookup.probeTransport->startRead(
             probe.ip, probe.port, key,
             [this, &lookup](const HttpApiTransport::Reply& reply) { onProbeReply(lookup, reply); },
-            lookup.probeDeadline)) {
+            lookup.probeDeadline,
+            lookup.probeTransport->connectionShare(lookup.probeDeadline, left))) {
         onProbeReply(lookup, {});
     }
 }
@@ -587,8 +581,10 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
     DanteDnssdDevice& building = lookup.building;
     // A lookup probes the addresses the name's records hold now, which are another device's only
     // where one was taken from it; a re-probe or a confirmation those it was listed with, which
-    // may be another device's by now.
+    // may be another device's by now. A probe that got no connection did not reach the host: no
+    // time of asking it.
     const bool devices =
+        !reply.unconnected &&
         isDevicesAnswer(building.hostName, probe, reply.answer, !lookup.reprobe.has_value());
     if (lookup.probingManagement) {
         lookup.probingManagement = false;
@@ -610,7 +606,6 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
                         probe.ip.c_str());
-        if (reply.unconnected) lookup.probesAgain.push_back(probe);
         ++lookup.probeIndex;
         startProbe(lookup);
         return;

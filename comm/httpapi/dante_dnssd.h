@@ -364,12 +364,17 @@ private:
     // again, or back after it left the cache): what was taken from its host there is released;
     // whether anything was.
     bool renewedAt(const std::string& name, const std::string& ip);
-    // Makes a request at an endpoint, by the deadline; what answered it.
-    using EndpointRequest = std::function<HttpApiTransport::Answer(
-        const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline)>;
+    // Makes a request at an endpoint, by the deadline, its connection by `connectBy`; what
+    // answered it, and whether it reached the host.
+    using EndpointRequest = std::function<HttpApiTransport::Reply(
+        const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
+        HttpApiTransport::Deadline connectBy)>;
     // Makes the request at the host's endpoints in order (candidateEndpoints; not at another
-    // device's) until the device answers, within the transport's failOverMs; whether it did. A
-    // request that no endpoint answered as the device asks for the host's records again
+    // device's) until the device answers, within the transport's failOverMs, each endpoint's
+    // connection made by its share of what is left (a connection request lost on the way is made
+    // again within it); whether it did. A request that got no connection is no time of asking
+    // the host (EndpointStanding). A request that no endpoint answered as the device asks for
+    // the host's records again
     // (askAgain), and lists it unreachable at the worker's next step when something else
     // answered it. One cut short by the transport's abandon says nothing of the host.
     bool askEndpoints(HttpApiTransport& transport, const std::string& host,
@@ -458,7 +463,8 @@ private:
     std::vector<DanteDnssdDevice> devices_;
     std::map<std::string, DanteDnssdEndpoint, std::less<>> goodEndpoints_;
     // Where each host's device answered as itself (isDevicesAnswer).
-    EndpointStanding standing_{settings_.standing};
+    EndpointStanding standing_{settings_.standing,
+                               std::chrono::milliseconds(settings_.http.failOverMs)};
     // By listed name, the addresses its followed records hold now (a name not followed: none).
     std::map<std::string, std::set<std::string>, std::less<>> followedAddresses_;
     // By host, the endpoints taken from it.

@@ -208,13 +208,15 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
                                                 std::string_view hostName, std::string_view keyPath,
                                                 bool* reached) {
     std::optional<std::string> value;
-    const bool answered = askEndpoints(
-        transport, std::string(hostName),
-        [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline) {
-            HttpApiTransport::Answer answer = HttpApiTransport::Answer::None;
-            value = transport.getJSON(endpoint.ip, keyPath, endpoint.port, &answer, deadline);
-            return answer;
-        });
+    const bool answered =
+        askEndpoints(transport, std::string(hostName),
+                     [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
+                         HttpApiTransport::Deadline connectBy) {
+                         HttpApiTransport::Reply reply;
+                         value = transport.getJSON(endpoint.ip, keyPath, endpoint.port, &reply,
+                                                   deadline, connectBy);
+                         return reply;
+                     });
     if (reached != nullptr) *reached = answered;
     // The device answered, with the value or without one (an error status, a key it does not
     // have); what else answered says nothing of it.
@@ -227,11 +229,12 @@ bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName
     // Confirmed, or refused by the device itself: either way it is there.
     const bool answered =
         askEndpoints(transport, std::string(hostName),
-                     [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline) {
-                         HttpApiTransport::Answer answer = HttpApiTransport::Answer::None;
+                     [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
+                         HttpApiTransport::Deadline connectBy) {
+                         HttpApiTransport::Reply reply;
                          confirmed = transport.postJSON(endpoint.ip, keyPath, value, endpoint.port,
-                                                        &answer, deadline);
-                         return answer;
+                                                        &reply, deadline, connectBy);
+                         return reply;
                      });
     return answered && confirmed;
 }
@@ -240,7 +243,9 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
                               const EndpointRequest& request) {
     bool answeredByOther = false;
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
-    for (const DanteDnssdEndpoint& endpoint : candidateEndpoints(host)) {
+    const std::vector<DanteDnssdEndpoint> candidates = candidateEndpoints(host);
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        const DanteDnssdEndpoint& endpoint = candidates[index];
         if (transport.now() >= deadline) break;
         bool others = false;
         {
@@ -253,10 +258,15 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
             forgetGoodEndpoint(host);
             continue;
         }
-        const HttpApiTransport::Answer answer = request(endpoint, deadline);
+        // A connection not made by the endpoint's share of the bound leaves the rest to the
+        // others.
+        const HttpApiTransport::Reply reply = request(
+            endpoint, deadline, transport.connectionShare(deadline, candidates.size() - index));
+        const HttpApiTransport::Answer answer = reply.answer;
         // Cut short: says nothing of the host.
         if (answer == HttpApiTransport::Answer::None && transport.abandoned()) return false;
-        if (isDevicesAnswer(host, endpoint, answer)) {
+        // A request that got no connection did not reach the host: no time of asking it.
+        if (!reply.unconnected && isDevicesAnswer(host, endpoint, answer)) {
             // Its other endpoints would say the same.
             cacheGoodEndpoint(host, endpoint);
             return true;

@@ -134,8 +134,6 @@ struct DanteDnssd::Lookup {
     HttpApiTransport::Deadline probeDeadline{};
     std::vector<DanteDnssdEndpoint> probes;
     std::size_t probeIndex = 0;
-    // The probes of this round whose connection was not made: made again in the next round.
-    std::vector<DanteDnssdEndpoint> probesAgain;
     bool probing = false;
     bool probingManagement = false;
     // Set for a re-probe of a device listed unreachable, or of one listed reachable whose

@@ -22,7 +22,7 @@ bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& e
         if (entry == entries.end()) {
             entries.push_back({endpoint, now, std::nullopt});
         } else {
-            entry->succeeded = now;
+            entry->asked = now;
             entry->failingFrom.reset();
         }
         tidy(found);
@@ -34,12 +34,16 @@ bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& e
         return sameEndpoint(e.endpoint, endpoint);
     });
     if (entry == entries.end()) return false;
+    // Asked again soon after it was last asked there, it has been asked since then; asked after a
+    // longer while, nobody asked it meanwhile: that time is none of the count.
+    const TimePoint::duration since = now - entry->asked;
     if (!entry->failingFrom) {
-        // Asked again soon after its success, it has been failing since then; asked after a
-        // longer while, from now: nobody asked it meanwhile.
-        entry->failingFrom = now - entry->succeeded < lapse_ ? entry->succeeded : now;
+        entry->failingFrom = since < lapse_ ? entry->asked : now;
         failing_.insert(host);
+    } else if (since >= lapse_) {
+        *entry->failingFrom += since;
     }
+    entry->asked = now;
     if (lapsed(*entry, now)) {
         entries.erase(entry);
         tidy(found);

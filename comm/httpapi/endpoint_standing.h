@@ -6,13 +6,18 @@
 // success there within `lapse`: a silence, a lost request or an error status does not end it, being
 // asked for `lapse` without a success there does. While an endpoint stands, any reply there is the
 // device's answer (an error status: the device is there and lacks that key); elsewhere only a
-// success is. Time in which nobody asked the device is no time of its standing: a request without
-// success that comes `lapse` or more after the last success starts the count itself, so a window
-// opened on a device nobody asked for a while takes the device's error statuses as its answers. The
-// owner ends a standing where it knows more (the device listed unreachable, found elsewhere, the
-// endpoint another device's). The times are the owner's clock; not thread-safe: its owner guards
-// it.
+// success is. Time in which nobody asked the device is no time of its standing: the count runs
+// from one request to the next, and a request that comes `lapse` or more after the one before
+// there (the last success, or another request without success) adds nothing for the time between,
+// so a window opened on a device nobody asked for a while takes the device's error statuses as
+// its answers, and a lost request followed by a while of nobody asking counts as the one request
+// it was. The time after the last request counts as long as a request may be under way
+// (`underWay`, a read's bound), no longer. A request that never got a connection did not ask the
+// device: its owner notes none. The owner ends a standing where it knows more (the device listed
+// unreachable, found elsewhere, the endpoint another device's). The times are the owner's clock;
+// not thread-safe: its owner guards it.
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -28,7 +33,8 @@ class EndpointStanding {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    explicit EndpointStanding(std::chrono::milliseconds lapse) : lapse_(lapse) {}
+    EndpointStanding(std::chrono::milliseconds lapse, std::chrono::milliseconds underWay)
+        : lapse_(lapse), underWay_(underWay) {}
 
     // Notes what answered a request of the host at the endpoint at `now`; whether it is the
     // device's answer (a success, or any reply where the endpoint stands; never silence).
@@ -49,21 +55,25 @@ public:
 private:
     struct Entry {
         DanteDnssdEndpoint endpoint;
-        TimePoint succeeded;
-        // Since when the device has been asked there without success (from the last success
-        // when it was asked within `lapse` of it): none while every request since succeeded.
+        TimePoint asked;  // when the device was last asked there, a success included
+        // Since when the device has been asked there without success, less the whiles in which
+        // nobody asked it: none while every request since the last success succeeded.
         std::optional<TimePoint> failingFrom;
     };
     using Entries = std::vector<Entry>;
 
+    // Asked for `lapse` without success by `now`: up to its last request, and a request under
+    // way after it.
     bool lapsed(const Entry& entry, TimePoint now) const {
-        return entry.failingFrom && now - *entry.failingFrom >= lapse_;
+        return entry.failingFrom &&
+               std::min(now, entry.asked + underWay_) - *entry.failingFrom >= lapse_;
     }
     // Drops the host's record once it holds no entry, and its place among the failing hosts
     // once none of its entries is failing.
     void tidy(std::map<std::string, Entries, std::less<>>::iterator host);
 
     std::chrono::milliseconds lapse_;
+    std::chrono::milliseconds underWay_;
     std::map<std::string, Entries, std::less<>> byHost_;
     // The hosts with an entry asked without success since its last success: the only ones
     // expire() looks at, so many listed devices that answer cost it nothing.

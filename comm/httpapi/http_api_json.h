@@ -51,7 +51,7 @@ bool httpApiWriteSucceeded(std::string_view reply);
 
 // The most endpoints taken from one device's interface list: a device has a few interfaces
 // (primary, secondary, management), and each endpoint that does not answer costs a read its
-// connection time-out.
+// share of the read's bound.
 inline constexpr std::size_t kMaxDeviceEndpoints = 8;
 
 // The endpoints of a reply to "network.interfaces": the first kMaxDeviceEndpoints of the

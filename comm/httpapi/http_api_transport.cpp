@@ -25,17 +25,25 @@ void HttpApiTransport::noteHold(std::chrono::steady_clock::duration outside) {
 HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16_t port,
                                               std::string_view keyPath, const char* path,
                                               std::string body, const char* method, Done done,
-                                              Deadline deadline) {
+                                              Deadline deadline, Deadline connectBy) {
     // Time before a request is under way is nobody's: the thread was busy elsewhere, or idle.
     if (pending_.empty()) attended_ = std::chrono::steady_clock::now();
     const Deadline started = now();
     if (deadline <= started) return 0;
     // Cut to what is left: min() before the sum would overflow the deadline's maximum.
-    const auto within = [&](long ms) {
-        return std::min(deadline - started, Deadline::duration(std::chrono::milliseconds(ms))) +
-               started;
-    };
-    HttpRequest request;
+    const Deadline endBy =
+        std::min(deadline - started,
+                 Deadline::duration(std::chrono::milliseconds(timeouts_.transferMs))) +
+        started;
+    Pending pending{.request = {},
+                    .ip = ip,
+                    .port = port,
+                    .keyPath = std::string(keyPath),
+                    .attempts = {},
+                    .connectBy = std::min(connectBy, endBy),
+                    .endBy = endBy,
+                    .done = std::move(done)};
+    HttpRequest& request = pending.request;
     request.url = "http://" + ip + ":" + std::to_string(port) + path;
     request.post = true;  // both carry their JSON body
     request.method = method;
@@ -48,39 +56,52 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
     request.maxReplyBytes = 256 * 1024;
     request.proxy = HttpRequest::Proxy::kDirect;
     const Key key = nextKey_++;
-    const HttpClient::Id transfer = client_->start(
-        std::move(request),
-        [this, key, ip, port, keyText = std::string(keyPath)](const HttpReply& reply) {
-            const auto found = pending_.find(key);
-            if (found == pending_.end()) return;
-            const Done finished = std::move(found->second.done);
-            pending_.erase(found);
-            const bool done = reply.outcome == HttpReply::Outcome::kDone;
-            if (done && reply.status / 100 == 2) {
-                finished({httpApiIsReply(reply.body) ? Answer::Api : Answer::Other, reply.body});
-                return;
-            }
-            if (done) {
-                // Something answered, without a value: told once, as an answer.
-                traceStatus(ip, port, keyText, reply.status);
-                finished({Answer::Other, std::string()});
-                return;
-            }
-            debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
-                            ? "DanteDnssd: WinHttpConnect failed (%s)\n"
-                            : "DanteDnssd: HTTP GET failed (%s)\n",
-                        httpFailureText(reply).c_str());
-            // A reply too large to take came all the same.
-            finished({reply.outcome == HttpReply::Outcome::kTooLarge ? Answer::Other : Answer::None,
-                      std::string()});
-        });
-    if (transfer == 0) {
-        debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
+    Pending& made = pending_.emplace(key, std::move(pending)).first->second;
+    if (!attempt(key, made, started)) {
+        pending_.erase(key);
         return 0;
     }
-    pending_.emplace(key, Pending{transfer, within(timeouts_.connectMs),
-                                  within(timeouts_.transferMs), std::move(done)});
     return key;
+}
+
+bool HttpApiTransport::attempt(Key key, Pending& request, Deadline at) {
+    const HttpClient::Id transfer = client_->start(
+        request.request, [this, key](const HttpReply& reply) { finish(key, reply); });
+    if (transfer == 0) {
+        debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
+        return false;
+    }
+    request.attempts.push_back({transfer, at});
+    return true;
+}
+
+void HttpApiTransport::finish(Key key, const HttpReply& reply) {
+    const auto found = pending_.find(key);
+    if (found == pending_.end()) return;
+    const Done finished = std::move(found->second.done);
+    const std::string ip = std::move(found->second.ip);
+    const std::uint16_t port = found->second.port;
+    const std::string keyPath = std::move(found->second.keyPath);
+    // The attempt that ended is gone from the client already; the others end with it.
+    cancel(key);
+    const bool done = reply.outcome == HttpReply::Outcome::kDone;
+    if (done && reply.status / 100 == 2) {
+        finished({httpApiIsReply(reply.body) ? Answer::Api : Answer::Other, reply.body});
+        return;
+    }
+    if (done) {
+        // Something answered, without a value: told once, as an answer.
+        traceStatus(ip, port, keyPath, reply.status);
+        finished({Answer::Other, std::string()});
+        return;
+    }
+    debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
+                    ? "DanteDnssd: WinHttpConnect failed (%s)\n"
+                    : "DanteDnssd: HTTP GET failed (%s)\n",
+                httpFailureText(reply).c_str());
+    // A reply too large to take came all the same.
+    finished({reply.outcome == HttpReply::Outcome::kTooLarge ? Answer::Other : Answer::None,
+              std::string()});
 }
 
 void HttpApiTransport::traceStatus(const std::string& ip, std::uint16_t port,
@@ -104,12 +125,32 @@ void HttpApiTransport::poll(int milliseconds) {
     endTimedOut(readFrom);
 }
 
+bool HttpApiTransport::anyConnected(const Pending& request) const {
+    return std::any_of(request.attempts.begin(), request.attempts.end(),
+                       [this](const Attempt& a) { return client_->connected(a.transfer); });
+}
+
 void HttpApiTransport::endTimedOut(Deadline current) {
     if (pending_.empty()) return;
+    const auto attemptTime = Deadline::duration(std::chrono::milliseconds(timeouts_.connectMs));
     std::vector<Key> due;
-    for (const auto& [key, request] : pending_) {
-        if (current >= request.endBy ||
-            (current >= request.connectBy && !client_->connected(request.transfer)))
+    for (auto& [key, request] : pending_) {
+        const bool connected = anyConnected(request);
+        if (current >= request.endBy || (!connected && current >= request.connectBy)) {
+            due.push_back(key);
+            continue;
+        }
+        // The attempt that connected carries the request; an attempt past its time-out ends.
+        std::erase_if(request.attempts, [&](const Attempt& a) {
+            const bool ends =
+                connected ? !client_->connected(a.transfer) : current - a.began >= attemptTime;
+            if (ends) client_->cancel(a.transfer);
+            return ends;
+        });
+        if (connected) continue;
+        if ((request.attempts.empty() ||
+             current - request.attempts.back().began >= attemptTime / 2) &&
+            !attempt(key, request, current) && request.attempts.empty())
             due.push_back(key);
     }
     // A completion may start or end other requests.
@@ -117,7 +158,7 @@ void HttpApiTransport::endTimedOut(Deadline current) {
         const auto found = pending_.find(key);
         if (found == pending_.end()) continue;
         const Done finished = std::move(found->second.done);
-        const bool unconnected = !client_->connected(found->second.transfer);
+        const bool unconnected = !anyConnected(found->second);
         cancel(key);
         debugPrintf("DanteDnssd: HTTP GET failed (timed out)\n");
         finished({HttpApiTransport::Answer::None, std::string(), unconnected});
@@ -127,14 +168,23 @@ void HttpApiTransport::endTimedOut(Deadline current) {
 void HttpApiTransport::cancel(Key key) {
     const auto found = pending_.find(key);
     if (found == pending_.end()) return;
-    client_->cancel(found->second.transfer);
+    for (const Attempt& a : found->second.attempts)
+        client_->cancel(a.transfer);
     pending_.erase(found);
 }
 
 bool HttpApiTransport::startRead(const std::string& ip, std::uint16_t port,
-                                 std::string_view keyPath, Done done, Deadline deadline) {
+                                 std::string_view keyPath, Done done, Deadline deadline,
+                                 Deadline connectBy) {
     return start(ip, port, keyPath, kHttpApiReadPath, httpApiReadBody(keyPath), "GET",
-                 std::move(done), deadline) != 0;
+                 std::move(done), deadline, connectBy) != 0;
+}
+
+HttpApiTransport::Deadline HttpApiTransport::connectionShare(Deadline deadline,
+                                                             std::size_t endpoints) const {
+    const Deadline current = now();
+    if (deadline <= current || endpoints <= 1) return deadline;
+    return current + (deadline - current) / static_cast<Deadline::rep>(endpoints);
 }
 
 void HttpApiTransport::cancelAll() {
@@ -146,7 +196,7 @@ void HttpApiTransport::cancelAll() {
 HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,
                                                          std::string_view keyPath, const char* path,
                                                          std::string body, const char* method,
-                                                         Deadline deadline) {
+                                                         Deadline deadline, Deadline connectBy) {
     Reply result;
     if (abandoned()) return result;
     bool finished = false;
@@ -156,7 +206,7 @@ HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, 
             result = reply;
             finished = true;
         },
-        deadline);
+        deadline, connectBy);
     if (key == 0) return result;
     // The time-outs end every request; an abandoned one ends here.
     while (!finished) {
@@ -171,23 +221,24 @@ HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, 
 
 std::optional<std::string> HttpApiTransport::getJSON(const std::string& ip,
                                                      std::string_view keyPath, std::uint16_t port,
-                                                     Answer* answer, Deadline deadline) {
-    const Reply reply = requestAndWait(ip, port, keyPath, kHttpApiReadPath,
-                                       httpApiReadBody(keyPath), "GET", deadline);
-    if (answer != nullptr) *answer = reply.answer;
-    return httpApiReplyValue(reply.body);
+                                                     Reply* reply, Deadline deadline,
+                                                     Deadline connectBy) {
+    const Reply got = requestAndWait(ip, port, keyPath, kHttpApiReadPath, httpApiReadBody(keyPath),
+                                     "GET", deadline, connectBy);
+    if (reply != nullptr) *reply = got;
+    return httpApiReplyValue(got.body);
 }
 
 bool HttpApiTransport::postJSON(const std::string& ip, std::string_view keyPath,
-                                std::string_view value, std::uint16_t port, Answer* answer,
-                                Deadline deadline) {
+                                std::string_view value, std::uint16_t port, Reply* reply,
+                                Deadline deadline, Deadline connectBy) {
     const std::string keyText(keyPath);
     debugPrintf("Path: %s\n", keyText.c_str());
-    const Reply reply = requestAndWait(ip, port, keyPath, kHttpApiWritePath,
-                                       httpApiWriteBody(keyPath, value), "POST", deadline);
-    if (answer != nullptr) *answer = reply.answer;
-    if (httpApiWriteSucceeded(reply.body)) return true;
+    const Reply got = requestAndWait(ip, port, keyPath, kHttpApiWritePath,
+                                     httpApiWriteBody(keyPath, value), "POST", deadline, connectBy);
+    if (reply != nullptr) *reply = got;
+    if (httpApiWriteSucceeded(got.body)) return true;
     debugPrintf("DanteDnssd: postJSON failed for path '%s': %s\n", keyText.c_str(),
-                reply.body.c_str());
+                got.body.c_str());
     return false;
 }

@@ -2,7 +2,7 @@
 
 // The JSON-over-HTTP requests to an HTTP-API device, on the program's one HTTP client
 // (platform/http): plain HTTP, agent "DanteDnssd/1.0", header "Content-Type: application/json",
-// the connection within 2 s and the whole exchange within 12 s (sending 5 s, receiving 5 s).
+// the whole exchange within 12 s (sending 5 s, receiving 5 s), each connection attempt within 2 s.
 // A request ends in silence (no connection, a reset, a time-out) or in a reply; a reply says
 // whether it is the API's own (a 2xx status and a body in the API's JSON form) or not (an error
 // status, a redirect, a page of another form): only the API's tells that the device's API is where
@@ -25,6 +25,13 @@
 // (the service thread) the transport keeps a run time of its own: the steady clock less the
 // holds of the thread that uses it, the time outside its polls' waits once a request is under
 // way (100 ms or more at a time: a stopped or starved thread, not the latency of its loop).
+//
+// A connection request or its answer lost on the way costs about a second, not the kernel's
+// back-off (it sends a lost connection request again only after 1, 3, 7, 15 s): while a request's
+// connection is not made, another attempt begins every half connection time-out (1 s), each
+// given the whole time-out (2 s, so a slow answer to the one before is still taken; at most two at
+// a time), until the request's connection bound; the first attempt that connects carries the
+// request and the others end. A refused connection is an answer of the host's and ends the request.
 
 #include <chrono>
 #include <cstdint>
@@ -35,6 +42,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/http/http_client.h"
 
@@ -45,6 +53,7 @@ inline constexpr char kHttpApiWritePath[] = "/API/configure_device";
 class HttpApiTransport {
 public:
     struct Timeouts {
+        // One connection attempt; while none is made, another begins every half of it.
         long connectMs = 2000;
         long transferMs = 12000;
         // One read or write of a device over all its endpoints, fail-over included.
@@ -59,8 +68,9 @@ public:
     enum class Answer { None, Other, Api };
     // What a request got: what answered it, and the body of a 2xx reply (empty for another
     // status, or when nothing answered; a failure is logged). `unconnected`: the silence of a
-    // connection not made within its time-out (a lost connection request, or nothing at the
-    // address), not of a refusal or of a host that took the connection.
+    // connection not made by the request's connection bound (its connection requests lost, or
+    // nothing at the address): the request never reached the host. Not of a refusal, nor of a
+    // host that took the connection.
     struct Reply {
         Answer answer = Answer::None;
         std::string body;
@@ -73,12 +83,16 @@ public:
     explicit HttpApiTransport(Timeouts timeouts, Clock clock = {});
 
     // Starts a read (GET with the read body); `done` runs on a later poll. The request ends by
-    // the deadline as the waiting forms' do. False when it could not be started (done is then
-    // not called), also when the deadline has passed.
+    // the deadline as the waiting forms' do, and unanswered when its connection is not made by
+    // `connectBy` (its share of a bound that other endpoints share, connectionShare). False when
+    // it could not be started (done is then not called), also when the deadline has passed.
     bool startRead(const std::string& ip, std::uint16_t port, std::string_view keyPath, Done done,
-                   Deadline deadline);
+                   Deadline deadline, Deadline connectBy = Deadline::max());
+    // Of the time left until the deadline, the share of the first of `endpoints` endpoints asked
+    // in turn within it: by when its connection must be made so that the others get as long.
+    Deadline connectionShare(Deadline deadline, std::size_t endpoints) const;
     // Runs what is due, waiting at most the milliseconds for activity, then ends (as
-    // unanswered) each request whose connection or exchange time-out has passed.
+    // unanswered) each request whose connection bound or exchange time-out has passed.
     void poll(int milliseconds);
     bool busy() const { return client_->busy(); }
     Deadline now() const { return clock_ ? clock_() : std::chrono::steady_clock::now() - held_; }
@@ -93,36 +107,56 @@ public:
     bool abandoned() const { return abandon_ && abandon_(); }
 
     // Waiting forms. getJSON: the value read, none when the reply holds none; postJSON: whether
-    // the device confirmed the write. `answer` tells what answered, whatever the status. The
-    // request ends by the deadline: its time-outs are cut to what is left, and none starts after
-    // it.
+    // the device confirmed the write. `reply` tells what answered, whatever the status, and
+    // whether the request reached the host. The request ends by the deadline (its time-outs are
+    // cut to what is left, and none starts after it) and as startRead's does by `connectBy`.
     std::optional<std::string> getJSON(const std::string& ip, std::string_view keyPath,
-                                       std::uint16_t port, Answer* answer = nullptr,
-                                       Deadline deadline = Deadline::max());
+                                       std::uint16_t port, Reply* reply = nullptr,
+                                       Deadline deadline = Deadline::max(),
+                                       Deadline connectBy = Deadline::max());
     bool postJSON(const std::string& ip, std::string_view keyPath, std::string_view value,
-                  std::uint16_t port, Answer* answer = nullptr,
-                  Deadline deadline = Deadline::max());
+                  std::uint16_t port, Reply* reply = nullptr, Deadline deadline = Deadline::max(),
+                  Deadline connectBy = Deadline::max());
 
 private:
-    // A request under way: its transfer, and by when its connection and its whole exchange
-    // must be done.
-    struct Pending {
+    // One connection attempt of a request: its transfer, and when it began.
+    struct Attempt {
         HttpClient::Id transfer;
+        Deadline began;
+    };
+    using Key = std::uint64_t;
+    // A request under way: what each attempt sends, its attempts (the newest last), and by when
+    // its connection and its whole exchange must be done.
+    struct Pending {
+        HttpRequest request;
+        std::string ip;
+        std::uint16_t port;
+        std::string keyPath;
+        std::vector<Attempt> attempts;
         Deadline connectBy;
         Deadline endBy;
         Done done;
     };
-    using Key = std::uint64_t;
 
     // The request's key; 0 when it could not be started.
     Key start(const std::string& ip, std::uint16_t port, std::string_view keyPath, const char* path,
-              std::string body, const char* method, Done done, Deadline deadline);
+              std::string body, const char* method, Done done, Deadline deadline,
+              Deadline connectBy);
+    // Begins a connection attempt of the request, at `at`; false when its transfer could not be
+    // started.
+    bool attempt(Key key, Pending& request, Deadline at);
+    // The request's answer from one attempt's reply: the request ends with it.
+    void finish(Key key, const HttpReply& reply);
+    bool anyConnected(const Pending& request) const;
     Reply requestAndWait(const std::string& ip, std::uint16_t port, std::string_view keyPath,
-                         const char* path, std::string body, const char* method, Deadline deadline);
+                         const char* path, std::string body, const char* method, Deadline deadline,
+                         Deadline connectBy);
     // Traces an error status of the key's request at the endpoint, unless it was traced before.
     void traceStatus(const std::string& ip, std::uint16_t port, std::string_view keyPath,
                      long status);
 
+    // Ends each request whose time-outs passed by `current`, ends the attempts a connection made
+    // or their time-out left behind, and begins the attempts that are due.
     void endTimedOut(Deadline current);
     void cancel(Key key);
     // Without a clock given: the time since the transport last had its thread's attention

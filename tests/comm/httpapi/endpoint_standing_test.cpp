@@ -1,6 +1,7 @@
 // Where a device's API answers as the device: an endpoint stands once the device answered there
 // with success, through silences and error statuses, until the device was asked there for the
-// standing's time without one; time in which nobody asked it does not count.
+// standing's time without one; time in which nobody asked it does not count, before a request or
+// after one.
 
 #include "comm/httpapi/endpoint_standing.h"
 
@@ -15,6 +16,7 @@ using namespace std::chrono_literals;
 using Answer = HttpApiTransport::Answer;
 
 constexpr auto kLapse = 30s;
+constexpr auto kUnderWay = 8s;  // the longest a request is under way
 
 TEST(EndpointStandingTest, AnEndpointStandsWhileTheDeviceAnswersWithSuccessWhenAsked) {
     struct Step {
@@ -49,11 +51,23 @@ TEST(EndpointStandingTest, AnEndpointStandsWhileTheDeviceAnswersWithSuccessWhenA
           {129s, Answer::None, false},
           {129s, Answer::Other, true},
           {130s, Answer::Other, false}}},
+        {"a lost request long after the last success, then a while nobody asked",
+         {{0ms, Answer::Api, true},
+          {35s, Answer::None, false},
+          {70s, Answer::Other, true},
+          {94s, Answer::Other, true},
+          {100s, Answer::Other, false}}},
+        {"the whiles nobody asked between requests",
+         {{0ms, Answer::Api, true},
+          {20s, Answer::Other, true},
+          {60s, Answer::Other, true},
+          {69s, Answer::Other, true},
+          {70s, Answer::Other, false}}},
     };
     const DanteDnssdEndpoint endpoint{"10.0.0.5", 80};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EndpointStanding standing(kLapse);
+        EndpointStanding standing(kLapse, kUnderWay);
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.at.count());
             EXPECT_EQ(
@@ -64,24 +78,33 @@ TEST(EndpointStandingTest, AnEndpointStandsWhileTheDeviceAnswersWithSuccessWhenA
 }
 
 // The standing is the host's at each endpoint: a host whose every standing endpoint lapsed is told
-// once; one with another endpoint still standing, or nobody asked, is not.
+// once; one with another endpoint still standing, or nobody asked, is not. The time after a host's
+// last request counts as long as a request may be under way, no longer.
 TEST(EndpointStandingTest, AHostIsToldWhenItsLastStandingEndpointLapses) {
     using TimePoint = EndpointStanding::TimePoint;
     const DanteDnssdEndpoint primary{"10.0.0.5", 80};
     const DanteDnssdEndpoint secondary{"10.0.1.5", 80};
-    EndpointStanding standing(kLapse);
-    standing.note("box", primary, Answer::Api, TimePoint(0s));
+    EndpointStanding standing(kLapse, kUnderWay);
+    for (const char* host : {"box", "lone", "idle"})
+        standing.note(host, primary, Answer::Api, TimePoint(0s));
     standing.note("box", secondary, Answer::Api, TimePoint(0s));
-    standing.note("idle", primary, Answer::Api, TimePoint(0s));
-    standing.note("box", primary, Answer::None, TimePoint(1s));
-    EXPECT_TRUE(standing.expire(TimePoint(29s)).empty());
-    EXPECT_TRUE(standing.expire(TimePoint(31s)).empty());  // the secondary still stands
-    EXPECT_FALSE(standing.note("box", primary, Answer::Other, TimePoint(31s)));
-    EXPECT_TRUE(standing.note("box", secondary, Answer::Other, TimePoint(32s)));
-    EXPECT_EQ(standing.expire(TimePoint(61s)), std::vector<std::string>{});
-    EXPECT_EQ(standing.expire(TimePoint(62s)), std::vector<std::string>{"box"});
+    // A lost request long after the last success, its 404 at once, then nobody asks.
+    standing.note("lone", primary, Answer::None, TimePoint(35s));
+    EXPECT_TRUE(standing.note("lone", primary, Answer::Other, TimePoint(36s)));
+    // Asked without success from 0 to 20 s, then nobody asks.
+    standing.note("box", primary, Answer::None, TimePoint(10s));
+    EXPECT_TRUE(standing.note("box", primary, Answer::Other, TimePoint(20s)));
     EXPECT_TRUE(standing.expire(TimePoint(100s)).empty());
-    EXPECT_TRUE(standing.note("idle", primary, Answer::Other, TimePoint(100s)));
+    EXPECT_TRUE(standing.note("lone", primary, Answer::Other, TimePoint(100s)));
+    EXPECT_TRUE(standing.note("box", primary, Answer::Other, TimePoint(101s)));
+    EXPECT_FALSE(standing.note("box", primary, Answer::Other, TimePoint(111s)));
+    EXPECT_TRUE(standing.expire(TimePoint(111s)).empty());  // the secondary still stands
+    EXPECT_TRUE(standing.note("box", secondary, Answer::Other, TimePoint(112s)));
+    EXPECT_TRUE(standing.note("box", secondary, Answer::Other, TimePoint(135s)));
+    EXPECT_TRUE(standing.expire(TimePoint(141s)).empty());
+    EXPECT_EQ(standing.expire(TimePoint(142s)), std::vector<std::string>{"box"});
+    EXPECT_TRUE(standing.expire(TimePoint(200s)).empty());
+    EXPECT_TRUE(standing.note("idle", primary, Answer::Other, TimePoint(200s)));
 }
 
 }  // namespace

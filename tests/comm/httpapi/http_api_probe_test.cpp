@@ -3,22 +3,17 @@
 // hold is no device's silence, a lost connection request is made again, and a device listed
 // unreachable is probed again until it answers, less and less often.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "comm/httpapi/reprobe_schedule.h"
 #include "peers/httpapi/http_api_stack.h"
+#include "tests/comm/httpapi/full_listener.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
@@ -63,63 +58,6 @@ TEST(HttpApiProbeHold, ADeviceThatAnsweredDuringAHoldIsListedReachable) {
         ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
         EXPECT_TRUE(stack.discovery.findDevice(kDeviceHost)->reachable);
     }
-}
-
-// A listening socket on a loopback address that takes no connection: its accept queue (room for
-// one) holds a connection of its own, so the kernel drops every further connection request, as a
-// lossy link loses one.
-class FullListener {
-public:
-    explicit FullListener(const std::string& address) {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
-        socklen_t length = sizeof at;
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int reuse = 1;
-        ok_ = listener_ >= 0 && filler_ >= 0 &&
-              ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&
-              ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-              ::listen(listener_, 0) == 0 &&
-              ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length) == 0 &&
-              ::connect(filler_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-        port_ = ntohs(at.sin_port);
-    }
-    ~FullListener() {
-        for (const int descriptor : {filler_, listener_}) {
-            if (descriptor >= 0) ::close(descriptor);
-        }
-    }
-    FullListener(const FullListener&) = delete;
-    FullListener& operator=(const FullListener&) = delete;
-
-    bool ok() const { return ok_; }
-    std::uint16_t port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    int filler_ = -1;
-    std::uint16_t port_ = 0;
-    bool ok_ = false;
-};
-
-// The connection requests the kernel dropped at a full accept queue (TcpExt ListenOverflows).
-std::uint64_t listenOverflows() {
-    std::ifstream netstat("/proc/net/netstat");
-    std::string names;
-    std::string values;
-    while (std::getline(netstat, names) && std::getline(netstat, values)) {
-        if (names.rfind("TcpExt:", 0) != 0) continue;
-        std::istringstream name(names);
-        std::istringstream value(values);
-        std::string field;
-        std::string number;
-        while (name >> field && value >> number) {
-            if (field == "ListenOverflows") return std::stoull(number);
-        }
-    }
-    return 0;
 }
 
 // The first probe's connection request is lost (dropped at a full accept queue), and the device

@@ -1,6 +1,7 @@
 // The HTTP-API transport's time-outs against holds of the polling thread, between a poll's read
 // and its judgement or between two polls: a hold is no silence of the device's, on the clock of
-// the worker's loop as on the transport's own (the service thread's).
+// the worker's loop as on the transport's own (the service thread's); and connection requests lost
+// on the way cost about a second each, not the kernel's back-off.
 
 #include "comm/httpapi/http_api_transport.h"
 
@@ -8,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,6 +21,7 @@
 #include "dante/runtime/aud_env.h"
 #include "peers/httpapi/http_api_device.h"
 #include "peers/httpapi/http_api_stack.h"
+#include "tests/comm/httpapi/full_listener.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
@@ -155,6 +159,61 @@ TEST(HttpApiTransportTrace, AnErrorStatusIsTracedOnceAsAnAnswer) {
         EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
     }
     EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+}
+
+// The device's port drops every connection request for 3.5 s (its accept queue full), then takes
+// the next: a read under the program's time-outs is answered on a connection attempt made after
+// the drop ended, well before the kernel's own retransmission at 7 s. Before, the read ended
+// unanswered at its 2-s connection time-out (the kernel's tries at 0 and 1 s both dropped); without
+// that time-out it waited for the kernel's try at 7 s.
+TEST(HttpApiTransportConnect, AReadWhoseConnectionRequestsWereLostIsAnsweredSoonAfterTheLoss) {
+    FullListener device("127.0.0.1");
+    ASSERT_TRUE(device.ok());
+    const std::uint64_t dropped = listenOverflows();
+    std::atomic<bool> served{false};
+    std::thread late([&] {
+        std::this_thread::sleep_for(3500ms);
+        served = device.serveOne(R"({"code":200,"data":{"path":"$.k","value":"on"}})", 5s);
+    });
+    HttpApiTransport transport;
+    HttpApiTransport::Reply reply;
+    const auto began = std::chrono::steady_clock::now();
+    const std::optional<std::string> value =
+        transport.getJSON("127.0.0.1", "k", device.port(), &reply, transport.now() + 10s);
+    const auto took = std::chrono::steady_clock::now() - began;
+    late.join();
+    EXPECT_GT(listenOverflows(), dropped);  // connection requests were lost
+    EXPECT_TRUE(served);
+    EXPECT_EQ(reply.answer, HttpApiTransport::Answer::Api);
+    EXPECT_TRUE(value.has_value());
+    EXPECT_LT(took, 6500ms);
+}
+
+// A device whose primary interface, asked first, takes no connection (its connection requests all
+// dropped) and whose other interface answers: a read under the program's times leaves the other
+// its share of the 8-s bound and is answered there.
+TEST(HttpApiTransportConnect, AnEndpointWhereNoConnectionIsMadeLeavesTheOthersTheirShare) {
+    HttpApiStack stack(DanteDnssd::Settings{}, DnssdAPI::Settings{});
+    ASSERT_TRUE(stack.started());
+    FullListener lost("127.0.0.1");
+    HttpApiDevice device;
+    ASSERT_TRUE(lost.ok() && device.ok());
+    const auto interface = [](const char* name, std::uint16_t port) {
+        return R"({"ifname":")" + std::string(name) +
+               R"(","control_port":true,"link":true,"web_server_url":"127.0.0.1:)" +
+               std::to_string(port) + R"("})";
+    };
+    device.setValue(kInterfacesKey, "[" + interface("Primary", lost.port()) + "," +
+                                        interface("Secondary", device.port()) + "]");
+    device.setValue(kVersionKey, R"("2.4")");
+    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
+    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
+    ASSERT_EQ(stack.discovery.candidateEndpoints(kDeviceHost).front().port, lost.port());
+
+    const std::uint64_t dropped = listenOverflows();
+    HttpApiTransport transport;
+    EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+    EXPECT_GT(listenOverflows(), dropped);
 }
 
 }  // namespace
