@@ -1027,7 +1027,10 @@ TEST(RunScript, NothingPutInTmpFirstStopsAUsersStartOrTakesItsClaim) {
         ASSERT_TRUE(QFile::copy(
             QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
             home.filePath(QStringLiteral("velmora"))));
-        ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), uid, user->pw_gid), 0);
+        // Both the user's: the program is copied with its mode, which a private build tree's
+        // (umask 077) gives no other user.
+        for (const QString& made : {home.path(), home.filePath(QStringLiteral("velmora"))})
+            ASSERT_EQ(::chown(QFile::encodeName(made).constData(), uid, user->pw_gid), 0);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "VELMORA_TRACE"})
             environment.remove(QLatin1String(name));
@@ -1383,11 +1386,15 @@ TEST(RunScript, SimulatedHelpAsAPlainUserIsTheScriptsUsageAndTheRefusal) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
-    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ReadOther | QFile::ExeOther);
     QStringList command = {QStringLiteral("bash"), root.path() + QStringLiteral("/scripts/run.sh"),
                            QStringLiteral("--simulated"), QStringLiteral("--help")};
     if (::geteuid() == 0) {
+        // The copy is the user's: a private checkout's files (umask 077) are copied with their
+        // modes, which no other user may read.
+        const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}),
+            0);
         command =
             QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user->pw_uid),
                         QStringLiteral("--regid=%1").arg(user->pw_gid),
