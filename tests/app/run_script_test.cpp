@@ -572,6 +572,8 @@ public:
     QString netns() const { return read(QStringLiteral(".ns")); }
     // The script's process id (the prefix and setsid each become the next command).
     qint64 scriptPid() const { return script_.processId(); }
+    // Whether the script still runs.
+    bool running() const { return script_.state() != QProcess::NotRunning; }
     // The process ids of its program and of its devices' stand-in; 0 until its program runs.
     qint64 programPid() const { return read(QStringLiteral(".program")).toLongLong(); }
     qint64 devicesPid() const { return read(QStringLiteral(".devices")).toLongLong(); }
@@ -1296,6 +1298,64 @@ TEST(RunScript, APlainRunEndedBySignalsEndsWithTheSignalsStatus) {
         EXPECT_EQ(run.read(QStringLiteral(".requests")).toStdString(), "request");
         EXPECT_EQ(run.read(QStringLiteral(".closed")).toStdString(), "closed");
     }
+}
+
+// A run ended while its program saves its settings on a slow disk (the save's flush held by a
+// stand-in preloaded into the program) for longer than the 10 s that the script gives its program
+// to close: the script waits for the save, and the program closes as Exit does, its settings
+// saved and no temporary file or socket left. The script used to kill it at those 10 s, which
+// left the save's temporary file beside the old settings.
+TEST(RunScript, ARunWaitsForASaveThatItsProgramHasBegun) {
+    const QString display = testDisplay(78);
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    putTheRealProgram(root);
+    QTemporaryDir data;
+    QTemporaryDir disk;  // the stand-in's "armed", "held" and "released"
+    ASSERT_TRUE(data.isValid() && disk.isValid());
+    const ScopedEnvironment home("HOME", data.path().toStdString());
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().toStdString());
+    const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+    const ScopedEnvironment slowDisk("LD_PRELOAD", VELMORA_FSYNC_HOLD_LIBRARY);
+    const ScopedEnvironment hold("VELMORA_FSYNC_HOLD", disk.path().toStdString());
+    const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
+    const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
+    const QString socket = SingleInstance().serverName();
+    StandInRun run({}, root, display, {.simulated = false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket) || !run.running(); }, 60000));
+    ASSERT_TRUE(run.running()) << run.output();
+    QFile(disk.filePath(QStringLiteral("armed"))).open(QIODevice::WriteOnly);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(run.scriptPid()), SIGTERM), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(disk.filePath(QStringLiteral("held"))); }, 30000))
+        << run.output();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !run.running(); }, 15000))
+        << "the run ended in its program's save\n"
+        << run.output();
+    QFile(disk.filePath(QStringLiteral("released"))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(run.finish(), 143) << run.output();
+    const QDir settings(data.filePath(QStringLiteral("Harbrook/Velmora")));
+    EXPECT_EQ(settings.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString(), "Velmora.ini");
+    QFile ini(settings.filePath(QStringLiteral("Velmora.ini")));
+    EXPECT_TRUE(ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]"));
+    EXPECT_FALSE(QFileInfo::exists(socket));
+}
+
+// A program that takes no notice of the request to close and saves nothing is still ended: the
+// script kills it once the 10 s it gives have passed, and ends with the signal's status.
+TEST(RunScript, AProgramThatNeitherClosesNorSavesIsKilledOnceItsTimeHasPassed) {
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    // Its signals ignored, also by what it becomes (named after the root, to be found).
+    writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
+                QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
+                    "exec -a \"$PWD/velmora\" sleep 600\n");
+    StandInRun run({}, root, testDisplay(77), {.simulated = false});
+    ASSERT_TRUE(waitRunning({&run})) << run.output();
+    EXPECT_EQ(endRun(run, RunEnd::Terminate), 143) << run.output();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+        << processesNaming(root.runPath()).size() << " processes of the run still run";
 }
 
 // Before it makes anything of its network, a simulated run has its program answer --help and
