@@ -1,25 +1,28 @@
 #include "app/end_on_exit.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "platform/trace_sink.h"
+
 namespace {
 
-// What an exit() finds: the end while an EndOnExit lives, its window thread, and how far it has
-// run. Never destroyed: exit() reads it after the static objects have begun to go.
+// What an exit() finds: the end while an EndOnExit lives, its window thread, and whether the end
+// has been taken. Never destroyed: exit() reads it after the static objects have begun to go.
 struct Armed {
     std::mutex mutex;
     std::condition_variable changed;
     const std::function<void()>* end = nullptr;
     std::thread::id windowThread;
-    bool running = false;  // taken by a thread
-    bool done = false;
+    bool running = false;  // taken by the window thread
 };
 
 Armed& armed() {
@@ -37,12 +40,8 @@ bool runEnd() {
         state.running = true;
         end = state.end;
     }
-    (*end)();
-    {
-        std::lock_guard lock(state.mutex);
-        state.done = true;
-    }
     state.changed.notify_all();
+    (*end)();
     return true;
 }
 
@@ -55,8 +54,23 @@ struct WindowThreadEnd {
     WindowThreadEnd& operator=(const WindowThreadEnd&) = delete;
 };
 
-// An exit() on another thread: the window thread runs the end; the process ends once it has.
-void handOverAtExit() {
+// The end of the process after an exit() on another thread, on the window thread once the end
+// has run: the trace and the standard streams written out, then the process ended with exit()'s
+// status. Not by exit(): the exiting thread left that call unfinished (glibc holds a lock of
+// exit() for it from 2.41 on), and the static objects need not go, the run's threads being
+// stopped.
+[[noreturn]] void endProcess(int status) {
+    flushTrace();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// An exit() on another thread hands the end over to the window thread, and then this thread
+// ends by itself (not the process): the end may join it, as the program's end joins the device
+// manager's, the worker's and the HTTP-API service's threads, and a join of a thread that waited
+// in exit() for the end never returned. The window thread ends the process once the end has
+// run. A window thread that does not take the end leaves the exit as it was.
+void handOverAtExit(int status, void* /*unused*/) {
     Armed& state = armed();
     std::unique_lock lock(state.mutex);
     if (state.end == nullptr || std::this_thread::get_id() == state.windowThread) return;
@@ -65,12 +79,8 @@ void handOverAtExit() {
         if (application == nullptr) return;
         QMetaObject::invokeMethod(
             application,
-            [] {
-                if (!runEnd()) return;
-                // The exiting thread destroys the static objects and ends the process: the
-                // window thread never goes back into the event loop meanwhile.
-                for (;;)
-                    ::pause();
+            [status] {
+                if (runEnd()) endProcess(status);
             },
             Qt::QueuedConnection);
         const bool taken = state.changed.wait_for(lock, EndOnExit::kHandOverBound, [&state] {
@@ -78,13 +88,16 @@ void handOverAtExit() {
         });
         if (!taken || !state.running) return;
     }
-    state.changed.wait(lock, [&state] { return state.done; });
+    // Taken, by the handed-over call or by an exit() of the window thread itself: the process
+    // ends there.
+    lock.unlock();
+    ::syscall(SYS_exit, 0);
 }
 
 }  // namespace
 
 EndOnExit::EndOnExit(std::function<void()> end) : end_(std::move(end)) {
-    static const bool registered = std::atexit(handOverAtExit) == 0;
+    static const bool registered = ::on_exit(handOverAtExit, nullptr) == 0;
     static_cast<void>(registered);
     static thread_local WindowThreadEnd windowThreadEnd;
     Armed& state = armed();
@@ -92,7 +105,6 @@ EndOnExit::EndOnExit(std::function<void()> end) : end_(std::move(end)) {
     state.end = &end_;
     state.windowThread = std::this_thread::get_id();
     state.running = false;
-    state.done = false;
 }
 
 EndOnExit::~EndOnExit() {

@@ -15,9 +15,12 @@
 // On the thread that made the object (the window thread), `end` runs from the destructor of a
 // thread_local object: C++ destroys the objects of the thread that calls exit() before any
 // static one. An exit() on another thread hands `end` over to the window thread (queued to its
-// event loop), which runs it and then stays where it is until the process has ended; the exiting
-// thread waits until `end` has run, and at most kHandOverBound for the window thread to take it
-// (one that does not, a window thread waiting for the exiting one, leaves the exit as it was).
+// event loop) and waits at most kHandOverBound for the window thread to take it (one that does
+// not, a window thread waiting for the exiting one, leaves the exit as it was). Once it is taken
+// the exiting thread ends by itself, not the process, so that `end` may join it (the program's
+// end joins the device manager's, the worker's and the HTTP-API service's threads, any of which
+// may be the one); the window thread runs `end` and then ends the process with exit()'s status
+// (the trace and the standard streams written out first; the static objects are not destroyed).
 // `end` runs at most once; it must not turn the event loop (the display is gone).
 
 #include <chrono>

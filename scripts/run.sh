@@ -161,6 +161,26 @@ runs() {
     stat=${stat##*) }
     [ "${stat%% *}" != Z ]
 }
+# Whether process $1, the run's program (the script's child), is in the middle of a save: it
+# holds open a save's temporary file, "<file>.tmp-<its process id>-<n>", which the program alone
+# makes and renames into place before it closes it. Asked of the program's own table of open
+# files, which no other user's process changes, whatever names files get or links stand where
+# files were; and only where the process table is the script's own (a /proc of another pid
+# namespace names other processes by these numbers) and there names the program as the script's
+# child. Where any of that cannot be read, it is not saving.
+saving() {
+    local self stat parent key value own=$1
+    read -r self _ </proc/self/stat 2>/dev/null || return 1
+    [ "$self" = "$BASHPID" ] || return 1
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    read -r _ parent _ <<<"${stat##*) }"
+    [ "$parent" = "$BASHPID" ] || return 1
+    # The program names the files by its process id as it knows it, in its own pid namespace.
+    while read -r key value; do
+        [ "$key" != NSpid: ] || own=${value##*[[:space:]]}
+    done 2>/dev/null <"/proc/$1/status"
+    [ -n "$(find "/proc/$1/fd" -lname "*.tmp-$own-[0-9]*" -print -quit 2>/dev/null)" ]
+}
 # The traps of the loops below only note the signal (bash may run one trap in the middle of
 # another, so a trap that looked whether it was the first and then sent could send twice); the
 # loops alone decide and send. A signal that was ignored when the script started (a hang-up
@@ -222,7 +242,8 @@ remove_runtime_folder() {
 # never counts as a second one (a closed terminal sends one and the shell that ran in it another,
 # each passed on by sudo), and once the terminal is gone no signal comes from a user at it (sudo,
 # losing its terminal, may end its command with a hang-up and a SIGTERM), so the program finishes
-# its close however the signals come. One that is still there 10 s after the request is killed.
+# its close however the signals come. One that is still there 10 s after the request is killed,
+# unless it is saving then (saving): a save it has begun ends first, however long the disk takes.
 # So no run sends the program more than two SIGTERMs, and a hung-up run one. The traps are set
 # before the program starts, so that a signal while it starts is not lost with the script while
 # the program, in its session, goes on.
@@ -246,7 +267,14 @@ run_program() {
         done
         if runs "$program"; then
             if [ "$sent" -gt 0 ] && [ "$SECONDS" -ge "$close_deadline" ]; then
-                kill -KILL "$program" 2>/dev/null || true
+                # A save is never cut short: the program gets the time its end takes after
+                # it (its socket's release and its threads' stops, each a moment), counted
+                # from the last look that found it saving.
+                if saving "$program"; then
+                    close_deadline=$((SECONDS + 3))
+                else
+                    kill -KILL "$program" 2>/dev/null || true
+                fi
             fi
             tick
             continue

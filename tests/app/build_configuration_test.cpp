@@ -5,15 +5,20 @@
 // configured and built as the scripts do: a new tree as run.sh configures one (clang named in CC
 // and CXX); and, after a tree was configured and built as the scripts did before (clang named
 // /bin/clang++, its compiles in the compiler cache), a new tree as test.sh configures and builds
-// one, on that cache, and the old tree configured again by test.sh's way. A compiler that CXX
-// names through a linked folder is configured once, not afresh at every run.
+// one, on that cache, and the old tree configured again by test.sh's way (a machine where CMake
+// finds clang in a folder that is no link cannot show that the old tree compiles again at every
+// build: the test says so and passes over that check). A compiler that CXX names through a
+// linked folder is configured once, not afresh at every run.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
 
@@ -76,6 +81,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // The C++ compiler that `tree` names.
+    QString compilerOf(const char* tree) {
+        return QRegularExpression(QStringLiteral("\nCMAKE_CXX_COMPILER:[A-Z]+=([^\n]*)\n"))
+            .match(cacheOf(tree))
+            .captured(1);
+    }
+
     QTemporaryDir folder_;
 };
 
@@ -92,12 +104,27 @@ TEST_F(BuildConfiguration, ASecondBuildOfATreeConfiguredUnderCisPathCompilesNoth
         << "a new tree as run.sh configures one";
 
     // As the scripts configured a tree before: clang as CMake finds it in CI's PATH, its
-    // compiles in a cache of their own.
-    ASSERT_FALSE(run("CC=clang CXX=clang++ cmake -S . -B old -G Ninja -DCMAKE_BUILD_TYPE=Debug\n"
-                     "cmake --build old",
-                     "old", "old-cache")
-                     .contains(QLatin1String(kNothingToDo)))
-        << "a tree of /bin/clang++ compiles again at every build";
+    // compiles in a cache of their own. Found through a linked folder (/bin, a link to usr/bin
+    // where /usr is merged), such a tree compiles again at every build; a machine where CMake
+    // finds it in a folder of its own (no merged /usr, clang in /usr/local/bin) cannot show that.
+    const bool oldTreeCompiledNothing =
+        run("CC=clang CXX=clang++ cmake -S . -B old -G Ninja -DCMAKE_BUILD_TYPE=Debug\n"
+            "cmake --build old",
+            "old", "old-cache")
+            .contains(QLatin1String(kNothingToDo));
+    const QString compiler = compilerOf("old");
+    ASSERT_FALSE(compiler.isEmpty()) << cacheOf("old").toStdString();
+    const QString folder = QFileInfo(compiler).absolutePath();
+    if (QFileInfo(folder).canonicalFilePath() != folder) {
+        EXPECT_FALSE(oldTreeCompiledNothing)
+            << "a tree of " << compiler.toStdString() << " compiles again at every build";
+    } else {
+        std::printf(
+            "CMake finds clang as %s here, in a folder that is no link: this machine "
+            "cannot show that a tree configured as before compiles again at every "
+            "build, and that check is passed over\n",
+            compiler.toUtf8().constData());
+    }
     EXPECT_TRUE(run(QByteArray(kScripts) +
                         "configure_tree again CC=clang CXX=clang++ \"${tree_configuration[@]}\" "
                         "-DCMAKE_BUILD_TYPE=Debug\n"

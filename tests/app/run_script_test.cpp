@@ -572,6 +572,8 @@ public:
     QString netns() const { return read(QStringLiteral(".ns")); }
     // The script's process id (the prefix and setsid each become the next command).
     qint64 scriptPid() const { return script_.processId(); }
+    // Whether the script still runs.
+    bool running() const { return script_.state() != QProcess::NotRunning; }
     // The process ids of its program and of its devices' stand-in; 0 until its program runs.
     qint64 programPid() const { return read(QStringLiteral(".program")).toLongLong(); }
     qint64 devicesPid() const { return read(QStringLiteral(".devices")).toLongLong(); }
@@ -867,14 +869,14 @@ QString servedSocket(const PrivateHost& host, uid_t uid, const QString& display)
 
 // The real program of a run on the sudo path as `user`, in the checkout under `root` of a run in
 // `host`, named as the stand-in so that what is left of it is found (a copy: the user may not
-// reach the test's build tree); it writes the XDG_RUNTIME_DIR it was given to
-// `<root>/<display>.runtime`. The user owns the checkout and, unless `userRuntime` is false, a
-// runtime folder /run/user/UID. Its files go to `<root>/data` (XDG_DATA_HOME, given to the runs
-// through the environment).
+// reach the test's build tree), started after the shell lines `before`; it writes the
+// XDG_RUNTIME_DIR it was given to `<root>/<display>.runtime`. The user owns the checkout and,
+// unless `userRuntime` is false, a runtime folder /run/user/UID. Its files go to `<root>/data`
+// (XDG_DATA_HOME, given to the runs through the environment).
 class RealProgram {
 public:
     RealProgram(const PrivateHost& host, const StandInRoot& root, const passwd& user,
-                bool userRuntime = true)
+                bool userRuntime = true, const QByteArray& before = {})
         : uid_(user.pw_uid),
           data_(root.path() + QStringLiteral("/data")),
           runtime_(userRuntime ? QStringLiteral("/run/user/%1").arg(user.pw_uid) : QString()),
@@ -885,7 +887,7 @@ public:
             root.path() + QStringLiteral("/build/release/app/velmora-real")));
         writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
                     QByteArray(kStandInProgramStart) +
-                        "echo \"${XDG_RUNTIME_DIR:-}\" > \"$PWD/$DISPLAY.runtime\"\n"
+                        "echo \"${XDG_RUNTIME_DIR:-}\" > \"$PWD/$DISPLAY.runtime\"\n" + before +
                         "exec -a \"$PWD/velmora\" \"$PWD/build/release/app/velmora-real\" "
                         "\"$@\"\n");
         EXPECT_TRUE(QDir().mkpath(data_));
@@ -1027,7 +1029,10 @@ TEST(RunScript, NothingPutInTmpFirstStopsAUsersStartOrTakesItsClaim) {
         ASSERT_TRUE(QFile::copy(
             QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
             home.filePath(QStringLiteral("velmora"))));
-        ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), uid, user->pw_gid), 0);
+        // Both the user's: the program is copied with its mode, which a private build tree's
+        // (umask 077) gives no other user.
+        for (const QString& made : {home.path(), home.filePath(QStringLiteral("velmora"))})
+            ASSERT_EQ(::chown(QFile::encodeName(made).constData(), uid, user->pw_gid), 0);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "VELMORA_TRACE"})
             environment.remove(QLatin1String(name));
@@ -1295,6 +1300,104 @@ TEST(RunScript, APlainRunEndedBySignalsEndsWithTheSignalsStatus) {
     }
 }
 
+// Ends `run` by a SIGTERM to its script while its program's save of its settings is held (its
+// flush, by the slow disk's stand-in preloaded into the program, fsync_hold.cpp, working in folder
+// `disk`) for longer than the 10 s that the script gives its program to close, then lets the save
+// go on; the script's exit status.
+int endRunDuringASlowSave(StandInRun& run, const QString& disk) {
+    QFile(disk + QStringLiteral("/armed")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(::kill(static_cast<pid_t>(run.scriptPid()), SIGTERM), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(disk + QStringLiteral("/held")); }, 30000))
+        << run.output();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !run.running(); }, 15000))
+        << "the run ended in its program's save\n"
+        << run.output();
+    QFile(disk + QStringLiteral("/released")).open(QIODevice::WriteOnly);
+    return run.finish();
+}
+
+// The files in the program's settings folder under `dataHome` (XDG_DATA_HOME).
+std::string settingsFiles(const QString& dataHome) {
+    return QDir(dataHome + QStringLiteral("/Harbrook/Velmora"))
+        .entryList(QDir::Files)
+        .join(QLatin1Char(' '))
+        .toStdString();
+}
+
+// A run ended while its program saves its settings on a slow disk for longer than the 10 s that
+// the script gives its program to close, as the README starts it and on the sudo path: the script
+// waits for the save, and the program closes as Exit does, its settings saved and no temporary
+// file or socket left. The script used to kill it at those 10 s, which left the save's temporary
+// file beside the old settings, and the socket.
+TEST(RunScript, ARunWaitsForASaveThatItsProgramHasBegun) {
+    const QString display = testDisplay(78);
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    putTheRealProgram(root);
+    QTemporaryDir data;
+    QTemporaryDir disk;
+    ASSERT_TRUE(data.isValid() && disk.isValid());
+    const ScopedEnvironment home("HOME", data.path().toStdString());
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().toStdString());
+    const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+    const ScopedEnvironment slowDisk("LD_PRELOAD", VELMORA_FSYNC_HOLD_LIBRARY);
+    const ScopedEnvironment hold("VELMORA_FSYNC_HOLD", disk.path().toStdString());
+    const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
+    const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
+    const QString socket = SingleInstance().serverName();
+    StandInRun run({}, root, display, {.simulated = false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket) || !run.running(); }, 60000));
+    ASSERT_TRUE(run.running()) << run.output();
+    EXPECT_EQ(endRunDuringASlowSave(run, disk.path()), 143) << run.output();
+    EXPECT_EQ(settingsFiles(data.path()), "Velmora.ini");
+    QFile ini(data.filePath(QStringLiteral("Harbrook/Velmora/Velmora.ini")));
+    EXPECT_TRUE(ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]"));
+    EXPECT_FALSE(QFileInfo::exists(socket));
+}
+
+TEST(RunScript, ASudoRunWaitsForASaveThatItsProgramHasBegun) {
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
+    const QString display = testDisplay(76);
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root(host);
+    ASSERT_TRUE(root.isValid());
+    // The slow disk's stand-in and its folder where the user reaches them.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_FSYNC_HOLD_LIBRARY),
+                            root.path() + QStringLiteral("/fsync_hold.so")));
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/disk")));
+    const RealProgram program(host, root, *user, true,
+                              "export LD_PRELOAD=\"$PWD/fsync_hold.so\" "
+                              "VELMORA_FSYNC_HOLD=\"$PWD/disk\"\n");
+    StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
+    ASSERT_TRUE(waitRunning({&run})) << run.output();
+    const QString socket = program.answeringSocket(host, display);
+    ASSERT_FALSE(socket.isEmpty()) << run.output();
+    EXPECT_EQ(endRunDuringASlowSave(run, root.path() + QStringLiteral("/disk")), 143)
+        << run.output();
+    EXPECT_TRUE(program.placementSaved()) << run.output();
+    EXPECT_EQ(settingsFiles(root.path() + QStringLiteral("/data")), "Velmora.ini");
+    EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
+}
+
+// A program that takes no notice of the request to close and saves nothing is still ended: the
+// script kills it once the 10 s it gives have passed, and ends with the signal's status.
+TEST(RunScript, AProgramThatNeitherClosesNorSavesIsKilledOnceItsTimeHasPassed) {
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    // Its signals ignored, also by what it becomes (named after the root, to be found).
+    writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
+                QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
+                    "exec -a \"$PWD/velmora\" sleep 600\n");
+    StandInRun run({}, root, testDisplay(77), {.simulated = false});
+    ASSERT_TRUE(waitRunning({&run})) << run.output();
+    EXPECT_EQ(endRun(run, RunEnd::Terminate), 143) << run.output();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+        << processesNaming(root.runPath()).size() << " processes of the run still run";
+}
+
 // Before it makes anything of its network, a simulated run has its program answer --help and
 // --version, and check its display: a program that cannot show its windows is refused at once,
 // saying why, and the devices' service and avahi-daemon never start.
@@ -1383,11 +1486,15 @@ TEST(RunScript, SimulatedHelpAsAPlainUserIsTheScriptsUsageAndTheRefusal) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     copyScripts(root.path());
-    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ReadOther | QFile::ExeOther);
     QStringList command = {QStringLiteral("bash"), root.path() + QStringLiteral("/scripts/run.sh"),
                            QStringLiteral("--simulated"), QStringLiteral("--help")};
     if (::geteuid() == 0) {
+        // The copy is the user's: a private checkout's files (umask 077) are copied with their
+        // modes, which no other user may read.
+        const QString owner = QStringLiteral("%1:%2").arg(user->pw_uid).arg(user->pw_gid);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), owner, root.path()}),
+            0);
         command =
             QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user->pw_uid),
                         QStringLiteral("--regid=%1").arg(user->pw_gid),
