@@ -68,9 +68,18 @@ bool DanteAPI::queueDrained() {
 
 bool DanteAPI::dispatchRequest() {
     const std::lock_guard lock(dispatchMutex_);
+    if (!requestQueue.plainWaiting()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (lastSentPlain_) {
+            lastSentPlain_ = false;
+            plainEndedAt_ = now;
+        }
+        if (now - plainEndedAt_ < probeGrace_) return false;
+    }
     std::optional<DeviceRequest> popped = requestQueue.pop();
     if (!popped) return false;
     DeviceRequest& request = *popped;
+    lastSentPlain_ = !request.probe;
     clearMicPrePending(request);
 
     DeviceMessageLink* link = link_;

@@ -5,6 +5,7 @@
 // clearing, and the dispatch of the front request to the ConMon link.
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string_view>
 
@@ -40,11 +41,19 @@ public:
     void clearRequests();
 
     // Run by the worker when no message is in flight: pops the next request (a probe only
-    // when no plain request waits), clears the mic-pre pending mark of a SetChannelInfoId
-    // request, and sends the request's message through the link (a probe with one
-    // transmission). A request that sends nothing, or whose message cannot be built, is ended with
-    // failRequest. False when the queue was empty.
+    // when no plain request waits, and not within the probe grace after the last plain request
+    // ended), clears the mic-pre pending mark of a SetChannelInfoId request, and sends the
+    // request's message through the link (a probe with one transmission). A request that sends
+    // nothing, or whose message cannot be built, is ended with failRequest. False when nothing
+    // was taken: the queue was empty, or only probes wait within the grace.
     bool dispatchRequest();
+
+    // How long probes wait after the link's last plain request ended (its reply or time-out):
+    // a window whose first exchange goes on queues its next step within it, so asking silent
+    // devices never slips in between a device's steps. On the steady clock; our own pacing, not
+    // a judgement of any device.
+    static constexpr std::chrono::milliseconds kProbeGrace{250};
+    void setProbeGrace(std::chrono::milliseconds grace) { probeGrace_ = grace; }
 
     // True when no request waits and none is on its way from the queue to the link: a request
     // popped by dispatchRequest has reached the link (which then has it in flight) before this
@@ -61,6 +70,11 @@ private:
     // Held while a request is popped and its message built and sent (the message is built
     // from the request's device object), and while a device's requests are purged.
     std::recursive_mutex dispatchMutex_;
+    // Whether the last request sent was a plain one, and when the queue was first found with
+    // only probes after it (guarded by dispatchMutex_).
+    bool lastSentPlain_ = false;
+    std::chrono::steady_clock::time_point plainEndedAt_{};
+    std::chrono::milliseconds probeGrace_ = kProbeGrace;
     std::atomic<DeviceMessageLink*> link_{nullptr};
     std::atomic<HttpApiRequestQueue*> httpQueue_{nullptr};
 };

@@ -131,6 +131,8 @@ class RequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         api.setMessageLink(&link);
+        // The fake link answers nothing: no window waits between its steps.
+        api.setProbeGrace(std::chrono::milliseconds(0));
         g_danteApi = &api;
     }
     void TearDown() override { g_danteApi = nullptr; }

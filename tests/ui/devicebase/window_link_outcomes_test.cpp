@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "comm/device_lists.h"
+#include "platform/text_encoding.h"
 #include "res/dialogs/device_window_bars.h"
 #include "tests/ui/devicebase/device_window_stack.h"
 #include "tests/ui/framework/screenshot.h"
@@ -134,6 +140,66 @@ TEST_F(WindowLinkOutcomesTest, AWindowWhoseManufacturerReplyWasLostComesUp) {
         << "link " << linkStateOf(*window.device);
     EXPECT_TRUE(linkShownDown(env.page, *window.device, since));
     EXPECT_TRUE(window.bars().isCommandEnabled(kCmdRefresh));
+}
+
+// Windows of devices that answer nothing (their links down, each asking its device every 2 s)
+// beside another device's window: that window comes up, its whole first exchange included, and a
+// change made in it reaches its device, each request waiting at most for one ask in flight (one
+// reply wait), however many silent windows there are. Before, each ask held the one message in
+// flight for three transmissions, and the others' requests queued behind it: with the stack's
+// 2-s reply wait another window came up after 33 s beside two silent ones, 123 s beside five.
+TEST_F(WindowLinkOutcomesTest, SilentWindowsHoldAnotherWindowAtMostOneReplyWaitAtATime) {
+    const int replyWaitMs =
+        static_cast<int>(WorkerStack::quickSettings().replyTimeout.count());  // the stack's
+    for (const int silentCount : {0, 2, 5}) {
+        SCOPED_TRACE(silentCount);
+        std::vector<DeviceBaseDlg*> silent;
+        for (int k = 0; k < silentCount; ++k) {
+            const std::string name =
+                "silent-" + std::to_string(silentCount) + "-" + std::to_string(k);
+            SimulatedDevice& device = env.stack.addDevice(fromUtf8(name), L"611");
+            env.stack.service.loseAnswers(name, 1 << 30);
+            silent.push_back(&openWindow(device));
+        }
+        ASSERT_TRUE(processEventsUntil([&] {
+            return std::all_of(silent.begin(), silent.end(), [](const DeviceBaseDlg* window) {
+                return linkStateOf(*window->device) == LinkDisconnected;
+            });
+        }));
+        // Their asks go on meanwhile: one is in flight when the other window opens.
+        processEventsUntil([] { return false; }, 3000);
+
+        SimulatedDevice& healthy =
+            env.stack.addDevice(L"healthy-" + std::to_wstring(silentCount), L"611");
+        QElapsedTimer opened;
+        opened.start();
+        DeviceBaseDlg& window = openWindow(healthy);
+        ASSERT_TRUE(processEventsUntil([&] { return connected(window); }, 120000));
+        // Its five requests (manufacturer, version, device information, settings, events) wait
+        // for the ask in flight when it opened, not for one between its steps (a loaded machine
+        // may let a few slip in).
+        const qint64 upMs = opened.elapsed();
+        EXPECT_LT(upMs, 4 * replyWaitMs) << upMs << " ms";
+
+        const std::optional<Toggle> toggle = firstToggle(*window.device);
+        ASSERT_TRUE(toggle.has_value());
+        DialogControl control;
+        control.attach(&window, window.device, toggle->type, toggle->id, ControlState::Enabled,
+                       toggle->key);
+        const HBSettingsList& onDevice =
+            *healthy.model().getSettingsList(toggle->type, toggle->key);
+        const int wanted = 1 - onDevice.getOptionIndex(toggle->id);
+        QElapsedTimer changed;
+        changed.start();
+        control.storeOptionIndex(wanted);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return onDevice.getOptionIndex(toggle->id) == wanted; }, 120000));
+        EXPECT_LT(changed.elapsed(), 2 * replyWaitMs) << changed.elapsed() << " ms";
+        std::printf("%d silent windows: up after %lld ms, a change on the device after %lld ms\n",
+                    silentCount, static_cast<long long>(upMs),
+                    static_cast<long long>(changed.elapsed()));
+        env.closeAll();
+    }
 }
 
 }  // namespace
