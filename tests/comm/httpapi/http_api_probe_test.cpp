@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -91,63 +92,51 @@ TEST(HttpApiProbeRetry, AProbeWhoseConnectionWasNotMadeIsMadeAgainWithinItsBound
 // A device listed unreachable (it took the probe's connection and never replied) that starts
 // answering is probed again and becomes reachable without advertising again; its "Device
 // added" line is written again with the new value and the list is told. Before, nothing
-// probed it again.
+// probed it again. One that a window asks for (its service's requests fail at once while it is
+// listed unreachable, and say so) is probed again at the worker's next step, not after its
+// backed-off interval (here a minute away): before, it waited for that re-probe.
 TEST(HttpApiReprobe, AnUnreachableDeviceThatStartsAnsweringBecomesReachable) {
-    DanteDnssd::Settings settings = scaledSettings();
-    settings.firstReprobe = 100ms;
-    settings.longestReprobe = 400ms;
-    std::atomic<int> told{0};
-    settings.onDeviceAdded = [&told] { ++told; };
-    HttpApiStack stack(settings, DnssdAPI::Settings{});
-    ASSERT_TRUE(stack.started());
-    HttpApiDevice device;
-    ASSERT_TRUE(device.ok());
-    serveInterfaces(device);
-    device.setFault(HttpApiDevice::Fault::Silent);
-    MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost);
-    advert.answersQueries = false;  // advertised once
-    device.advertise(*stack.responder, advert);
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
-    ASSERT_FALSE(stack.discovery.findDevice(kDeviceHost)->reachable);
-    // The list is told after the record is in it.
-    ASSERT_TRUE(waitFor([&] { return told > 0; }));
-    const int toldUnreachable = told;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds firstReprobe;
+        bool windowAsks;
+    };
+    for (const Case& c : {Case{"its re-probe", 100ms, false}, Case{"a window asks", 60s, true}}) {
+        SCOPED_TRACE(c.name);
+        DanteDnssd::Settings settings = scaledSettings();
+        settings.firstReprobe = c.firstReprobe;
+        settings.longestReprobe = std::max<std::chrono::milliseconds>(400ms, c.firstReprobe);
+        std::atomic<int> told{0};
+        settings.onDeviceAdded = [&told] { ++told; };
+        HttpApiStack stack(settings, DnssdAPI::Settings{});
+        ASSERT_TRUE(stack.started());
+        HttpApiDevice device;
+        ASSERT_TRUE(device.ok());
+        serveInterfaces(device);
+        device.setFault(HttpApiDevice::Fault::Silent);
+        MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost);
+        advert.answersQueries = false;  // advertised once
+        device.advertise(*stack.responder, advert);
+        ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
+        ASSERT_FALSE(stack.discovery.findDevice(kDeviceHost)->reachable);
+        // The list is told after the record is in it.
+        ASSERT_TRUE(waitFor([&] { return told > 0; }));
+        const int toldUnreachable = told;
 
-    StderrCapture trace;
-    device.setFault(HttpApiDevice::Fault::None);
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost)->reachable; }, 30s));
-    EXPECT_TRUE(stack.discovery.listedDevices().at(0).reachable);
-    EXPECT_EQ(stack.discovery.findDevice(kDeviceHost)->endpoints.size(), 1u);
-    EXPECT_TRUE(waitFor([&] { return told > toldUnreachable; }));
-    const std::string line = "DanteDnssd: Device added - hostname: 'hb8613a-1', IP: 127.0.0.1:" +
-                             std::to_string(device.port()) + ", reachable: 1";
-    EXPECT_TRUE(waitFor([&] { return trace.text().find(line) != std::string::npos; }))
-        << trace.text();
-}
-
-// A device listed unreachable that a window asks for (its service's requests fail at once while
-// it is listed unreachable, and say so to the discovery) is probed again at the worker's next
-// step, not after its backed-off interval: it is listed reachable within seconds of answering.
-// Before, it waited for its next scheduled re-probe (here a minute away).
-TEST(HttpApiReprobe, AnUnreachableDeviceAWindowAsksForIsProbedAgainSoon) {
-    DanteDnssd::Settings settings = scaledSettings();
-    settings.firstReprobe = 60s;
-    HttpApiStack stack(settings, DnssdAPI::Settings{});
-    ASSERT_TRUE(stack.started());
-    HttpApiDevice device;
-    ASSERT_TRUE(device.ok());
-    serveInterfaces(device);
-    device.setFault(HttpApiDevice::Fault::Silent);
-    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
-    ASSERT_TRUE(waitFor([&] {
-        const auto record = stack.discovery.findDevice(kDeviceHost);
-        return record && !record->reachable;
-    }));
-    device.setFault(HttpApiDevice::Fault::None);
-    const std::size_t probes = device.requestCount();
-    stack.discovery.reprobeSoon(kDeviceHost);
-    ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost)->reachable; }, 20s));
-    EXPECT_GT(device.requestCount(), probes);
+        StderrCapture trace;
+        device.setFault(HttpApiDevice::Fault::None);
+        if (c.windowAsks) stack.discovery.reprobeSoon(kDeviceHost);
+        ASSERT_TRUE(
+            waitFor([&] { return stack.discovery.findDevice(kDeviceHost)->reachable; }, 30s));
+        EXPECT_TRUE(stack.discovery.listedDevices().at(0).reachable);
+        EXPECT_EQ(stack.discovery.findDevice(kDeviceHost)->endpoints.size(), 1u);
+        EXPECT_TRUE(waitFor([&] { return told > toldUnreachable; }));
+        const std::string line =
+            "DanteDnssd: Device added - hostname: 'hb8613a-1', IP: 127.0.0.1:" +
+            std::to_string(device.port()) + ", reachable: 1";
+        EXPECT_TRUE(waitFor([&] { return trace.text().find(line) != std::string::npos; }))
+            << trace.text();
+    }
 }
 
 // A device withdrawn while it is listed unreachable is probed no more.

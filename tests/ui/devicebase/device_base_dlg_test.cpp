@@ -28,15 +28,8 @@ class DeviceBaseDlgTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(env.stack.started()); }
 
-    // A plain device window (the example template) for a simulated device.
-    DeviceBaseDlg& openWindow(SimulatedDevice& simulated) {
-        HarbrookDevice& device = env.deviceFor(simulated);
-        return env.open<DeviceBaseDlg>(device, kExampleDeviceWindow);
-    }
-
-    static bool connected(const DeviceBaseDlg& window) {
-        return linkStateOf(*window.device) == LinkConnected;
-    }
+    DeviceBaseDlg& openWindow(SimulatedDevice& simulated) { return env.openPlain(simulated); }
+    static bool connected(const DeviceBaseDlg& window) { return linkUp(window); }
 
     DeviceWindowStack env;
 };

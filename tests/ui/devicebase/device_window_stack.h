@@ -190,6 +190,11 @@ public:
         return *window;
     }
 
+    // A plain device window (the example template) for a simulated device.
+    DeviceBaseDlg& openPlain(SimulatedDevice& simulated) {
+        return open<DeviceBaseDlg>(deviceFor(simulated), kExampleDeviceWindow);
+    }
+
     // Closes every window still open (the close protocol), and lets them go.
     void closeAll() {
         for (const QPointer<DeviceBaseDlg>& window : windows) {
@@ -215,6 +220,11 @@ public:
 // The link state the window's device shows (local setting 0).
 inline int linkStateOf(const HarbrookDevice& device) {
     return device.localList->getInt(0);
+}
+
+// Whether the window reads its device: its link is up.
+inline bool linkUp(const DeviceBaseDlg& window) {
+    return linkStateOf(*window.device) == LinkConnected;
 }
 
 // Whether a window showed its device's link down in one of the page's link notices from the

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,15 +45,41 @@ std::optional<Toggle> firstToggle(HarbrookDevice& device) {
     return found;
 }
 
+// The window's control of its device's first switch, as the user clicks it.
+class Switch {
+public:
+    Switch(DeviceBaseDlg& window, const Toggle& toggle)
+        : toggle_(toggle), list_(*window.device->getSettingsList(toggle.type, toggle.key)) {
+        control_.attach(&window, window.device, toggle.type, toggle.id, ControlState::Enabled,
+                        toggle.key);
+    }
+    void click(int index) { control_.storeOptionIndex(index); }
+    // What the window shows, and what the device has.
+    int shown() const { return list_.getOptionIndex(toggle_.id); }
+    int onDevice(SimulatedDevice& simulated) const {
+        return simulated.model()
+            .getSettingsList(toggle_.type, toggle_.key)
+            ->getOptionIndex(toggle_.id);
+    }
+    int messageId() const { return toggle_.messageId; }
+
+private:
+    Toggle toggle_;
+    HBSettingsList& list_;
+    DialogControl control_;
+};
+
 class WindowLinkOutcomesTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(env.stack.started()); }
 
-    DeviceBaseDlg& openWindow(SimulatedDevice& simulated) {
-        return env.open<DeviceBaseDlg>(env.deviceFor(simulated), kExampleDeviceWindow);
-    }
-    static bool connected(const DeviceBaseDlg& window) {
-        return linkStateOf(*window.device) == LinkConnected;
+    // A window on the simulated device, its link up, and its first switch; none when the link
+    // did not come up or the device has no switch.
+    std::unique_ptr<Switch> connectedSwitch(SimulatedDevice& simulated) {
+        DeviceBaseDlg& window = env.openPlain(simulated);
+        if (!processEventsUntil([&] { return linkUp(window); })) return nullptr;
+        const std::optional<Toggle> toggle = firstToggle(*window.device);
+        return toggle ? std::make_unique<Switch>(window, *toggle) : nullptr;
     }
 
     DeviceWindowStack env;
@@ -64,69 +91,51 @@ protected:
 // reads again by itself once it answers.
 TEST_F(WindowLinkOutcomesTest, AChangeTheDeviceDoesNotTakeIsShownUndoneAndNoneIsMadeWhileDown) {
     SimulatedDevice& simulated = env.stack.addDevice(L"sim-611", L"611");
-    DeviceBaseDlg& window = openWindow(simulated);
-    ASSERT_TRUE(processEventsUntil([&] { return connected(window); }));
-    const std::optional<Toggle> toggle = firstToggle(*window.device);
-    ASSERT_TRUE(toggle.has_value());
-    HBSettingsList& list = *window.device->getSettingsList(toggle->type, toggle->key);
-    const int before = list.getOptionIndex(toggle->id);
-    DialogControl control;
-    control.attach(&window, window.device, toggle->type, toggle->id, ControlState::Enabled,
-                   toggle->key);
+    const std::unique_ptr<Switch> button = connectedSwitch(simulated);
+    ASSERT_NE(button, nullptr);
+    DeviceBaseDlg& window = *env.windows.back();
+    const int before = button->shown();
 
     // Silent for the change's three transmissions and the window's first asks after them.
     simulated.scriptFault(SimulatedDevice::Fault::noReply(6));
     const std::size_t since = env.page.linkStates.size();
-    control.storeOptionIndex(1 - before);
-    EXPECT_EQ(list.getOptionIndex(toggle->id), 1 - before);  // on its way
+    button->click(1 - before);
+    EXPECT_EQ(button->shown(), 1 - before);  // on its way
     ASSERT_TRUE(processEventsUntil([&] {
-        return linkShownDown(env.page, *window.device, since) &&
-               list.getOptionIndex(toggle->id) == before;
+        return linkShownDown(env.page, *window.device, since) && button->shown() == before;
     })) << "link "
-        << linkStateOf(*window.device) << ", value " << list.getOptionIndex(toggle->id);
+        << linkStateOf(*window.device) << ", shown " << button->shown();
 
     ASSERT_EQ(linkStateOf(*window.device), LinkDisconnected);
     EXPECT_FALSE(window.clientWidget()->isEnabled());
     saveScreenshot(window, "device_window_link_down");
-    control.storeOptionIndex(1 - before);
-    EXPECT_EQ(list.getOptionIndex(toggle->id), before);
+    button->click(1 - before);
+    EXPECT_EQ(button->shown(), before);
     // The device answers again: the window reads it without a Refresh.
-    ASSERT_TRUE(processEventsUntil([&] { return connected(window); }));
+    ASSERT_TRUE(processEventsUntil([&] { return linkUp(window); }));
     EXPECT_TRUE(window.clientWidget()->isEnabled());
-    EXPECT_EQ(simulated.receivedCount(toggle->messageId), 3u);
+    EXPECT_EQ(simulated.receivedCount(button->messageId()), 3u);
     // What the window shows is what the device has.
-    EXPECT_EQ(
-        list.getOptionIndex(toggle->id),
-        simulated.model().getSettingsList(toggle->type, toggle->key)->getOptionIndex(toggle->id));
+    EXPECT_EQ(button->shown(), button->onDevice(simulated));
 }
 
 // A change the device refuses (an error reply) is shown undone; the device's events keep the
 // link up.
 TEST_F(WindowLinkOutcomesTest, AChangeTheDeviceRefusesIsShownUndone) {
     SimulatedDevice& simulated = env.stack.addDevice(L"sim-611", L"611");
-    DeviceBaseDlg& window = openWindow(simulated);
-    ASSERT_TRUE(processEventsUntil([&] { return connected(window); }));
-    const std::optional<Toggle> toggle = firstToggle(*window.device);
-    ASSERT_TRUE(toggle.has_value());
-    HBSettingsList& list = *window.device->getSettingsList(toggle->type, toggle->key);
-    const int before = list.getOptionIndex(toggle->id);
-    DialogControl control;
-    control.attach(&window, window.device, toggle->type, toggle->id, ControlState::Enabled,
-                   toggle->key);
+    const std::unique_ptr<Switch> button = connectedSwitch(simulated);
+    ASSERT_NE(button, nullptr);
+    const int before = button->shown();
 
     simulated.scriptFault(SimulatedDevice::Fault::errorCode(3));
-    control.storeOptionIndex(1 - before);
-    ASSERT_TRUE(processEventsUntil([&] { return list.getOptionIndex(toggle->id) == before; }));
-    EXPECT_TRUE(connected(window));
+    button->click(1 - before);
+    ASSERT_TRUE(processEventsUntil([&] { return button->shown() == before; }));
+    EXPECT_TRUE(linkUp(*env.windows.back()));
     // The next change is taken and stays.
-    control.storeOptionIndex(1 - before);
-    ASSERT_TRUE(processEventsUntil([&] {
-        return simulated.model()
-                   .getSettingsList(toggle->type, toggle->key)
-                   ->getOptionIndex(toggle->id) == 1 - before;
-    }));
+    button->click(1 - before);
+    ASSERT_TRUE(processEventsUntil([&] { return button->onDevice(simulated) == 1 - before; }));
     processEventsUntil([] { return false; }, 300);
-    EXPECT_EQ(list.getOptionIndex(toggle->id), 1 - before);
+    EXPECT_EQ(button->shown(), 1 - before);
 }
 
 // The reply to the window's first query (the manufacturer information) is lost once: its
@@ -134,9 +143,9 @@ TEST_F(WindowLinkOutcomesTest, AChangeTheDeviceRefusesIsShownUndone) {
 TEST_F(WindowLinkOutcomesTest, AWindowWhoseManufacturerReplyWasLostComesUp) {
     SimulatedDevice& simulated = env.stack.addDevice(L"sim-611", L"611");
     env.stack.service.loseAnswers("sim-611", 1);
-    DeviceBaseDlg& window = openWindow(simulated);
+    DeviceBaseDlg& window = env.openPlain(simulated);
     const std::size_t since = env.page.linkStates.size();
-    ASSERT_TRUE(processEventsUntil([&] { return connected(window); }))
+    ASSERT_TRUE(processEventsUntil([&] { return linkUp(window); }))
         << "link " << linkStateOf(*window.device);
     EXPECT_TRUE(linkShownDown(env.page, *window.device, since));
     EXPECT_TRUE(window.bars().isCommandEnabled(kCmdRefresh));
@@ -159,7 +168,7 @@ TEST_F(WindowLinkOutcomesTest, SilentWindowsHoldAnotherWindowAtMostOneReplyWaitA
                 "silent-" + std::to_string(silentCount) + "-" + std::to_string(k);
             SimulatedDevice& device = env.stack.addDevice(fromUtf8(name), L"611");
             env.stack.service.loseAnswers(name, 1 << 30);
-            silent.push_back(&openWindow(device));
+            silent.push_back(&env.openPlain(device));
         }
         ASSERT_TRUE(processEventsUntil([&] {
             return std::all_of(silent.begin(), silent.end(), [](const DeviceBaseDlg* window) {
@@ -173,27 +182,19 @@ TEST_F(WindowLinkOutcomesTest, SilentWindowsHoldAnotherWindowAtMostOneReplyWaitA
             env.stack.addDevice(L"healthy-" + std::to_wstring(silentCount), L"611");
         QElapsedTimer opened;
         opened.start();
-        DeviceBaseDlg& window = openWindow(healthy);
-        ASSERT_TRUE(processEventsUntil([&] { return connected(window); }, 120000));
+        const std::unique_ptr<Switch> button = connectedSwitch(healthy);
+        ASSERT_NE(button, nullptr);
         // Its five requests (manufacturer, version, device information, settings, events) wait
         // for the ask in flight when it opened, not for one between its steps (a loaded machine
         // may let a few slip in).
         const qint64 upMs = opened.elapsed();
         EXPECT_LT(upMs, 4 * replyWaitMs) << upMs << " ms";
 
-        const std::optional<Toggle> toggle = firstToggle(*window.device);
-        ASSERT_TRUE(toggle.has_value());
-        DialogControl control;
-        control.attach(&window, window.device, toggle->type, toggle->id, ControlState::Enabled,
-                       toggle->key);
-        const HBSettingsList& onDevice =
-            *healthy.model().getSettingsList(toggle->type, toggle->key);
-        const int wanted = 1 - onDevice.getOptionIndex(toggle->id);
+        const int wanted = 1 - button->onDevice(healthy);
         QElapsedTimer changed;
         changed.start();
-        control.storeOptionIndex(wanted);
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return onDevice.getOptionIndex(toggle->id) == wanted; }, 120000));
+        button->click(wanted);
+        ASSERT_TRUE(processEventsUntil([&] { return button->onDevice(healthy) == wanted; }));
         EXPECT_LT(changed.elapsed(), 2 * replyWaitMs) << changed.elapsed() << " ms";
         std::printf("%d silent windows: up after %lld ms, a change on the device after %lld ms\n",
                     silentCount, static_cast<long long>(upMs),
