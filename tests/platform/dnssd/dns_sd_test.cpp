@@ -110,6 +110,16 @@ protected:
         connectResponder(*responder);
         return ref;
     }
+    // The IPv4 address lookup of "A-host.local.", its events into `events`.
+    DNSServiceRef lookUpAddressOfA(std::vector<AddrEvent>* events) {
+        DNSServiceRef ref = nullptr;
+        EXPECT_EQ(DNSServiceGetAddrInfo(&ref, 0, 0, kDNSServiceProtocol_IPv4, "A-host.local.",
+                                        onAddr, events),
+                  kDNSServiceErr_NoError);
+        refs.push_back(ref);
+        connectResponder(*responder);
+        return ref;
+    }
     // Processes until `done` holds or the wait ends.
     template <typename Done>
     bool processUntil(DNSServiceRef ref, Done done, int milliseconds = kWait) {
@@ -199,12 +209,7 @@ TEST_F(DnsSdLoopback, AddressesOfOneAnswerArriveAsOneBatch) {
     responder->add(a, false);
     responder->add(b, false);
     std::vector<AddrEvent> events;
-    DNSServiceRef ref = nullptr;
-    ASSERT_EQ(DNSServiceGetAddrInfo(&ref, 0, 0, kDNSServiceProtocol_IPv4, "A-host.local.", onAddr,
-                                    &events),
-              kDNSServiceErr_NoError);
-    refs.push_back(ref);
-    connectResponder(*responder);
+    DNSServiceRef ref = lookUpAddressOfA(&events);
     ASSERT_TRUE(processUntil(ref, [&] { return events.size() >= 2; }));
     EXPECT_TRUE(events[0].flags & kDNSServiceFlagsMoreComing);
     EXPECT_FALSE(events[1].flags & kDNSServiceFlagsMoreComing);
@@ -385,12 +390,7 @@ TEST_F(DnsSdLoopback, AnAddressItsHostAnswersForAgainIsReportedAgain) {
     start(true);
     responder->add(arcService("A"), false);
     std::vector<AddrEvent> events;
-    DNSServiceRef ref = nullptr;
-    ASSERT_EQ(DNSServiceGetAddrInfo(&ref, 0, 0, kDNSServiceProtocol_IPv4, "A-host.local.", onAddr,
-                                    &events),
-              kDNSServiceErr_NoError);
-    refs.push_back(ref);
-    connectResponder(*responder);
+    DNSServiceRef ref = lookUpAddressOfA(&events);
     ASSERT_TRUE(processUntil(ref, [&] { return events.size() == 1; }));
     waitForPacket(0);
     processWithin(ref, 0);
