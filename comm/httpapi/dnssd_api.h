@@ -8,9 +8,15 @@
 // devices for changed values (reported as unsolicited messages to g_httpMessageCallback) and
 // every fifth pass it reports devices whose advert was withdrawn (g_httpDeviceLostCallback).
 //
-// Each pass waits on the thread's semaphore at most passInterval (2 s) and handles one request.
+// Each pass waits on the thread's semaphore at most passInterval (2 s) and handles one plain
+// request, or when none waited the poll and then one probe (a window asking a device that does
+// not answer), so windows of silent devices never keep the connected devices from being polled.
+// A poll's read the device does not answer is reported to g_httpMessageCallback as the time-out
+// reply of an all-settings read (the device's window shows its link down). A request for a device
+// the discovery lists unreachable fails at once and brings the discovery's re-probe of it forward.
 // Kinds served: GetVersionId, GetAllDeviceSettingsId, GetDeviceInfoId (replies),
-// SetMicPreBusSettingsId (the write; its callback gets a reply with code 0) and
+// SetMicPreBusSettingsId (the write; its callback gets a reply with code 0 once the device
+// confirmed it, and only then is the value written the one the poll compares with) and
 // IdentifyDeviceId (identify on for 6 s, then off; code 0). The HTTP-API models carry HTTP key
 // paths on their mic-pre settings only, so no other set-type message could reach such a
 // device: every request the service cannot serve (another kind, a virtual device, a device
