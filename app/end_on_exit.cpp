@@ -59,7 +59,7 @@ struct WindowThreadEnd {
 // status. Not by exit(): the exiting thread left that call unfinished (glibc holds a lock of
 // exit() for it from 2.41 on), and the static objects need not go, the run's threads being
 // stopped.
-[[noreturn]] void endProcess(int status) {
+[[noreturn]] void endProcessWithStatus(int status) {
     flushTrace();
     std::fflush(nullptr);
     std::_Exit(status);
@@ -80,7 +80,7 @@ void handOverAtExit(int status, void* /*unused*/) {
         QMetaObject::invokeMethod(
             application,
             [status] {
-                if (runEnd()) endProcess(status);
+                if (runEnd()) endProcessWithStatus(status);
             },
             Qt::QueuedConnection);
         const bool taken = state.changed.wait_for(lock, EndOnExit::kHandOverBound, [&state] {

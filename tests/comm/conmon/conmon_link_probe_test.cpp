@@ -18,8 +18,6 @@ namespace {
 
 using Fault = SimulatedDevice::Fault;
 
-constexpr int kHotMic = 11;  // a system setting of the M614
-
 class ConMonProbeTest : public LinkFixture {
 protected:
     // The clock moves on by this much in a turn while a silent device's probe is in flight,

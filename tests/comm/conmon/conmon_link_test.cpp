@@ -28,8 +28,6 @@ namespace {
 using enum SettingsListType;
 using Fault = SimulatedDevice::Fault;
 
-constexpr int kHotMic = 11;  // a system setting of the M614
-
 class ConMonLinkTest : public LinkFixture {
 protected:
     // Starts the link and subscribes the devices.

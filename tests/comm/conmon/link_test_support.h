@@ -30,6 +30,8 @@
 
 namespace commtest {
 
+inline constexpr int kHotMic = 11;  // a system setting of the M614
+
 // A steady clock that the test can move forward.
 class TestClock {
 public:
