@@ -229,9 +229,10 @@ void DialogControl::sendSetting(const HBSettingsList& list, const SettingRecord&
                                 const SettingRecord& replaced) {
     if (sendingSuppressed != 0) return;
     DeviceMessageCallback callback;
-    if (owner_ != nullptr)
+    if (owner_ != nullptr) {
         callback = owner_->noteSentChange(
             *device_, {type_, key_, settingId_, stored.messageId, replaced, stored});
+    }
     queueDeviceRequest(stored.messageId, device_, &stored, {}, list.getListChannel(),
                        std::move(callback));
     notifySettingSent(*device_, type_);
