@@ -125,7 +125,35 @@ void DnssdAPI::queueRequest(DeviceRequest request) {
 }
 
 void DnssdAPI::purgeDeviceRequests(std::wstring_view deviceName) {
-    failRequests(queue_.purge(deviceName));
+    std::vector<DeviceRequest> removed;
+    {
+        std::lock_guard lock(queueMutex_);
+        removed = queue_.purge(deviceName);
+        // A change of the device that the thread took and has not sent yet is not sent either.
+        ++purges_[std::wstring(deviceName)];
+    }
+    failRequests(removed);
+}
+
+std::optional<DeviceRequest> DnssdAPI::popRequest() {
+    std::lock_guard lock(queueMutex_);
+    std::optional<DeviceRequest> request = queue_.pop();
+    if (request) {
+        const auto purged = purges_.find(request->identity.deviceName);
+        takenAfterPurges_ = purged != purges_.end() ? purged->second : 0;
+    }
+    return request;
+}
+
+bool DnssdAPI::purgedSinceTaken(const std::wstring& deviceName) {
+    std::lock_guard lock(queueMutex_);
+    const auto purged = purges_.find(deviceName);
+    return (purged != purges_.end() ? purged->second : 0) != takenAfterPurges_;
+}
+
+void DnssdAPI::endUnanswered(const DeviceRequest& request) {
+    purgeDeviceRequests(request.identity.deviceName);
+    failRequest(request);
 }
 
 void DnssdAPI::registerDevice(const std::wstring& deviceName, HarbrookDevice* device) {
@@ -198,13 +226,13 @@ void DnssdAPI::run() {
         // only after the connected devices' round, so silent devices never starve it.
         const bool plain = queue_.plainWaiting();
         if (plain) {
-            if (std::optional<DeviceRequest> request = queue_.pop())
+            if (std::optional<DeviceRequest> request = popRequest())
                 dispatchRequest(std::move(*request));
         }
         switchIdentifyOff();
         const bool roundEnded = !queue_.plainWaiting() && pollOnce();
         if (!plain && roundEnded && !queue_.plainWaiting()) {
-            if (std::optional<DeviceRequest> probe = queue_.pop())
+            if (std::optional<DeviceRequest> probe = popRequest())
                 dispatchRequest(std::move(*probe));
         }
         if (presenceCountdown == 0) {
@@ -269,7 +297,7 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
         discovery_.reprobeSoon(host);
         debugPrintf("DnssdAPI: request %d for '%s' not served - listed unreachable\n", request.kind,
                     toAnsi(name).c_str());
-        failRequest(request);
+        endUnanswered(request);
         return;
     }
     bool served = false;
@@ -300,7 +328,7 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
     if (!served) {
         debugPrintf("DnssdAPI: request %d for '%s' not served\n", request.kind,
                     toAnsi(name).c_str());
-        failRequest(request);
+        endUnanswered(request);
     } else if (request.kind == SetMicPreBusSettingsId || request.kind == IdentifyDeviceId) {
         HBMsgPacket done;
         done.makeResponse(request.kind, ResponseOk);
@@ -481,6 +509,8 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
         trace(L"Path: " + fromUtf8(keyPath) + L"\r\n");
         trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
     }
+    // Its window took its link down since the thread took the change, and showed it undone.
+    if (purgedSinceTaken(name)) return false;
     if (!discovery_.setValue(transport_, host, keyPath, value)) return false;
     // The value the device has now: a poll that reads another one reports it. A write the
     // device did not confirm leaves the value last read, so a poll shows what the device has.
@@ -539,6 +569,9 @@ bool DnssdAPI::pollNext(PollPass& pass) {
 
 void DnssdAPI::reportPollNotAnswered(const std::wstring& name, std::uint64_t registration) {
     if (!stillRegistered(name, registration)) return;
+    // Its window takes its link down and shows the changes not taken undone: the device's
+    // queued requests end here, so none of those changes is taken and sent meanwhile.
+    purgeDeviceRequests(name);
     const HBMsgPacket failed = makeTimeoutReply(GetAllDeviceSettingsId);
     traceToCallback(name, failed, PacketDirection::Sent);
     if (const DeviceMessageCallback report = g_httpMessageCallback.get())

@@ -25,7 +25,10 @@
 // device: every request the service cannot serve (another kind, a virtual device, a device
 // without an active record, a write that no endpoint confirmed, a request whose device was
 // unregistered meanwhile) ends with failRequest, so its callback always hears once. So does
-// every request still queued when the service stops.
+// every request still queued when the service stops, and every request of a device still queued
+// when one of its requests or a poll's read fails (its window takes its link down and shows its
+// changes not taken undone): no such change is sent afterwards, nor one the thread took before
+// the window's purge.
 //
 // A read that gives no value (no answer, an error status, malformed JSON, a reply of another
 // form) changes nothing: the poll reports no change, a reply carries the value the device object
@@ -51,6 +54,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -165,6 +169,13 @@ private:
     // The pass's next read; whether the pass goes on (false: its last read, a read the device
     // did not answer, the device unregistered, or a stop).
     bool pollNext(PollPass& pass);
+    // Takes the next request, noting the purges of its device so far (purgedSinceTaken).
+    std::optional<DeviceRequest> popRequest();
+    // Whether the device's requests were purged since the thread took the one it serves.
+    bool purgedSinceTaken(const std::wstring& deviceName);
+    // A request not served: it fails, and so do its device's requests still queued (its window
+    // takes its link down and shows its changes not taken undone).
+    void endUnanswered(const DeviceRequest& request);
     void checkPresence();
     void switchIdentifyOff();
 
@@ -207,6 +218,11 @@ private:
     // Requests fail at once until the thread starts again; written under queueMutex_, read
     // without it by the thread's reads, which end when it is set.
     std::atomic<bool> stopped_{false};
+    // Under queueMutex_: per device, how often its requests were purged (its window took its
+    // link down), and that count for the request the thread serves when it was taken. A change
+    // taken before a purge is not sent: its window showed it undone.
+    std::map<std::wstring, std::uint64_t, std::less<>> purges_;
+    std::uint64_t takenAfterPurges_ = 0;
 
     // The poll's round under way (the thread's own): the passes not ended, and whose read comes
     // next. A device waits for one read of each other device, never for another's whole pass.
