@@ -379,6 +379,21 @@ private:
     // answered it. One cut short by the transport's abandon says nothing of the host.
     bool askEndpoints(HttpApiTransport& transport, const std::string& host,
                       const EndpointRequest& request);
+    // The transport's turn with a host, from its making to its end (askEndpoints): a transport
+    // asks one host at a time, so the hosts it asks in turn wait meanwhile, and that wait is no
+    // time of their standing (EndpointStanding::beginTurn).
+    class AskingTurn {
+    public:
+        AskingTurn(DanteDnssd& discovery, const HttpApiTransport& transport,
+                   const std::string& host);
+        ~AskingTurn();
+        AskingTurn(const AskingTurn&) = delete;
+        AskingTurn& operator=(const AskingTurn&) = delete;
+
+    private:
+        DanteDnssd& discovery_;
+        EndpointStanding::Asker asker_;
+    };
     // Whether the record's records still hold the address (the follow's view; a record not
     // followed: yes). Needs mutex_.
     bool holdsAddressLocked(const DanteDnssdDevice& record, const std::string& ip) const;

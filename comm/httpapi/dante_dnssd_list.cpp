@@ -239,8 +239,21 @@ bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName
     return answered && confirmed;
 }
 
+DanteDnssd::AskingTurn::AskingTurn(DanteDnssd& discovery, const HttpApiTransport& transport,
+                                   const std::string& host)
+    : discovery_(discovery), asker_(transport.id()) {
+    std::lock_guard lock(discovery_.mutex_);
+    discovery_.standing_.beginTurn(asker_, host, discovery_.standingNowLocked());
+}
+
+DanteDnssd::AskingTurn::~AskingTurn() {
+    std::lock_guard lock(discovery_.mutex_);
+    discovery_.standing_.endTurn(asker_, discovery_.standingNowLocked());
+}
+
 bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& host,
                               const EndpointRequest& request) {
+    const AskingTurn turn(*this, transport, host);
     bool answeredByOther = false;
     const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
     const std::vector<DanteDnssdEndpoint> candidates = candidateEndpoints(host);

@@ -125,7 +125,35 @@ void DnssdAPI::queueRequest(DeviceRequest request) {
 }
 
 void DnssdAPI::purgeDeviceRequests(std::wstring_view deviceName) {
-    failRequests(queue_.purge(deviceName));
+    std::vector<DeviceRequest> removed;
+    {
+        std::lock_guard lock(queueMutex_);
+        removed = queue_.purge(deviceName);
+        // A change of the device that the thread took and has not sent yet is not sent either.
+        ++purges_[std::wstring(deviceName)];
+    }
+    failRequests(removed);
+}
+
+std::optional<DeviceRequest> DnssdAPI::popRequest() {
+    std::lock_guard lock(queueMutex_);
+    std::optional<DeviceRequest> request = queue_.pop();
+    if (request) {
+        const auto purged = purges_.find(request->identity.deviceName);
+        takenAfterPurges_ = purged != purges_.end() ? purged->second : 0;
+    }
+    return request;
+}
+
+bool DnssdAPI::purgedSinceTaken(const std::wstring& deviceName) {
+    std::lock_guard lock(queueMutex_);
+    const auto purged = purges_.find(deviceName);
+    return (purged != purges_.end() ? purged->second : 0) != takenAfterPurges_;
+}
+
+void DnssdAPI::endUnanswered(const DeviceRequest& request) {
+    purgeDeviceRequests(request.identity.deviceName);
+    failRequest(request);
 }
 
 void DnssdAPI::registerDevice(const std::wstring& deviceName, HarbrookDevice* device) {
@@ -189,26 +217,22 @@ std::vector<DnssdAPI::Connected> DnssdAPI::connectedDevices() const {
 
 void DnssdAPI::run() {
     int presenceCountdown = settings_.presencePasses;
-    int idleCountdown = 1;
     while (isRunning()) {
-        semaphore.waitFor(settings_.passInterval);
+        // A round cut short by a request goes on at once; the next one waits for its pass.
+        semaphore.waitFor(round_.empty() ? settings_.passInterval : std::chrono::milliseconds(0));
         if (!isRunning()) break;
         if (presenceCountdown > 0) --presenceCountdown;
-        if (idleCountdown > 0) --idleCountdown;
         // A plain request goes first; a probe (a window asking a device that does not answer)
-        // only after the connected devices' poll, so silent devices never starve it.
+        // only after the connected devices' round, so silent devices never starve it.
         const bool plain = queue_.plainWaiting();
         if (plain) {
-            if (std::optional<DeviceRequest> request = queue_.pop())
+            if (std::optional<DeviceRequest> request = popRequest())
                 dispatchRequest(std::move(*request));
         }
         switchIdentifyOff();
-        if (idleCountdown == 0 && !queue_.plainWaiting()) {
-            pollOnce();
-            idleCountdown = 1;
-        }
-        if (!plain && !queue_.plainWaiting()) {
-            if (std::optional<DeviceRequest> probe = queue_.pop())
+        const bool roundEnded = !queue_.plainWaiting() && pollOnce();
+        if (!plain && roundEnded && !queue_.plainWaiting()) {
+            if (std::optional<DeviceRequest> probe = popRequest())
                 dispatchRequest(std::move(*probe));
         }
         if (presenceCountdown == 0) {
@@ -219,10 +243,37 @@ void DnssdAPI::run() {
     failQueued();
 }
 
-void DnssdAPI::pollOnce() {
-    for (const Connected& device : connectedDevices()) {
-        if (stopped_) return;
-        refreshDevice(device);
+bool DnssdAPI::pollOnce() {
+    if (round_.empty()) startRound();
+    while (!round_.empty()) {
+        if (stopped_) return false;
+        // A request that came meanwhile is served first; the round goes on after it.
+        if (queue_.plainWaiting()) return false;
+        if (nextTurn_ >= round_.size()) nextTurn_ = 0;
+        if (pollNext(round_[nextTurn_])) {
+            ++nextTurn_;
+        } else {
+            round_.erase(round_.begin() + static_cast<std::ptrdiff_t>(nextTurn_));
+        }
+    }
+    return true;
+}
+
+void DnssdAPI::startRound() {
+    nextTurn_ = 0;
+    for (const Connected& connected : connectedDevices()) {
+        PollPass pass{connected, {}, 0};
+        std::uint64_t registration = 0;
+        if (!withDevice(connected.name, nullptr, registration, [&](const HarbrookDevice& device) {
+                for (SettingsBlock& block : settingsBlocks(device)) {
+                    for (PolledSetting& item : block.settings) {
+                        if (!item.keyPath.empty()) pass.reads.push_back(std::move(item));
+                    }
+                }
+            }))
+            continue;
+        if (registration == connected.registration && !pass.reads.empty())
+            round_.push_back(std::move(pass));
     }
 }
 
@@ -246,7 +297,7 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
         discovery_.reprobeSoon(host);
         debugPrintf("DnssdAPI: request %d for '%s' not served - listed unreachable\n", request.kind,
                     toAnsi(name).c_str());
-        failRequest(request);
+        endUnanswered(request);
         return;
     }
     bool served = false;
@@ -277,7 +328,7 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
     if (!served) {
         debugPrintf("DnssdAPI: request %d for '%s' not served\n", request.kind,
                     toAnsi(name).c_str());
-        failRequest(request);
+        endUnanswered(request);
     } else if (request.kind == SetMicPreBusSettingsId || request.kind == IdentifyDeviceId) {
         HBMsgPacket done;
         done.makeResponse(request.kind, ResponseOk);
@@ -458,6 +509,8 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
         trace(L"Path: " + fromUtf8(keyPath) + L"\r\n");
         trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
     }
+    // Its window took its link down since the thread took the change, and showed it undone.
+    if (purgedSinceTaken(name)) return false;
     if (!discovery_.setValue(transport_, host, keyPath, value)) return false;
     // The value the device has now: a poll that reads another one reports it. A write the
     // device did not confirm leaves the value last read, so a poll shows what the device has.
@@ -488,42 +541,37 @@ void DnssdAPI::switchIdentifyOff() {
         setIdentify(host, false);
 }
 
-void DnssdAPI::refreshDevice(const Connected& connected) {
-    std::vector<SettingsBlock> blocks;
-    std::uint64_t registration = 0;
-    if (!withDevice(connected.name, nullptr, registration,
-                    [&](const HarbrookDevice& device) { blocks = settingsBlocks(device); }) ||
-        registration != connected.registration)
-        return;
-    for (const SettingsBlock& block : blocks) {
-        for (const PolledSetting& item : block.settings) {
-            if (item.keyPath.empty()) continue;
-            bool reached = false;
-            const std::optional<std::string> text =
-                discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
-            if (stopped_) return;
-            // A device that answers nothing is not asked for its other values in this pass:
-            // a silent device costs one round of time-outs per pass, not one per value. Its
-            // window hears of it as of a read of its own that failed, and shows its link down.
-            if (!reached) {
-                reportPollNotAnswered(connected.name, registration);
-                return;
-            }
-            // A request that came meanwhile is served first (a probe waits for the poll).
-            if (queue_.plainWaiting()) return;
-            // An answer without a value (an error status: the device lacks that key) changes
-            // nothing, and the pass goes on: the device is there.
-            if (!text) continue;
-            bool changed = false;
-            // Unregistered meanwhile: the poll ends here and its result goes nowhere.
-            if (!rememberValue(connected.name, registration, item.keyPath, *text, &changed)) return;
-            if (changed) sendSettingChanged(connected.name, item.setting, *text);
-        }
+bool DnssdAPI::pollNext(PollPass& pass) {
+    const Connected& connected = pass.device;
+    const PolledSetting& item = pass.reads[pass.next++];
+    bool reached = false;
+    const std::optional<std::string> text =
+        discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
+    if (stopped_) return false;
+    // A device that answers nothing is not asked for its other values in this round: a silent
+    // device costs one round of time-outs per pass, not one per value. Its window hears of it
+    // as of a read of its own that failed, and shows its link down.
+    if (!reached) {
+        reportPollNotAnswered(connected.name, connected.registration);
+        return false;
     }
+    // An answer without a value (an error status: the device lacks that key) changes nothing,
+    // and the pass goes on: the device is there.
+    if (text) {
+        bool changed = false;
+        // Unregistered meanwhile: its pass ends here and its result goes nowhere.
+        if (!rememberValue(connected.name, connected.registration, item.keyPath, *text, &changed))
+            return false;
+        if (changed) sendSettingChanged(connected.name, item.setting, *text);
+    }
+    return pass.next < pass.reads.size();
 }
 
 void DnssdAPI::reportPollNotAnswered(const std::wstring& name, std::uint64_t registration) {
     if (!stillRegistered(name, registration)) return;
+    // Its window takes its link down and shows the changes not taken undone: the device's
+    // queued requests end here, so none of those changes is taken and sent meanwhile.
+    purgeDeviceRequests(name);
     const HBMsgPacket failed = makeTimeoutReply(GetAllDeviceSettingsId);
     traceToCallback(name, failed, PacketDirection::Sent);
     if (const DeviceMessageCallback report = g_httpMessageCallback.get())

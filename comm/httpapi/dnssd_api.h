@@ -9,8 +9,11 @@
 // every fifth pass it reports devices whose advert was withdrawn (g_httpDeviceLostCallback).
 //
 // Each pass waits on the thread's semaphore at most passInterval (2 s) and handles one plain
-// request, or when none waited the poll and then one probe (a window asking a device that does
-// not answer), so windows of silent devices never keep the connected devices from being polled.
+// request, then the poll's round, and when no plain request waited and the round ended, one
+// probe (a window asking a device that does not answer), so windows of silent devices never keep
+// the connected devices from being polled. The round takes the connected devices in turn, one
+// read at a time, so a device waits for one read of each other device, not for their whole
+// passes; a request that comes is served first and the round goes on after it, at once.
 // A poll's read the device does not answer is reported to g_httpMessageCallback as the time-out
 // reply of an all-settings read (the device's window shows its link down). A request for a device
 // the discovery lists unreachable fails at once and brings the discovery's re-probe of it forward.
@@ -22,7 +25,10 @@
 // device: every request the service cannot serve (another kind, a virtual device, a device
 // without an active record, a write that no endpoint confirmed, a request whose device was
 // unregistered meanwhile) ends with failRequest, so its callback always hears once. So does
-// every request still queued when the service stops.
+// every request still queued when the service stops, and every request of a device still queued
+// when one of its requests or a poll's read fails (its window takes its link down and shows its
+// changes not taken undone): no such change is sent afterwards, nor one the thread took before
+// the window's purge.
 //
 // A read that gives no value (no answer, an error status, malformed JSON, a reply of another
 // form) changes nothing: the poll reports no change, a reply carries the value the device object
@@ -48,6 +54,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -102,10 +109,11 @@ public:
     void stop() override;
 
     // --- Steps, public for their tests and benchmark ------------------------------------------
-    // One poll cycle, as the thread runs it on a pass that finds no request: every registered
-    // device whose window link state is 1 is read and its changed values reported (until a
-    // stop).
-    void pollOnce();
+    // The poll's round, as the thread runs it on a pass that finds no request: every registered
+    // device whose window link state is 1 is read and its changed values reported, the devices
+    // taken in turn one read at a time. Returns whether the round ended; false when a request
+    // came (the round goes on after it) or a stop.
+    bool pollOnce();
     // The key path of a setting of the device: "%s[%d]" with the channel when the setting has
     // one and the device has at least two lists of its type; empty without a key path.
     static std::string keyPathOf(const HarbrookDevice& device, const SettingRecord& setting);
@@ -150,7 +158,24 @@ private:
     bool writeSetting(const DeviceRequest& request, const std::string& host);
     bool setIdentify(const std::string& host, bool on);
     void sendReply(const DeviceRequest& request, const HBMsgPacket& packet);
-    void refreshDevice(const Connected& device);
+    // A device's pass in the poll's round: its settings with a key path, and the next to read.
+    struct PollPass {
+        Connected device;
+        std::vector<PolledSetting> reads;
+        std::size_t next = 0;
+    };
+    // Begins a round: a pass of every connected device.
+    void startRound();
+    // The pass's next read; whether the pass goes on (false: its last read, a read the device
+    // did not answer, the device unregistered, or a stop).
+    bool pollNext(PollPass& pass);
+    // Takes the next request, noting the purges of its device so far (purgedSinceTaken).
+    std::optional<DeviceRequest> popRequest();
+    // Whether the device's requests were purged since the thread took the one it serves.
+    bool purgedSinceTaken(const std::wstring& deviceName);
+    // A request not served: it fails, and so do its device's requests still queued (its window
+    // takes its link down and shows its changes not taken undone).
+    void endUnanswered(const DeviceRequest& request);
     void checkPresence();
     void switchIdentifyOff();
 
@@ -193,6 +218,16 @@ private:
     // Requests fail at once until the thread starts again; written under queueMutex_, read
     // without it by the thread's reads, which end when it is set.
     std::atomic<bool> stopped_{false};
+    // Under queueMutex_: per device, how often its requests were purged (its window took its
+    // link down), and that count for the request the thread serves when it was taken. A change
+    // taken before a purge is not sent: its window showed it undone.
+    std::map<std::wstring, std::uint64_t, std::less<>> purges_;
+    std::uint64_t takenAfterPurges_ = 0;
+
+    // The poll's round under way (the thread's own): the passes not ended, and whose read comes
+    // next. A device waits for one read of each other device, never for another's whole pass.
+    std::vector<PollPass> round_;
+    std::size_t nextTurn_ = 0;
 
     mutable std::mutex mutex_;  // guards everything below
     std::map<std::wstring, Registration, std::less<>> registered_;

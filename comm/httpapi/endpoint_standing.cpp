@@ -22,6 +22,7 @@ bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& e
         if (entry == entries.end()) {
             entries.push_back({endpoint, now, std::nullopt});
         } else {
+            settle(*entry, host, now);
             entry->asked = now;
             entry->failingFrom.reset();
         }
@@ -34,6 +35,7 @@ bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& e
         return sameEndpoint(e.endpoint, endpoint);
     });
     if (entry == entries.end()) return false;
+    settle(*entry, host, now);
     // Asked again soon after it was last asked there, it has been asked since then; asked after a
     // longer while, nobody asked it meanwhile: that time is none of the count.
     const TimePoint::duration since = now - entry->asked;
@@ -44,7 +46,7 @@ bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& e
         *entry->failingFrom += since;
     }
     entry->asked = now;
-    if (lapsed(*entry, now)) {
+    if (lapsed(*entry, host, now)) {
         entries.erase(entry);
         tidy(found);
         return false;
@@ -84,7 +86,7 @@ std::vector<std::string> EndpointStanding::expire(TimePoint now) {
         ++failing;  // tidy() may take the host off the failing ones
         if (host == byHost_.end()) continue;
         const std::size_t before = host->second.size();
-        std::erase_if(host->second, [&](const Entry& e) { return lapsed(e, now); });
+        std::erase_if(host->second, [&](const Entry& e) { return lapsed(e, host->first, now); });
         if (host->second.size() == before) continue;
         if (host->second.empty()) ended.push_back(host->first);
         tidy(host);
@@ -95,6 +97,55 @@ std::vector<std::string> EndpointStanding::expire(TimePoint now) {
 void EndpointStanding::clear() {
     byHost_.clear();
     failing_.clear();
+    turns_.clear();
+}
+
+void EndpointStanding::beginTurn(Asker asker, const std::string& host, TimePoint now) {
+    Turns& turns = turns_[asker];
+    turns.host = host;
+    turns.from = now;
+}
+
+void EndpointStanding::endTurn(Asker asker, TimePoint now) {
+    const auto turns = turns_.find(asker);
+    if (turns == turns_.end() || !turns->second.from) return;
+    Turns& ended = turns->second;
+    const auto host = byHost_.find(ended.host);
+    // What the host waited for before this turn is settled; the turn itself is its own time.
+    if (host != byHost_.end()) {
+        for (Entry& entry : host->second)
+            settle(entry, ended.host, now);
+    }
+    ended.ended += std::max(now - *ended.from, TimePoint::duration::zero());
+    ended.from.reset();
+    if (host != byHost_.end()) {
+        for (Entry& entry : host->second) {
+            entry.asker = asker;
+            entry.askersTurns = ended.ended;
+        }
+    }
+}
+
+EndpointStanding::TimePoint::duration EndpointStanding::waited(const Entry& entry,
+                                                               std::string_view host,
+                                                               TimePoint now) const {
+    const auto turns = turns_.find(entry.asker);
+    if (turns == turns_.end()) return {};
+    TimePoint::duration others = turns->second.ended - entry.askersTurns;
+    if (turns->second.from && turns->second.host != host) others += now - *turns->second.from;
+    return std::max(others, TimePoint::duration::zero());
+}
+
+void EndpointStanding::settle(Entry& entry, std::string_view host, TimePoint now) {
+    const TimePoint::duration others = waited(entry, host, now);
+    if (others == TimePoint::duration::zero()) return;
+    entry.asked += others;
+    if (entry.failingFrom) *entry.failingFrom += others;
+    const auto turns = turns_.find(entry.asker);
+    entry.askersTurns = turns->second.ended;
+    // The turn under way is settled up to now.
+    if (turns->second.from && turns->second.host != host)
+        entry.askersTurns += now - *turns->second.from;
 }
 
 void EndpointStanding::tidy(std::map<std::string, Entries, std::less<>>::iterator host) {

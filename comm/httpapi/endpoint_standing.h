@@ -12,13 +12,17 @@
 // so a window opened on a device nobody asked for a while takes the device's error statuses as
 // its answers, and a lost request followed by a while of nobody asking counts as the one request
 // it was. The time after the last request counts as long as a request may be under way
-// (`underWay`, a read's bound), no longer. A request that never got a connection did not ask the
-// device: its owner notes none. The owner ends a standing where it knows more (the device listed
-// unreachable, found elsewhere, the endpoint another device's). The times are the owner's clock;
-// not thread-safe: its owner guards it.
+// (`underWay`, a read's bound), no longer. Nor is the time a host waits for other hosts: an asker
+// that asks hosts one at a time (a thread's transport) notes its turns (beginTurn, endTurn), and
+// while it asks one host, the time of the others it asked counts for none of them, so a device
+// polled in turn with others, or behind another window's reads, stands on its own answers. A
+// request that never got a connection did not ask the device: its owner notes none. The owner ends
+// a standing where it knows more (the device listed unreachable, found elsewhere, the endpoint
+// another device's). The times are the owner's clock; not thread-safe: its owner guards it.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -52,6 +56,11 @@ public:
     std::vector<std::string> expire(TimePoint now);
     void clear();
 
+    // An asker's turn with a host begins or ends; the asker (nonzero) asks one host at a time.
+    using Asker = std::uint64_t;
+    void beginTurn(Asker asker, const std::string& host, TimePoint now);
+    void endTurn(Asker asker, TimePoint now);
+
 private:
     struct Entry {
         DanteDnssdEndpoint endpoint;
@@ -59,15 +68,30 @@ private:
         // Since when the device has been asked there without success, less the whiles in which
         // nobody asked it: none while every request since the last success succeeded.
         std::optional<TimePoint> failingFrom;
+        // The asker whose turns the host last had, and its turns' time then.
+        Asker asker = 0;
+        TimePoint::duration askersTurns{};
     };
     using Entries = std::vector<Entry>;
+    // An asker's turns: their time so far (those ended), and the one under way.
+    struct Turns {
+        TimePoint::duration ended{};
+        std::string host;
+        std::optional<TimePoint> from;
+    };
 
     // Asked for `lapse` without success by `now`: up to its last request, and a request under
-    // way after it.
-    bool lapsed(const Entry& entry, TimePoint now) const {
+    // way after it; the time the host waited for others' turns since is none of it.
+    bool lapsed(const Entry& entry, std::string_view host, TimePoint now) const {
         return entry.failingFrom &&
-               std::min(now, entry.asked + underWay_) - *entry.failingFrom >= lapse_;
+               std::min(now - waited(entry, host, now), entry.asked + underWay_) -
+                       *entry.failingFrom >=
+                   lapse_;
     }
+    // The time of other hosts' turns of the entry's asker since the host last had its own.
+    TimePoint::duration waited(const Entry& entry, std::string_view host, TimePoint now) const;
+    // Moves the entry's times on by the time it waited for others, which so counts as none.
+    void settle(Entry& entry, std::string_view host, TimePoint now);
     // Drops the host's record once it holds no entry, and its place among the failing hosts
     // once none of its entries is failing.
     void tidy(std::map<std::string, Entries, std::less<>>::iterator host);
@@ -78,4 +102,5 @@ private:
     // The hosts with an entry asked without success since its last success: the only ones
     // expire() looks at, so many listed devices that answer cost it nothing.
     std::set<std::string, std::less<>> failing_;
+    std::map<Asker, Turns> turns_;
 };

@@ -1,6 +1,7 @@
 #include "comm/httpapi/http_api_transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "comm/httpapi/http_api_json.h"
@@ -8,8 +9,17 @@
 
 HttpApiTransport::HttpApiTransport() : HttpApiTransport(Timeouts{}) {}
 
+namespace {
+
+std::uint64_t nextTransportId() {
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
+}
+
+}  // namespace
+
 HttpApiTransport::HttpApiTransport(Timeouts timeouts, Clock clock)
-    : timeouts_(timeouts), clock_(std::move(clock)) {}
+    : timeouts_(timeouts), clock_(std::move(clock)), id_(nextTransportId()) {}
 
 namespace {
 

@@ -100,6 +100,8 @@ public:
     void cancelAll();
 
     const Timeouts& timeouts() const { return timeouts_; }
+    // This transport among all (nonzero): its requests are made one host at a time.
+    std::uint64_t id() const { return id_; }
 
     // While `abandon` returns true (asked from the waiting thread about every 100 ms) a waiting
     // request ends at once without an answer (its transfer cancelled) and none starts.
@@ -166,6 +168,7 @@ private:
 
     const Timeouts timeouts_;
     const Clock clock_;
+    const std::uint64_t id_;
     std::function<bool()> abandon_;
     std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
     std::map<Key, Pending> pending_;

@@ -162,6 +162,11 @@ std::size_t HttpApiDevice::readsOf(const std::string& keyPath) const {
     return found == reads_.end() ? 0 : found->second;
 }
 
+std::vector<std::chrono::steady_clock::time_point> HttpApiDevice::requestTimes() const {
+    std::lock_guard lock(mutex_);
+    return requestTimes_;
+}
+
 std::vector<std::string> HttpApiDevice::writes() const {
     std::lock_guard lock(mutex_);
     return writes_;
@@ -277,6 +282,7 @@ void HttpApiDevice::run() {
                 bool lost = false;
                 {
                     std::lock_guard lock(mutex_);
+                    requestTimes_.push_back(std::chrono::steady_clock::now());
                     fault = fault_;
                     delayMs = delayMs_;
                     if (toLose_ > 0) {

@@ -23,6 +23,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -79,6 +80,8 @@ public:
     void announce();
 
     std::size_t requestCount() const { return requests_; }
+    // When each request was taken, in order.
+    std::vector<std::chrono::steady_clock::time_point> requestTimes() const;
     // The reads of the key path taken.
     std::size_t readsOf(const std::string& keyPath) const;
     // Every write as "<key path>=<JSON value>", in order.
@@ -98,11 +101,13 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> requests_{0};
-    mutable std::mutex mutex_;  // guards the values, the writes, the faults and the losses
+    mutable std::mutex mutex_;  // guards the values, the writes, the request log, the faults and
+                                // the losses
     std::map<std::string, std::string> values_;
     std::vector<std::string> writes_;
     std::map<std::string, int> keyStatuses_;
     std::map<std::string, std::size_t> reads_;
+    std::vector<std::chrono::steady_clock::time_point> requestTimes_;
     std::size_t toLose_ = 0;
     Fault fault_ = Fault::None;
     int delayMs_ = 0;

@@ -107,4 +107,43 @@ TEST(EndpointStandingTest, AHostIsToldWhenItsLastStandingEndpointLapses) {
     EXPECT_TRUE(standing.note("idle", primary, Answer::Other, TimePoint(200s)));
 }
 
+// An asker that asks hosts one at a time: the time a host waits for the asker's turns with other
+// hosts counts for none of its standing, whether those turns ended or one is under way; its own
+// turns count, and another asker's turns hold nobody up.
+TEST(EndpointStandingTest, TheTimeAHostWaitsForOthersTurnsIsNoTimeOfItsStanding) {
+    using TimePoint = EndpointStanding::TimePoint;
+    constexpr EndpointStanding::Asker kService = 1;
+    constexpr EndpointStanding::Asker kOther = 2;
+    const DanteDnssdEndpoint endpoint{"10.0.0.5", 80};
+    EndpointStanding standing(kLapse, kUnderWay);
+    // The asker's turn with the host; `answer` noted at its end.
+    const auto turn = [&](const char* host, Answer answer, TimePoint from, TimePoint to) {
+        standing.beginTurn(kService, host, from);
+        const bool devices = standing.note(host, endpoint, answer, to);
+        standing.endTurn(kService, to);
+        return devices;
+    };
+    EXPECT_TRUE(turn("box", Answer::Api, TimePoint(0s), TimePoint(1s)));
+    EXPECT_TRUE(turn("box", Answer::Other, TimePoint(1s), TimePoint(2s)));
+    // Another host's turn held the asker 20 s: of the 39 s since its last success, 19 s were
+    // the host's own asking.
+    turn("slow", Answer::None, TimePoint(2s), TimePoint(22s));
+    EXPECT_TRUE(turn("box", Answer::Other, TimePoint(22s), TimePoint(28s)));
+    EXPECT_TRUE(turn("box", Answer::Other, TimePoint(28s), TimePoint(40s)));
+    EXPECT_TRUE(turn("box", Answer::Other, TimePoint(40s), TimePoint(50s)));
+    // 28 s of its own asking; another host's turn under way adds nothing.
+    standing.beginTurn(kService, "slow", TimePoint(50s));
+    EXPECT_TRUE(standing.expire(TimePoint(57s)).empty());
+    standing.endTurn(kService, TimePoint(57s));
+    // Its own turns count: 30 s of asking it without success ends its standing.
+    EXPECT_FALSE(turn("box", Answer::Other, TimePoint(57s), TimePoint(59s)));
+
+    // Another asker's turns are no wait of this asker's hosts.
+    EXPECT_TRUE(turn("box", Answer::Api, TimePoint(80s), TimePoint(81s)));
+    EXPECT_TRUE(turn("box", Answer::Other, TimePoint(81s), TimePoint(82s)));
+    standing.beginTurn(kOther, "slow", TimePoint(82s));
+    EXPECT_TRUE(turn("box", Answer::Other, TimePoint(100s), TimePoint(101s)));
+    EXPECT_FALSE(turn("box", Answer::Other, TimePoint(111s), TimePoint(112s)));
+}
+
 }  // namespace

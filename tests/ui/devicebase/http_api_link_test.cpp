@@ -191,5 +191,34 @@ TEST_F(HttpApiLinkTest, AChangeMadeWhileTheDeviceIsAwayIsShownUndoneAndNeverSent
     }
 }
 
+// A change made while a read of the device is under way that then fails (the device answers it
+// past the read's bound): the window shows the change undone, the device never gets it, and once
+// the window reads its device again it shows what the device has.
+TEST_F(HttpApiLinkTest, AChangeMadeWhileAReadFailsIsShownUndoneAndNeverSent) {
+    HttpApiDevice& stage = http.addDevice(kName, kHost, "8613A");
+    HarbrookDevice* device = http.deviceFor(kHost);
+    ASSERT_NE(device, nullptr);
+    DeviceBaseDlg& window = open(*device);
+    ASSERT_TRUE(readsItsDevice(window, stage, 31));
+    HBSettingsList& gains = *device->micPreLists[0];
+    DialogControl gain;
+    gain.attach(&window, device, SettingsListType::MicPre, kGainSetting, ControlState::Enabled,
+                {-1, -1, 0});
+
+    // The poll's next read is taken and never answered: it fails at its bound (8 s).
+    const std::size_t before = stage.requestCount();
+    stage.loseRequests(1);
+    ASSERT_TRUE(processEventsUntil([&] { return stage.requestCount() > before; }));
+    gain.storeInt(40);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return linkOf(window) == LinkDisconnected && gains.getInt(kGainSetting) == 31; },
+        30000))
+        << "the link shows " << linkOf(window) << ", the gain " << gains.getInt(kGainSetting);
+
+    ASSERT_TRUE(processEventsUntil([&] { return linkOf(window) == LinkConnected; }, 60000));
+    EXPECT_TRUE(stage.writes().empty()) << stage.writes().front();
+    EXPECT_EQ(std::to_string(gains.getInt(kGainSetting)), stage.value(kGainKey).value_or(""));
+}
+
 }  // namespace
 }  // namespace devicewindowtest

@@ -1,0 +1,131 @@
+// The service polls its devices in turn, one read of each at a time: a device never waits for
+// another's whole pass, and the time it waits for other devices is no time of its standing, so a
+// device answering most of its keys with error statuses stays listed while a silent device holds
+// the service for a read's bound.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "models/model_factory.h"
+#include "peers/httpapi/http_api_stack.h"
+#include "platform/text_encoding.h"
+#include "settings/current_device.h"
+#include "tests/platform/stderr_capture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A device's key of channel `channel` ("...mic_inputs.gain[3]").
+std::string channelKey(const char* setting, int channel) {
+    return std::string("_oem_custom_tree.mic_inputs.") + setting + "[" + std::to_string(channel) +
+           "]";
+}
+
+struct Polled {
+    Polled(const char* instance, const char* host) : instance(instance), host(host) {}
+    const char* instance;
+    const char* host;
+    std::unique_ptr<HttpApiDevice> stand_in = std::make_unique<HttpApiDevice>();
+    DevicePtr device;
+};
+
+// The most requests of `other` taken between two requests of `device` in a row, from `from` on.
+std::size_t longestWait(const HttpApiDevice& device, const HttpApiDevice& other,
+                        std::chrono::steady_clock::time_point from) {
+    std::vector<std::chrono::steady_clock::time_point> own = device.requestTimes();
+    const std::vector<std::chrono::steady_clock::time_point> others = other.requestTimes();
+    own.erase(own.begin(), std::lower_bound(own.begin(), own.end(), from));
+    std::size_t longest = 0;
+    for (std::size_t next = 1; next < own.size(); ++next) {
+        const auto first = std::upper_bound(others.begin(), others.end(), own[next - 1]);
+        const auto last = std::lower_bound(others.begin(), others.end(), own[next]);
+        longest = std::max(longest, static_cast<std::size_t>(std::max(last - first, 0L)));
+    }
+    return longest;
+}
+
+TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding) {
+    // An endpoint stands 1.5 s without a success; the silent device holds each read 2.5 s.
+    DanteDnssd::Settings discovery;
+    discovery.operationTimeout = 500ms;
+    discovery.http = {500, 1000};
+    discovery.standing = 1500ms;
+    DnssdAPI::Settings service;
+    service.passInterval = 20ms;
+    service.http = {500, 2500};
+    HttpApiStack stack{discovery, service};
+    ASSERT_TRUE(stack.started());
+
+    // Polled in this order (by name): the silent one, the slow one, then the one whose keys
+    // but its gains answer with error statuses (a third 404, a third 500).
+    Polled devices[] = {{"HB 8613A Alpha", "hb-alpha"},
+                        {"HB 8613A Bravo", "hb-bravo"},
+                        {"HB 8613A Delta", "hb-delta"}};
+    Polled& silent = devices[0];
+    Polled& slow = devices[1];
+    Polled& erring = devices[2];
+    int serial = 100;
+    for (Polled& polled : devices) {
+        ASSERT_TRUE(polled.stand_in->ok());
+        polled.stand_in->setValue(kInterfacesKey, "[]");
+        polled.stand_in->setValue(kVersionKey, R"("2.3")");
+        for (int channel = 0; channel < 8; ++channel)
+            polled.stand_in->setValue(channelKey("gain", channel), "20");
+        MdnsResponder::Service advert = HttpApiStack::advert(polled.instance, polled.host);
+        advert.txt[2] = "serial:" + std::to_string(++serial);
+        polled.stand_in->advertise(*stack.responder, advert);
+    }
+    for (int channel = 0; channel < 8; ++channel) {
+        erring.stand_in->setKeyStatus(channelKey("p48", channel), 404);
+        erring.stand_in->setKeyStatus(channelKey("hpf", channel), 500);
+    }
+    for (Polled& polled : devices) {
+        ASSERT_TRUE(waitFor([&] {
+            const auto record = stack.discovery.findDevice(polled.host);
+            return record && record->reachable;
+        }));
+    }
+    StderrCapture trace;
+    slow.stand_in->setFault(HttpApiDevice::Fault::Slow, 20);
+    silent.stand_in->setFault(HttpApiDevice::Fault::Silent);
+    for (Polled& polled : devices) {
+        DeviceIdentity identity;
+        identity.manufacturer = L"Harbrook Audio";
+        identity.deviceName = fromUtf8(polled.instance);
+        identity.defaultName = fromUtf8(polled.host);
+        identity.modelNumber = L"8613A";
+        polled.device = createDeviceModel(identity);
+        g_currentDevice = nullptr;
+        polled.device->localList->setInt(0, 1);  // its window's link is up: polled
+        stack.service.registerDevice(identity.deviceName, polled.device.get());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    stack.service.startThread();
+    // Three rounds: a pass of 24 reads each, the silent device's one read cut short.
+    constexpr std::size_t kReads = 3 * 24;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return erring.stand_in->requestTimes().size() >= kReads &&
+                   slow.stand_in->requestTimes().size() >= kReads;
+        },
+        120s));
+    stack.service.stopAndJoin();
+
+    // One read of the other device between two of its own, not the other's whole pass (24).
+    EXPECT_LE(longestWait(*erring.stand_in, *slow.stand_in, start), 2u);
+    EXPECT_LE(longestWait(*slow.stand_in, *erring.stand_in, start), 2u);
+    // Its error statuses stay its answers while the silent device holds the service.
+    EXPECT_EQ(trace.text().find("No success from 'HB 8613A Delta'"), std::string::npos)
+        << trace.text();
+    EXPECT_TRUE(stack.discovery.findDevice(erring.host)->reachable);
+    for (Polled& polled : devices)
+        stack.service.unregisterDevice(fromUtf8(polled.instance));
+}
+
+}  // namespace
