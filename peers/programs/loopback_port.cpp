@@ -1,7 +1,5 @@
 #include "peers/programs/loopback_port.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,18 +14,10 @@ namespace {
 // included, so a port it takes is one that every server's bind takes too. -1 when it failed.
 int bindLoopbackTcp(std::uint16_t& port) {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (s >= 0 && !bindLoopback(s, port)) {
         ::close(s);
         return -1;
     }
-    port = ntohs(address.sin_port);
     return s;
 }
 

@@ -36,29 +36,11 @@ int tcpSocket() {
     return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
-sockaddr_in loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
-uint16_t boundPort(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-bool bindLoopback(int fd, uint16_t port) {
-    const sockaddr_in address = loopback(port);
-    return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-}
-
-int listeningTcp() {
+// A listening TCP socket and its port; -1 when it could not be made.
+int listeningTcp(uint16_t& port) {
+    port = 0;
     const int fd = tcpSocket();
-    if (fd >= 0 && (!bindLoopback(fd, 0) || ::listen(fd, 1) != 0)) {
+    if (fd >= 0 && (!bindLoopback(fd, port) || ::listen(fd, 1) != 0)) {
         ::close(fd);
         return -1;
     }
@@ -67,20 +49,22 @@ int listeningTcp() {
 
 // A client's connection to the listener that the client ends first, so that its end waits in
 // TIME_WAIT (a minute) with no descriptor left: its port, 0 when it could not be made.
-uint16_t leaveTimeWait(int listener) {
+uint16_t leaveTimeWait(int listener, uint16_t listenerPort) {
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_port = htons(listenerPort);
     const int client = tcpSocket();
-    const sockaddr_in server = loopback(boundPort(listener));
     uint16_t port = 0;
-    if (bindLoopback(client, 0) &&
+    if (bindLoopback(client, port) &&
         ::connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0) {
-        port = boundPort(client);
         const int accepted = ::accept(listener, nullptr, nullptr);
         ::close(client);
         if (accepted >= 0) ::close(accepted);
-    } else {
-        ::close(client);
+        return port;
     }
-    return port;
+    ::close(client);
+    return 0;
 }
 
 // Whether the port is free for the protocol that the hold does not use.
@@ -102,9 +86,16 @@ class HeldPort {
 public:
     explicit HeldPort(Hold hold) {
         for (int tries = 0; tries < 20 && port_ == 0; ++tries) {
-            fd_ = hold == Hold::kUdp ? openLoopbackUdp(false).socket : listeningTcp();
+            uint16_t port = 0;
+            if (hold == Hold::kUdp) {
+                const LoopbackUdp udp = openLoopbackUdp(false);
+                fd_ = udp.socket;
+                port = udp.port;
+            } else {
+                fd_ = listeningTcp(port);
+            }
             if (fd_ < 0) continue;
-            const uint16_t port = hold == Hold::kTimeWait ? leaveTimeWait(fd_) : boundPort(fd_);
+            if (hold == Hold::kTimeWait) port = leaveTimeWait(fd_, port);
             if (port != 0 && freeForTheOther(hold, port)) {
                 port_ = port;
             } else {
