@@ -16,21 +16,31 @@ struct LoopbackUdp {
     std::uint16_t port = 0;  // host byte order
 };
 
-// Opens and binds the socket (to `port` when given), non-blocking unless told otherwise; closes
-// it again on any failure.
-inline LoopbackUdp openLoopbackUdp(bool nonBlocking = true, std::uint16_t port = 0) {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0) return {};
+// Binds the socket (UDP or TCP) to 127.0.0.1 at `port`, 0 for a port the system chooses, which
+// is written back; false when it failed.
+inline bool bindLoopback(int socket, std::uint16_t& port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return false;
+    }
+    port = ntohs(address.sin_port);
+    return true;
+}
+
+// Opens and binds the socket (to `port` when given), non-blocking unless told otherwise; closes
+// it again on any failure.
+inline LoopbackUdp openLoopbackUdp(bool nonBlocking = true, std::uint16_t port = 0) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) return {};
+    if (!bindLoopback(s, port) ||
         (nonBlocking && ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK) != 0)) {
         ::close(s);
         return {};
     }
-    return {s, ntohs(address.sin_port)};
+    return {s, port};
 }

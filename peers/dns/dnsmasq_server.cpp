@@ -2,15 +2,12 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
-#include "peers/loopback_udp.h"
+#include "peers/programs/loopback_program.h"
 #include "platform/dnssd/dns_message.h"
 #include "platform/dnssd/dns_name.h"
 
@@ -46,50 +43,38 @@ bool answers(uint16_t port, int milliseconds) {
 
 }  // namespace
 
-DnsmasqServer::DnsmasqServer(const std::vector<std::string>& options) {
+DnsmasqServer::DnsmasqServer(const std::vector<std::string>& options, uint16_t firstPort) {
     if (::access("/usr/sbin/dnsmasq", X_OK) != 0) {
         why_ = "dnsmasq is not installed (Debian package dnsmasq-base)";
         return;
     }
-    // A port nothing uses right now (the socket is closed again for dnsmasq to take it).
-    const LoopbackUdp probe = openLoopbackUdp(false);
-    const uint16_t port = probe.port;
-    if (probe.socket >= 0) ::close(probe.socket);
-    std::vector<std::string> words = {
-        "dnsmasq",
-        "--keep-in-foreground",
-        "--no-daemon",
-        "--conf-file=/dev/null",
-        "--no-resolv",
-        "--no-hosts",
-        "--no-poll",
-        "--bind-interfaces",
-        "--pid-file=",
-        "--listen-address=127.0.0.1",
-        "--port=" + std::to_string(port),
-        "--log-facility=/dev/null",
+    installed_ = true;
+    const auto words = [&](uint16_t port) {
+        std::vector<std::string> words = {
+            "/usr/sbin/dnsmasq",
+            "--keep-in-foreground",
+            "--no-daemon",
+            "--conf-file=/dev/null",
+            "--no-resolv",
+            "--no-hosts",
+            "--no-poll",
+            "--bind-interfaces",
+            "--pid-file=",
+            "--listen-address=127.0.0.1",
+            "--port=" + std::to_string(port),
+            "--log-facility=/dev/null",
+        };
+        if (::geteuid() == 0) words.push_back("--user=root");
+        words.insert(words.end(), options.begin(), options.end());
+        return words;
     };
-    if (::geteuid() == 0) words.push_back("--user=root");
-    words.insert(words.end(), options.begin(), options.end());
-    std::vector<char*> args;
-    for (std::string& word : words)
-        args.push_back(word.data());
-    args.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::execv("/usr/sbin/dnsmasq", args.data());
-        ::_exit(127);
-    }
-    if (pid_ < 0 || !answers(port, 3000)) {
-        why_ = "dnsmasq did not start on 127.0.0.1:" + std::to_string(port);
-        return;
-    }
-    port_ = port;
+    program_ = std::make_unique<LoopbackProgram>(
+        words, [](uint16_t port) { return answers(port, 100); }, firstPort);
+    why_ = program_->why();
 }
 
-DnsmasqServer::~DnsmasqServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+DnsmasqServer::~DnsmasqServer() = default;
+
+uint16_t DnsmasqServer::port() const {
+    return program_ ? program_->port() : 0;
 }

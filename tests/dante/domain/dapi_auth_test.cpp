@@ -323,12 +323,13 @@ TEST_F(DapiAuthTest, IdentifiesARealTlsServerByTheSameRules) {
     for (const Case& c : cases) {
         const TestPki::Files& files = pki_->server(c.server);
         OpensslServer server(files.certificate, files.key, pki_->folder(), true);
-        if (server.port() == 0) GTEST_SKIP() << "openssl s_server could not be started";
+        if (!server.installed()) GTEST_SKIP() << server.why();
+        ASSERT_NE(server.port(), 0) << server.why();
         EXPECT_EQ(identify(server.port()), c.result) << static_cast<int>(c.server);
     }
     // No certificate at all: the handshake is refused.
     const OpensslServer bare = OpensslServer::withoutCertificate(pki_->folder(), true);
-    ASSERT_NE(bare.port(), 0);
+    ASSERT_NE(bare.port(), 0) << bare.why();
     EXPECT_EQ(identify(bare.port()), DAPI_AUTH_RESULT_TLS_HANDSHAKE);
 }
 

@@ -75,7 +75,8 @@ protected:
 TEST_F(DdmDiscovery, TheHandlerFindsTheServerThroughDnsmasq) {
     DnsmasqServer dnsmasq({std::string("--srv-host=default._dante-ddm-c._tcp.") + kDomain +
                            ",ddm." + kDomain + ",8443"});
-    if (dnsmasq.port() == 0) GTEST_SKIP() << dnsmasq.why();
+    if (!dnsmasq.installed()) GTEST_SKIP() << dnsmasq.why();
+    ASSERT_NE(dnsmasq.port(), 0) << dnsmasq.why();
     dante_domain_handler* handler = nullptr;
     ASSERT_EQ(dante_domain_handler_new(env, nullptr, nullptr, nullptr, &handler), AUD_SUCCESS);
     std::vector<uint32_t> reports;

@@ -343,14 +343,15 @@ TEST_F(TlsTcpClientTest, ChecksARealTlsServerToo) {
     for (const VariantCase& c : cases) {
         const TestPki::Files& files = pki_->server(c.server);
         OpensslServer server(files.certificate, files.key, pki_->folder(), false);
-        if (server.port() == 0) GTEST_SKIP() << "openssl s_server could not be started";
+        if (!server.installed()) GTEST_SKIP() << server.why();
+        ASSERT_NE(server.port(), 0) << server.why();
         useCheck(c.check);
         EXPECT_EQ(connect(server.port()), c.connects) << static_cast<int>(c.server);
         close();
     }
     // A server that presents no certificate is never accepted, whatever the check.
     const OpensslServer bare = OpensslServer::withoutCertificate(pki_->folder(), false);
-    ASSERT_NE(bare.port(), 0);
+    ASSERT_NE(bare.port(), 0) << bare.why();
     for (const Check check : {Check::kCaOnly, Check::kSystemStore, Check::kPin}) {
         useCheck(check);
         EXPECT_FALSE(connect(bare.port())) << static_cast<int>(check);
