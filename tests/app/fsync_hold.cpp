@@ -32,11 +32,12 @@ void hold(int fd) {
     if (folder == nullptr || !exists(std::string(folder) + "/armed") || ::fstat(fd, &status) != 0 ||
         !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
         return;
-    const std::string number = std::to_string(held.fetch_add(1) + 1);
+    const std::string suffix = "-" + std::to_string(held.fetch_add(1) + 1);
     const std::string released = std::string(folder) + "/released";
-    touch(std::string(folder) + "/held-" + number);
+    const std::string releasedThis = released + suffix;
+    touch(std::string(folder) + "/held" + suffix);
     touch(std::string(folder) + "/held");
-    while (!exists(released) && !exists(released + "-" + number))
+    while (!exists(released) && !exists(releasedThis))
         ::usleep(5000);
 }
 
