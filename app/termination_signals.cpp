@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,16 +138,20 @@ void TerminationSignals::socketReleased() {
     g_socketHeld = false;
 }
 
-CloseCriticalSection::CloseCriticalSection() : begun_(false) {
+CloseCriticalSection::CloseCriticalSection() : begun_(false), marker_(-1) {
     unsigned state = g_state.load();
     do {
         if ((state & kEnding) != 0) return;
     } while (!g_state.compare_exchange_weak(state, state + kOpenStep));
     begun_ = true;
+    // Without it (no descriptor left) the step goes on as before: the wait for the process sees
+    // only a save's temporary file.
+    marker_ = ::memfd_create(kCloseStepMarker, MFD_CLOEXEC);
 }
 
 CloseCriticalSection::~CloseCriticalSection() {
     if (!begun_) return;
+    if (marker_ >= 0) ::close(marker_);
     unsigned state = g_state.load();
     unsigned next = 0;
     do {

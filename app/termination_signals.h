@@ -47,6 +47,9 @@ private:
 
 // A step of the close that a second SIGTERM or SIGINT does not cut short (see TerminationSignals).
 // It does not begin (begun() false) when such a signal is ending the process already. Any thread.
+// While it is under way the process holds open a descriptor named kCloseStepMarker (a memfd, whose
+// link in /proc/PID/fd reads "/memfd:velmora-close-step (deleted)"), so that whoever waits for the
+// process to end (scripts/run.sh) sees that it is in such a step and does not kill it there.
 class CloseCriticalSection {
 public:
     CloseCriticalSection();
@@ -56,6 +59,9 @@ public:
 
     bool begun() const { return begun_; }
 
+    static constexpr char kCloseStepMarker[] = "velmora-close-step";
+
 private:
     bool begun_;
+    int marker_;
 };

@@ -28,7 +28,9 @@
 # Either way the program runs in a session of its own. Ctrl-C, SIGTERM or SIGHUP to the script
 # (sudo passes them on; a closed terminal hangs up) ask the program to close, once, as Exit does,
 # and the script waits for it; a second Ctrl-C or SIGTERM ends it at once (after its save),
-# unless the run was hung up (then nothing comes from a user at the terminal any more). The script
+# unless the run was hung up (then nothing comes from a user at the terminal any more). A save
+# still under way 10 s after the request is waited for, and the script says so: the next Ctrl-C or
+# SIGTERM then kills the program, its old settings file kept as it was. The script
 # ends with the program's exit status, or after such a signal with the shell's status for it: 130 for
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
@@ -161,15 +163,21 @@ runs() {
     stat=${stat##*) }
     [ "${stat%% *}" != Z ]
 }
-# Whether process $1, the run's program (the script's child), is in the middle of a save: it
-# holds open a save's temporary file, "<file>.tmp-<its process id>-<n>", which the program alone
-# makes and renames into place before it closes it. Asked of the program's own table of open
-# files, which no other user's process changes, whatever names files get or links stand where
-# files were; and only where the process table is the script's own (a /proc of another pid
-# namespace names other processes by these numbers) and there names the program as the script's
-# child. Where any of that cannot be read, it is not saving.
+# Whether process $1, the run's program (the script's child), is in the middle of a step of its
+# close that must not be cut short: its settings' save or its socket's removal. The program holds
+# open a descriptor named "velmora-close-step" (a memfd) through each such step, the flush of
+# the folder after a save's rename included, and a save's temporary file,
+# "<file>.tmp-<its process id>-<n>", which it alone makes, from its creation to its rename.
+# Asked of the program's own table of open files, which no other user's process changes, whatever
+# names files get or links stand where files were; and only where the process table is the
+# script's own (a /proc of another pid namespace names other processes by these numbers) and
+# there names the program as the script's child. Where any of that cannot be read, it is not
+# saving. Sets `temporaries` to the paths of the temporary files it holds that are still there,
+# and `saver` to the program's user id.
 saving() {
-    local self stat parent key value own=$1
+    local self stat parent key value own=$1 link held=0
+    temporaries=()
+    saver=""
     read -r self _ </proc/self/stat 2>/dev/null || return 1
     [ "$self" = "$BASHPID" ] || return 1
     read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
@@ -178,8 +186,42 @@ saving() {
     # The program names the files by its process id as it knows it, in its own pid namespace.
     while read -r key value; do
         [ "$key" != NSpid: ] || own=${value##*[[:space:]]}
+        [ "$key" != Uid: ] || read -r _ saver _ <<<"$value"
     done 2>/dev/null <"/proc/$1/status"
-    [ -n "$(find "/proc/$1/fd" -lname "*.tmp-$own-[0-9]*" -print -quit 2>/dev/null)" ]
+    while IFS= read -r -d '' link; do
+        held=1
+        # One removed already reads "<path> (deleted)".
+        [[ ! ${link##*/} =~ \.tmp-$own-[0-9]+$ ]] || temporaries+=("$link")
+    done < <(find "/proc/$1/fd" \( -lname "*.tmp-$own-[0-9]*" -o \
+        -lname "/memfd:velmora-close-step (deleted)" \) -printf '%l\0' 2>/dev/null)
+    [ "$held" = 1 ]
+}
+# Removes what a save of the program left when it was killed in the middle of it, as the last look
+# found it (saving): in each folder where it held a temporary file, the regular files named as
+# that one is, by the program's process id, "<file>.tmp-<pid>-<n>". Never a link, nor anything
+# through one (find follows none), and as the program's user, who made them.
+remove_temporaries() {
+    local path name as_saver
+    [ ${#temporaries[@]} -gt 0 ] || return 0
+    command_as "$saver" as_saver
+    for path in "${temporaries[@]}"; do
+        name=${path##*/}
+        "${as_saver[@]}" find "${path%/*}" -mindepth 1 -maxdepth 1 -type f \
+            -name "${name%-*}-[0-9]*" -delete 2>/dev/null || true
+    done
+}
+# Ends program $1, which is saving, without its save (SIGKILL: it takes no more notice of a
+# request), then removes what the save left (remove_temporaries): once it has ended, or after 3 s
+# at most (a process in the middle of a hung disk's call ends as that call returns, and a killed
+# one never renames its file).
+stop_unsaved() {
+    saving "$1" || true
+    kill -KILL "$1" 2>/dev/null || true
+    for _ in $(seq 30); do
+        runs "$1" || break
+        tick
+    done
+    remove_temporaries
 }
 # The traps of the loops below only note the signal (bash may run one trap in the middle of
 # another, so a trap that looked whether it was the first and then sent could send twice); the
@@ -244,13 +286,16 @@ remove_runtime_folder() {
 # losing its terminal, may end its command with a hang-up and a SIGTERM), so the program finishes
 # its close however the signals come. One that is still there 10 s after the request is killed,
 # unless it is saving then (saving): a save it has begun ends first, however long the disk takes.
-# So no run sends the program more than two SIGTERMs, and a hung-up run one. The traps are set
-# before the program starts, so that a signal while it starts is not lost with the script while
-# the program, in its session, goes on.
+# Then, unless the run was hung up, the script says once that it waits for the save and that
+# another Ctrl-C ends the program without it: the next Ctrl-C or SIGTERM kills the program (a
+# save on a hung disk would hold the run for good) and removes what its save left, so that the
+# old settings file stays as it was (stop_unsaved). So no run sends the program more than two
+# SIGTERMs, and a hung-up run one. The traps are set before the program starts, so that a signal
+# while it starts is not lost with the script while the program, in its session, goes on.
 run_program() {
     note_signals
     "$@" &
-    local program=$! sent=0 hung_up=0 signal_status="" close_deadline=0
+    local program=$! sent=0 hung_up=0 signal_status="" close_deadline=0 offered=0 unsaved=0
     local signal ended status=0
     while :; do
         take_signals
@@ -259,12 +304,19 @@ run_program() {
             if [ "$sent" = 0 ]; then
                 signal_status=$signal
                 close_deadline=$((SECONDS + 10))
+            elif [ "$offered" = 1 ] && [ "$hung_up" = 0 ]; then
+                unsaved=1
+                continue
             elif [ "$sent" = 2 ] || [ "$hung_up" = 1 ]; then
                 continue
             fi
             sent=$((sent + 1))
             ask_to_end "$program"
         done
+        if [ "$unsaved" = 1 ]; then
+            stop_unsaved "$program"
+            break
+        fi
         if runs "$program"; then
             if [ "$sent" -gt 0 ] && [ "$SECONDS" -ge "$close_deadline" ]; then
                 # A save is never cut short: the program gets the time its end takes after
@@ -272,6 +324,10 @@ run_program() {
                 # from the last look that found it saving.
                 if saving "$program"; then
                     close_deadline=$((SECONDS + 3))
+                    if [ "$offered" = 0 ] && [ "$hung_up" = 0 ]; then
+                        offered=1
+                        echo "run.sh: waiting for Velmora to finish saving its settings (a slow disk?); another Ctrl-C stops it without saving" >&2 || true
+                    fi
                 else
                     kill -KILL "$program" 2>/dev/null || true
                 fi

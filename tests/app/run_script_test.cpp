@@ -587,7 +587,7 @@ public:
     int finish() {
         // After the program's close the clean-up may give a process of the run its 10 s to end
         // (seen after a hang-up of the run's process group).
-        EXPECT_TRUE(script_.waitForFinished(60000));
+        EXPECT_TRUE(script_.state() == QProcess::NotRunning || script_.waitForFinished(60000));
         return script_.state() == QProcess::NotRunning &&
                        script_.exitStatus() == QProcess::NormalExit
                    ? script_.exitCode()
@@ -700,14 +700,15 @@ constexpr RunEndCase kSignalEnds[] = {
     {"SIGTERM to the script (kill of it or of sudo)", RunEnd::Terminate, 143},
 };
 
-// Ends `run` as `end` says; the script's exit status (-1 when it did not end).
-int endRun(StandInRun& run, RunEnd end) {
+// Sends `run` the signals that end it as `end` says (not ProgramEnds); false when it has no script.
+bool signalRun(StandInRun& run, RunEnd end) {
     const auto script = static_cast<pid_t>(run.scriptPid());
     EXPECT_GT(script, 0);
-    if (script <= 0) return -1;
+    if (script <= 0) return false;
     switch (end) {
         case RunEnd::ProgramEnds:
-            return run.stop();
+            ADD_FAILURE() << "not a signal";
+            return false;
         case RunEnd::Interrupt:  // Ctrl-C: to the terminal's foreground group, the script's
             ::kill(-script, SIGINT);
             break;
@@ -719,7 +720,13 @@ int endRun(StandInRun& run, RunEnd end) {
             ::kill(script, SIGTERM);
             break;
     }
-    return run.finish();
+    return true;
+}
+
+// Ends `run` as `end` says; the script's exit status (-1 when it did not end).
+int endRun(StandInRun& run, RunEnd end) {
+    if (end == RunEnd::ProgramEnds) return run.stop();
+    return signalRun(run, end) ? run.finish() : -1;
 }
 
 // However a run ends (its program ends, the script is terminated, or interrupted or hung up from
@@ -1300,86 +1307,178 @@ TEST(RunScript, APlainRunEndedBySignalsEndsWithTheSignalsStatus) {
     }
 }
 
-// Ends `run` by a SIGTERM to its script while its program's save of its settings is held (its
-// flush, by the slow disk's stand-in preloaded into the program, fsync_hold.cpp, working in folder
-// `disk`) for longer than the 10 s that the script gives its program to close, then lets the save
-// go on; the script's exit status.
-int endRunDuringASlowSave(StandInRun& run, const QString& disk) {
+// Ends `run` as `end` says while every flush of its program's saves is slow: each fsync of a file
+// or of its folder is held (by the slow disk's stand-in preloaded into the program,
+// fsync_hold.cpp, working in folder `disk`) until the run has gone on for 7 s in it, so that the
+// 10 s the script gives its program to close run out in the middle of a save, in the flush of a
+// file or of its folder. The script's exit status.
+int endRunDuringSlowFlushes(StandInRun& run, RunEnd end, const QString& disk) {
     QFile(disk + QStringLiteral("/armed")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(::kill(static_cast<pid_t>(run.scriptPid()), SIGTERM), 0);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return QFileInfo::exists(disk + QStringLiteral("/held")); }, 30000))
-        << run.output();
-    EXPECT_FALSE(QTest::qWaitFor([&] { return !run.running(); }, 15000))
-        << "the run ended in its program's save\n"
-        << run.output();
-    QFile(disk + QStringLiteral("/released")).open(QIODevice::WriteOnly);
+    if (!signalRun(run, end)) return -1;
+    int held = 0;
+    for (;;) {
+        const QString flush = disk + QStringLiteral("/held-%1").arg(held + 1);
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(flush) || !run.running(); }, 30000) ||
+            !run.running())
+            break;
+        ++held;
+        EXPECT_FALSE(QTest::qWaitFor([&] { return !run.running(); }, 7000))
+            << "the run ended in its program's flush " << held << "\n"
+            << run.output();
+        QFile(disk + QStringLiteral("/released-%1").arg(held)).open(QIODevice::WriteOnly);
+    }
+    // The save's file and its folder at least.
+    EXPECT_GE(held, 2) << run.output();
     return run.finish();
 }
 
 // The files in the program's settings folder under `dataHome` (XDG_DATA_HOME).
 std::string settingsFiles(const QString& dataHome) {
     return QDir(dataHome + QStringLiteral("/Harbrook/Velmora"))
-        .entryList(QDir::Files)
+        .entryList(QDir::Files | QDir::System)
         .join(QLatin1Char(' '))
         .toStdString();
 }
 
-// A run ended while its program saves its settings on a slow disk for longer than the 10 s that
-// the script gives its program to close, as the README starts it and on the sudo path: the script
-// waits for the save, and the program closes as Exit does, its settings saved and no temporary
-// file or socket left. The script used to kill it at those 10 s, which left the save's temporary
-// file beside the old settings, and the socket.
+// Whether what `run` said tells of a kill (the shell's "Killed" for a job it killed, a session
+// killed).
+bool saysKilled(StandInRun& run) {
+    return QString::fromStdString(run.output())
+        .contains(QStringLiteral("killed"), Qt::CaseInsensitive);
+}
+
+// A run ended by each signal while its program saves its settings on a slow disk, every flush
+// of it slow (its file's and its folder's), for longer than the 10 s that the script gives its
+// program to close, as the README starts it and on the sudo path: the script waits for the
+// save, and the program ends by its own close, its settings saved and no temporary file or
+// socket left, and nothing tells of a kill. The script used to kill it at those 10 s, which left
+// the save's temporary file beside the old settings, and the socket; and later in the flush of
+// the folder after the file's rename, which left the socket.
 TEST(RunScript, ARunWaitsForASaveThatItsProgramHasBegun) {
     const QString display = testDisplay(78);
-    const StandInRoot root;
-    ASSERT_TRUE(root.isValid());
-    putTheRealProgram(root);
-    QTemporaryDir data;
-    QTemporaryDir disk;
-    ASSERT_TRUE(data.isValid() && disk.isValid());
-    const ScopedEnvironment home("HOME", data.path().toStdString());
-    const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().toStdString());
-    const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
-    const ScopedEnvironment slowDisk("LD_PRELOAD", VELMORA_FSYNC_HOLD_LIBRARY);
-    const ScopedEnvironment hold("VELMORA_FSYNC_HOLD", disk.path().toStdString());
-    const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
-    const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
-    const QString socket = SingleInstance().serverName();
-    StandInRun run({}, root, display, {.simulated = false});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket) || !run.running(); }, 60000));
-    ASSERT_TRUE(run.running()) << run.output();
-    EXPECT_EQ(endRunDuringASlowSave(run, disk.path()), 143) << run.output();
-    EXPECT_EQ(settingsFiles(data.path()), "Velmora.ini");
-    QFile ini(data.filePath(QStringLiteral("Harbrook/Velmora/Velmora.ini")));
-    EXPECT_TRUE(ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]"));
-    EXPECT_FALSE(QFileInfo::exists(socket));
+    for (const RunEndCase& c : kSignalEnds) {
+        SCOPED_TRACE(c.name);
+        const StandInRoot root;
+        ASSERT_TRUE(root.isValid());
+        putTheRealProgram(root);
+        QTemporaryDir data;
+        QTemporaryDir disk;
+        ASSERT_TRUE(data.isValid() && disk.isValid());
+        const ScopedEnvironment home("HOME", data.path().toStdString());
+        const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().toStdString());
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+        const ScopedEnvironment slowDisk("LD_PRELOAD", VELMORA_FSYNC_HOLD_LIBRARY);
+        const ScopedEnvironment hold("VELMORA_FSYNC_HOLD", disk.path().toStdString());
+        const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
+        const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
+        const QString socket = SingleInstance().serverName();
+        StandInRun run({}, root, display, {.simulated = false});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return answersRunning(socket) || !run.running(); }, 60000));
+        ASSERT_TRUE(run.running()) << run.output();
+        EXPECT_EQ(endRunDuringSlowFlushes(run, c.end, disk.path()), c.status) << run.output();
+        EXPECT_EQ(settingsFiles(data.path()), "Velmora.ini");
+        QFile ini(data.filePath(QStringLiteral("Harbrook/Velmora/Velmora.ini")));
+        EXPECT_TRUE(ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]"));
+        EXPECT_FALSE(QFileInfo::exists(socket));
+        EXPECT_FALSE(saysKilled(run)) << run.output();
+    }
 }
 
 TEST(RunScript, ASudoRunWaitsForASaveThatItsProgramHasBegun) {
     const passwd* user = ::getpwnam("nobody");
     if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
     const QString display = testDisplay(76);
-    const PrivateHost host;
-    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
-    const StandInRoot root(host);
-    ASSERT_TRUE(root.isValid());
-    // The slow disk's stand-in and its folder where the user reaches them.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_FSYNC_HOLD_LIBRARY),
-                            root.path() + QStringLiteral("/fsync_hold.so")));
-    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/disk")));
-    const RealProgram program(host, root, *user, true,
-                              "export LD_PRELOAD=\"$PWD/fsync_hold.so\" "
-                              "VELMORA_FSYNC_HOLD=\"$PWD/disk\"\n");
-    StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
-    ASSERT_TRUE(waitRunning({&run})) << run.output();
-    const QString socket = program.answeringSocket(host, display);
-    ASSERT_FALSE(socket.isEmpty()) << run.output();
-    EXPECT_EQ(endRunDuringASlowSave(run, root.path() + QStringLiteral("/disk")), 143)
-        << run.output();
-    EXPECT_TRUE(program.placementSaved()) << run.output();
-    EXPECT_EQ(settingsFiles(root.path() + QStringLiteral("/data")), "Velmora.ini");
-    EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
+    for (const RunEndCase& c : {kSignalEnds[1], kSignalEnds[2]}) {
+        SCOPED_TRACE(c.name);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root(host);
+        ASSERT_TRUE(root.isValid());
+        // The slow disk's stand-in and its folder where the user reaches them.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_FSYNC_HOLD_LIBRARY),
+                                root.path() + QStringLiteral("/fsync_hold.so")));
+        ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/disk")));
+        const RealProgram program(host, root, *user, true,
+                                  "export LD_PRELOAD=\"$PWD/fsync_hold.so\" "
+                                  "VELMORA_FSYNC_HOLD=\"$PWD/disk\"\n");
+        StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        const QString socket = program.answeringSocket(host, display);
+        ASSERT_FALSE(socket.isEmpty()) << run.output();
+        EXPECT_EQ(endRunDuringSlowFlushes(run, c.end, root.path() + QStringLiteral("/disk")),
+                  c.status)
+            << run.output();
+        EXPECT_TRUE(program.placementSaved()) << run.output();
+        EXPECT_EQ(settingsFiles(root.path() + QStringLiteral("/data")), "Velmora.ini");
+        EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
+        EXPECT_FALSE(saysKilled(run)) << run.output();
+    }
+}
+
+// A program whose save never ends (a save on a hung disk: it holds the save's temporary file
+// open) and that takes no notice of signals: once the 10 s that the script gives it have passed,
+// the script says that it waits for the save and that another Ctrl-C stops the program without
+// it; the next Ctrl-C or SIGTERM ends the run, with the status of the signal that began its end:
+// the program is killed, its temporary file removed, and the old settings file stays as it was.
+// Only the program's own temporary files in that folder go: another process's, and a link named
+// as the program's, stay, and so does what the link names. The script used to wait for good.
+TEST(RunScript, ARunWhoseProgramsSaveNeverEndsEndsAtTheSignalAfterItSaysSo) {
+    const QString display = testDisplay(75);
+    struct Case {
+        const char* name;
+        std::vector<RunEnd> before;  // the signals before the script's word
+        RunEnd after;
+        int status;
+    };
+    const Case cases[] = {
+        {"Ctrl-C three times", {RunEnd::Interrupt, RunEnd::Interrupt}, RunEnd::Interrupt, 130},
+        {"SIGTERM, then Ctrl-C", {RunEnd::Terminate}, RunEnd::Interrupt, 143},
+        {"SIGTERM twice", {RunEnd::Terminate}, RunEnd::Terminate, 143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandInRoot root;
+        ASSERT_TRUE(root.isValid());
+        const QString folder = root.path() + QStringLiteral("/data/Harbrook/Velmora");
+        const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile old(folder + QStringLiteral("/Velmora.ini"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("[size]\nold=1\n") > 0);
+        old.close();
+        QFile(folder + QStringLiteral("/Velmora.ini.tmp-1-0")).open(QIODevice::WriteOnly);
+        QFile(elsewhere).open(QIODevice::WriteOnly);
+        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
+                    QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
+                        "folder=\"$PWD/data/Harbrook/Velmora\"\n"
+                        "ln -s \"$PWD/elsewhere\" \"$folder/Velmora.ini.tmp-$$-7\"\n"
+                        "exec 3>\"$folder/Velmora.ini.tmp-$$-0\"\n"
+                        "exec -a \"$PWD/velmora\" sleep 600\n");
+        StandInRun run({}, root, display, {.simulated = false});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        const qint64 program = run.programPid();
+        for (const RunEnd end : c.before)
+            ASSERT_TRUE(signalRun(run, end));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QString::fromStdString(run.output())
+                    .contains(QStringLiteral("another Ctrl-C stops it without saving"));
+            },
+            30000))
+            << run.output();
+        EXPECT_TRUE(run.running()) << run.output();
+        ASSERT_TRUE(signalRun(run, c.after));
+        EXPECT_EQ(run.finish(), c.status) << run.output();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
+        EXPECT_EQ(
+            QDir(folder).entryList(QDir::Files | QDir::System).join(QLatin1Char(' ')),
+            QStringLiteral("Velmora.ini Velmora.ini.tmp-1-0 Velmora.ini.tmp-%1-7").arg(program));
+        EXPECT_TRUE(QFileInfo::exists(elsewhere));
+        EXPECT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll().toStdString(), "[size]\nold=1\n");
+    }
 }
 
 // A program that takes no notice of the request to close and saves nothing is still ended: the
