@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QMouseEvent>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,21 +42,10 @@ class WindowRefusalsTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(env.stack.started()); }
     void TearDown() override {
-        for (VenueViewDlg* view : views_) {
-            if (!view->isDestroyed()) view->OnCancel();
+        for (const QPointer<VenueViewDlg>& view : views_) {
+            if (view != nullptr && !view->isDestroyed()) view->OnCancel();
         }
         processPendingEvents();
-    }
-
-    SimulatedDevice& addDevice(const wchar_t* name, const wchar_t* model,
-                               std::uint32_t capabilities, FirmwareVersion firmware = {2, 3, 0}) {
-        SimulatedDevice::Config config;
-        config.name = name;
-        config.model = model;
-        config.facts.capabilities = capabilities;
-        config.facts.firmware = firmware;
-        env.stack.devices.push_back(std::make_unique<SimulatedDevice>(env.stack.service, config));
-        return *env.stack.devices.back();
     }
 
     template <class Window>
@@ -93,7 +83,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<VenueViewRecord>> records_;
-    std::vector<VenueViewDlg*> views_;
+    std::vector<QPointer<VenueViewDlg>> views_;
 };
 
 // The strip's gain, on the window and on the device.
@@ -130,7 +120,7 @@ TEST_F(WindowRefusalsTest, EachControlKindShowsTheDevicesValueAfterARefusal) {
     } cases[] = {
         {"mic-pre gain step button",
          [&] {
-             SimulatedDevice& simulated = addDevice(L"sim-657-step", L"657", 0);
+             SimulatedDevice& simulated = env.stack.addDevice(L"sim-657-step", L"657");
              MeterWindow& window = openConnected<MeterWindow>(simulated);
              const HBSettingsList& list = *window.device->micPreLists[0];
              const int id = window.strip.gainSlider.settingId();
@@ -145,7 +135,7 @@ TEST_F(WindowRefusalsTest, EachControlKindShowsTheDevicesValueAfterARefusal) {
          }},
         {"mic-pre slider drag",
          [&] {
-             SimulatedDevice& simulated = addDevice(L"sim-657-drag", L"657", 0);
+             SimulatedDevice& simulated = env.stack.addDevice(L"sim-657-drag", L"657");
              MeterWindow& window = openConnected<MeterWindow>(simulated);
              return Probe{
                  [&simulated, &window, refuseNext] {
@@ -163,7 +153,8 @@ TEST_F(WindowRefusalsTest, EachControlKindShowsTheDevicesValueAfterARefusal) {
          }},
         {"meter switch",
          [&] {
-             SimulatedDevice& simulated = addDevice(L"sim-657-meter", L"657", kVuMeterCapabilities);
+             SimulatedDevice& simulated =
+                 env.stack.addDevice(L"sim-657-meter", L"657", {2, 3, 0}, kVuMeterCapabilities);
              MeterWindow& window = openConnected<MeterWindow>(simulated);
              return Probe{
                  [&simulated, &window, refuseNext] {
@@ -195,7 +186,7 @@ TEST_F(WindowRefusalsTest, EachControlKindShowsTheDevicesValueAfterARefusal) {
         {"venue view's Activate Main",
          [&] {
              SimulatedDevice& simulated =
-                 addDevice(L"sim-657-venue", L"657", kActivateMainCapability);
+                 env.stack.addDevice(L"sim-657-venue", L"657", {2, 3, 0}, kActivateMainCapability);
              simulated.model().buttonList->setInt(kButtonModeId, 2);
              MeterWindow& window = openConnected<MeterWindow>(simulated);
              VenueViewDlg& view = openView(window, simulated);
@@ -229,8 +220,8 @@ TEST_F(WindowRefusalsTest, EachControlKindShowsTheDevicesValueAfterARefusal) {
 // window shows the device's value. Before, the command stayed enabled, showed the meter on,
 // sent nothing and showed it off once the link was up.
 TEST_F(WindowRefusalsTest, TheMeterCommandIsRefusedWhileTheLinkIsDown) {
-    SimulatedDevice& simulated =
-        addDevice(L"sim-657-down", L"657", kVuMeterCapabilities | kActivateMainCapability);
+    SimulatedDevice& simulated = env.stack.addDevice(
+        L"sim-657-down", L"657", {2, 3, 0}, kVuMeterCapabilities | kActivateMainCapability);
     simulated.model().buttonList->setInt(kButtonModeId, 2);
     MeterWindow& window = openConnected<MeterWindow>(simulated);
     VenueViewDlg& view = openView(window, simulated);
