@@ -106,9 +106,9 @@ void DeviceBaseDlg::registerCommands() {
         {kToolSt2110, &DeviceBaseDlg::openSt2110Interface},
         {kStatusBarId, &DeviceBaseDlg::onStatusBarClicked},
     };
-    for (const auto& [command, operation] : commands) {
+    for (const auto& [id, operation] : commands) {
         // A command the device takes not now does nothing, on whichever path it comes.
-        setCommandHandler(command, [this, command, run = operation] {
+        setCommandHandler(id, [this, command = id, run = operation] {
             if (deviceTakesCommand(command)) (this->*run)();
         });
     }
