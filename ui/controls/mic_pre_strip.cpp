@@ -2,6 +2,7 @@
 
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <utility>
 #include <vector>
 
 #include "ui/devicewindow/hb_base_dlg.h"
@@ -172,66 +173,75 @@ void DialogMicPreStrip::placeSlider() {
     gainSlider.setPosition(list_->getInt(gainId()));
 }
 
+// A drag shows the gain it reaches (the slider and the gain text) without storing it; its end
+// stores and sends it, so the change replaces the value the device has.
 void DialogMicPreStrip::onSliderScroll(int code, int position) {
     if (code < ScrollCode::LineUp || code > ScrollCode::ThumbTrack || list_ == nullptr) return;
-    DialogControl* gain = gainControl();
     const int id = gainId();
     if (code != ScrollCode::ThumbTrack) {
-        placeSlider();
-        if (changePending_ != 0 && gain != nullptr) gain->commitUserChange();
-        changePending_ = 0;
+        const std::optional<int> dragged = std::exchange(draggedIndex_, std::nullopt);
+        if (dragged) {
+            commitGain(*dragged);
+        } else {
+            placeSlider();
+        }
         return;
     }
     const int low = gainSlider.minimum();
     const int high = gainSlider.maximum();
-    const int valuePosition = low + high - list_->getInt(id);
+    const int shownIndex = draggedIndex_.value_or(list_->getOptionIndex(id));
+    const int shownValue =
+        draggedIndex_ ? list_->getOptionValue(id, *draggedIndex_) : list_->getInt(id);
+    const int valuePosition = low + high - shownValue;
     if (position == valuePosition) return;
     const int target = low + high - position;
     const int count = list_->getOptionCount(id);
-    const auto takeStep = [&](int index) {
-        list_->setOptionIndex(id, index);
-        changePending_ = 1;
-        if (gain != nullptr) gain->refreshFromSetting();
-        if (owner_ != nullptr) owner_->updateData(true);
-        scrollGain.valueText = gainText();
-        if (owner_ != nullptr) owner_->updateData(false);
-    };
+    int reached = shownIndex;
     if (position < valuePosition) {  // toward the top: louder
         for (int i = 0; i < count; ++i) {
-            if (list_->getOptionValue(id, i) <= target && i > list_->getOptionIndex(id)) {
-                takeStep(i);
-            }
+            if (list_->getOptionValue(id, i) <= target && i > reached) reached = i;
         }
     } else {
         for (int i = count - 1; i >= 0; --i) {
-            if (list_->getOptionValue(id, i) >= target && i < list_->getOptionIndex(id)) {
-                takeStep(i);
-            }
+            if (list_->getOptionValue(id, i) >= target && i < reached) reached = i;
         }
     }
+    if (reached == shownIndex) return;
+    draggedIndex_ = reached;
+    // The slider's window keeps the position dragged to; the gain text shows its value.
+    if (owner_ != nullptr) owner_->updateData(true);
+    scrollGain.valueText = gainText(list_->getOptionValue(id, reached));
+    if (owner_ != nullptr) owner_->updateData(false);
 }
 
-void DialogMicPreStrip::afterGainStep() {
-    DialogControl* gain = gainControl();
+void DialogMicPreStrip::commitGain(int index) {
+    if (DialogControl* gain = gainControl()) gain->setValueAndCommit(index);
     scrollGain.valueText = gainText();
-    if (gain != nullptr) gain->refreshFromSetting();
     if ((flags_ & kStripGainSlider) != 0) placeSlider();
     if (owner_ != nullptr) owner_->updateData(false);
-    if (gain != nullptr) gain->commitUserChange();
+}
+
+void DialogMicPreStrip::stepGain(int step) {
+    if (list_ == nullptr || !hasSetting(gainId())) return;
+    const int index = list_->getOptionIndex(gainId()) + step;
+    if (index >= 0 && index < list_->getOptionCount(gainId())) commitGain(index);
 }
 
 void DialogMicPreStrip::gainStepUp() {
-    if (list_ != nullptr && list_->stepUp(gainId())) afterGainStep();
+    stepGain(1);
 }
 
 void DialogMicPreStrip::gainStepDown() {
-    if (list_ != nullptr && list_->stepDown(gainId())) afterGainStep();
+    stepGain(-1);
 }
 
 std::wstring DialogMicPreStrip::gainText() const {
+    return list_ != nullptr ? gainText(list_->getInt(gainId())) : std::wstring();
+}
+
+std::wstring DialogMicPreStrip::gainText(int gain) const {
     if (list_ == nullptr) return {};
-    return list_->formatGain(list_->getInt(gainId()),
-                             list_->getInt(switchId(Power, kMicPreCurrentSource)));
+    return list_->formatGain(gain, list_->getInt(switchId(Power, kMicPreCurrentSource)));
 }
 
 // --- Refresh -----------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 // buttons (gainStepUp, gainStepDown). Controls the template lacks are bound but never shown.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "settings/mic_pre_settings.h"
@@ -95,6 +96,8 @@ public:
     void gainStepDown();
     // The gain of the current source as the list formats it ("%d dB").
     std::wstring gainText() const;
+    // A gain value of the current source so formatted.
+    std::wstring gainText(int gain) const;
 
     // --- Parts ---------------------------------------------------------------------------------
     enum Switch { Power = 0, Filter = 1, Attenuation = 2, Limiter = 3 };
@@ -117,7 +120,7 @@ public:
     int channel() const { return channel_; }
     int layoutFlags() const { return flags_; }
     int lastSource() const { return lastSource_; }
-    bool changePending() const { return changePending_ != 0; }
+    bool changePending() const { return draggedIndex_.has_value(); }
 
 private:
     void bindPart(int part, bool skipPerSource);
@@ -131,7 +134,11 @@ private:
     DialogControl* gainControl();
     void setUpSlider();
     void placeSlider();
-    void afterGainStep();
+    // The gain control stores and sends the gain option `index`, with the value the device has
+    // as the one it replaces; the strip then shows the list's gain.
+    void commitGain(int index);
+    // The gain one option up (1) or down (-1), when there is one.
+    void stepGain(int step);
 
     HBMicPreChanSettings* list_ = nullptr;
     HBBaseDlg* owner_ = nullptr;
@@ -139,5 +146,6 @@ private:
     int channel_ = -1;
     int flags_ = kStripDefaultLayout;
     int lastSource_ = 8;
-    int changePending_ = 0;
+    // The gain option a drag of the slider shows; the list keeps the device's until it ends.
+    std::optional<int> draggedIndex_;
 };

@@ -1,5 +1,6 @@
 #include "ui/devicebase/device_base_dlg.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -105,8 +106,11 @@ void DeviceBaseDlg::registerCommands() {
         {kToolSt2110, &DeviceBaseDlg::openSt2110Interface},
         {kStatusBarId, &DeviceBaseDlg::onStatusBarClicked},
     };
-    for (const auto& [command, operation] : commands) {
-        setCommandHandler(command, [this, run = operation] { (this->*run)(); });
+    for (const auto& [id, operation] : commands) {
+        // A command the device takes not now does nothing, on whichever path it comes.
+        setCommandHandler(id, [this, command = id, run = operation] {
+            if (deviceTakesCommand(command)) (this->*run)();
+        });
     }
     setMessageHandler(kSettingEventsMessage, [this](const WindowMessage&) {
         handleSettingEvents();
@@ -538,6 +542,7 @@ void DeviceBaseDlg::showUndone(const std::vector<SentChanges::Change>& undone) {
     if (undone.empty()) return;
     for (const SentChanges::Change& change : undone) {
         onSettingChanged(change.type, change.key);
+        showMeterSwitchUndone(change);
         // Open venue views follow, as after a change sent.
         notifySettingSent(*device, change.type);
     }
@@ -557,6 +562,17 @@ DeviceBaseDlg::ResponseCallback DeviceBaseDlg::noteSentChange(HarbrookDevice& ch
         outcome.makeResponse(kind, reply.isResponse() ? reply.responseCode() : ResponseOk);
         callback(name, kind, outcome);
     };
+}
+
+DeviceBaseDlg* DeviceBaseDlg::windowOf(const HarbrookDevice& device) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = dynamic_cast<DeviceBaseDlg*>(widget);
+        if (window != nullptr && window->device == &device && !window->isDestroyed() &&
+            window->closeState.load() != CloseStateClosing) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 void DeviceBaseDlg::relink() {
@@ -722,8 +738,10 @@ void DeviceBaseDlg::requestAllDeviceInfo() {
 void DeviceBaseDlg::setLinkState(LinkState state) {
     if (device == nullptr) return;
     setDeviceLinkState(*device, state);
-    // While the device does not answer its controls take no change: they show it greyed.
+    // While the device does not answer its controls and commands take no change: they show it
+    // greyed.
     clientWidget()->setEnabled(linkTakesChanges(*device));
+    holdDeviceCommands();
     if (state == LinkConnected) {
         setDeviceState(*device, hasCapability(kCapabilityVenueViewMeter) ? 1 : 3);
     } else {

@@ -102,6 +102,9 @@ public:
     // code, without its body) to the window's response callback. A virtual device's changes are
     // not kept: nothing is sent to it.
     ResponseCallback noteSentChange(HarbrookDevice& device, SentChanges::Change change) override;
+    // The open window of `device`, which keeps the changes sent to it (a venue view's too);
+    // null when none is open.
+    static DeviceBaseDlg* windowOf(const HarbrookDevice& device);
     // Any thread: off the user-interface thread the call is posted to the window.
     void onCommandDone(int requestKind) override;
     void onVendorMessage(HarbrookDevice* device, const HBMsgPacket& packet) override;
@@ -170,7 +173,9 @@ public:
     void updateStatusBar();
     // Metering (device_metering.cpp).
     void readMeterState();
-    void flipMeterSetting();
+    // The meter command: `meterBox` (the window's or a page's switch) stores and sends the
+    // switch's other value, as a click on it would; nothing while the device meters not.
+    void switchMeter(DialogControl& meterBox);
     void updateMeterStrips();
     void updateStripMeterStates();
 
@@ -252,6 +257,9 @@ protected:
     void meterWatchdog();  // the 4000-ms step
     // After device information: the meter state by the device's VU-meter capability.
     void applyMeterCapability();
+    // An undone change of the meter switch: the menu, the tool and the strips show the switch
+    // as the device has it.
+    void showMeterSwitchUndone(const SentChanges::Change& change);
 
 private:
     void setUpMenu();
@@ -292,6 +300,10 @@ private:
     void endFactoryWindow();
     int ticksFor(int ms) const;
     void registerCommands();
+    // Whether a command that makes the device do something may run now (device_commands.cpp);
+    // while it may not, its menu item and tool button are held disabled.
+    bool deviceTakesCommand(int command) const;
+    void holdDeviceCommands();
     bool isDemo() const;
 
     ExchangeState exchange_;

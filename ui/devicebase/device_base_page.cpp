@@ -54,9 +54,8 @@ void DeviceBasePage::showPageCapabilities() {}
 
 void DeviceBasePage::toggleAudioMeter() {
     if (strips.empty() || parent_ == nullptr) return;
-    parent_->flipMeterSetting();
+    parent_->switchMeter(meterCheckBox);
     updateMeterStrips();
-    meterCheckBox.commitUserChange();
 }
 
 void DeviceBasePage::afterSettingChanged() {}

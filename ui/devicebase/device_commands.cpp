@@ -1,6 +1,8 @@
 // The device window's menu and toolbar commands, its status bar and its version box.
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "comm/conmon/conmon_api.h"
@@ -39,6 +41,17 @@ constexpr wchar_t kTitleProductInfo[] = L"Online Product Info";
 constexpr wchar_t kTextLoadingAudioFiles[] =
     L"Loading the following audio files:\n\nM614Message1.wav\nM614Message2.wav\n\nPlease Wait...";
 
+// The commands that make the device do something: each is refused while the device takes no
+// change, and shown disabled. Identify goes as a Dante request; the others as the controls'
+// changes do.
+constexpr int kIdentifyCommands[] = {kCmdIdentify, kToolIdentify};
+constexpr int kChangeCommands[] = {kCmdAudioMeter,        kToolAudioMeter,    kCmdFactoryDefaults,
+                                   kCmdLoadConfiguration, kCmdLoadAudioFiles, kCmdFactoryMode};
+
+bool isOneOf(std::span<const int> commands, int command) {
+    return std::ranges::find(commands, command) != commands.end();
+}
+
 // An address setting is set when it is neither empty nor "0.0.0.0".
 std::wstring addressIfSet(const HarbrookDevice* device, int setting) {
     if (device == nullptr || device->deviceInfoList == nullptr) return {};
@@ -68,6 +81,22 @@ std::wstring DeviceBaseDlg::primaryControlAddress() const {
 
 std::wstring DeviceBaseDlg::managementAddressText() const {
     return addressIfSet(device, kInfoManagementAddress);
+}
+
+bool DeviceBaseDlg::deviceTakesCommand(int command) const {
+    if (device == nullptr || device->isVirtual) return true;
+    // Identify needs no verified protocol, only a device that answers.
+    if (isOneOf(kIdentifyCommands, command)) return linkState() != LinkDisconnected;
+    return !isOneOf(kChangeCommands, command) || linkTakesChanges(*device);
+}
+
+void DeviceBaseDlg::holdDeviceCommands() {
+    for (const std::span<const int> group :
+         {std::span<const int>(kIdentifyCommands), std::span<const int>(kChangeCommands)}) {
+        for (const int command : group) {
+            bars_.holdCommand(command, !deviceTakesCommand(command));
+        }
+    }
 }
 
 void DeviceBaseDlg::refreshCommand() {

@@ -24,18 +24,27 @@ void DeviceBaseDlg::readMeterState() {
     meterState.store(on ? MeterStateOn : MeterStateOff);
 }
 
-void DeviceBaseDlg::flipMeterSetting() {
-    if (meterState.load() < MeterStateOff || device == nullptr || device->systemList == nullptr)
-        return;
-    HBSettingsList& system = *device->systemList;
-    system.setInt(kMeterSwitchId, system.getInt(kMeterSwitchId) == 0 ? 1 : 0);
+void DeviceBaseDlg::switchMeter(DialogControl& meterBox) {
+    if (meterState.load() < MeterStateOff) return;
+    // The list keeps the device's value until the box stores the new one, so the box sends the
+    // change with the value it replaces: one the device refuses, or the link does not take, is
+    // shown undone.
+    meterBox.storeInt(meterBox.loadInt() == 0 ? 1 : 0);
     readMeterState();
 }
 
 void DeviceBaseDlg::toggleAudioMeter() {
-    flipMeterSetting();
+    switchMeter(meterCheckBox_);
     updateMeterStrips();
-    meterCheckBox_.commitUserChange();
+}
+
+void DeviceBaseDlg::showMeterSwitchUndone(const SentChanges::Change& change) {
+    if (change.type != SettingsListType::System || change.settingId != kMeterSwitchId ||
+        meterState.load() < MeterStateOff) {
+        return;
+    }
+    readMeterState();
+    updateMeterStrips();
 }
 
 void DeviceBaseDlg::updateMeterStrips() {

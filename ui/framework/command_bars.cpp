@@ -62,6 +62,7 @@ CommandBars::~CommandBars() = default;
 QAction* CommandBars::makeAction(int command, std::wstring_view text, QObject* parent) {
     auto* action = new QAction(toQString(text), parent);
     action->setData(command);
+    if (held_.contains(command)) action->setEnabled(false);
     QObject::connect(action, &QAction::triggered, guard_.get(),
                      [this, command] { window_.OnCommand(command, ControlNotify::Clicked); });
     QObject::connect(action, &QObject::destroyed, guard_.get(), [this, action] { forget(action); });
@@ -323,6 +324,23 @@ void CommandBars::setPaneWidth(int indicator, int width, bool stretch) {
 }
 
 void CommandBars::enableCommand(int command, bool enable) {
+    enabled_[command] = enable;
+    applyEnabled(command);
+}
+
+void CommandBars::holdCommand(int command, bool hold) {
+    if (hold == held_.contains(command)) return;
+    if (hold) {
+        held_.insert(command);
+    } else {
+        held_.erase(command);
+    }
+    applyEnabled(command);
+}
+
+void CommandBars::applyEnabled(int command) {
+    const auto set = enabled_.find(command);
+    const bool enable = !held_.contains(command) && (set == enabled_.end() || set->second);
     const auto [first, last] = menuActions_.equal_range(command);
     for (auto it = first; it != last; ++it) {
         it->second->setEnabled(enable);

@@ -24,6 +24,7 @@
 #include <QRect>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,6 +101,9 @@ public:
     // --- Commands (menu items and tool buttons together)
     // -------------------------------------------
     void enableCommand(int command, bool enable);
+    // Holds a command disabled whatever enableCommand set, or lets it go: then the state
+    // enableCommand set last shows again (enabled when it set none).
+    void holdCommand(int command, bool hold);
     void checkCommand(int command, bool check);
     void setCommandText(int command, std::wstring_view text);
     bool isCommandEnabled(int command) const;
@@ -114,6 +118,8 @@ private:
     QAction* makeAction(int command, std::wstring_view text, QObject* parent);
     void addMenuEntries(QMenu* menu, std::span<const MenuEntry>& entries);
     void forget(QAction* action);
+    // Gives the command's items and buttons its state: enabled as set, unless held.
+    void applyEnabled(int command);
 
     Dialog& window_;
     // The context of every connection to this object: they end when it does.
@@ -133,6 +139,8 @@ private:
     };
     std::vector<Button> buttons_;
     std::map<int, QLabel*> panes_;
+    std::map<int, bool> enabled_;  // by command: the state enableCommand set last
+    std::set<int> held_;
     int lastClickedPane_ = 0;
 };
 

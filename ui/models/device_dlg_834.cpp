@@ -1,5 +1,7 @@
 #include "ui/models/device_dlg_834.h"
 
+#include <utility>
+
 #include "res/dialogs/device_834_dialog.h"
 #include "ui/controls/control_binding.h"
 
@@ -80,13 +82,18 @@ bool DeviceDlg834::onVersionInfo() {
 }
 
 // While "Disable Mode 2" is checked mode 2 cannot be active: the active mode falls back to 1
-// in the device model (the device does the same; nothing is sent) and "Mode 2" is greyed.
+// in the device model (the device does the same; nothing is sent) and "Mode 2" is greyed. Once
+// the switch is off again (the device refused it, or it was turned off) the window cannot tell
+// which mode the device kept: it reads the device's settings.
 void DeviceDlg834::applyMode2Rule() {
     HBSettingsList* list = device->deviceSpecificList.get();
     const bool disabled = disableMode2[0].optionIndex != 0;
     if (disabled && list != nullptr && list->getInt(kActiveModeId) == 2) {
         list->setInt(kActiveModeId, 1);
         activeMode.refreshFromSetting();
+        fellBack_ = true;
+    } else if (!disabled && std::exchange(fellBack_, false) && linkTakesChanges(*device)) {
+        refreshDevice();
     }
     if (QWidget* mode2 = item(k834ActiveMode[1])) mode2->setEnabled(!disabled);
 }

@@ -26,4 +26,8 @@ public:
 
 private:
     void applyMode2Rule();
+
+    // The rule made mode 1 active in the device model, which the device's answer to the switch
+    // may not bear out.
+    bool fellBack_ = false;
 };

@@ -42,6 +42,9 @@ void DeviceBaseCtrlGrp::onSettingChanged(SettingsListType type) {
             meter->onSettingChanged(type);
     } else if (type == SettingsListType::Buttons) {
         if (button_) button_->applyEnableRule();
+    } else if (type == SettingsListType::Task) {
+        // The button's change was undone: it shows the device's value again.
+        if (button_) button_->button().refreshFromSetting();
     } else if (type == SettingsListType::Local) {
         if (frame_) frame_->onSettingChanged(type);
         updateDeviceState(false);
@@ -50,6 +53,7 @@ void DeviceBaseCtrlGrp::onSettingChanged(SettingsListType type) {
 }
 
 void DeviceBaseCtrlGrp::updateDeviceState(bool force) {
+    if (button_) button_->updateEnableState();
     const int status = readDeviceStatus();
     if (!force && status == deviceStatus_) return;
     deviceStatus_ = status;

@@ -34,10 +34,12 @@ public:
     virtual bool reposition(QPoint origin) = 0;
 
     // A device's settings changed: gains on the meter lists, the button's rule on the button
-    // list, the state lamp and the device state on the local list; then a refresh is pending.
+    // list, the button's value on the task list, the state lamp and the device state on the
+    // local list; then a refresh is pending.
     void onSettingChanged(SettingsListType type);
-    // Reads vv_device_status; unless forced, nothing when it is unchanged. Captions the frame
-    // with the Dante name and enables meters and status rows exactly while connected (1).
+    // The button greyed while the device takes no change; then reads vv_device_status; unless
+    // forced, nothing more when it is unchanged. Captions the frame with the Dante name and
+    // enables meters and status rows exactly while connected (1).
     void updateDeviceState(bool force);
     // Gives the shown meters their positions, lays the status rows out behind them and
     // recomputes the width.

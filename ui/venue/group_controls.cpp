@@ -5,6 +5,7 @@
 #include "settings/harbrook_device.h"
 #include "settings/number_format.h"
 #include "ui/devicewindow/hb_base_dlg.h"
+#include "ui/devicewindow/window_link.h"
 #include "ui/framework/control_builder.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/dialog_ids.h"
@@ -333,6 +334,12 @@ void GrpCtrlButton::updateEnableState() {
     if (deviceMask_ != 0 && !device_->isVirtual &&
         (device_->capabilities.load() & static_cast<std::uint32_t>(deviceMask_)) == 0) {
         button_.setState(ControlState::Hidden);
+        return;
+    }
+    // While the device takes no change the button takes none either: greyed, as the device
+    // window's controls are.
+    if (!linkTakesChanges(*device_)) {
+        button_.setState(ControlState::Disabled);
         return;
     }
     if (button_.enableRule.type == SettingsListType::NoList)

@@ -191,8 +191,8 @@ public:
     void create(int column) override;
     void setState(ControlState state) override;
     void commitUserChange() override;
-    // Hidden for a real device whose capabilities lack the device mask; else the rule
-    // decides.
+    // Hidden for a real device whose capabilities lack the device mask; else greyed while the
+    // device takes no change (its window shows its link down); else the rule decides.
     void updateEnableState();
     void applyEnableRule();
 

@@ -5,12 +5,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "comm/hb_msg_packet.h"
 #include "res/images/toolbar_bitmaps.h"
 #include "res/images/venue_bitmaps.h"
 #include "settings/hb_msg_id.h"
 #include "settings/number_format.h"
+#include "ui/devicebase/device_base_dlg.h"
 #include "ui/framework/data_exchange.h"
 #include "ui/framework/qt_text.h"
 #include "ui/framework/window_timer_ids.h"
@@ -119,6 +121,13 @@ void VenueViewBaseDlg::onVendorMessage(HarbrookDevice* device, const HBMsgPacket
     post([name = std::move(name), messageId](HBBaseDlg& window) {
         static_cast<VenueViewBaseDlg&>(window).handleVendorMessage(name, messageId);
     });
+}
+
+HBBaseDlg::ResponseCallback VenueViewBaseDlg::noteSentChange(HarbrookDevice& device,
+                                                             SentChanges::Change change) {
+    DeviceBaseDlg* window = DeviceBaseDlg::windowOf(device);
+    return window != nullptr ? window->noteSentChange(device, std::move(change))
+                             : ResponseCallback{};
 }
 
 void VenueViewBaseDlg::handleVendorMessage(const std::wstring& deviceName, int messageId) {

@@ -48,6 +48,9 @@ public:
     virtual void buildPanels(bool centre);
 
     void onVendorMessage(HarbrookDevice* device, const HBMsgPacket& packet) override;
+    // A panel's change is kept by the device's window, which shows it undone when the device
+    // does not take it; the panels follow through the page's notice of the settings sent.
+    ResponseCallback noteSentChange(HarbrookDevice& device, SentChanges::Change change) override;
     void OnTimer(TimerId id) override;
     void OnCancel() override;
     void OnOK() override {}

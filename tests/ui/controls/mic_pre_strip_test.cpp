@@ -56,7 +56,7 @@ TEST_F(ControlsTest, DraggingTheGainSendsOnceOnRelease) {
         texts.push_back(w.itemText(kStripGainText));
     }
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"24 dB", L"30 dB", L"36 dB"}));
-    EXPECT_EQ(device->micPre(0).getInt(gain), 36);
+    EXPECT_EQ(device->micPre(0).getInt(gain), 24) << "the list keeps the device's gain";
     EXPECT_TRUE(takeRequests().empty()) << "nothing is sent while the thumb moves";
 
     w.OnScroll(kStripGain, ScrollCode::ThumbPosition, 36);
@@ -66,6 +66,7 @@ TEST_F(ControlsTest, DraggingTheGainSendsOnceOnRelease) {
     EXPECT_EQ(sent[0].setting->id, gain);
     EXPECT_EQ(sent[0].setting->value.load(), 36);
     EXPECT_EQ(sent[0].index, 0);
+    EXPECT_EQ(device->micPre(0).getInt(gain), 36);
     EXPECT_EQ(slider->value(), 36);
     w.OnScroll(kStripGain, ScrollCode::ThumbPosition, 36);
     EXPECT_TRUE(takeRequests().empty()) << "no change pending";
