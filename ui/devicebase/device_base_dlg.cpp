@@ -566,7 +566,8 @@ DeviceBaseDlg::ResponseCallback DeviceBaseDlg::noteSentChange(HarbrookDevice& ch
 }
 
 void DeviceBaseDlg::endSentChange(int request, SentChanges::Outcome outcome) {
-    if (device != nullptr) showUndone(sentChanges_.ended(*device, request, outcome));
+    if (device == nullptr || closeState.load() == CloseStateClosing) return;
+    showUndone(sentChanges_.ended(*device, request, outcome));
 }
 
 void DeviceBaseDlg::relink() {

@@ -1,6 +1,7 @@
 #include "ui/devicewindow/sent_changes.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "comm/vendor_message_ids.h"
