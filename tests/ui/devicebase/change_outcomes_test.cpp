@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,11 @@ struct Case {
     // What the device has at the end; the window shows the same.
     std::vector<Choice> onDevice;
 };
+
+// A case is named by its name (in test names and listings).
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 int indexOf(HarbrookDevice& device, const Setting& setting) {
     const HBSettingsList* list = device.getSettingsList(setting.type, setting.key);
