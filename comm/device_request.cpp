@@ -51,6 +51,10 @@ void failRequests(const std::vector<DeviceRequest>& requests) {
 }
 
 void endSuperseded(const std::vector<DeviceRequest>& requests) {
-    for (const DeviceRequest& request : requests)
-        endWith(request, ResponseSuperseded);
+    for (const DeviceRequest& request : requests) {
+        if (!request.callback) continue;
+        HBMsgPacket outcome;
+        outcome.makeSuperseded(request.kind);
+        request.callback(request.identity.deviceName, request.kind, outcome);
+    }
 }

@@ -58,8 +58,8 @@ void clearMicPrePending(const DeviceRequest& request);
 // while holding a queue's lock: the callback may queue further requests.
 void failRequest(const DeviceRequest& request);
 void failRequests(const std::vector<DeviceRequest>& requests);
-// Ends requests that a newer change of the same setting replaced: the callback, when there is
-// one, gets a locally made reply with code 8 "Response Superseded" (no failure: the newer
-// request's reply tells what the device has); a pending mark stays, as the newer request
-// carries it.
+// Ends requests that a newer one replaced (RequestQueue): the callback, when there is one, gets
+// a locally made outcome marked superseded (HBMsgPacket::makeSuperseded; no failure: the newer
+// request carries what it carried, and its reply tells what the device has); a pending mark
+// stays, as the newer request carries it.
 void endSuperseded(const std::vector<DeviceRequest>& requests);

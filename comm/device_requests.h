@@ -25,7 +25,7 @@ bool queueDeviceRequest(int kind, HarbrookDevice* device, const SettingRecord* s
 // kind queueDeviceRequest takes with no setting, data or index; a GetManufacturerInfoId probe,
 // the query that verifies the protocol, bypasses the verified gate (any device object that is
 // not virtual). The probe is sent once, after every other request, and replaces the device's
-// waiting probe of the kind, whose callback gets the "Response Superseded" reply (endSuperseded) on
+// waiting probe of the kind, whose callback gets the outcome marked superseded (endSuperseded) on
 // this thread. A probe for an HTTP-API model goes to the HTTP-API queue like any request. True when
 // queued; a dropped probe is ended with failRequest.
 bool queueDeviceProbe(int kind, HarbrookDevice* device, DeviceMessageCallback callback);

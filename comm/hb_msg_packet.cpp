@@ -49,6 +49,7 @@ void HBMsgPacket::copyFrom(const HBMsgPacket& other) {
     length_ = other.length_;
     position_ = other.position_;
     error_ = other.error_;
+    superseded_ = other.superseded_;
 }
 
 bool HBMsgPacket::assign(std::span<const std::uint8_t> bytes) {
@@ -60,6 +61,7 @@ bool HBMsgPacket::assign(std::span<const std::uint8_t> bytes) {
 
 bool HBMsgPacket::view(std::span<const std::uint8_t> bytes) {
     error_ = PacketBuildError::None;
+    superseded_ = false;
     position_ = 0;
     if (bytes.size() > bytes_.size()) {
         data_ = bytes_.data();
@@ -106,6 +108,7 @@ void HBMsgPacket::startBuilding() {
     length_ = 0;
     position_ = 0;
     error_ = PacketBuildError::None;
+    superseded_ = false;
 }
 
 void HBMsgPacket::beginRequest(int messageId) {
@@ -131,6 +134,11 @@ void HBMsgPacket::beginReply(int messageId, int code) {
 void HBMsgPacket::makeResponse(int messageId, int code) {
     beginReply(messageId, code);
     finish();
+}
+
+void HBMsgPacket::makeSuperseded(int messageId) {
+    makeResponse(messageId, ResponseTimeout);
+    superseded_ = true;
 }
 
 void HBMsgPacket::putMany(std::span<const std::uint8_t> bytes) {

@@ -112,6 +112,13 @@ public:
     // Writes the 4-byte reply 0x5A, id | 0x80, code, CRC-8 (the locally made time-out
     // reply uses code 7). Only the low 7 bits of the id are used.
     void makeResponse(int messageId, int code);
+    // The outcome of a request that a newer one replaced before it was sent: the bytes of the
+    // time-out reply (no reply will come), marked superseded. No failure: the newer request
+    // carries what it carried, and its reply tells what the device has.
+    void makeSuperseded(int messageId);
+    // Whether the packet is such an outcome. Never a packet received or built otherwise, so no
+    // status a device sends can be taken for it; a copy keeps the mark.
+    bool superseded() const { return superseded_; }
 
     void appendByte(std::uint8_t value) {
         if (!hasRoom(1)) return;
@@ -181,7 +188,8 @@ public:
     // --- Names and trace -----------------------------------------------------------------
     // "GetVersionId" ... "DeviceBroadcastId"; "Command ID Invalid" for any other value.
     static const char* messageIdName(int messageId);
-    // "Response Ok" ... "Response Timeout"; "Response Code Invalid" for any other value.
+    // "Response Ok" ... "Response Timeout"; "Response Code Invalid" for any other value (8 and
+    // above: no status a device may send).
     static const char* responseCodeName(int code);
 
     // The dump of the packet for the trace: the direction word ("ResponseId: " for a packet
@@ -221,6 +229,7 @@ private:
     int length_ = 0;
     int position_ = 0;
     PacketBuildError error_ = PacketBuildError::None;
+    bool superseded_ = false;
 };
 
 // The locally made reply for a request that gets no answer: 0x5A, the kind's low 7 bits with

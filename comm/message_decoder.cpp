@@ -35,10 +35,6 @@ constexpr std::array<int, 21> kSettingsMessageIds = {
 };
 // clang-format on
 
-// Mic-pre settings that channel info carries.
-constexpr int kMicPreGainId = 1;
-constexpr int kMicPrePowerId = 2;
-constexpr int kMicPreFilterId = 3;
 // The high-pass filter value stored when channel info reports the filter on.
 constexpr int kHighPassFilterOn = 75;
 
@@ -167,7 +163,7 @@ void MessageDecoder::parseChannelInfo(int end) {
     if (HBSettingsList* list = device_.getSettingsList(MicPre, key)) {
         list->setInt(kMicPreGainId, body->gain);
         list->setInt(kMicPrePowerId, body->power != 0 ? device_.getPhantomPowerValue() : 0);
-        list->setInt(kMicPreFilterId, body->filter != 0 ? kHighPassFilterOn : 0);
+        list->setInt(kMicPreHpfId, body->filter != 0 ? kHighPassFilterOn : 0);
     }
     if (window_ != nullptr) window_->onSettingChanged(MicPre, key);
 }

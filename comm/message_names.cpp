@@ -62,7 +62,6 @@ constexpr std::array<const char*, kResponseCodeCount> kResponseCodeNames = {
     "Response Invalid Packet Length",   // 5
     "Response Not A Response Command",  // 6
     "Response Timeout",                 // 7
-    "Response Superseded",              // 8
 };
 // clang-format on
 

@@ -74,8 +74,9 @@ private:
 
 // Whether `newer` replaces the waiting `older`: the same kind for the same device, and either
 // both probes, or neither a probe and the same change of a mic-pre channel: a SetChannelInfoId
-// of the same channel (first data byte), or a SetMicPreBusSettingsId of the same setting
-// (setting id and list key) and index. Other setting messages are never replaced: a momentary
-// control sends press and release of one setting, and both must reach the device (the per-device
-// share bounds them).
+// of the same channel (first data byte; it carries the channel's gain, power and filter as the
+// list held them when it was queued, so the newer one carries the older one's change too), or a
+// SetMicPreBusSettingsId of the same setting (setting id and list key) and index. Other setting
+// messages are never replaced: a momentary control sends press and release of one setting, and
+// both must reach the device (the per-device share bounds them).
 bool supersedes(const DeviceRequest& newer, const DeviceRequest& older);

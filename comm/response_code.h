@@ -2,7 +2,9 @@
 
 // The status byte of a reply (byte 2 of a packet with the response flag). The program also
 // uses codes 2 to 5 for its own checks of a received packet and makes code 7 itself when no
-// reply will come, code 8 when a newer change replaced a request.
+// reply will come. Any other status (8 and above) is none a device may send: "Response Code
+// Invalid", a failure. That a newer request replaced one before it was sent is told apart from
+// every status (HBMsgPacket::superseded).
 
 #include <cstdint>
 
@@ -15,10 +17,7 @@ enum ResponseCode : std::int32_t {
     ResponseInvalidPacketLength = 5,  // also: a received packet too short (or too long)
     ResponseNotAResponseCommand = 6,
     ResponseTimeout = 7,  // made locally: no reply came, or none will come
-    // Made locally: a newer change of the same setting replaced the request before it was sent;
-    // the newer one's reply tells what the device has.
-    ResponseSuperseded = 8,
 };
 
-// Number of response codes (0 to 8).
-inline constexpr int kResponseCodeCount = 9;
+// Number of response codes (0 to 7).
+inline constexpr int kResponseCodeCount = 8;

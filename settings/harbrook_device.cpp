@@ -11,11 +11,6 @@
 
 namespace {
 
-// The mic-pre list settings a legacy device's snapshot is filled from.
-constexpr int kMicPreGainId = 1;
-constexpr int kMicPrePowerId = 2;
-constexpr int kMicPreHpfId = 3;
-
 // The audio-engine setting that holds the engine's number of groups ("number_groups").
 constexpr int kNumberGroupsId = 1;
 

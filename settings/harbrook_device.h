@@ -46,6 +46,12 @@ struct MicPreStatus {
     std::atomic<bool> pending{false};
 };
 
+// The mic-pre settings a legacy device's channel information carries: settings 1 to 3 of the
+// channel's mic-pre list.
+inline constexpr int kMicPreGainId = 1;
+inline constexpr int kMicPrePowerId = 2;
+inline constexpr int kMicPreHpfId = 3;
+
 // The device object: identity, settings lists by SettingsListType and SettingsKey, the
 // versions and facts the device reports, protocol flags, and the meter and channel-status
 // queues.

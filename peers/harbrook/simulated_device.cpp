@@ -139,6 +139,7 @@ std::vector<ConMonStandIn::DeviceMessage> SimulatedDevice::answer(
             for (const ConMonStandIn::DeviceMessage& message : messages)
                 service_.sendFromDevice(fault.otherDevice, message);
             return {};
+        case Fault::Kind::None:
         case Fault::Kind::NoReply:
         case Fault::Kind::ErrorCode:
             break;

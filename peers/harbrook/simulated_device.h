@@ -10,9 +10,10 @@
 // It sends messages of its own: meters, setting changes (a status change among them), the
 // device broadcast.
 //
-// Faults are scripted per device and apply to the vendor messages it receives, in order: no
-// reply for N messages, a reply with an error code, a reply with a bad CRC, a reply held back
-// until releaseLateReplies(), a reply that comes from another device of the stand-in.
+// Faults are scripted per device and apply to the vendor messages it receives, in order: the
+// usual answer for N messages (so a later fault meets a later message), no reply for N
+// messages, a reply with an error code, a reply with a bad CRC, a reply held back until
+// releaseLateReplies(), a reply that comes from another device of the stand-in.
 //
 // Threads: the stand-in calls the device on its own thread with the stand-in's lock held; the
 // device's state has a lock of its own, never held while the device calls the stand-in.
@@ -46,6 +47,7 @@ public:
 
     struct Fault {
         enum class Kind {
+            None,             // `count` messages are answered as usual (a later fault waits)
             NoReply,          // `count` messages get no reply
             ErrorCode,        // the reply is 0x5A, id | 0x80, `code`, CRC
             BadCrc,           // the reply's CRC byte is wrong
@@ -57,6 +59,7 @@ public:
         std::uint8_t code = 3;
         std::string otherDevice;
 
+        static Fault none(int count) { return {Kind::None, count, 0, {}}; }
         static Fault noReply(int count) { return {Kind::NoReply, count, 0, {}}; }
         static Fault errorCode(std::uint8_t code) { return {Kind::ErrorCode, 1, code, {}}; }
         static Fault badCrc() { return {Kind::BadCrc, 1, 0, {}}; }

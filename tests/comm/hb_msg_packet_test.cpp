@@ -31,8 +31,9 @@ TEST(HBMsgPacketNames, MessageIdsAndResponseCodes) {
     EXPECT_STREQ(HBMsgPacket::responseCodeName(ResponseNotAResponseCommand),
                  "Response Not A Response Command");
     EXPECT_STREQ(HBMsgPacket::responseCodeName(ResponseTimeout), "Response Timeout");
-    EXPECT_STREQ(HBMsgPacket::responseCodeName(ResponseSuperseded), "Response Superseded");
-    EXPECT_STREQ(HBMsgPacket::responseCodeName(9), "Response Code Invalid");
+    // No device may send 8 or above.
+    EXPECT_STREQ(HBMsgPacket::responseCodeName(8), "Response Code Invalid");
+    EXPECT_STREQ(HBMsgPacket::responseCodeName(255), "Response Code Invalid");
     EXPECT_STREQ(HBMsgPacket::responseCodeName(-1), "Response Code Invalid");
 }
 
@@ -52,6 +53,25 @@ TEST(HBMsgPacketBuild, MakeResponseWritesTheFourByteReply) {
     EXPECT_EQ(packet.messageId(), SetHeadphoneSettingsId);
     EXPECT_EQ(packet.responseCode(), ResponseTimeout);
     EXPECT_EQ(bytesOf(makeTimeoutReply(GetManufacturerInfoId)), withCrc({0x5A, 0xAC, 0x07}));
+}
+
+// The outcome made for a request a newer one replaced is told apart from every status a reply
+// may carry, and a copy keeps the mark; a device's reply, whatever its status, never has it.
+TEST(HBMsgPacketBuild, ASupersededOutcomeIsNoStatus) {
+    HBMsgPacket outcome;
+    outcome.makeSuperseded(SetChannelInfoId);
+    EXPECT_TRUE(outcome.superseded());
+    EXPECT_EQ(bytesOf(outcome), withCrc({0x5A, 0x82, ResponseTimeout}));
+    const HBMsgPacket copy = outcome;
+    EXPECT_TRUE(copy.superseded());
+    for (const std::uint8_t status : {0, 7, 8, 200}) {
+        SCOPED_TRACE(status);
+        const HBMsgPacket reply = received(withCrc({0x5A, 0x82, status}));
+        EXPECT_FALSE(reply.superseded());
+        EXPECT_EQ(reply.responseCode(), status);
+    }
+    outcome.makeResponse(SetChannelInfoId, ResponseOk);
+    EXPECT_FALSE(outcome.superseded());
 }
 
 TEST(HBMsgPacketBuild, SettingWritersReturnTheirItemSizes) {

@@ -33,12 +33,13 @@ struct Reply {
     std::wstring name;
     int kind;
     Bytes packet;
+    bool superseded;
 };
 
 // A callback that records its replies.
 DeviceMessageCallback recorder(std::vector<Reply>& replies) {
     return [&replies](const std::wstring& name, int kind, const HBMsgPacket& packet) {
-        replies.push_back({name, kind, bytesOf(packet)});
+        replies.push_back({name, kind, bytesOf(packet), packet.superseded()});
     };
 }
 
@@ -615,9 +616,11 @@ TEST_F(RequestsTest, ASupersededRequestIsEndedAndThePendingMarkWaitsForTheNewer)
     device.micPreStatus[1].pending = true;
     api.queueRequest(first);
     api.queueRequest(second);
-    // The superseded request's waiter is told at once, and that it was replaced: no failure.
+    // The superseded request's waiter is told at once, and that it was replaced: no failure,
+    // and no status a device sends.
     EXPECT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].packet, withCrc({0x5A, 0x82, ResponseSuperseded}));
+    EXPECT_TRUE(replies[0].superseded);
+    EXPECT_EQ(replies[0].packet, withCrc({0x5A, 0x82, ResponseTimeout}));
     EXPECT_TRUE(device.micPreStatus[1].pending);
     ASSERT_TRUE(api.dispatchRequest());
     EXPECT_FALSE(api.dispatchRequest());
@@ -663,7 +666,8 @@ TEST_F(RequestsTest, AProbeIsSentOnceAfterEveryOtherRequest) {
     // Asked again before it went: the waiting probe is ended as replaced.
     EXPECT_TRUE(queueDeviceProbe(GetVersionId, &device, recorder(replies)));
     ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[2].packet, withCrc({0x5A, 0x80, ResponseSuperseded}));
+    EXPECT_TRUE(replies[2].superseded);
+    EXPECT_EQ(replies[2].packet, withCrc({0x5A, 0x80, ResponseTimeout}));
     EXPECT_TRUE(queueDeviceRequest(GetSystemSettingsId, &device, nullptr, {}, -1));
 
     dispatchAll();

@@ -515,12 +515,9 @@ bool DeviceBaseDlg::handleErrorReply(const HBMsgPacket& packet) {
         linkLost();
         return true;
     }
-    // The device refused: a change it refused is shown undone. While its events keep the link
-    // up a refusal says it is there; else the link goes down and is asked again.
-    if (const std::optional<SentChanges::Change> undone =
-            sentChanges_.undoOldest(*device, packet.messageId())) {
-        showUndone({*undone});
-    }
+    // The device refused (a change it refused is shown undone by endSentChange). While its
+    // events keep the link up a refusal says it is there; else the link goes down and is asked
+    // again.
     if (device->notificationsEnabled.load() == 0) linkLost();
     return true;
 }
@@ -552,15 +549,24 @@ void DeviceBaseDlg::showUndone(const std::vector<SentChanges::Change>& undone) {
 DeviceBaseDlg::ResponseCallback DeviceBaseDlg::noteSentChange(HarbrookDevice& changed,
                                                               SentChanges::Change change) {
     if (&changed != device || changed.isVirtual || !responseCallback) return {};
-    sentChanges_.add(std::move(change));
-    // Only the outcome reaches the window, as a reply without a body: a reply's values are not
-    // taken for the device's report (the reply to an older change may come after a newer change
-    // was made; the device's own reports say what it has).
-    return [callback = responseCallback](const std::wstring& name, int kind,
-                                         const HBMsgPacket& reply) {
-        HBMsgPacket outcome;
-        outcome.makeResponse(kind, reply.isResponse() ? reply.responseCode() : ResponseOk);
-        callback(name, kind, outcome);
+    const int request = sentChanges_.add(changed, change);
+    // The window hears how the request ended by its number. Only the outcome goes on through the
+    // response callback, as a reply without a body: a reply's values are not taken for the
+    // device's report (the reply to an older change may come after a newer change was made; the
+    // device's own reports say what it has). A request a newer one replaced got no reply.
+    return [callback = responseCallback, window = handle(), request](
+               const std::wstring& name, int kind, const HBMsgPacket& reply) {
+        const int code = reply.isResponse() ? reply.responseCode() : ResponseOk;
+        const SentChanges::Outcome outcome = reply.superseded()   ? SentChanges::Outcome::Superseded
+                                             : code == ResponseOk ? SentChanges::Outcome::Taken
+                                                                  : SentChanges::Outcome::NotTaken;
+        HBBaseDlg::post(window, [request, outcome](HBBaseDlg& owner) {
+            static_cast<DeviceBaseDlg&>(owner).endSentChange(request, outcome);
+        });
+        if (reply.superseded()) return;
+        HBMsgPacket ended;
+        ended.makeResponse(kind, code);
+        callback(name, kind, ended);
     };
 }
 
@@ -573,6 +579,11 @@ DeviceBaseDlg* DeviceBaseDlg::windowOf(const HarbrookDevice& device) {
         }
     }
     return nullptr;
+}
+
+void DeviceBaseDlg::endSentChange(int request, SentChanges::Outcome outcome) {
+    if (device == nullptr || closeState.load() == CloseStateClosing) return;
+    showUndone(sentChanges_.ended(*device, request, outcome));
 }
 
 void DeviceBaseDlg::relink() {
@@ -595,13 +606,9 @@ void DeviceBaseDlg::relink() {
 
 void DeviceBaseDlg::dispatchVendorMessage(const HBMsgPacket& packet) {
     if (device == nullptr || closeState.load() == CloseStateClosing) return;
+    // A probe a newer one replaced: the newer one's outcome tells.
+    if (packet.superseded()) return;
     const int id = packet.messageId();
-    if (packet.isResponse() &&
-        (packet.responseCode() == ResponseOk || packet.responseCode() == ResponseSuperseded)) {
-        // A change the device took, or one a newer change of the same setting replaced.
-        sentChanges_.ended(id);
-        if (packet.responseCode() == ResponseSuperseded) return;
-    }
     switch (id) {
         case GetVersionId:
             if (handleErrorReply(packet)) return;

@@ -98,9 +98,10 @@ public:
 
     // --- HBBaseDlg
     void enableNotifications(bool on) override;
-    // Keeps the change until the device takes it; the callback hands the reply's outcome (its
-    // code, without its body) to the window's response callback. A virtual device's changes are
-    // not kept: nothing is sent to it.
+    // Keeps the change's request until it ends; the callback tells the window its outcome by
+    // the request's number (endSentChange), and hands the reply's outcome (its code, without
+    // its body) to the window's response callback. A virtual device's changes are not kept:
+    // nothing is sent to it.
     ResponseCallback noteSentChange(HarbrookDevice& device, SentChanges::Change change) override;
     // The open window of `device`, which keeps the changes sent to it (a venue view's too);
     // null when none is open.
@@ -266,17 +267,20 @@ private:
     bool setUpToolBar();
     void setUpStatusBar();
     // An error reply (a request's reply): true when the message was one (then handled). A
-    // time-out takes the link down; a refusal undoes the change refused, and takes the link
-    // down unless the device's events keep it up.
+    // time-out takes the link down; a refusal takes it down unless the device's events keep it
+    // up (a change refused is shown undone by endSentChange).
     bool handleErrorReply(const HBMsgPacket& packet);
+    // A change's request ended: the settings it carried show what the device has once no newer
+    // request carries them (SentChanges).
+    void endSentChange(int request, SentChanges::Outcome outcome);
     void purgeRequests();
     // The device did not answer, refused, or was not asked a request of the window's (purged),
     // or it is listed unreachable: the link shows down, the changes it did not take are shown
     // undone, the window's queued requests end, and from kRelinkMs later the window asks the
     // device again (WindowLink).
     void linkLost();
-    // The changes sent that the device has not taken get the values they replaced back, and
-    // the controls show them.
+    // The settings of the changes sent whose requests have not ended get the values the device
+    // has as far as the window knows, and the controls show them.
     void undoSentChanges();
     // The controls of the changes undone show the values they got back.
     void showUndone(const std::vector<SentChanges::Change>& undone);

@@ -120,22 +120,25 @@ TEST_F(WindowLinkOutcomesTest, AChangeTheDeviceDoesNotTakeIsShownUndoneAndNoneIs
 }
 
 // A change the device refuses (an error reply) is shown undone; the device's events keep the
-// link up.
+// link up. A status no device may send (8 and above) counts as a refusal too.
 TEST_F(WindowLinkOutcomesTest, AChangeTheDeviceRefusesIsShownUndone) {
     SimulatedDevice& simulated = env.stack.addDevice(L"sim-611", L"611");
     const std::unique_ptr<Switch> button = connectedSwitch(simulated);
     ASSERT_NE(button, nullptr);
-    const int before = button->shown();
-
-    simulated.scriptFault(SimulatedDevice::Fault::errorCode(3));
-    button->click(1 - before);
-    ASSERT_TRUE(processEventsUntil([&] { return button->shown() == before; }));
-    EXPECT_TRUE(linkUp(*env.windows.back()));
-    // The next change is taken and stays.
-    button->click(1 - before);
-    ASSERT_TRUE(processEventsUntil([&] { return button->onDevice(simulated) == 1 - before; }));
-    processEventsUntil([] { return false; }, 300);
-    EXPECT_EQ(button->shown(), 1 - before);
+    for (const std::uint8_t status : {3, 8, 200}) {
+        SCOPED_TRACE(status);
+        const int before = button->shown();
+        simulated.scriptFault(SimulatedDevice::Fault::errorCode(status));
+        button->click(1 - before);
+        ASSERT_TRUE(processEventsUntil([&] { return button->shown() == before; }, 10000));
+        EXPECT_EQ(button->onDevice(simulated), before);
+        EXPECT_TRUE(linkUp(*env.windows.back()));
+        // The next change is taken and stays.
+        button->click(1 - before);
+        ASSERT_TRUE(processEventsUntil([&] { return button->onDevice(simulated) == 1 - before; }));
+        processEventsUntil([] { return false; }, 300);
+        EXPECT_EQ(button->shown(), 1 - before);
+    }
 }
 
 // The reply to the window's first query (the manufacturer information) is lost once: its
