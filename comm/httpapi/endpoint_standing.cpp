@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool sameEndpoint(const DanteDnssdEndpoint& a, const DanteDnssdEndpoint& b) {
-    return a.ip == b.ip && a.port == b.port;
-}
-
-}  // namespace
-
 bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& endpoint,
                             HttpApiTransport::Answer answer, TimePoint now) {
     auto found = byHost_.find(host);

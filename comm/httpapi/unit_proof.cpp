@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool sameEndpoint(const DanteDnssdEndpoint& a, const DanteDnssdEndpoint& b) {
-    return a.ip == b.ip && a.port == b.port;
-}
-
-}  // namespace
-
 void UnitProof::answered(const std::string& host, const DanteDnssdEndpoint& endpoint,
                          TimePoint now) {
     std::vector<Entry>& entries = byHost_[host];
