@@ -366,8 +366,8 @@ private:
     bool answersAsAnother(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
                           const HttpApiTransport::Reply& reply, bool mayChange = false);
     // A record about to be listed takes the identity its host showed before; one that never
-    // showed any, listed reachable, takes what it answered for its management address now, at
-    // the endpoint where it answered (its proof there). Needs mutex_.
+    // showed any, listed reachable, takes what it answered for its management address now, its
+    // unit proven at the endpoint where it answered and where its endpoints stand. Needs mutex_.
     void learnIdentityLocked(DanteDnssdDevice& record);
     // The identity of the host's online records; empty when never learned. Needs mutex_.
     std::string identityLocked(std::string_view hostName) const;

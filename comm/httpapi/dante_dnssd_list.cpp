@@ -200,8 +200,13 @@ void DanteDnssd::learnIdentityLocked(DanteDnssdDevice& record) {
     record.identity = identityLocked(record.hostName);
     if (!record.identity.empty() || !record.reachable || record.managementIp.empty()) return;
     record.identity = record.managementIp;
+    // Where it answered now, and where it has been answering as the device while no identity was
+    // known (a request under way there is the device's as it was when it was made).
+    const auto now = standingNowLocked();
     proofs_.answered(record.hostName, {record.ip, record.port, DanteDnssdEndpoint::FoundAt, true},
-                     standingNowLocked());
+                     now);
+    for (const DanteDnssdEndpoint& endpoint : standing_.endpoints(record.hostName))
+        proofs_.answered(record.hostName, endpoint, now);
 }
 
 bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,

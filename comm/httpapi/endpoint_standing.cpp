@@ -69,6 +69,15 @@ void EndpointStanding::keepOnly(std::string_view host,
     tidy(found);
 }
 
+std::vector<DanteDnssdEndpoint> EndpointStanding::endpoints(std::string_view host) const {
+    std::vector<DanteDnssdEndpoint> standing;
+    if (const auto found = byHost_.find(host); found != byHost_.end()) {
+        for (const Entry& entry : found->second)
+            standing.push_back(entry.endpoint);
+    }
+    return standing;
+}
+
 std::vector<std::string> EndpointStanding::expire(TimePoint now) {
     std::vector<std::string> ended;
     for (auto failing = failing_.begin(); failing != failing_.end();) {
