@@ -203,6 +203,7 @@ void DanteDnssd::exit() {
     answered_.clear();
     answeredByOthers_.clear();
     standing_.clear();
+    proofs_.clear();
     followedAddresses_.clear();
     taken_.clear();
     if (devices_.empty() && goodEndpoints_.empty()) return;
@@ -402,6 +403,7 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                 return d.online && d.hostName == found->hostName;
             })) {
             self->standing_.forget(found->hostName);
+            self->proofs_.forget(found->hostName);
             self->taken_.erase(found->hostName);
         }
         // Not limited: a device of the list went offline.
@@ -581,15 +583,20 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
     DanteDnssdDevice& building = lookup.building;
     // A lookup probes the addresses the name's records hold now, which are another device's only
     // where one was taken from it; a re-probe or a confirmation those it was listed with, which
-    // may be another device's by now. A probe that got no connection did not reach the host: no
-    // time of asking it.
-    const bool devices =
-        !reply.unconnected &&
-        isDevicesAnswer(building.hostName, probe, reply.answer, !lookup.reprobe.has_value());
+    // may be another device's by now.
+    const bool recordsNow = !lookup.reprobe.has_value();
     if (lookup.probingManagement) {
         lookup.probingManagement = false;
-        if (!building.reachable && !devices) {
+        // The management address tells units apart: a unit that answers another one is not the
+        // device, whatever its interface list said; one that answers the device's has shown that
+        // it is the device, and its answers count from then on.
+        const bool another = answersAsAnother(building.hostName, probe, reply, true);
+        const bool devices =
+            !another && isDevicesAnswer(building.hostName, probe, reply, recordsNow);
+        if (another || (!building.reachable && !devices)) {
             // Neither read was the device's: whatever answers there says nothing of it.
+            lookup.answeredByAnother = another || (reply.answered() && !devices);
+            building.reachable = false;
             if (nameTrace_.allow())
                 debugPrintf("DanteDnssd: No answer of the API from %s:%u (unreachable)\n",
                             probe.ip.c_str(), static_cast<unsigned>(probe.port));
@@ -602,6 +609,7 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
         finishProbes(lookup);
         return;
     }
+    const bool devices = isDevicesAnswer(building.hostName, probe, reply, recordsNow);
     if (!reply.answered()) {
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
@@ -612,7 +620,8 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
     }
     // The device's answer, also one without its interface list (an error status from a firmware
     // without that key, where an endpoint stands for it), lists it reachable where it answered.
-    // Another reply is the device's only when the management read there is.
+    // Another reply, or one of a unit that has not shown yet that it is the device, is the
+    // device's only when the management read there is.
     building.endpoints = httpApiInterfaces(reply.body);
     if (building.endpoints.empty()) building.endpoints = {probe};
     building.ip = probe.ip;
@@ -669,7 +678,8 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
         reprobeSchedule_.forget(record.serviceName);
         listedAt(record);
     } else {
-        reprobeSchedule_.listedUnreachable(record.serviceName, addresses, record.port, runNow());
+        reprobeSchedule_.listedUnreachable(record.serviceName, addresses, record.port, runNow(),
+                                           lookup.answeredByAnother);
     }
     if (const auto callback = deviceAdded_.get()) callback();
 }
@@ -734,11 +744,13 @@ void DanteDnssd::finishReprobe(Lookup& lookup) {
             record->endpoints = found.endpoints;
             record->managementIp = found.managementIp;
             record->reachable = true;
+            learnIdentityLocked(*record);
             markActiveLocked(record->hostName);
             changed = *record;
         }
     }
     if (!changed) {
+        lookup.reprobe->answeredByAnother = lookup.answeredByAnother;
         reprobeSchedule_.stillUnreachable(std::move(*lookup.reprobe), runNow());
         return;
     }

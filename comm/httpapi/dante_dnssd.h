@@ -35,16 +35,19 @@
 // it answers: a listed device whose addresses all left the querier's cache is probed where it
 // answered, and one whose requests no endpoint answers has its records confirmed and is looked up
 // again; either is listed unreachable only when no probe is answered. Any answer of a device
-// listed unreachable (a probe's or a request's) lists it reachable. An answer is the device's when
-// its API gives it (a 2xx reply in the API's form), or when any reply, an error status included,
-// comes from an endpoint that stands for it (EndpointStanding: its API answered there with success,
-// and has not been asked there for Settings::standing without one); and never when it comes from
-// another device's endpoint: one that another listed device (another host, not of the same serial)
-// advertises while the device's own records no longer hold its address (they went silent there),
-// or that was taken from the device: from the moment another such device is listed reachable at
-// an endpoint the device's records name, until the device answers for its address there again
-// (its address record renewed when asked for again, or back after it left the cache) or is
-// listed elsewhere; a device every endpoint of which is taken is listed unreachable then.
+// listed unreachable (a probe's or a request's) lists it reachable. An answer is the device's only
+// where the unit answering has shown that it is the device (UnitProof: it answered the management
+// address the device answered when it was listed, and has gone on answering there since, without a
+// silence or a while nobody asked; a request asks a unit that has not for that address first); then
+// when its API gives it (a 2xx reply in the API's form), or when any reply, an error status
+// included, comes from an endpoint that stands for it (EndpointStanding: its API answered there
+// with success, and has not been asked there for Settings::standing without one); and never when it
+// comes from another device's endpoint: one that another listed device (another host, not of the
+// same serial) advertises while the device's own records no longer hold its address (they went
+// silent there), or that was taken from the device: from the moment another such device is listed
+// reachable at an endpoint the device's records name, until the device answers for its address
+// there again (its address record renewed when asked for again, or back after it left the cache)
+// or is listed elsewhere; a device every endpoint of which is taken is listed unreachable then.
 // An answer that is not the device's (another device's, a host that is not its API, an endpoint
 // whose standing lapsed) is no answer of it: nothing is asked of another device's endpoint in its
 // name, and a request that only such answers met lists it unreachable. What the discovery keeps of
@@ -77,6 +80,7 @@
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
 #include "comm/httpapi/reprobe_schedule.h"
+#include "comm/httpapi/unit_proof.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/trace_rate_limit.h"
 #include "settings/device_identity.h"
@@ -94,6 +98,12 @@ struct DanteDnssdDevice {
     std::uint16_t port = 0;
     std::string ip;
     std::string managementIp;
+    // What the device answered for its management address when it was first listed reachable:
+    // the one answer of its API that tells one unit from another (its interface list names
+    // addresses, roles and links only). An answer counts as the device's only where the unit
+    // answering has shown it (UnitProof). Empty while it never answered one: then any unit at
+    // its endpoints is taken for it.
+    std::string identity;
     bool online = false;
     bool active = false;
     std::vector<DanteDnssdEndpoint> endpoints;
@@ -157,6 +167,10 @@ public:
         // success within this time (EndpointStanding); a device asked this long without a
         // success at any endpoint that stood for it is listed unreachable.
         std::chrono::milliseconds standing{30000};
+        // A unit that showed the device's identity at an endpoint is taken for the device there
+        // while it answers as the device at most this long apart (UnitProof): shorter than
+        // another unit takes a pulled device's address, longer than a window's poll comes back.
+        std::chrono::milliseconds unitHold{5000};
         // Called on the worker after the listed devices changed: a record was added, or came
         // back, or became reachable or unreachable, or its advert was withdrawn (the page's
         // WM_USER+11).
@@ -278,7 +292,9 @@ private:
     void startProbesOf(DanteDnssdDevice record, ReprobeSchedule::Target target, bool confirming);
     // Lists the device of the name unreachable (no probe at the addresses it answered on got an
     // answer), as a lookup whose probes got no answer does.
-    void listUnreachable(const std::string& name);
+    // `answeredByAnother`: something else answered where it was (its re-probes keep their pace
+    // when a window wants it).
+    void listUnreachable(const std::string& name, bool answeredByAnother);
     // Lists the device of the name reachable again: a request to it was answered.
     void listReachable(const std::string& name);
     // The addresses of a lookup about to be probed, those the name was not listed with first: a
@@ -333,12 +349,31 @@ private:
     void cacheGoodEndpoint(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     void forgetGoodEndpoint(const std::string& hostName);
     // Whether what answered a request of the host's at the endpoint is the device, noting it in
-    // the endpoints' standing: no answer at another device's endpoint is (`recordsNow`: a lookup's
-    // probe at the addresses the host's records hold now, its own advert, which only a taken
-    // endpoint makes another's); else the API's reply is, and any reply at an endpoint that
-    // stands for it. Any thread.
+    // the endpoints' standing and the units' proof: no answer at another device's endpoint is
+    // (`recordsNow`: a lookup's probe at the addresses the host's records hold now, its own
+    // advert, which only a taken endpoint makes another's), nor one of a unit that has not shown
+    // there that it is the device (provenLocked); else the API's reply is, and any reply at an
+    // endpoint that stands for it. A silence there, the request's connection not made included,
+    // ends the unit's proof; a request that never reached the host is no time of asking it. Any
+    // thread.
     bool isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                         HttpApiTransport::Answer answer, bool recordsNow = false);
+                         const HttpApiTransport::Reply& reply, bool recordsNow = false);
+    // The answer of the unit at the endpoint to a read of the management address, the device's
+    // identity: whether it is another unit (it answered, not with the host's identity), noting
+    // the proof of a unit that answered with it. `mayChange`: a probe's read, where the device
+    // whose proof holds (it answered there all along) may have been given another address: that
+    // is its identity from now on. Any thread.
+    bool answersAsAnother(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                          const HttpApiTransport::Reply& reply, bool mayChange = false);
+    // A record about to be listed takes the identity its host showed before; one that never
+    // showed any, listed reachable, takes what it answered for its management address now, its
+    // unit proven at the endpoint where it answered and where its endpoints stand. Needs mutex_.
+    void learnIdentityLocked(DanteDnssdDevice& record);
+    // The identity of the host's online records; empty when never learned. Needs mutex_.
+    std::string identityLocked(std::string_view hostName) const;
+    // Whether the unit at the endpoint is taken for the host's device: it has shown the host's
+    // identity there and goes on (UnitProof), or the host has none. Needs mutex_.
+    bool provenLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint) const;
     // Whether the endpoint is another device's for the host: another listed device (another host,
     // not of the same serial) advertises it, while it is taken from the host (TakenEndpoint) or no
     // record of the host's holds its address (the host's records went silent there; a record not
@@ -480,6 +515,8 @@ private:
     // Where each host's device answered as itself (isDevicesAnswer).
     EndpointStanding standing_{settings_.standing,
                                std::chrono::milliseconds(settings_.http.failOverMs)};
+    // Where the unit answering has shown that it is each host's device.
+    UnitProof proofs_{settings_.unitHold};
     // By listed name, the addresses its followed records hold now (a name not followed: none).
     std::map<std::string, std::set<std::string>, std::less<>> followedAddresses_;
     // By host, the endpoints taken from it.

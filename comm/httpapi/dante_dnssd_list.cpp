@@ -16,6 +16,9 @@ std::vector<DanteDnssdDevice>::iterator DanteDnssd::findRecordLocked(std::string
 void DanteDnssd::addRecord(DanteDnssdDevice record) {
     std::lock_guard lock(mutex_);
     const std::string host = record.hostName;
+    // Before the record it renews is replaced: a device listed all along keeps the identity it
+    // showed, one that advertises anew after its advert was withdrawn is found afresh.
+    learnIdentityLocked(record);
     const auto returning = findRecordLocked(record.serviceName);
     if (returning != devices_.end()) {
         // The device advertises again under its name (a restart, a cable put back): its
@@ -179,11 +182,93 @@ bool DanteDnssd::othersEndpointLocked(std::string_view hostName, const DanteDnss
     return others;
 }
 
+std::string DanteDnssd::identityLocked(std::string_view hostName) const {
+    for (const DanteDnssdDevice& device : devices_) {
+        if (device.online && device.hostName == hostName && !device.identity.empty())
+            return device.identity;
+    }
+    return {};
+}
+
+bool DanteDnssd::provenLocked(const std::string& hostName,
+                              const DanteDnssdEndpoint& endpoint) const {
+    return identityLocked(hostName).empty() ||
+           proofs_.holds(hostName, endpoint, standingNowLocked());
+}
+
+void DanteDnssd::learnIdentityLocked(DanteDnssdDevice& record) {
+    record.identity = identityLocked(record.hostName);
+    if (!record.identity.empty() || !record.reachable || record.managementIp.empty()) return;
+    record.identity = record.managementIp;
+    // Where it answered now, and where it has been answering as the device while no identity was
+    // known (a request under way there is the device's as it was when it was made).
+    const auto now = standingNowLocked();
+    proofs_.answered(record.hostName, {record.ip, record.port, DanteDnssdEndpoint::FoundAt, true},
+                     now);
+    for (const DanteDnssdEndpoint& endpoint : standing_.endpoints(record.hostName))
+        proofs_.answered(record.hostName, endpoint, now);
+}
+
 bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                                 HttpApiTransport::Answer answer, bool recordsNow) {
+                                 const HttpApiTransport::Reply& reply, bool recordsNow) {
     std::lock_guard lock(mutex_);
+    // Nothing answered: the unit there may be gone, and whatever answers next shows who it is.
+    if (!reply.answered()) proofs_.silent(hostName, endpoint);
+    // The request never reached the host: no time of asking it.
+    if (reply.unconnected) return false;
     if (othersEndpointLocked(hostName, endpoint, recordsNow)) return false;
-    return standing_.note(hostName, endpoint, answer, standingNowLocked());
+    // A unit that has not shown that it is the device says nothing of it.
+    if (reply.answered() && !provenLocked(hostName, endpoint)) return false;
+    const auto now = standingNowLocked();
+    const bool devices = standing_.note(hostName, endpoint, reply.answer, now);
+    if (devices && !identityLocked(hostName).empty()) proofs_.answered(hostName, endpoint, now);
+    return devices;
+}
+
+bool DanteDnssd::answersAsAnother(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                                  const HttpApiTransport::Reply& reply, bool mayChange) {
+    // Silence, an error status or a reply without a value shows no identity, the device's or
+    // another's: whether the reply is the device's is isDevicesAnswer's to say.
+    const std::optional<std::string> shown = reply.answer == HttpApiTransport::Answer::Api
+                                                 ? httpApiReplyValue(reply.body)
+                                                 : std::nullopt;
+    if (!shown) return false;
+    std::string identity;
+    bool another = false;
+    {
+        std::lock_guard lock(mutex_);
+        identity = identityLocked(hostName);
+        // Never learned: any unit is taken for the device, as it always was.
+        if (identity.empty() || *shown == identity) {
+            if (!identity.empty()) proofs_.answered(hostName, endpoint, standingNowLocked());
+            return false;
+        }
+        // The unit that has answered there as the device all along may have been given another
+        // management address: it is still the device. Any other is another unit, and nothing it
+        // answers there is the device's.
+        another = !mayChange || !proofs_.holds(hostName, endpoint, standingNowLocked());
+        if (another) {
+            proofs_.silent(hostName, endpoint);
+            standing_.forget(hostName, endpoint);
+            goodEndpoints_.erase(hostName);
+        } else {
+            for (DanteDnssdDevice& device : devices_) {
+                if (device.online && device.hostName == hostName) device.identity = *shown;
+            }
+            proofs_.answered(hostName, endpoint, standingNowLocked());
+        }
+    }
+    if (another) {
+        debugPrintf(
+            "DanteDnssd: %s:%u answers as another unit (management address '%s', not "
+            "'%s') - no answer of '%s'\n",
+            endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), shown->c_str(),
+            identity.c_str(), hostName.c_str());
+    } else {
+        debugPrintf("DanteDnssd: '%s' answers with the management address '%s' now (was '%s')\n",
+                    hostName.c_str(), shown->c_str(), identity.c_str());
+    }
+    return another;
 }
 
 bool DanteDnssd::answersNowhereLocked(const std::string& hostName) {
@@ -261,9 +346,11 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         const DanteDnssdEndpoint& endpoint = candidates[index];
         if (transport.now() >= deadline) break;
         bool others = false;
+        bool proven = true;
         {
             std::lock_guard lock(mutex_);
             others = othersEndpointLocked(host, endpoint);
+            proven = provenLocked(host, endpoint);
         }
         if (others) {
             // Another device's: nothing is read from it or written to it in this one's name.
@@ -273,13 +360,30 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         }
         // A connection not made by the endpoint's share of the bound leaves the rest to the
         // others.
-        const HttpApiTransport::Reply reply = request(
-            endpoint, deadline, transport.connectionShare(deadline, candidates.size() - index));
+        const auto connectBy = [&] {
+            return transport.connectionShare(deadline, candidates.size() - index);
+        };
+        if (!proven) {
+            // The unit there has not shown that it is the device (something was silent there, or
+            // nobody asked it a while): it shows its identity before anything is read from it or
+            // written to it in the device's name.
+            HttpApiTransport::Reply shown;
+            transport.getJSON(endpoint.ip, kManagementAddressKey, endpoint.port, &shown, deadline,
+                              connectBy());
+            if (shown.answer == HttpApiTransport::Answer::None && transport.abandoned())
+                return false;
+            if (answersAsAnother(host, endpoint, shown) ||
+                !isDevicesAnswer(host, endpoint, shown)) {
+                answeredByOther = answeredByOther || shown.answered();
+                forgetGoodEndpoint(host);
+                continue;
+            }
+        }
+        const HttpApiTransport::Reply reply = request(endpoint, deadline, connectBy());
         const HttpApiTransport::Answer answer = reply.answer;
         // Cut short: says nothing of the host.
         if (answer == HttpApiTransport::Answer::None && transport.abandoned()) return false;
-        // A request that got no connection did not reach the host: no time of asking it.
-        if (!reply.unconnected && isDevicesAnswer(host, endpoint, answer)) {
+        if (isDevicesAnswer(host, endpoint, reply)) {
             // Its other endpoints would say the same.
             cacheGoodEndpoint(host, endpoint);
             return true;

@@ -201,7 +201,7 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
     followed.changed();
 }
 
-void DanteDnssd::listUnreachable(const std::string& name) {
+void DanteDnssd::listUnreachable(const std::string& name, bool answeredByAnother) {
     std::optional<DanteDnssdDevice> changed;
     {
         std::lock_guard lock(mutex_);
@@ -214,7 +214,8 @@ void DanteDnssd::listUnreachable(const std::string& name) {
         changed = *record;
     }
     // Probed again where it was, as any device listed unreachable is.
-    reprobeSchedule_.listedUnreachable(name, answeredAddresses(*changed), changed->port, runNow());
+    reprobeSchedule_.listedUnreachable(name, answeredAddresses(*changed), changed->port, runNow(),
+                                       answeredByAnother);
     traceAdded(*changed, {});
     if (const auto callback = deviceAdded_.get()) callback();
 }
@@ -261,7 +262,8 @@ bool DanteDnssd::startConfirmation(const std::string& name) {
 
 void DanteDnssd::finishConfirmation(Lookup& lookup) {
     // It answered: it stays listed as it is. Else it is listed unreachable, and probed again.
-    if (!lookup.building.reachable) listUnreachable(lookup.building.serviceName);
+    if (!lookup.building.reachable)
+        listUnreachable(lookup.building.serviceName, lookup.answeredByAnother);
 }
 
 // ---- Requests that failed, and answers of devices listed unreachable --------------------------
@@ -346,14 +348,14 @@ void DanteDnssd::confirmAskedHosts() {
     for (const std::string& name : lapsedNames) {
         debugPrintf("DanteDnssd: No success from '%s' in %lld ms of asking - listed unreachable\n",
                     name.c_str(), static_cast<long long>(settings_.standing.count()));
-        listUnreachable(name);
+        listUnreachable(name, false);
     }
     for (const std::string& name : byOthersNames) {
         debugPrintf(
             "DanteDnssd: '%s' answered only by another device or a host that is not its API - "
             "listed unreachable\n",
             name.c_str());
-        listUnreachable(name);
+        listUnreachable(name, true);
     }
     for (const std::string& name : failedNames) {
         ListedName& listed = listedName(name);
@@ -464,6 +466,6 @@ void DanteDnssd::listedAt(const DanteDnssdDevice& record) {
     for (const std::string& name : nowhere) {
         debugPrintf("DanteDnssd: '%s' is listed where '%s' is now - listed unreachable\n",
                     name.c_str(), record.serviceName.c_str());
-        listUnreachable(name);
+        listUnreachable(name, true);
     }
 }

@@ -136,6 +136,9 @@ struct DanteDnssd::Lookup {
     std::size_t probeIndex = 0;
     bool probing = false;
     bool probingManagement = false;
+    // A probe was answered by something that is not the device (another unit, another device's
+    // endpoint, a host that is not its API).
+    bool answeredByAnother = false;
     // Set for a re-probe of a device listed unreachable, or of one listed reachable whose
     // addresses all left the cache (`confirming`): what it probes.
     std::optional<ReprobeSchedule::Target> reprobe;

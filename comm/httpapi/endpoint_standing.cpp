@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool sameEndpoint(const DanteDnssdEndpoint& a, const DanteDnssdEndpoint& b) {
-    return a.ip == b.ip && a.port == b.port;
-}
-
-}  // namespace
-
 bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& endpoint,
                             HttpApiTransport::Answer answer, TimePoint now) {
     auto found = byHost_.find(host);
@@ -77,6 +69,15 @@ void EndpointStanding::keepOnly(std::string_view host,
                             [&](const auto& kept) { return sameEndpoint(e.endpoint, kept); });
     });
     tidy(found);
+}
+
+std::vector<DanteDnssdEndpoint> EndpointStanding::endpoints(std::string_view host) const {
+    std::vector<DanteDnssdEndpoint> standing;
+    if (const auto found = byHost_.find(host); found != byHost_.end()) {
+        for (const Entry& entry : found->second)
+            standing.push_back(entry.endpoint);
+    }
+    return standing;
 }
 
 std::vector<std::string> EndpointStanding::expire(TimePoint now) {

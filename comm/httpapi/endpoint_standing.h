@@ -52,6 +52,8 @@ public:
     // Whether an endpoint has been asked without success since its last success (only then can
     // a standing lapse).
     bool failing() const { return !failing_.empty(); }
+    // The endpoints that stand for the host.
+    std::vector<DanteDnssdEndpoint> endpoints(std::string_view host) const;
     // Ends every standing that lapsed by `now`; the hosts that had no other standing endpoint.
     std::vector<std::string> expire(TimePoint now);
     void clear();

@@ -28,6 +28,11 @@ struct DanteDnssdEndpoint {
     friend bool operator==(const DanteDnssdEndpoint&, const DanteDnssdEndpoint&) = default;
 };
 
+// Whether two endpoints are one address and port, whatever role and link each was listed with.
+inline bool sameEndpoint(const DanteDnssdEndpoint& a, const DanteDnssdEndpoint& b) {
+    return a.ip == b.ip && a.port == b.port;
+}
+
 // {"path":"$.<key path>"}, compact.
 std::string httpApiReadBody(std::string_view keyPath);
 

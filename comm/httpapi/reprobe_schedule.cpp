@@ -3,8 +3,8 @@
 #include <algorithm>
 
 void ReprobeSchedule::listedUnreachable(std::string name, std::vector<std::string> addresses,
-                                        std::uint16_t port, TimePoint now) {
-    Target target{std::move(name), std::move(addresses), port, first_};
+                                        std::uint16_t port, TimePoint now, bool answeredByAnother) {
+    Target target{std::move(name), std::move(addresses), port, first_, {}, answeredByAnother};
     schedule(std::move(target), now + first_);
 }
 
@@ -23,7 +23,9 @@ void ReprobeSchedule::schedule(Target target, TimePoint due) {
 
 void ReprobeSchedule::wanted(std::string_view name, TimePoint now) {
     const auto found = byName_.find(name);
-    if (found == byName_.end() || found->second.due <= now) return;
+    if (found == byName_.end() || found->second.due <= now ||
+        found->second.target.answeredByAnother)
+        return;
     Target target = std::move(found->second.target);
     schedule(std::move(target), now);
 }

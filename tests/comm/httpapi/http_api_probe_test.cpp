@@ -243,6 +243,18 @@ TEST(ReprobeScheduleTest, ReprobesBackOffToTheLongestIntervalAndComeDueInOrder) 
     EXPECT_EQ(w->interval, 4s);
     schedule.wanted("w", now + 1s);  // under way: nothing to bring forward
     EXPECT_EQ(schedule.size(), 0u);
+    // Where something else answered (listed so, or found so by a re-probe), it keeps its pace.
+    schedule.listedUnreachable("o", {}, 80, now, true);
+    schedule.wanted("o", now + 1s);
+    EXPECT_FALSE(schedule.takeDue(now + 1s));
+    schedule.listedUnreachable("o", {}, 80, now);
+    std::optional<ReprobeSchedule::Target> o = schedule.takeDue(now + 4s);
+    ASSERT_TRUE(o);
+    o->answeredByAnother = true;
+    schedule.stillUnreachable(std::move(*o), now + 4s);
+    schedule.wanted("o", now + 5s);
+    EXPECT_FALSE(schedule.takeDue(now + 5s));
+    EXPECT_EQ(schedule.takeDue(now + 12s)->name, "o");
 
     // A re-probe that outlasted its interval sets the next at its end, after one that was due
     // meanwhile: taken 4 s after the listing, interval 8 s, unanswered for 10 s.

@@ -29,6 +29,8 @@ constexpr char kNotFoundAddress[] = "127.0.0.83";
 constexpr char kTurnedAddress[] = "127.0.0.84";
 constexpr char kLossyAddress[] = "127.0.0.85";
 constexpr char kSharedAddress[] = "127.0.0.86";
+constexpr char kPulledAddress[] = "127.0.0.88";
+constexpr char kElsewhereAddress[] = "127.0.0.89";
 
 // Re-probes from 1 s on, so that several come while a test watches; an endpoint stands 2 s
 // without a success.
@@ -351,6 +353,105 @@ TEST(HttpApiReachable, ADeviceThatAnswersForItsAddressKeepsIt) {
                       row.comesBack ? std::nullopt : std::optional<std::string>("2.4"));
             EXPECT_EQ(reached, !row.comesBack) << trace.text();
         }
+    }
+}
+
+// A unit of the 8613A's kind serving its management address (its identity), its version and a
+// gain of 20 dB on channel 1.
+constexpr char kGainKey[] = "_oem_custom_tree.mic_inputs.gain[0]";
+std::unique_ptr<HttpApiDevice> unitAt(const std::string& address, const std::string& management,
+                                      const std::string& version, const std::string& gain,
+                                      std::uint16_t port = 0) {
+    auto unit = versionDevice(address, version, port);
+    unit->setValue(kManagementAddressKey, "\"" + management + "\"");
+    unit->setValue(kGainKey, gain);
+    return unit;
+}
+
+// A listed device pulled without a goodbye, and another unit of its kind (its own management
+// address, version and gain: 50 dB against 20) up at its address and port before anything lists
+// that unit: nothing it answers is the pulled device's on any path that could bring the device
+// back (a window's reads from the pull on and the lookup their failure calls for; the re-probes a
+// window asks for once the device is listed unreachable; a read after nobody asked a while), the
+// device is never listed reachable there, none of the reads or writes made in its name reaches the
+// other unit beyond its management address, and what holds the address is probed at the
+// re-probes' pace, not at the window's. Back as itself, at its address or elsewhere, it is read
+// again. Before, the other unit's answers were the device's until the other unit was listed: its
+// version and gain read in the device's name, the device listed reachable there, and probed at
+// every ask while listed unreachable.
+TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTakenForIt) {
+    enum class Asked { FromThePullOn, OnceListedUnreachable, AfterAWhile };
+    struct Case {
+        const char* what;
+        Asked asked;
+        const char* backAt;
+    };
+    for (const Case& row :
+         {Case{"a window's reads from the pull on", Asked::FromThePullOn, kPulledAddress},
+          Case{"re-probes a window asks for", Asked::OnceListedUnreachable, kElsewhereAddress},
+          Case{"a read after nobody asked a while", Asked::AfterAWhile, kPulledAddress}}) {
+        SCOPED_TRACE(row.what);
+        StderrCapture trace;
+        DanteDnssd::Settings settings = reprobingSettings();
+        settings.unitHold = 1s;
+        HttpApiStack stack{settings, DnssdAPI::Settings{}};
+        ASSERT_TRUE(stack.started());
+        auto pulled = unitAt(kPulledAddress, "10.88.0.5", "2.4", "20");
+        ASSERT_TRUE(pulled->ok());
+        const MdnsResponder::Service advert =
+            HttpApiStack::advert(kDeviceInstance, kDeviceHost, kPulledAddress);
+        pulled->advertise(*stack.responder, advert);
+        ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+        HttpApiTransport transport(settings.http);
+        ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kGainKey), "20");
+
+        const std::uint16_t port = pulled->port();
+        stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
+        pulled.reset();
+        if (row.asked != Asked::AfterAWhile) {
+            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kGainKey));
+        }
+        if (row.asked == Asked::OnceListedUnreachable) {
+            ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
+        }
+        auto other = unitAt(kPulledAddress, "10.88.0.99", "9.1", "50", port);
+        ASSERT_TRUE(other->ok());
+        if (row.asked == Asked::AfterAWhile) std::this_thread::sleep_for(1500ms);
+
+        // As a window: its reads and writes every 100 ms, and its service's ask for a re-probe
+        // once the device is listed unreachable (the step after the first read the other unit
+        // met), which it stays.
+        const std::size_t otherCame = trace.text().size();
+        bool listedUnreachable = false;
+        const auto until = std::chrono::steady_clock::now() + 4s;
+        while (std::chrono::steady_clock::now() < until) {
+            bool reached = true;
+            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached));
+            ASSERT_FALSE(reached) << trace.text();
+            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kGainKey));
+            EXPECT_FALSE(stack.discovery.setValue(transport, kDeviceHost, kIdentifyKey, "true"));
+            listedUnreachable = listedUnreachable || !listedReachable(stack);
+            ASSERT_FALSE(listedUnreachable && listedReachable(stack)) << trace.text();
+            stack.discovery.reprobeSoon(kDeviceHost);
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(listedUnreachable) << trace.text();
+        EXPECT_EQ(trace.text().find("reachable: 1", otherCame), std::string::npos) << trace.text();
+        EXPECT_EQ(other->readsOf(kVersionKey), 0u);
+        EXPECT_EQ(other->readsOf(kGainKey), 0u);
+        EXPECT_TRUE(other->writes().empty());
+        // Re-probes 1, 2 and 4 s apart, and one lookup: not one at every ask.
+        EXPECT_LE(other->readsOf(kInterfacesKey), 6u) << trace.text();
+
+        other.reset();
+        const auto back =
+            unitAt(row.backAt, "10.88.0.5", "2.4", "20", row.backAt == kPulledAddress ? port : 0);
+        ASSERT_TRUE(back->ok());
+        MdnsResponder::Service backAdvert = advert;
+        backAdvert.address = ::inet_addr(row.backAt);
+        back->advertise(*stack.responder, backAdvert);
+        ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+        EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kGainKey), "20") << trace.text();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "res/dialogs/device_window_bars.h"
 #include "tests/ui/models/http_api_window_test_support.h"
@@ -218,6 +219,62 @@ TEST_F(HttpApiLinkTest, AChangeMadeWhileAReadFailsIsShownUndoneAndNeverSent) {
     ASSERT_TRUE(processEventsUntil([&] { return linkOf(window) == LinkConnected; }, 60000));
     EXPECT_TRUE(stage.writes().empty()) << stage.writes().front();
     EXPECT_EQ(std::to_string(gains.getInt(kGainSetting)), stage.value(kGainKey).value_or(""));
+}
+
+// The device pulled with its window open, and another unit of its kind (its own management
+// address, version and gains: 50 dB against 20) up at its address and port before anything lists
+// it: the window never shows the other unit's values, none of its settings is read in the device's
+// name, and the device is not listed reachable there. Back as itself elsewhere, it is read again.
+// Before, the window's asks took the other unit's answers for the device's: its gain shown, its
+// settings read in the device's name.
+TEST_F(HttpApiLinkTest, AnotherUnitAtAPulledDevicesAddressIsNeverShownAsTheDevice) {
+    constexpr char kAddress[] = "127.0.0.90";
+    HttpApiDevice& stage = http.addDevice(kName, kHost, "8613A", "2.3", "10.1.1.9", kAddress);
+    HarbrookDevice* device = http.deviceFor(kHost);
+    ASSERT_NE(device, nullptr);
+    DeviceBaseDlg& window = open(*device);
+    ASSERT_TRUE(readsItsDevice(window, stage, 20));
+
+    const std::uint16_t port = stage.port();
+    const std::size_t since = env.page.linkStates.size();
+    http.takeOff(stage);
+    ASSERT_TRUE(processEventsUntil([&] { return shownDown(window, since); }))
+        << "the link shows " << linkOf(window);
+    HttpApiDevice& other = http.serve(kAddress, port, "9.1", "10.1.1.77");
+    ASSERT_TRUE(other.ok());
+    std::vector<std::string> gainKeys;
+    for (int channel = 0; channel < 8; ++channel) {
+        gainKeys.push_back("_oem_custom_tree.mic_inputs.gain[" + std::to_string(channel) + "]");
+        other.setValue(gainKeys.back(), "50");
+    }
+    const HBSettingsList& gains = *device->micPreLists[0];
+    // Its relinks every 2 s, and the discovery's re-probes and lookups meanwhile. The device
+    // stays listed where it was until the discovery learns that it is not there; once listed
+    // unreachable, it stays so.
+    bool listedUnreachable = false;
+    bool shownOthers = false;
+    processEventsUntil(
+        [&] {
+            const bool listed = http.listedAt(kHost, other);
+            listedUnreachable = listedUnreachable || !listed;
+            shownOthers = shownOthers || gains.getInt(kGainSetting) == 50 ||
+                          window.managementAddressText() == L"10.1.1.77" ||
+                          (listedUnreachable && listed) || linkOf(window) == LinkConnected;
+            return shownOthers;
+        },
+        8000);
+    EXPECT_FALSE(shownOthers) << "the gain shows " << gains.getInt(kGainSetting) << ", the link "
+                              << linkOf(window);
+    EXPECT_TRUE(listedUnreachable);
+    EXPECT_EQ(gains.getInt(kGainSetting), 20);
+    EXPECT_EQ(other.readsOf(kVersionKey), 0u);
+    for (const std::string& key : gainKeys)
+        EXPECT_EQ(other.readsOf(key), 0u) << key;
+    EXPECT_TRUE(other.writes().empty());
+
+    HttpApiDevice& back = http.addDevice(kName, kHost, "8613A", "2.3", "10.1.1.9", "127.0.0.91");
+    ASSERT_TRUE(processEventsUntil([&] { return http.listedAt(kHost, back); }));
+    EXPECT_TRUE(readsItsDevice(window, back, 44)) << "the link shows " << linkOf(window);
 }
 
 }  // namespace
