@@ -164,10 +164,15 @@ void DnssdAPI::registerDevice(const std::wstring& deviceName, HarbrookDevice* de
 }
 
 void DnssdAPI::unregisterDevice(const std::wstring& deviceName) {
-    std::lock_guard lock(mutex_);
-    registered_.erase(deviceName);
-    lastValues_.erase(deviceName);
-    reportedLost_.erase(deviceName);
+    {
+        std::lock_guard lock(mutex_);
+        registered_.erase(deviceName);
+        lastValues_.erase(deviceName);
+        reportedLost_.erase(deviceName);
+    }
+    // Its purge count goes with it: a change the thread holds for it fails as unregistered.
+    std::lock_guard lock(queueMutex_);
+    purges_.erase(deviceName);
 }
 
 template <class Use>
