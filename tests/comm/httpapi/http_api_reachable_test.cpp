@@ -29,7 +29,7 @@ constexpr char kNotFoundAddress[] = "127.0.0.83";
 constexpr char kTurnedAddress[] = "127.0.0.84";
 constexpr char kLossyAddress[] = "127.0.0.85";
 constexpr char kSharedAddress[] = "127.0.0.86";
-constexpr char kPulledAddress[] = "127.0.0.88";
+constexpr char kTakenOverAddress[] = "127.0.0.88";
 constexpr char kElsewhereAddress[] = "127.0.0.89";
 
 // Re-probes from 1 s on, so that several come while a test watches; an endpoint stands 2 s
@@ -387,19 +387,19 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         const char* backAt;
     };
     for (const Case& row :
-         {Case{"a window's reads from the pull on", Asked::FromThePullOn, kPulledAddress},
+         {Case{"a window's reads from the pull on", Asked::FromThePullOn, kTakenOverAddress},
           Case{"re-probes a window asks for", Asked::OnceListedUnreachable, kElsewhereAddress},
-          Case{"a read after nobody asked a while", Asked::AfterAWhile, kPulledAddress}}) {
+          Case{"a read after nobody asked a while", Asked::AfterAWhile, kTakenOverAddress}}) {
         SCOPED_TRACE(row.what);
         StderrCapture trace;
         DanteDnssd::Settings settings = reprobingSettings();
         settings.unitHold = 1s;
         HttpApiStack stack{settings, DnssdAPI::Settings{}};
         ASSERT_TRUE(stack.started());
-        auto pulled = unitAt(kPulledAddress, "10.88.0.5", "2.4", "20");
+        auto pulled = unitAt(kTakenOverAddress, "10.88.0.5", "2.4", "20");
         ASSERT_TRUE(pulled->ok());
         const MdnsResponder::Service advert =
-            HttpApiStack::advert(kDeviceInstance, kDeviceHost, kPulledAddress);
+            HttpApiStack::advert(kDeviceInstance, kDeviceHost, kTakenOverAddress);
         pulled->advertise(*stack.responder, advert);
         ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
         HttpApiTransport transport(settings.http);
@@ -414,7 +414,7 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         if (row.asked == Asked::OnceListedUnreachable) {
             ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
         }
-        auto other = unitAt(kPulledAddress, "10.88.0.99", "9.1", "50", port);
+        auto other = unitAt(kTakenOverAddress, "10.88.0.99", "9.1", "50", port);
         ASSERT_TRUE(other->ok());
         if (row.asked == Asked::AfterAWhile) std::this_thread::sleep_for(1500ms);
 
@@ -444,8 +444,8 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         EXPECT_LE(other->readsOf(kInterfacesKey), 6u) << trace.text();
 
         other.reset();
-        const auto back =
-            unitAt(row.backAt, "10.88.0.5", "2.4", "20", row.backAt == kPulledAddress ? port : 0);
+        const auto back = unitAt(row.backAt, "10.88.0.5", "2.4", "20",
+                                 row.backAt == kTakenOverAddress ? port : 0);
         ASSERT_TRUE(back->ok());
         MdnsResponder::Service backAdvert = advert;
         backAdvert.address = ::inet_addr(row.backAt);
