@@ -15,8 +15,6 @@
 namespace devicewindowtest {
 namespace {
 
-constexpr std::uint32_t kVuMeterCapabilities = 0x10 | 0x20;  // VU meter, four-byte entries
-
 class DeviceMeteringTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -3,6 +3,8 @@
 // metering windows. Template 9600.
 #pragma once
 
+#include <cstdint>
+
 #include "comm/vendor_message_ids.h"
 #include "ui/controls/mic_pre_strip.h"
 #include "ui/devicebase/device_base_dlg.h"
@@ -10,6 +12,9 @@
 #include "ui/framework/template_registry.h"
 
 namespace devicewindowtest {
+
+// A device's capability bits for a VU meter with four-byte entries.
+inline constexpr std::uint32_t kVuMeterCapabilities = 0x10 | 0x20;
 
 inline constexpr int kMeterTemplate = 9600;
 inline constexpr int kMeterGroup = 9601;

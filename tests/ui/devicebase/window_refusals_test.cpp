@@ -25,7 +25,6 @@
 namespace devicewindowtest {
 namespace {
 
-constexpr std::uint32_t kVuMeterCapabilities = 0x10 | 0x20;  // VU meter, four-byte entries
 constexpr std::uint32_t kActivateMainCapability = 0x1;
 constexpr int kButtonModeId = 16;  // button setting whose values 2 and 3 allow Activate Main
 constexpr int kActiveModeId = 0;   // 834: the active mode
