@@ -64,7 +64,7 @@ void BM_MeteringWindows64(benchmark::State& state) {
         SimulatedDevice::Config config;
         config.name = L"bench-" + std::to_wstring(i);
         config.model = L"657";
-        config.facts.capabilities = 0x10 | 0x20;  // VU meter, four-byte entries
+        config.facts.capabilities = kVuMeterCapabilities;
         env.stack.devices.push_back(std::make_unique<SimulatedDevice>(env.stack.service, config));
         simulated.push_back(env.stack.devices.back().get());
         HarbrookDevice& device = env.deviceFor(*simulated.back(), i < kSubscribed);
