@@ -6,6 +6,7 @@
 // does not end a device's standing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,8 +30,15 @@ constexpr char kNotFoundAddress[] = "127.0.0.83";
 constexpr char kTurnedAddress[] = "127.0.0.84";
 constexpr char kLossyAddress[] = "127.0.0.85";
 constexpr char kSharedAddress[] = "127.0.0.86";
-constexpr char kTakenOverAddress[] = "127.0.0.88";
-constexpr char kElsewhereAddress[] = "127.0.0.89";
+
+// Loopback addresses of this process's own (127.100.0.0 to 127.227.255.255, by its process id), for
+// the take-over test: its units give up a port and take it again, and a run of the same test at the
+// same time must never hold a port at the same address, or answer as the same device there.
+std::string ownLoopbackAddress(int which) {
+    const auto pid = static_cast<unsigned>(::getpid());
+    return "127." + std::to_string(100 + ((pid >> 16) & 63) * 2 + which) + "." +
+           std::to_string((pid >> 8) & 0xff) + "." + std::to_string(pid & 0xff);
+}
 
 // Re-probes from 1 s on, so that several come while a test watches; an endpoint stands 2 s
 // without a success.
@@ -384,22 +392,23 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
     struct Case {
         const char* what;
         Asked asked;
-        const char* backAt;
+        bool backElsewhere;
     };
-    for (const Case& row :
-         {Case{"a window's reads from the pull on", Asked::FromThePullOn, kTakenOverAddress},
-          Case{"re-probes a window asks for", Asked::OnceListedUnreachable, kElsewhereAddress},
-          Case{"a read after nobody asked a while", Asked::AfterAWhile, kTakenOverAddress}}) {
+    const std::string takenOver = ownLoopbackAddress(0);
+    const std::string elsewhere = ownLoopbackAddress(1);
+    for (const Case& row : {Case{"a window's reads from the pull on", Asked::FromThePullOn, false},
+                            Case{"re-probes a window asks for", Asked::OnceListedUnreachable, true},
+                            Case{"a read after nobody asked a while", Asked::AfterAWhile, false}}) {
         SCOPED_TRACE(row.what);
         StderrCapture trace;
         DanteDnssd::Settings settings = reprobingSettings();
         settings.unitHold = 1s;
         HttpApiStack stack{settings, DnssdAPI::Settings{}};
         ASSERT_TRUE(stack.started());
-        auto pulled = unitAt(kTakenOverAddress, "10.88.0.5", "2.4", "20");
+        auto pulled = unitAt(takenOver, "10.88.0.5", "2.4", "20");
         ASSERT_TRUE(pulled->ok());
         const MdnsResponder::Service advert =
-            HttpApiStack::advert(kDeviceInstance, kDeviceHost, kTakenOverAddress);
+            HttpApiStack::advert(kDeviceInstance, kDeviceHost, takenOver);
         pulled->advertise(*stack.responder, advert);
         ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
         HttpApiTransport transport(settings.http);
@@ -414,7 +423,7 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         if (row.asked == Asked::OnceListedUnreachable) {
             ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
         }
-        auto other = unitAt(kTakenOverAddress, "10.88.0.99", "9.1", "50", port);
+        auto other = unitAt(takenOver, "10.88.0.99", "9.1", "50", port);
         ASSERT_TRUE(other->ok());
         if (row.asked == Asked::AfterAWhile) std::this_thread::sleep_for(1500ms);
 
@@ -444,11 +453,11 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         EXPECT_LE(other->readsOf(kInterfacesKey), 6u) << trace.text();
 
         other.reset();
-        const auto back = unitAt(row.backAt, "10.88.0.5", "2.4", "20",
-                                 row.backAt == kTakenOverAddress ? port : 0);
+        const std::string& backAt = row.backElsewhere ? elsewhere : takenOver;
+        const auto back = unitAt(backAt, "10.88.0.5", "2.4", "20", row.backElsewhere ? 0 : port);
         ASSERT_TRUE(back->ok());
         MdnsResponder::Service backAdvert = advert;
-        backAdvert.address = ::inet_addr(row.backAt);
+        backAdvert.address = ::inet_addr(backAt.c_str());
         back->advertise(*stack.responder, backAdvert);
         ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
         EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kGainKey), "20") << trace.text();
