@@ -410,7 +410,11 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         const MdnsResponder::Service advert =
             HttpApiStack::advert(kDeviceInstance, kDeviceHost, takenOver);
         pulled->advertise(*stack.responder, advert);
-        ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+        // Its listing's trace line too: the discovery writes it just after the listing, and one
+        // written late must not be taken for a listing after the other unit came.
+        ASSERT_TRUE(waitFor([&] {
+            return listedReachable(stack) && trace.text().find("reachable: 1") != std::string::npos;
+        })) << trace.text();
         HttpApiTransport transport(settings.http);
         ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kGainKey), "20");
 
