@@ -219,8 +219,10 @@ public:
     std::optional<std::string> getValue(HttpApiTransport& transport, std::string_view hostName,
                                         std::string_view keyPath, bool* reached = nullptr);
     // Writes the value through the first endpoint that answers; whether it confirmed the write.
+    // `sendNow`, when given, is asked right before the write's bytes go out at an endpoint (after
+    // any check of who answers there): false ends the write unsent, saying nothing of the host.
     bool setValue(HttpApiTransport& transport, std::string_view hostName, std::string_view keyPath,
-                  std::string_view value);
+                  std::string_view value, const std::function<bool()>& sendNow = {});
     // Requests to the host got no answer from any endpoint: the worker's next step asks the
     // network to confirm its records (a device that moved answers with its new ones, which its
     // followed records then report) and looks it up again, which lists it unreachable when no
@@ -400,8 +402,8 @@ private:
     // whether anything was.
     bool renewedAt(const std::string& name, const std::string& ip);
     // Makes a request at an endpoint, by the deadline, its connection by `connectBy`; what
-    // answered it, and whether it reached the host.
-    using EndpointRequest = std::function<HttpApiTransport::Reply(
+    // answered it, and whether it reached the host. None: the request was withdrawn unsent.
+    using EndpointRequest = std::function<std::optional<HttpApiTransport::Reply>(
         const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
         HttpApiTransport::Deadline connectBy)>;
     // Makes the request at the host's endpoints in order (candidateEndpoints; not at another
@@ -411,7 +413,8 @@ private:
     // the host (EndpointStanding). A request that no endpoint answered as the device asks for
     // the host's records again
     // (askAgain), and lists it unreachable at the worker's next step when something else
-    // answered it. One cut short by the transport's abandon says nothing of the host.
+    // answered it. One cut short by the transport's abandon, or withdrawn unsent, says nothing of
+    // the host.
     bool askEndpoints(HttpApiTransport& transport, const std::string& host,
                       const EndpointRequest& request);
     // The transport's turn with a host, from its making to its end (askEndpoints): a transport

@@ -309,13 +309,16 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
 }
 
 bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName,
-                          std::string_view keyPath, std::string_view value) {
+                          std::string_view keyPath, std::string_view value,
+                          const std::function<bool()>& sendNow) {
     bool confirmed = false;
     // Confirmed, or refused by the device itself: either way it is there.
     const bool answered =
         askEndpoints(transport, std::string(hostName),
                      [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
-                         HttpApiTransport::Deadline connectBy) {
+                         HttpApiTransport::Deadline connectBy)
+                         -> std::optional<HttpApiTransport::Reply> {
+                         if (sendNow && !sendNow()) return std::nullopt;
                          HttpApiTransport::Reply reply;
                          confirmed = transport.postJSON(endpoint.ip, keyPath, value, endpoint.port,
                                                         &reply, deadline, connectBy);
@@ -379,7 +382,9 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
                 continue;
             }
         }
-        const HttpApiTransport::Reply reply = request(endpoint, deadline, connectBy());
+        const std::optional<HttpApiTransport::Reply> made = request(endpoint, deadline, connectBy());
+        if (!made) return false;
+        const HttpApiTransport::Reply& reply = *made;
         const HttpApiTransport::Answer answer = reply.answer;
         // Cut short: says nothing of the host.
         if (answer == HttpApiTransport::Answer::None && transport.abandoned()) return false;

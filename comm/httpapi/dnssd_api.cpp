@@ -514,9 +514,11 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
         trace(L"Path: " + fromUtf8(keyPath) + L"\r\n");
         trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
     }
-    // Its window took its link down since the thread took the change, and showed it undone.
-    if (purgedSinceTaken(name)) return false;
-    if (!discovery_.setValue(transport_, host, keyPath, value)) return false;
+    // Its window took its link down since the thread took the change, and showed it undone: asked
+    // just before the bytes go out, after any check of who answers, which may take a while.
+    if (!discovery_.setValue(transport_, host, keyPath, value,
+                             [&] { return !purgedSinceTaken(name); }))
+        return false;
     // The value the device has now: a poll that reads another one reports it. A write the
     // device did not confirm leaves the value last read, so a poll shows what the device has.
     rememberValue(name, registration, keyPath, value, nullptr);
