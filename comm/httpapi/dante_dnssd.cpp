@@ -69,7 +69,7 @@ void DanteDnssd::step() {
                             lookup.building.serviceName.c_str(),
                             lookup.unanswered ? "to be tried again" : "giving up");
         }
-        if (lookup.probing) lookup.probeTransport->poll(0);
+        pollProbes(lookup);
         if (lookup.operation == nullptr && !lookup.probing) advance(lookup);
         if (!lookup.finished()) {
             ++it;
@@ -587,30 +587,25 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
     const bool recordsNow = !lookup.reprobe.has_value();
     if (lookup.probingManagement) {
         lookup.probingManagement = false;
-        // The management address tells units apart: a unit that answers another one is not the
-        // device, whatever its interface list said; one that answers the device's has shown that
-        // it is the device, and its answers count from then on.
-        const bool another = answersAsAnother(building.hostName, probe, reply, true);
-        const bool devices =
-            !another && isDevicesAnswer(building.hostName, probe, reply, recordsNow);
-        if (another || (!building.reachable && !devices)) {
-            // Neither read was the device's: whatever answers there says nothing of it.
-            lookup.answeredByAnother = another || (reply.answered() && !devices);
-            building.reachable = false;
-            if (nameTrace_.allow())
-                debugPrintf("DanteDnssd: No answer of the API from %s:%u (unreachable)\n",
-                            probe.ip.c_str(), static_cast<unsigned>(probe.port));
-            ++lookup.probeIndex;
-            startProbe(lookup);
-            return;
+        lookup.managementReply = reply;
+        // The management address tells units apart where it is the device's and more than the
+        // address asked; else the device's host, asked over mDNS, tells whether the address is
+        // its own. Nothing the unit answered counts until then.
+        if (!reply.answered()) {
+            isDevicesAnswer(building.hostName, probe, reply, recordsNow);
+            onUnitKnown(lookup, Unit::Unknown);
+        } else if (shownAsDevice(building.hostName, probe, reply)) {
+            onUnitKnown(lookup, Unit::Device);
+        } else {
+            lookup.naming = std::make_unique<NameCheck>(building.hostName, probe.ip,
+                                                        lookup.probeTransport->now());
         }
-        building.reachable = true;
-        building.managementIp = httpApiReplyValue(reply.body).value_or(std::string());
-        finishProbes(lookup);
         return;
     }
-    const bool devices = isDevicesAnswer(building.hostName, probe, reply, recordsNow);
+    lookup.interfacesReply = reply;
     if (!reply.answered()) {
+        // A silence there, noted as one.
+        isDevicesAnswer(building.hostName, probe, reply, recordsNow);
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
                         probe.ip.c_str());
@@ -618,17 +613,56 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
         startProbe(lookup);
         return;
     }
-    // The device's answer, also one without its interface list (an error status from a firmware
-    // without that key, where an endpoint stands for it), lists it reachable where it answered.
-    // Another reply, or one of a unit that has not shown yet that it is the device, is the
-    // device's only when the management read there is.
+    // Whatever answered, its interface list or an error status (a firmware without that key),
+    // is the device's only once the unit there has shown who it is (onUnitKnown).
     building.endpoints = httpApiInterfaces(reply.body);
     if (building.endpoints.empty()) building.endpoints = {probe};
     building.ip = probe.ip;
     building.port = probe.port;
-    building.reachable = devices;
+    building.reachable = false;
     lookup.probingManagement = true;
     startProbe(lookup);
+}
+
+void DanteDnssd::pollProbes(Lookup& lookup) {
+    if (!lookup.probing) return;
+    if (!lookup.naming) {
+        lookup.probeTransport->poll(0);
+        return;
+    }
+    const auto now = lookup.probeTransport->now();
+    const NameCheck::Verdict verdict = lookup.naming->step(now);
+    if (verdict == NameCheck::Verdict::Pending && now < lookup.probeDeadline) return;
+    lookup.naming.reset();
+    onUnitKnown(lookup, namedUnit(lookup.building.hostName, lookup.probes[lookup.probeIndex],
+                                  lookup.managementReply, verdict));
+}
+
+void DanteDnssd::onUnitKnown(Lookup& lookup, Unit unit) {
+    const DanteDnssdEndpoint probe = lookup.probes[lookup.probeIndex];
+    DanteDnssdDevice& building = lookup.building;
+    const bool recordsNow = !lookup.reprobe.has_value();
+    // Its unit shown, the device's answers there count: its interface list (on the same
+    // connection) or its management address.
+    const bool devices =
+        unit == Unit::Device &&
+        (isDevicesAnswer(building.hostName, probe, lookup.interfacesReply, recordsNow) ||
+         isDevicesAnswer(building.hostName, probe, lookup.managementReply, recordsNow));
+    if (!devices) {
+        lookup.answeredByAnother = lookup.answeredByAnother || unit == Unit::Another ||
+                                   (unit == Unit::Device && lookup.managementReply.answered());
+        building.reachable = false;
+        if (nameTrace_.allow())
+            debugPrintf("DanteDnssd: No answer of the API from %s:%u (unreachable)\n",
+                        probe.ip.c_str(), static_cast<unsigned>(probe.port));
+        ++lookup.probeIndex;
+        startProbe(lookup);
+        return;
+    }
+    building.reachable = true;
+    building.managementIp =
+        httpApiReplyValue(lookup.managementReply.body).value_or(std::string());
+    finishProbes(lookup);
 }
 
 void DanteDnssd::traceAdded(const DanteDnssdDevice& record,
@@ -689,7 +723,7 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
 void DanteDnssd::pollReprobes() {
     for (auto it = reprobes_.begin(); it != reprobes_.end();) {
         Lookup& reprobe = **it;
-        if (reprobe.probing) reprobe.probeTransport->poll(0);
+        pollProbes(reprobe);
         it = reprobe.finished() ? reprobes_.erase(it) : std::next(it);
     }
 }

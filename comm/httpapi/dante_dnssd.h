@@ -79,6 +79,7 @@
 #include "comm/httpapi/endpoint_standing.h"
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
+#include "comm/httpapi/name_check.h"
 #include "comm/httpapi/reprobe_schedule.h"
 #include "comm/httpapi/unit_proof.h"
 #include "platform/dnssd/dns_sd.h"
@@ -167,10 +168,6 @@ public:
         // success within this time (EndpointStanding); a device asked this long without a
         // success at any endpoint that stood for it is listed unreachable.
         std::chrono::milliseconds standing{30000};
-        // A unit that showed the device's identity at an endpoint is taken for the device there
-        // while it answers as the device at most this long apart (UnitProof): shorter than
-        // another unit takes a pulled device's address, longer than a window's poll comes back.
-        std::chrono::milliseconds unitHold{5000};
         // Called on the worker after the listed devices changed: a record was added, or came
         // back, or became reachable or unreachable, or its advert was withdrawn (the page's
         // WM_USER+11).
@@ -254,6 +251,10 @@ private:
     // One name on its way through the pipeline, the records of a listed device followed, and
     // what is kept about a listed name (dante_dnssd_parts.h).
     struct Lookup;
+    // Who answers a request of a host's at an endpoint, as far as it is known: the device, another
+    // unit, or not known (silence, or a unit whose host was not heard for the address in time:
+    // its answers are not taken, and count neither for nor against the device).
+    enum class Unit { Device, Another, Unknown };
     struct Follow;
     struct ListedName;
 
@@ -261,6 +262,11 @@ private:
     void advance(Lookup& lookup);
     void startProbe(Lookup& lookup);
     void onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply);
+    // The probes' transfers polled, and the check of who answered, while one waits for its host.
+    void pollProbes(Lookup& lookup);
+    // The management read's unit is known (`unit`): the probe lists the device where it
+    // answered, or goes on to the next probe.
+    void onUnitKnown(Lookup& lookup, Unit unit);
     void finishProbes(Lookup& lookup);
     // The re-probes and confirmations: the running ones polled; the due re-probes started.
     void pollReprobes();
@@ -360,22 +366,33 @@ private:
     // thread.
     bool isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
                          const HttpApiTransport::Reply& reply, bool recordsNow = false);
-    // The answer of the unit at the endpoint to a read of the management address, the device's
-    // identity: whether it is another unit (it answered, not with the host's identity), noting
-    // the proof of a unit that answered with it. `mayChange`: a probe's read, where the device
-    // whose proof holds (it answered there all along) may have been given another address: that
-    // is its identity from now on. Any thread.
-    bool answersAsAnother(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                          const HttpApiTransport::Reply& reply, bool mayChange = false);
+    // The unit that answered the read of the management address said what tells it apart: the
+    // host's known management address, which is more than the address asked (a device with one
+    // port answers that address, as any unit that took the address would). Its connection is
+    // proven then. Any thread.
+    bool shownAsDevice(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                       const HttpApiTransport::Reply& shown);
+    // Where that said nothing: the host's answer for the endpoint's address over mDNS
+    // (NameCheck) decides. Its host answered for it: the device, its connection proven and what
+    // it answered for its management address its identity from now on (a new lease, a moved
+    // device). Its host answered without it, or nobody confirmed it: another unit, nothing of it
+    // stands for the host. No verdict: not known. Any thread.
+    Unit namedUnit(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                   const HttpApiTransport::Reply& shown, NameCheck::Verdict verdict);
+    // Asks the unit at the endpoint who it is, waiting (the service's thread): its management
+    // address, then where that says nothing its host over mDNS, within the deadline. `shown`:
+    // the management read's reply.
+    Unit askUnit(HttpApiTransport& transport, const std::string& host,
+                 const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
+                 HttpApiTransport::Deadline connectBy, HttpApiTransport::Reply* shown);
+    // Whether the unit on the connection has shown that it is the host's device. Any thread.
+    bool provenConnection(const std::string& host, std::uint64_t connection) const;
     // A record about to be listed takes the identity its host showed before; one that never
-    // showed any, listed reachable, takes what it answered for its management address now, its
-    // unit proven at the endpoint where it answered and where its endpoints stand. Needs mutex_.
+    // showed any, listed reachable, takes what it answered for its management address now.
+    // Needs mutex_.
     void learnIdentityLocked(DanteDnssdDevice& record);
     // The identity of the host's online records; empty when never learned. Needs mutex_.
     std::string identityLocked(std::string_view hostName) const;
-    // Whether the unit at the endpoint is taken for the host's device: it has shown the host's
-    // identity there and goes on (UnitProof), or the host has none. Needs mutex_.
-    bool provenLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint) const;
     // Whether the endpoint is another device's for the host: another listed device (another host,
     // not of the same serial) advertises it, while it is taken from the host (TakenEndpoint) or no
     // record of the host's holds its address (the host's records went silent there; a record not
@@ -519,7 +536,7 @@ private:
     EndpointStanding standing_{settings_.standing,
                                std::chrono::milliseconds(settings_.http.failOverMs)};
     // Where the unit answering has shown that it is each host's device.
-    UnitProof proofs_{settings_.unitHold};
+    UnitProof proofs_;
     // By listed name, the addresses its followed records hold now (a name not followed: none).
     std::map<std::string, std::set<std::string>, std::less<>> followedAddresses_;
     // By host, the endpoints taken from it.

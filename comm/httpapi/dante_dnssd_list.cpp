@@ -183,30 +183,17 @@ bool DanteDnssd::othersEndpointLocked(std::string_view hostName, const DanteDnss
 }
 
 std::string DanteDnssd::identityLocked(std::string_view hostName) const {
+    // Whether or not its advert stands now: a device whose advert was withdrawn may still answer,
+    // and one that advertises anew with another management address shows it by its host's name.
     for (const DanteDnssdDevice& device : devices_) {
-        if (device.online && device.hostName == hostName && !device.identity.empty())
-            return device.identity;
+        if (device.hostName == hostName && !device.identity.empty()) return device.identity;
     }
     return {};
 }
 
-bool DanteDnssd::provenLocked(const std::string& hostName,
-                              const DanteDnssdEndpoint& endpoint) const {
-    return identityLocked(hostName).empty() ||
-           proofs_.holds(hostName, endpoint, standingNowLocked());
-}
-
 void DanteDnssd::learnIdentityLocked(DanteDnssdDevice& record) {
     record.identity = identityLocked(record.hostName);
-    if (!record.identity.empty() || !record.reachable || record.managementIp.empty()) return;
-    record.identity = record.managementIp;
-    // Where it answered now, and where it has been answering as the device while no identity was
-    // known (a request under way there is the device's as it was when it was made).
-    const auto now = standingNowLocked();
-    proofs_.answered(record.hostName, {record.ip, record.port, DanteDnssdEndpoint::FoundAt, true},
-                     now);
-    for (const DanteDnssdEndpoint& endpoint : standing_.endpoints(record.hostName))
-        proofs_.answered(record.hostName, endpoint, now);
+    if (record.identity.empty() && record.reachable) record.identity = record.managementIp;
 }
 
 bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
@@ -217,58 +204,107 @@ bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEn
     // The request never reached the host: no time of asking it.
     if (reply.unconnected) return false;
     if (othersEndpointLocked(hostName, endpoint, recordsNow)) return false;
-    // A unit that has not shown that it is the device says nothing of it.
-    if (reply.answered() && !provenLocked(hostName, endpoint)) return false;
-    const auto now = standingNowLocked();
-    const bool devices = standing_.note(hostName, endpoint, reply.answer, now);
-    if (devices && !identityLocked(hostName).empty()) proofs_.answered(hostName, endpoint, now);
-    return devices;
+    // An answer on a connection whose unit has not shown that it is the device says nothing of
+    // it, for or against: it is checked on that connection (askUnit) before it counts.
+    if (reply.answered() && !proofs_.holds(hostName, reply.connection)) return false;
+    return standing_.note(hostName, endpoint, reply.answer, standingNowLocked());
 }
 
-bool DanteDnssd::answersAsAnother(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                                  const HttpApiTransport::Reply& reply, bool mayChange) {
-    // Silence, an error status or a reply without a value shows no identity, the device's or
-    // another's: whether the reply is the device's is isDevicesAnswer's to say.
-    const std::optional<std::string> shown = reply.answer == HttpApiTransport::Answer::Api
-                                                 ? httpApiReplyValue(reply.body)
+bool DanteDnssd::shownAsDevice(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                               const HttpApiTransport::Reply& shown) {
+    const std::optional<std::string> value = shown.answer == HttpApiTransport::Answer::Api
+                                                 ? httpApiReplyValue(shown.body)
                                                  : std::nullopt;
-    if (!shown) return false;
-    std::string identity;
-    bool another = false;
+    if (!value) return false;
+    std::lock_guard lock(mutex_);
+    const std::string identity = identityLocked(hostName);
+    // The address asked tells no unit from another that took it.
+    if (identity.empty() || *value != identity || *value == endpoint.ip) return false;
+    proofs_.prove(hostName, endpoint, shown.connection);
+    return true;
+}
+
+DanteDnssd::Unit DanteDnssd::namedUnit(const std::string& hostName,
+                                       const DanteDnssdEndpoint& endpoint,
+                                       const HttpApiTransport::Reply& shown,
+                                       NameCheck::Verdict verdict) {
+    const std::optional<std::string> value = shown.answer == HttpApiTransport::Answer::Api
+                                                 ? httpApiReplyValue(shown.body)
+                                                 : std::nullopt;
+    std::string former;
     {
         std::lock_guard lock(mutex_);
-        identity = identityLocked(hostName);
-        // Never learned: any unit is taken for the device, as it always was.
-        if (identity.empty() || *shown == identity) {
-            if (!identity.empty()) proofs_.answered(hostName, endpoint, standingNowLocked());
-            return false;
-        }
-        // The unit that has answered there as the device all along may have been given another
-        // management address: it is still the device. Any other is another unit, and nothing it
-        // answers there is the device's.
-        another = !mayChange || !proofs_.holds(hostName, endpoint, standingNowLocked());
-        if (another) {
-            proofs_.silent(hostName, endpoint);
+        former = identityLocked(hostName);
+        // Not heard in time, where the unit said it is another (a management address that tells
+        // units apart, and not the device's): it is taken at its word. Where it said nothing that
+        // tells units apart, nothing is known.
+        if (verdict == NameCheck::Verdict::Pending && value && !former.empty() &&
+            *value != former && *value != endpoint.ip)
+            verdict = NameCheck::Verdict::NotHost;
+        if (verdict == NameCheck::Verdict::Host) {
+            proofs_.prove(hostName, endpoint, shown.connection);
+            // What the device says of itself now is what tells its unit from now on.
+            if (value && *value != former) {
+                for (DanteDnssdDevice& device : devices_) {
+                    if (device.hostName == hostName) device.identity = *value;
+                }
+            }
+        } else if (verdict == NameCheck::Verdict::NotHost) {
             standing_.forget(hostName, endpoint);
             goodEndpoints_.erase(hostName);
-        } else {
-            for (DanteDnssdDevice& device : devices_) {
-                if (device.online && device.hostName == hostName) device.identity = *shown;
-            }
-            proofs_.answered(hostName, endpoint, standingNowLocked());
         }
     }
-    if (another) {
-        debugPrintf(
-            "DanteDnssd: %s:%u answers as another unit (management address '%s', not "
-            "'%s') - no answer of '%s'\n",
-            endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), shown->c_str(),
-            identity.c_str(), hostName.c_str());
-    } else {
-        debugPrintf("DanteDnssd: '%s' answers with the management address '%s' now (was '%s')\n",
-                    hostName.c_str(), shown->c_str(), identity.c_str());
+    switch (verdict) {
+        case NameCheck::Verdict::Host:
+            if (value && *value != former)
+                debugPrintf(
+                    "DanteDnssd: '%s' answers at %s:%u, its host answering for that address, with "
+                    "the management address '%s' now (was '%s')\n",
+                    hostName.c_str(), endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
+                    value->c_str(), former.c_str());
+            return Unit::Device;
+        case NameCheck::Verdict::NotHost:
+            debugPrintf(
+                "DanteDnssd: %s:%u answers as another unit (management address '%s', and '%s' "
+                "does not answer for that address) - no answer of it\n",
+                endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
+                value.value_or(std::string()).c_str(), hostName.c_str());
+            return Unit::Another;
+        case NameCheck::Verdict::Pending:
+            break;
     }
-    return another;
+    debugPrintf("DanteDnssd: %s:%u answers, '%s' not heard for that address yet - not taken\n",
+                endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), hostName.c_str());
+    return Unit::Unknown;
+}
+
+DanteDnssd::Unit DanteDnssd::askUnit(HttpApiTransport& transport, const std::string& host,
+                                     const DanteDnssdEndpoint& endpoint,
+                                     HttpApiTransport::Deadline deadline,
+                                     HttpApiTransport::Deadline connectBy,
+                                     HttpApiTransport::Reply* shown) {
+    transport.getJSON(endpoint.ip, kManagementAddressKey, endpoint.port, shown, deadline,
+                      connectBy);
+    if (!shown->answered()) return Unit::Unknown;
+    if (shownAsDevice(host, endpoint, *shown)) return Unit::Device;
+    // Bounded apart from the request's: a unit whose host is not heard costs the devices that
+    // wait for this thread this long, not the whole bound of a read.
+    const HttpApiTransport::Deadline now = transport.now();
+    NameCheck check(host, endpoint.ip, now);
+    const NameCheck::Verdict verdict =
+        check.await(std::min(deadline, now + kNameWait), [&] { return transport.now(); },
+                    [&] { return transport.abandoned(); });
+    const Unit unit = namedUnit(host, endpoint, *shown, verdict);
+    // Its connection stays open in the client, and a later request could go over it: closed,
+    // with the client's others (nothing else is under way on this thread's transport), which
+    // costs them a check each.
+    if (unit != Unit::Device) transport.cancelAll();
+    return unit;
+}
+
+bool DanteDnssd::provenConnection(const std::string& host, std::uint64_t connection) const {
+    std::lock_guard lock(mutex_);
+    return proofs_.holds(host, connection);
 }
 
 bool DanteDnssd::answersNowhereLocked(const std::string& hostName) {
@@ -349,11 +385,11 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         const DanteDnssdEndpoint& endpoint = candidates[index];
         if (transport.now() >= deadline) break;
         bool others = false;
-        bool proven = true;
+        bool proven = false;
         {
             std::lock_guard lock(mutex_);
             others = othersEndpointLocked(host, endpoint);
-            proven = provenLocked(host, endpoint);
+            proven = proofs_.provenAt(host, endpoint);
         }
         if (others) {
             // Another device's: nothing is read from it or written to it in this one's name.
@@ -366,37 +402,55 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         const auto connectBy = [&] {
             return transport.connectionShare(deadline, candidates.size() - index);
         };
-        if (!proven) {
-            // The unit there has not shown that it is the device (something was silent there, or
-            // nobody asked it a while): it shows its identity before anything is read from it or
-            // written to it in the device's name.
+        // Who answers there, asked on a connection of its own; a silence is noted as one.
+        const auto unitThere = [&](HttpApiTransport::Reply* shown) {
+            const Unit unit = askUnit(transport, host, endpoint, deadline, connectBy(), shown);
+            if (!shown->answered() && !transport.abandoned()) isDevicesAnswer(host, endpoint, *shown);
+            if (unit == Unit::Another) answeredByOther = true;
+            return unit;
+        };
+        // The request goes only over a connection kept open whose unit has shown that it is the
+        // device: where none is, the unit there is asked who it is first, and the request follows
+        // over that connection. So nothing is sent in the device's name to another unit.
+        std::optional<HttpApiTransport::Reply> made;
+        if (proven) {
+            const HttpApiTransport::KeptConnectionsOnly kept(transport);
+            made = request(endpoint, deadline, connectBy());
+            if (!made) return false;
+        }
+        if (!made || made->notKept) {
             HttpApiTransport::Reply shown;
-            transport.getJSON(endpoint.ip, kManagementAddressKey, endpoint.port, &shown, deadline,
-                              connectBy());
-            if (shown.answer == HttpApiTransport::Answer::None && transport.abandoned())
-                return false;
-            if (answersAsAnother(host, endpoint, shown) ||
-                !isDevicesAnswer(host, endpoint, shown)) {
-                answeredByOther = answeredByOther || shown.answered();
+            const Unit unit = unitThere(&shown);
+            if (transport.abandoned()) return false;
+            if (unit != Unit::Device) {
                 forgetGoodEndpoint(host);
                 continue;
             }
+            const HttpApiTransport::KeptConnectionsOnly kept(transport);
+            made = request(endpoint, deadline, connectBy());
+            if (!made) return false;
         }
-        const std::optional<HttpApiTransport::Reply> made = request(endpoint, deadline, connectBy());
-        if (!made) return false;
         const HttpApiTransport::Reply& reply = *made;
-        const HttpApiTransport::Answer answer = reply.answer;
         // Cut short: says nothing of the host.
-        if (answer == HttpApiTransport::Answer::None && transport.abandoned()) return false;
-        if (isDevicesAnswer(host, endpoint, reply)) {
+        if (!reply.answered() && transport.abandoned()) return false;
+        // A connection kept open whose unit has not shown who it is (one a check left undecided
+        // that the client kept): the answer is checked on it before it counts.
+        bool shownThere = true;
+        if (reply.answered() && !provenConnection(host, reply.connection)) {
+            HttpApiTransport::Reply shown;
+            shownThere = unitThere(&shown) == Unit::Device && shown.connection == reply.connection;
+        }
+        if (shownThere && isDevicesAnswer(host, endpoint, reply)) {
             // Its other endpoints would say the same.
             cacheGoodEndpoint(host, endpoint);
             return true;
         }
-        answeredByOther = answeredByOther || answer != HttpApiTransport::Answer::None;
+        if (transport.abandoned()) return false;
+        // The device's unit answered, and not as its API: a host that is not its API now.
+        answeredByOther = answeredByOther || (shownThere && reply.answered());
         forgetGoodEndpoint(host);
     }
-    // The device answered nowhere: it may have moved; and when something else answered, it is
+    // The device answered nowhere: it may have moved; and when another unit answered, it is
     // not there.
     askAgain(host);
     if (answeredByOther) {

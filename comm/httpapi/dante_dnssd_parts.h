@@ -26,6 +26,10 @@ inline std::string withoutLocalSuffix(std::string host) {
     return host;
 }
 
+// How long a request's check of who answers waits for the host's answer over mDNS (its query
+// asked again each second): four tries, so one at 30 % loss gets through nearly always.
+inline constexpr std::chrono::milliseconds kNameWait{4000};
+
 inline HttpApiTransport::Deadline failOverDeadline(const HttpApiTransport& transport) {
     return transport.now() + std::chrono::milliseconds(transport.timeouts().failOverMs);
 }
@@ -136,6 +140,11 @@ struct DanteDnssd::Lookup {
     std::size_t probeIndex = 0;
     bool probing = false;
     bool probingManagement = false;
+    // The probe's interface list and management read, and while its host is asked whether it
+    // answers for the probe's address (the management address told nothing), that check.
+    HttpApiTransport::Reply interfacesReply;
+    HttpApiTransport::Reply managementReply;
+    std::unique_ptr<NameCheck> naming;
     // A probe was answered by something that is not the device (another unit, another device's
     // endpoint, a host that is not its API).
     bool answeredByAnother = false;

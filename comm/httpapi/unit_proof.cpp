@@ -2,26 +2,26 @@
 
 #include <algorithm>
 
-void UnitProof::answered(const std::string& host, const DanteDnssdEndpoint& endpoint,
-                         TimePoint now) {
+void UnitProof::prove(const std::string& host, const DanteDnssdEndpoint& endpoint,
+                      std::uint64_t connection) {
+    if (connection == 0 || holds(host, connection)) return;
     std::vector<Entry>& entries = byHost_[host];
-    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
-        return sameEndpoint(e.endpoint, endpoint);
-    });
-    if (entry == entries.end()) {
-        entries.push_back({endpoint, now});
-    } else {
-        entry->answered = now;
-    }
+    if (entries.size() >= kPerHost) entries.erase(entries.begin());
+    entries.push_back({endpoint, connection});
 }
 
-bool UnitProof::holds(std::string_view host, const DanteDnssdEndpoint& endpoint,
-                      TimePoint now) const {
+bool UnitProof::holds(std::string_view host, std::uint64_t connection) const {
+    const auto found = byHost_.find(host);
+    return connection != 0 && found != byHost_.end() &&
+           std::any_of(found->second.begin(), found->second.end(),
+                       [&](const Entry& e) { return e.connection == connection; });
+}
+
+bool UnitProof::provenAt(std::string_view host, const DanteDnssdEndpoint& endpoint) const {
     const auto found = byHost_.find(host);
     return found != byHost_.end() &&
-           std::any_of(found->second.begin(), found->second.end(), [&](const Entry& e) {
-               return sameEndpoint(e.endpoint, endpoint) && now - e.answered < hold_;
-           });
+           std::any_of(found->second.begin(), found->second.end(),
+                       [&](const Entry& e) { return sameEndpoint(e.endpoint, endpoint); });
 }
 
 void UnitProof::silent(std::string_view host, const DanteDnssdEndpoint& endpoint) {

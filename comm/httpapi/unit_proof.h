@@ -1,16 +1,15 @@
 #pragma once
 
-// UnitProof: at which endpoints (address and port) the unit that answers has shown that it is a
-// host's device. A unit shows it by answering, there, the identity the device answered when it was
-// listed (its management address: the one answer of the API that tells units apart); from then
-// on it is taken for the device there while it goes on answering as the device, each answer within
-// `hold` of the one before, and no request there unanswered in between. A device pulled and
-// another unit brought up at its address and port leave a silence there for whoever asks, or a
-// while in which nobody asked: either ends the proof, and the unit that answers after it shows its
-// identity again before any answer of it counts. The times are the owner's clock; not thread-safe:
-// its owner guards it.
+// UnitProof: on which connections the unit that answers has shown that it is a host's device. A
+// TCP connection has one peer from its making to its end: a device pulled and another unit
+// brought up at its address and port cannot answer on the device's connection, only on one made
+// afresh. So a unit shows who it is once per connection (its management address, or its host's
+// answer for the address over mDNS, DanteDnssd::unitVerdict), and every later answer on that
+// connection is the device's, however late it comes; an answer on a connection whose unit has not
+// shown it is checked on that connection before it counts. Not thread-safe: its owner guards it.
 
-#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,17 +19,15 @@
 
 class UnitProof {
 public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-
-    explicit UnitProof(std::chrono::milliseconds hold) : hold_(hold) {}
-
-    // The unit at the endpoint showed the host's identity, or answered as the device where the
-    // proof holds, at `now`.
-    void answered(const std::string& host, const DanteDnssdEndpoint& endpoint, TimePoint now);
-    // Whether the unit at the endpoint has shown that it is the host's device, and goes on.
-    bool holds(std::string_view host, const DanteDnssdEndpoint& endpoint, TimePoint now) const;
-    // Nothing answered a request of the host's at the endpoint: whatever answers next shows its
-    // identity again.
+    // The unit on the connection (at the endpoint) has shown that it is the host's device.
+    void prove(const std::string& host, const DanteDnssdEndpoint& endpoint,
+               std::uint64_t connection);
+    // Whether it has; never for connection 0 (nothing answered).
+    bool holds(std::string_view host, std::uint64_t connection) const;
+    // Whether a connection at the endpoint was proven (the next request there is likely to go
+    // over it, kept alive).
+    bool provenAt(std::string_view host, const DanteDnssdEndpoint& endpoint) const;
+    // Nothing answered at the endpoint: its connections there are gone or going.
     void silent(std::string_view host, const DanteDnssdEndpoint& endpoint);
     void forget(std::string_view host);
     void clear() { byHost_.clear(); }
@@ -38,8 +35,10 @@ public:
 private:
     struct Entry {
         DanteDnssdEndpoint endpoint;
-        TimePoint answered;
+        std::uint64_t connection;
     };
-    std::chrono::milliseconds hold_;
+    // Connections proven per host at most: a host's connections are few (one per endpoint and
+    // asker); the oldest go first.
+    static constexpr std::size_t kPerHost = 16;
     std::map<std::string, std::vector<Entry>, std::less<>> byHost_;
 };

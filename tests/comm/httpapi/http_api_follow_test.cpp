@@ -61,10 +61,13 @@ DanteDnssd::Settings slowReprobes() {
 
 // A device at the address with its interface list and a version, advertised and listed.
 std::unique_ptr<HttpApiDevice> listedDevice(HttpApiStack& stack, const char* address,
-                                            MdnsResponder::Service* advertised = nullptr) {
+                                            MdnsResponder::Service* advertised = nullptr,
+                                            const char* management = nullptr) {
     auto device = std::make_unique<HttpApiDevice>(address);
     if (!device->ok()) return nullptr;
     device->setValue(kInterfacesKey, "[]");
+    if (management != nullptr)
+        device->setValue(kManagementAddressKey, "\"" + std::string(management) + "\"");
     device->setValue(kVersionKey, R"("2.4")");
     MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost, address);
     device->advertise(*stack.responder, advert);
@@ -283,14 +286,15 @@ TEST(HttpApiFollow, ADeviceAnsweringRightAfterALookupListedItUnreachableIsReacha
 }
 
 // A listed device whose records leave the querier's cache while it answers (its reconfirmation's
-// answers were lost) is probed where it answered, and stays listed reachable.
+// answers were lost) is probed where it answered, and stays listed reachable: its management
+// address, one of its own, tells its unit apart while its host is not heard.
 TEST(HttpApiFollow, ADeviceWhoseAddressLeavesTheCacheWhileItAnswersStaysReachable) {
     StderrCapture trace;
     constexpr std::int64_t kReconfirmWait = 2'000'000;  // microseconds
     HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
                        kReconfirmWait};
     ASSERT_TRUE(stack.started());
-    const auto device = listedDevice(stack, kFlushedAddress);
+    const auto device = listedDevice(stack, kFlushedAddress, nullptr, "10.1.1.9");
     ASSERT_TRUE(device) << trace.text();
     const std::size_t probes = device->readsOf(kInterfacesKey);
 

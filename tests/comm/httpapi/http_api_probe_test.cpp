@@ -114,9 +114,7 @@ TEST(HttpApiReprobe, AnUnreachableDeviceThatStartsAnsweringBecomesReachable) {
         ASSERT_TRUE(device.ok());
         serveInterfaces(device);
         device.setFault(HttpApiDevice::Fault::Silent);
-        MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost);
-        advert.answersQueries = false;  // advertised once
-        device.advertise(*stack.responder, advert);
+        device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
         ASSERT_TRUE(waitFor([&] { return stack.discovery.findDevice(kDeviceHost).has_value(); }));
         ASSERT_FALSE(stack.discovery.findDevice(kDeviceHost)->reachable);
         // The list is told after the record is in it.

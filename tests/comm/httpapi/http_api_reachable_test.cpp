@@ -402,7 +402,6 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         SCOPED_TRACE(row.what);
         StderrCapture trace;
         DanteDnssd::Settings settings = reprobingSettings();
-        settings.unitHold = 1s;
         HttpApiStack stack{settings, DnssdAPI::Settings{}};
         ASSERT_TRUE(stack.started());
         auto pulled = unitAt(takenOver, "10.88.0.5", "2.4", "20");

@@ -9,8 +9,10 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,11 +110,22 @@ public:
                       "version:" + version + ".0b1"};
         advert.address = ::inet_addr(address.c_str());
         http_.responder->add(advert);
+        adverts_[&device] = name;
         return device;
     }
 
     // Takes a device off the network (its power went): nothing answers where it was.
+    // Its host answers for its records no more either, without a goodbye, unless the device's
+    // name is advertised again elsewhere meanwhile.
     void takeOff(const HttpApiDevice& device) {
+        const auto advertised = adverts_.find(&device);
+        if (advertised != adverts_.end()) {
+            const std::string name = advertised->second;
+            adverts_.erase(advertised);
+            if (std::none_of(adverts_.begin(), adverts_.end(),
+                             [&](const auto& other) { return other.second == name; }))
+                http_.responder->remove(name, kHttpServiceType, true);
+        }
         std::erase_if(devices_, [&](const auto& made) { return made.get() == &device; });
     }
 
@@ -195,6 +208,8 @@ private:
 
     DeviceWindowStack& env_;
     std::vector<std::unique_ptr<HttpApiDevice>> devices_;
+    // The advertised devices' instance names.
+    std::map<const HttpApiDevice*, std::string> adverts_;
     HttpApiStack http_{DanteDnssd::Settings{}, serviceSettings()};
     UnservedRequests requests_{http_.service};
     std::vector<std::wstring> registered_;
