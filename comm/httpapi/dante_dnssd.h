@@ -36,9 +36,10 @@
 // answered, and one whose requests no endpoint answers has its records confirmed and is looked up
 // again; either is listed unreachable only when no probe is answered. Any answer of a device
 // listed unreachable (a probe's or a request's) lists it reachable. An answer is the device's only
-// where the unit answering has shown that it is the device (UnitProof: it answered the management
-// address the device answered when it was listed, and has gone on answering there since, without a
-// silence or a while nobody asked; a request asks a unit that has not for that address first); then
+// where the unit answering has shown, on the connection that carried it, that it is the device
+// (UnitProof: a management address that tells units apart, or its host's answer for the address
+// over mDNS, NameCheck; a request goes only over such a connection, a unit on a new one asked
+// first), however late the answer comes; then
 // when its API gives it (a 2xx reply in the API's form), or when any reply, an error status
 // included, comes from an endpoint that stands for it (EndpointStanding: its API answered there
 // with success, and has not been asked there for Settings::standing without one); and never when it
@@ -99,11 +100,10 @@ struct DanteDnssdDevice {
     std::uint16_t port = 0;
     std::string ip;
     std::string managementIp;
-    // What the device answered for its management address when it was first listed reachable:
-    // the one answer of its API that tells one unit from another (its interface list names
-    // addresses, roles and links only). An answer counts as the device's only where the unit
-    // answering has shown it (UnitProof). Empty while it never answered one: then any unit at
-    // its endpoints is taken for it.
+    // What the device answered for its management address when it was first listed reachable,
+    // or since on a connection its host answered for (a new lease): the one answer of its API
+    // that may tell one unit from another (its interface list names addresses, roles and links
+    // only), where it is more than the address asked. Empty while it never answered one.
     std::string identity;
     bool online = false;
     bool active = false;
