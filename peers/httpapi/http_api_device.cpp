@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "comm/httpapi/dante_dnssd.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -66,11 +68,22 @@ struct HttpApiDevice::Connection {
     Clock::time_point sendAt{};
 };
 
-HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port) : address_(address) {
+HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port) : port_(port) {
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0 || !listenAt(address)) port_ = 0;
+}
+
+HttpApiDevice::~HttpApiDevice() {
+    halt(false);
+    for (const int descriptor : {wake_[0], wake_[1]}) {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+}
+
+bool HttpApiDevice::listenAt(const std::string& address) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_port = htons(port);
+    local.sin_port = htons(port_);
     ::inet_pton(AF_INET, address.c_str(), &local.sin_addr);
     socklen_t length = sizeof local;
     const int reuse = 1;
@@ -78,20 +91,62 @@ HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port) : a
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
         ::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::listen(listener_, 64) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
-        ::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0)
-        return;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        if (listener_ >= 0) ::close(listener_);
+        listener_ = -1;
+        return false;
+    }
     port_ = ntohs(local.sin_port);
+    {
+        std::lock_guard lock(mutex_);
+        address_ = address;
+    }
+    stopping_ = false;
     thread_ = std::thread([this] { run(); });
+    return true;
 }
 
-HttpApiDevice::~HttpApiDevice() {
+void HttpApiDevice::halt(bool orphan) {
     stopping_ = true;
     wake();
     if (thread_.joinable()) thread_.join();
-    for (const int descriptor : {listener_, wake_[0], wake_[1]}) {
-        if (descriptor >= 0) ::close(descriptor);
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+    for (const Connection& connection : connections_) {
+        if (orphan) {
+            orphaned_.push_back(connection.socket);
+        } else {
+            ::close(connection.socket);
+        }
     }
+    connections_.clear();
+    if (orphan) return;
+    for (const int socket : orphaned_)
+        ::close(socket);
+    orphaned_.clear();
+}
+
+void HttpApiDevice::stop() {
+    halt(false);
+}
+
+bool HttpApiDevice::start() {
+    return listener_ >= 0 || listenAt(address());
+}
+
+bool HttpApiDevice::moveTo(const std::string& address) {
+    halt(true);
+    if (!listenAt(address)) return false;
+    if (responder_ != nullptr) {
+        advert_.address = ::inet_addr(address.c_str());
+        responder_->add(advert_);
+    }
+    return true;
+}
+
+std::string HttpApiDevice::address() const {
+    std::lock_guard lock(mutex_);
+    return address_;
 }
 
 void HttpApiDevice::setValue(const std::string& keyPath, const std::string& json) {
@@ -127,6 +182,11 @@ void HttpApiDevice::loseRequests(std::size_t count) {
     toLose_ = count;
 }
 
+void HttpApiDevice::loseAtRandom(double fraction) {
+    std::lock_guard lock(mutex_);
+    lossFraction_ = fraction;
+}
+
 void HttpApiDevice::holdReplies() {
     held_ = true;
 }
@@ -143,8 +203,8 @@ void HttpApiDevice::advertise(MdnsResponder& responder, MdnsResponder::Service s
     announce();
 }
 
-void HttpApiDevice::withdraw() {
-    if (responder_ != nullptr) responder_->remove(advert_.instance, advert_.type);
+void HttpApiDevice::withdraw(bool silently) {
+    if (responder_ != nullptr) responder_->remove(advert_.instance, advert_.type, silently);
 }
 
 void HttpApiDevice::announce() {
@@ -186,9 +246,11 @@ std::pair<int, std::string> HttpApiDevice::answer(const std::string& method,
             status != keyStatuses_.end() && status->second != 0)
             return {status->second, "Error " + std::to_string(status->second)};
         const auto found = values_.find(*keyPath);
-        JsonPtr value(found != values_.end()
-                          ? json_loads(found->second.c_str(), JSON_DECODE_ANY, nullptr)
-                          : nullptr);
+        // A device with one port answers its management address with its own address.
+        const std::string text = found != values_.end()              ? found->second
+                                 : *keyPath == kManagementAddressKey ? "\"" + address_ + "\""
+                                                                     : std::string();
+        JsonPtr value(json_loads(text.c_str(), JSON_DECODE_ANY, nullptr));
         if (value) {
             json_object_set_new(reply.get(), "code", json_integer(200));
             json_t* data = json_object();
@@ -217,7 +279,7 @@ std::pair<int, std::string> HttpApiDevice::answer(const std::string& method,
 }
 
 void HttpApiDevice::run() {
-    std::vector<Connection> connections;
+    std::vector<Connection>& connections = connections_;
     while (!stopping_) {
         std::vector<pollfd> watched{{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         int timeoutMs = -1;
@@ -288,6 +350,8 @@ void HttpApiDevice::run() {
                     if (toLose_ > 0) {
                         --toLose_;
                         lost = true;
+                    } else if (lossFraction_ > 0) {
+                        lost = std::bernoulli_distribution(lossFraction_)(random_);
                     }
                 }
                 if (lost) continue;
@@ -337,6 +401,4 @@ void HttpApiDevice::run() {
         }
         std::erase_if(connections, [](const Connection& c) { return c.socket < 0; });
     }
-    for (const Connection& connection : connections)
-        ::close(connection.socket);
 }

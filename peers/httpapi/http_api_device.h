@@ -14,11 +14,15 @@
 // whose body is the JSON of a good answer (a write confirmed, not made), 404 with a page (a web
 // server that is not the device's API, or a device serving none of its values). A key path can be
 // answered with an HTTP status of its own (404, 500: a firmware without that key). A number of
-// requests can be lost (taken and never answered, as on a lossy link). Replies can be held back
-// until the test lets them go, so a test can act while a request is known to be under
-// way. Values may be changed by the test at any time (a device's own changes between polls). The
-// device advertises itself through the mDNS responder stand-in, and can withdraw its advert
-// (goodbye records) and announce it again, as a device going away and coming back does.
+// requests, or a fraction of them at random, can be lost (taken and never answered, as on a lossy
+// link). Replies can be held back until the test lets them go, so a test can act while a request
+// is known to be under way. Values may be changed by the test at any time (a device's own changes
+// between polls). The management address ("_oem_custom_tree.mgmt_ip_address") is answered as a
+// device with one port answers it, its own address now, unless the test gives it a value of its
+// own or a status. The server can be stopped and started again at its address and port (a flap,
+// a power cut), or moved to another loopback address (a new lease). The device advertises itself
+// through the mDNS responder stand-in, and can withdraw its advert (goodbye records, or silently)
+// and announce it again, as a device going away and coming back does.
 
 #include <netinet/in.h>
 
@@ -28,6 +32,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -57,7 +62,8 @@ public:
     HttpApiDevice& operator=(const HttpApiDevice&) = delete;
 
     bool ok() const { return port_ != 0; }
-    const std::string& address() const { return address_; }
+    // Where it serves now (it may have moved).
+    std::string address() const;
     std::uint16_t port() const { return port_; }
 
     // The value at a key path as JSON text ("12", "\"text\"", "true", "[...]").
@@ -69,14 +75,28 @@ public:
     void setReplyForm(ReplyForm form);
     // The next `count` requests are taken and never answered, as requests lost on the way are.
     void loseRequests(std::size_t count);
+    // From now on each request is lost so with this probability (0: none).
+    void loseAtRandom(double fraction);
     // While held, every reply waits (requests are still taken and counted); letGo sends them.
     void holdReplies();
     void letGo();
 
+    // Its server stops: the listening socket and every connection are closed, so a connection
+    // to its address and port is refused (a flap of its web server, a power cut); the values and
+    // faults stay. start() listens again at the same address and port; false when it cannot.
+    void stop();
+    bool start();
+    // Its server listens at another loopback address from now on, on the same port (started when
+    // it was stopped), the connections made to the former address left open and unanswered as
+    // they are when the address goes from under them; the advert, when there is one, is announced
+    // with the new address, without a goodbye (a new lease). False when it cannot listen there.
+    bool moveTo(const std::string& address);
+
     // Advertises the device as `service` (its port is the device's) on the responder.
     void advertise(MdnsResponder& responder, MdnsResponder::Service service);
-    // Withdraws the advert with goodbye records; announce() advertises it again.
-    void withdraw();
+    // Withdraws the advert with goodbye records, or `silently` (its records just go quiet: the
+    // device is gone without a word); announce() advertises it again.
+    void withdraw(bool silently = false);
     void announce();
 
     std::size_t requestCount() const { return requests_; }
@@ -89,26 +109,38 @@ public:
 
 private:
     struct Connection;
+    // Binds the listening socket at the address and port_ (0: one the system picks, noted in
+    // port_) and starts the server's thread; false when it cannot bind.
+    bool listenAt(const std::string& address);
+    // Ends the server's thread and closes the listening socket; the connections are closed, or
+    // kept open and unanswered (`orphan`).
+    void halt(bool orphan);
     void run();
     void wake();
     // The reply's status and body.
     std::pair<int, std::string> answer(const std::string& method, const std::string& path,
                                        const std::string& body);
 
-    std::string address_;
     int listener_ = -1;
     int wake_[2] = {-1, -1};
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> requests_{0};
-    mutable std::mutex mutex_;  // guards the values, the writes, the request log, the faults and
-                                // the losses
+    // The server thread's connections; touched by others only while it is halted.
+    std::vector<Connection> connections_;
+    // Connections to an address the server left: open, never read or answered again.
+    std::vector<int> orphaned_;
+    mutable std::mutex mutex_;  // guards the address, the values, the writes, the request log,
+                                // the faults and the losses
+    std::string address_;
     std::map<std::string, std::string> values_;
     std::vector<std::string> writes_;
     std::map<std::string, int> keyStatuses_;
     std::map<std::string, std::size_t> reads_;
     std::vector<std::chrono::steady_clock::time_point> requestTimes_;
     std::size_t toLose_ = 0;
+    double lossFraction_ = 0;
+    std::mt19937 random_{std::random_device{}()};
     Fault fault_ = Fault::None;
     int delayMs_ = 0;
     ReplyForm form_ = ReplyForm::Object;

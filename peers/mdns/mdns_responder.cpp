@@ -351,6 +351,8 @@ void MdnsResponder::send(const std::vector<Record>& records, std::size_t answers
 void MdnsResponder::sendPacket(const std::string& bytes, uint32_t interfaceIndex) {
     const uint16_t querierPort = group_ ? kMdnsPort : querierPort_.load();
     if (querierPort == 0 || interfaceIndex >= interfaces_.size()) return;
+    if (const double loss = lossFraction_; loss > 0 && std::bernoulli_distribution(loss)(random_))
+        return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(querierPort);

@@ -6,9 +6,9 @@
 // announcements sent to that address and the querier's port arrive on it. It answers queries
 // (with the SRV, TXT and A records of browsed instances as additional records, honouring the
 // querier's known answers), announces new services, sends goodbyes, and can be told to stay
-// silent, split its answers over several packets, delay, corrupt, send from a wrong port or
-// flood the querier with records. It writes its packets with its own name compression, so
-// it shares nothing of the querier's writer.
+// silent, split its answers over several packets, delay, corrupt, lose a fraction of its
+// packets, send from a wrong port or flood the querier with records. It writes its packets with
+// its own name compression, so it shares nothing of the querier's writer.
 
 #include <netinet/in.h>
 
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -71,6 +72,9 @@ public:
     void setDelayMilliseconds(int ms);
     void setCorrupt(bool corrupt) { corrupt_ = corrupt; }              // cuts every packet short
     void setWrongSourcePort(bool wrong) { wrongSourcePort_ = wrong; }  // answers from another port
+    // Each packet it would send (answers, announcements, goodbyes) is lost with this probability,
+    // as on a lossy link (0: none). A lost packet is not counted as sent.
+    void setLossFraction(double fraction) { lossFraction_ = fraction; }
     // Sends `count` PTR records of made-up instances of a type on interface 0, with the
     // cache-flush bit when told (as a hostile or broken responder might).
     void flood(const std::string& type, std::size_t count, bool cacheFlush = false);
@@ -111,6 +115,7 @@ private:
     std::atomic<bool> silent_{false};
     std::atomic<std::size_t> recordsPerPacket_{0};
     std::atomic<bool> corrupt_{false};
+    std::atomic<double> lossFraction_{0};
     std::atomic<bool> wrongSourcePort_{false};
     std::atomic<std::size_t> queries_{0};
     std::atomic<std::size_t> knownAnswers_{0};
@@ -127,5 +132,6 @@ private:
     std::unordered_multimap<std::string, std::pair<std::size_t, std::size_t>> index_;
     int delayMilliseconds_ = 0;
     bool indexed_ = false;
+    std::mt19937 random_{std::random_device{}()};  // which packets are lost; used under mutex_
     std::thread thread_;
 };
