@@ -295,10 +295,8 @@ DanteDnssd::Unit DanteDnssd::askUnit(HttpApiTransport& transport, const std::str
         check.await(std::min(deadline, now + kNameWait), [&] { return transport.now(); },
                     [&] { return transport.abandoned(); });
     const Unit unit = namedUnit(host, endpoint, *shown, verdict);
-    // Its connection stays open in the client, and a later request could go over it: closed,
-    // with the client's others (nothing else is under way on this thread's transport), which
-    // costs them a check each.
-    if (unit != Unit::Device) transport.cancelAll();
+    // Its connection would stay open, and a later request there could go over it: closed.
+    if (unit != Unit::Device) transport.closeConnections(endpoint.ip, endpoint.port);
     return unit;
 }
 

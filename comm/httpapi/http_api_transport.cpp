@@ -45,7 +45,8 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
         std::min(deadline - started,
                  Deadline::duration(std::chrono::milliseconds(timeouts_.transferMs))) +
         started;
-    Pending pending{.request = {},
+    Pending pending{.client = &clientFor(ip, port),
+                    .request = {},
                     .ip = ip,
                     .port = port,
                     .keyPath = std::string(keyPath),
@@ -76,7 +77,7 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
 }
 
 bool HttpApiTransport::attempt(Key key, Pending& request, Deadline at) {
-    const HttpClient::Id transfer = client_->start(
+    const HttpClient::Id transfer = request.client->start(
         request.request, [this, key](const HttpReply& reply) { finish(key, reply); });
     if (transfer == 0) {
         debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
@@ -149,7 +150,13 @@ void HttpApiTransport::poll(int milliseconds) {
     // What came is read first: only a request still unanswered after it is judged, and judged at
     // the time the read began, so that a stall of this thread after the read is no time of it.
     const Deadline readFrom = now();
-    client_->poll(milliseconds);
+    // The request under way waits; any other endpoint's transfers are only read.
+    bool waited = false;
+    for (auto& [endpoint, kept] : clients_) {
+        if (!kept.client->busy()) continue;
+        kept.client->poll(waited ? 0 : milliseconds);
+        waited = true;
+    }
     attended_ = std::chrono::steady_clock::now();
     noteHold(attended_ - entered - std::chrono::milliseconds(milliseconds));
     endTimedOut(readFrom);
@@ -157,7 +164,7 @@ void HttpApiTransport::poll(int milliseconds) {
 
 bool HttpApiTransport::anyConnected(const Pending& request) const {
     return std::any_of(request.attempts.begin(), request.attempts.end(),
-                       [this](const Attempt& a) { return client_->connected(a.transfer); });
+                       [&](const Attempt& a) { return request.client->connected(a.transfer); });
 }
 
 void HttpApiTransport::endTimedOut(Deadline current) {
@@ -173,8 +180,8 @@ void HttpApiTransport::endTimedOut(Deadline current) {
         // The attempt that connected carries the request; an attempt past its time-out ends.
         std::erase_if(request.attempts, [&](const Attempt& a) {
             const bool ends =
-                connected ? !client_->connected(a.transfer) : current - a.began >= attemptTime;
-            if (ends) client_->cancel(a.transfer);
+                connected ? !request.client->connected(a.transfer) : current - a.began >= attemptTime;
+            if (ends) request.client->cancel(a.transfer);
             return ends;
         });
         if (connected) continue;
@@ -199,7 +206,7 @@ void HttpApiTransport::cancel(Key key) {
     const auto found = pending_.find(key);
     if (found == pending_.end()) return;
     for (const Attempt& a : found->second.attempts)
-        client_->cancel(a.transfer);
+        found->second.client->cancel(a.transfer);
     pending_.erase(found);
 }
 
@@ -219,8 +226,45 @@ HttpApiTransport::Deadline HttpApiTransport::connectionShare(Deadline deadline,
 
 void HttpApiTransport::cancelAll() {
     // A client cancels every transfer when it goes, without completions.
-    client_ = std::make_unique<HttpClient>();
     pending_.clear();
+    clients_.clear();
+    connections_.clear();
+}
+
+bool HttpApiTransport::busy() const {
+    return std::any_of(clients_.begin(), clients_.end(),
+                       [](const auto& kept) { return kept.second.client->busy(); });
+}
+
+HttpClient& HttpApiTransport::clientFor(const std::string& ip, std::uint16_t port) {
+    const std::string key = ip + ":" + std::to_string(port);
+    EndpointClient& kept = clients_[key];
+    if (!kept.client) {
+        kept.client = std::make_unique<HttpClient>();
+        if (clients_.size() > kKeptEndpoints) {
+            // The endpoint used longest ago with nothing under way gives its connections up.
+            auto oldest = clients_.end();
+            for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+                if (it->first != key && !inUse(*it->second.client) &&
+                    (oldest == clients_.end() || it->second.used < oldest->second.used))
+                    oldest = it;
+            }
+            if (oldest != clients_.end()) clients_.erase(oldest);
+        }
+    }
+    kept.used = ++uses_;
+    return *kept.client;
+}
+
+void HttpApiTransport::closeConnections(const std::string& ip, std::uint16_t port) {
+    const auto found = clients_.find(ip + ":" + std::to_string(port));
+    if (found != clients_.end() && !inUse(*found->second.client)) clients_.erase(found);
+}
+
+bool HttpApiTransport::inUse(const HttpClient& client) const {
+    return client.busy() || std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) {
+               return p.second.client == &client;
+           });
 }
 
 HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,

@@ -117,10 +117,13 @@ public:
     // Runs what is due, waiting at most the milliseconds for activity, then ends (as
     // unanswered) each request whose connection bound or exchange time-out has passed.
     void poll(int milliseconds);
-    bool busy() const { return client_->busy(); }
+    bool busy() const;
     Deadline now() const { return clock_ ? clock_() : std::chrono::steady_clock::now() - held_; }
-    // Ends every transfer without its completion.
+    // Ends every transfer without its completion, and closes every connection kept open.
     void cancelAll();
+    // Closes the connections kept open to the endpoint (none while a request to it is under
+    // way): the next request there makes one afresh.
+    void closeConnections(const std::string& ip, std::uint16_t port);
 
     const Timeouts& timeouts() const { return timeouts_; }
     // This transport among all (nonzero): its requests are made one host at a time.
@@ -153,6 +156,7 @@ private:
     // A request under way: what each attempt sends, its attempts (the newest last), and by when
     // its connection and its whole exchange must be done.
     struct Pending {
+        HttpClient* client;
         HttpRequest request;
         std::string ip;
         std::uint16_t port;
@@ -196,7 +200,18 @@ private:
     const std::uint64_t id_;
     std::function<bool()> abandon_;
     bool keptOnly_ = false;
-    std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
+    // One client per endpoint, so that the connections it keeps open go to that endpoint alone
+    // and can be closed alone; at most kKeptEndpoints, the one used longest ago closed first.
+    struct EndpointClient {
+        std::unique_ptr<HttpClient> client;
+        std::uint64_t used = 0;
+    };
+    static constexpr std::size_t kKeptEndpoints = 256;
+    HttpClient& clientFor(const std::string& ip, std::uint16_t port);
+    // Whether a request under way uses the client.
+    bool inUse(const HttpClient& client) const;
+    std::map<std::string, EndpointClient> clients_;
+    std::uint64_t uses_ = 0;
     std::map<Key, Pending> pending_;
     Key nextKey_ = 1;
     // The error statuses traced, as their lines; forgotten all at once beyond

@@ -72,7 +72,7 @@ HttpApiTransport::Timeouts scaled(HttpApiTransport::Timeouts programs) {
 DanteDnssd::Settings discoverySettings() {
     DanteDnssd::Settings made;
     for (milliseconds* time : {&made.operationTimeout, &made.firstReprobe, &made.longestReprobe,
-                               &made.standing, &made.unitHold})
+                               &made.standing})
         *time = scaled(*time);
     made.http = scaled(made.http);
     return made;
@@ -302,7 +302,7 @@ protected:
         for (const auto& [name, object] : registered)
             stack.service.unregisterDevice(name);
         // Standard error is the trace's; a failure shows how the devices were listed.
-        if (HasFailure()) std::cout << "The listings:\n" << listingLines(trace.text());
+        if (HasFailure()) std::cout << "The listings:\n" << (std::getenv("VELMORA_FULL_TRACE") ? trace.text() : listingLines(trace.text()));
     }
 
     // Makes unit `n` at the address of that index, advertised.
@@ -484,7 +484,8 @@ void HttpApiIdentity::managementPortUnplugged(Kind kind) {
         ASSERT_TRUE(readerAnswering(reader, unit));
     }
     unit.server->setValue(kManagementAddressKey, R"("0.0.0.0")");
-    std::this_thread::sleep_for(2 * scaled(DanteDnssd::Settings{}.unitHold));
+    // A while in which nobody asks.
+    std::this_thread::sleep_for(scaled(10000ms));
     const auto opened = Clock::now();
     const Reader reader(stack.discovery, unit.host(), scaled(300ms));
     expectReadsAnswered(reader, unit, opened);
