@@ -280,14 +280,14 @@ remove_leftovers() {
     done
 }
 # Kills program $1 (SIGKILL: it takes no more notice of a request), whether or not it is saving,
-# then removes what it left (remove_leftovers): once it has ended, or after 3 s at most (a process
+# then removes what it left (remove_leftovers): once it has ended, or after 2 s at most (a process
 # in the middle of a hung disk's call ends as that call returns, and a killed one never renames
-# its file). The run ends after it whatever the disk does: 4 s at most.
+# its file). Whatever the disk does, it waits 3 s at most in all.
 kill_program() {
     saving "$1" || true
     serving_socket "$1" || true
     kill -KILL "$1" 2>/dev/null || true
-    for _ in $(seq 30); do
+    for _ in $(seq 20); do
         runs "$1" || break
         tick
     done
