@@ -14,6 +14,7 @@ packages=(
     libssl-dev libcurl4-openssl-dev libasio-dev libtinyxml2-dev libjansson-dev
     avahi-daemon iproute2
     sudo          # the run-script tests close a terminal of a run under sudo as a user's is closed
+    libfuse3-dev fuse3   # a share of the run-script tests' own that stops answering (a FUSE mount)
     locales openssl dnsmasq-base
 )
 

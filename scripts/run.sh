@@ -30,12 +30,14 @@
 # and the script waits for it; a second Ctrl-C or SIGTERM ends it at once (after its save),
 # unless the run was hung up (then nothing comes from a user at the terminal any more). A save
 # still under way 10 s after the request is waited for, and the script says so: the next Ctrl-C or
-# SIGTERM then kills the program, its old settings file kept as it was. The script
+# SIGTERM then kills the program, its old settings file kept as it was, and removes the temporary
+# files of its save and its socket, without waiting for a disk that does not answer. The script
 # ends with the program's exit status, or after such a signal with the shell's status for it: 130 for
 # Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-configuration.sh
+source scripts/running-instance.sh
 
 arguments=("$@")
 simulated=0
@@ -73,7 +75,6 @@ if [ "$simulated" = 1 ]; then
     if [ "$program_user" = root ] && [ -z "$run_session" ]; then
         echo "run.sh --simulated: the program runs as root (no SUDO_USER to run it as; start the script with sudo from your own account to run it as yourself)" >&2
     fi
-    . scripts/running-instance.sh
     program_uid=$(id -u "$program_user")
     display=$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")
     if pid=$(running_velmora "$program_uid" "$display"); then
@@ -196,32 +197,101 @@ saving() {
         -lname "/memfd:velmora-close-step (deleted)" \) -printf '%l\0' 2>/dev/null)
     [ "$held" = 1 ]
 }
-# Removes what a save of the program left when it was killed in the middle of it, as the last look
-# found it (saving): in each folder where it held a temporary file, the regular files named as
-# that one is, by the program's process id, "<file>.tmp-<pid>-<n>". Never a link, nor anything
-# through one (find follows none), and as the program's user, who made them.
-remove_temporaries() {
-    local path name as_saver
-    [ ${#temporaries[@]} -gt 0 ] || return 0
+# Sets `socket` to the path of the single-instance socket that program $1 serves and
+# `socket_inode` to the inode of the file there; both empty, and it fails, when it serves none.
+# The path is named as the program names it, from its user (`saver`, as saving found it) and its
+# display, as its own environment names it (instance_socket). The program serves the file while it
+# still listens on a local socket in that folder: one of its open files that the table of its
+# network namespace (/proc/PID/net/unix: a simulated run's program runs in a namespace of its own)
+# lists as listening (flags 00010000), bound in that folder (Qt binds it in a folder of its own
+# there and renames it to the socket's name). While the program listens, no other start takes the
+# name over, so the file looked at before is the program's.
+serving_socket() {
+    local entries entry wayland="" x="" path inode link held=" " flags listened bound
+    socket=""
+    socket_inode=""
+    mapfile -t -d '' entries 2>/dev/null <"/proc/$1/environ" || return 1
+    for entry in "${entries[@]}"; do
+        case $entry in
+            WAYLAND_DISPLAY=*) wayland=${entry#*=} ;;
+            DISPLAY=*) x=${entry#*=} ;;
+        esac
+    done
+    path=$(instance_socket "$saver" "$(display_of "$wayland" "$x")") || return 1
+    [ -S "$path" ] || return 1
+    inode=$(stat -c %i -- "$path" 2>/dev/null) || return 1
+    while IFS= read -r link; do
+        held+="${link//[!0-9]/} "
+    done < <(find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null)
+    while read -r _ _ _ flags _ _ listened bound; do
+        [[ $flags == 00010000 && $held == *" $listened "* && $bound == "${path%/*}/"* ]] || continue
+        socket=$path
+        socket_inode=$inode
+        return 0
+    done 2>/dev/null <"/proc/$1/net/unix"
+    return 1
+}
+# Text $1 as a pattern of find's -name that matches only that text.
+literal_pattern() {
+    local text=${1//\\/\\\\} special
+    for special in '*' '?' '[' ']'; do text=${text//"$special"/\\$special}; done
+    printf '%s' "$text"
+}
+# Removes the entries of folder $1 that find's tests "${@:2}" select, as the program's user
+# (as_saver), in the background: a folder that does not answer (a hung share) holds only this
+# removal, never the script, and find is killed once 5 s have passed (a removal that cannot finish
+# is left). It holds nothing of the run's (no terminal, no pipe of the caller's), and it is no job
+# of the script's that the script's end would wait for. Adds its process id to `removals`.
+remove_in_background() {
+    "${as_saver[@]}" timeout -s KILL 5 find "$1" -mindepth 1 -maxdepth 1 "${@:2}" -delete \
+        </dev/null >/dev/null 2>&1 &
+    removals+=("$!")
+    disown "$!"
+}
+# Removes what the program left when it was killed, as the last look before the kill found it
+# (saving, serving_socket), as the program's user, who made it: its single-instance socket while
+# the file there is still the one it listened on (another start may have taken the name over
+# since), and in each folder where it held a temporary file, the regular files named exactly as
+# the program names its temporary files, "<file>.tmp-<its process id>-<digits>", never a link nor
+# anything through one (find follows none). Each removal runs in the background
+# (remove_in_background) and is waited for 1 s at most, so that on a disk that answers nothing of
+# the program is left when the run ends, and on one that does not the run ends all the same.
+remove_leftovers() {
+    local as_saver=() removals=() path prefix pid
+    [ -n "$saver" ] || return 0
     command_as "$saver" as_saver
+    if [ -n "$socket" ]; then
+        remove_in_background "${socket%/*}" -type s -inum "$socket_inode" \
+            -name "$(literal_pattern "${socket##*/}")"
+    fi
     for path in "${temporaries[@]}"; do
-        name=${path##*/}
-        "${as_saver[@]}" find "${path%/*}" -mindepth 1 -maxdepth 1 -type f \
-            -name "${name%-*}-[0-9]*" -delete 2>/dev/null || true
+        prefix=${path##*/}
+        prefix=$(literal_pattern "${prefix%-*}-")
+        remove_in_background "${path%/*}" -type f -name "${prefix}[0-9]*" ! -name "${prefix}*[!0-9]*"
+    done
+    for _ in $(seq 10); do
+        for pid in "${removals[@]}"; do
+            if runs "$pid"; then
+                tick
+                continue 2
+            fi
+        done
+        return 0
     done
 }
-# Ends program $1, which is saving, without its save (SIGKILL: it takes no more notice of a
-# request), then removes what the save left (remove_temporaries): once it has ended, or after 3 s
-# at most (a process in the middle of a hung disk's call ends as that call returns, and a killed
-# one never renames its file).
-stop_unsaved() {
+# Kills program $1 (SIGKILL: it takes no more notice of a request), whether or not it is saving,
+# then removes what it left (remove_leftovers): once it has ended, or after 2 s at most (a process
+# in the middle of a hung disk's call ends as that call returns, and a killed one never renames
+# its file). Whatever the disk does, it waits 3 s at most in all.
+kill_program() {
     saving "$1" || true
+    serving_socket "$1" || true
     kill -KILL "$1" 2>/dev/null || true
-    for _ in $(seq 30); do
+    for _ in $(seq 20); do
         runs "$1" || break
         tick
     done
-    remove_temporaries
+    remove_leftovers
 }
 # The traps of the loops below only note the signal (bash may run one trap in the middle of
 # another, so a trap that looked whether it was the first and then sent could send twice); the
@@ -288,8 +358,9 @@ remove_runtime_folder() {
 # unless it is saving then (saving): a save it has begun ends first, however long the disk takes.
 # Then, unless the run was hung up, the script says once that it waits for the save and that
 # another Ctrl-C ends the program without it: the next Ctrl-C or SIGTERM kills the program (a
-# save on a hung disk would hold the run for good) and removes what its save left, so that the
-# old settings file stays as it was (stop_unsaved). So no run sends the program more than two
+# save on a hung disk would hold the run for good), so that the old settings file stays as it
+# was. A killed program's temporary files and socket are removed (kill_program), and the run
+# ends within moments, whatever the disk does. So no run sends the program more than two
 # SIGTERMs, and a hung-up run one. The traps are set before the program starts, so that a signal
 # while it starts is not lost with the script while the program, in its session, goes on.
 run_program() {
@@ -314,7 +385,7 @@ run_program() {
             ask_to_end "$program"
         done
         if [ "$unsaved" = 1 ]; then
-            stop_unsaved "$program"
+            kill_program "$program"
             break
         fi
         if runs "$program"; then
@@ -329,7 +400,8 @@ run_program() {
                         echo "run.sh: waiting for Velmora to finish saving its settings (a slow disk?); another Ctrl-C stops it without saving" >&2 || true
                     fi
                 else
-                    kill -KILL "$program" 2>/dev/null || true
+                    kill_program "$program"
+                    break
                 fi
             fi
             tick

@@ -10,7 +10,9 @@
 // of a run on the sudo path closes when signals end the run, where avahi-daemon's log goes, and
 // that a root run writes in another user's checkout as that user (and replaces a log that an
 // earlier run left root's). A plain run (without --simulated) ends on signals as a simulated one
-// does. --simulated may follow the program's options; --help names it. Whatever another user put
+// does. A program that the script kills leaves nothing on a disk that answers (its save's
+// temporary files, its socket), and a share that stops answering does not hold the run's end up.
+// --simulated may follow the program's options; --help names it. Whatever another user put
 // in /tmp first, the real program of a user starts, and a second start and the script find it.
 // The displays are the test's own (named after its process), so no other Velmora of the machine,
 // nor another run of this test, stands on them.
@@ -24,6 +26,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -1416,13 +1419,28 @@ TEST(RunScript, ASudoRunWaitsForASaveThatItsProgramHasBegun) {
     }
 }
 
+// Whether `run` has said that another Ctrl-C stops its program without saving; waits for it while
+// the run goes on (30 s at most).
+bool offersTheStopWithoutSaving(StandInRun& run) {
+    return QTest::qWaitFor(
+               [&] {
+                   return QString::fromStdString(run.output())
+                              .contains(QStringLiteral("another Ctrl-C stops it without saving")) ||
+                          !run.running();
+               },
+               30000) &&
+           run.running();
+}
+
 // A program whose save never ends (a save on a hung disk: it holds the save's temporary file
 // open) and that takes no notice of signals: once the 10 s that the script gives it have passed,
 // the script says that it waits for the save and that another Ctrl-C stops the program without
 // it; the next Ctrl-C or SIGTERM ends the run, with the status of the signal that began its end:
 // the program is killed, its temporary file removed, and the old settings file stays as it was.
-// Only the program's own temporary files in that folder go: another process's, and a link named
-// as the program's, stay, and so does what the link names. The script used to wait for good.
+// Only the program's own temporary files in that folder go: another process's, a file whose name
+// only begins as the program's do (".keep" after the counter), and a link named as the program's,
+// stay, and so does what the link names. The script used to wait for good, and then removed the
+// ".keep" file too.
 TEST(RunScript, ARunWhoseProgramsSaveNeverEndsEndsAtTheSignalAfterItSaysSo) {
     const QString display = testDisplay(75);
     struct Case {
@@ -1452,6 +1470,7 @@ TEST(RunScript, ARunWhoseProgramsSaveNeverEndsEndsAtTheSignalAfterItSaysSo) {
                     QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
                         "folder=\"$PWD/data/Harbrook/Velmora\"\n"
                         "ln -s \"$PWD/elsewhere\" \"$folder/Velmora.ini.tmp-$$-7\"\n"
+                        ": >\"$folder/Velmora.ini.tmp-$$-0.keep\"\n"
                         "exec 3>\"$folder/Velmora.ini.tmp-$$-0\"\n"
                         "exec -a \"$PWD/velmora\" sleep 600\n");
         StandInRun run({}, root, display, {.simulated = false});
@@ -1459,42 +1478,224 @@ TEST(RunScript, ARunWhoseProgramsSaveNeverEndsEndsAtTheSignalAfterItSaysSo) {
         const qint64 program = run.programPid();
         for (const RunEnd end : c.before)
             ASSERT_TRUE(signalRun(run, end));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return QString::fromStdString(run.output())
-                    .contains(QStringLiteral("another Ctrl-C stops it without saving"));
-            },
-            30000))
-            << run.output();
-        EXPECT_TRUE(run.running()) << run.output();
+        ASSERT_TRUE(offersTheStopWithoutSaving(run)) << run.output();
         ASSERT_TRUE(signalRun(run, c.after));
         EXPECT_EQ(run.finish(), c.status) << run.output();
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
             << processesNaming(root.runPath()).size() << " processes of the run still run";
         EXPECT_EQ(
-            QDir(folder).entryList(QDir::Files | QDir::System).join(QLatin1Char(' ')),
-            QStringLiteral("Velmora.ini Velmora.ini.tmp-1-0 Velmora.ini.tmp-%1-7").arg(program));
+            QDir(folder).entryList(QDir::Files | QDir::System).join(QLatin1Char(' ')).toStdString(),
+            QStringLiteral("Velmora.ini Velmora.ini.tmp-1-0 Velmora.ini.tmp-%1-0.keep "
+                           "Velmora.ini.tmp-%1-7")
+                .arg(program)
+                .toStdString());
         EXPECT_TRUE(QFileInfo::exists(elsewhere));
         EXPECT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll().toStdString(), "[size]\nold=1\n");
     }
 }
 
+// Ends `run` without its program's save, as its user ends a run whose disk hangs: every flush of
+// the program's saves is held for good (fsync_hold.cpp, working in folder `disk`), the run is
+// ended as `end` says, and once the script has said that another Ctrl-C stops the program without
+// saving, ended so again. The script's exit status.
+int stopWithoutItsSave(StandInRun& run, RunEnd end, const QString& disk) {
+    QFile(disk + QStringLiteral("/armed")).open(QIODevice::WriteOnly);
+    if (!signalRun(run, end)) return -1;
+    EXPECT_TRUE(offersTheStopWithoutSaving(run)) << run.output();
+    if (!signalRun(run, end)) return -1;
+    return run.finish();
+}
+
+// A run stopped without its program's save (a save that never ends: every flush held) leaves
+// nothing of its program on a disk that answers: neither the temporary file of its save nor its
+// single-instance socket, which the stop used to leave; with no settings saved before, the
+// settings folder is empty. Run as the README starts it, and on the sudo path (the program as
+// another user, in the simulated network's namespace).
+TEST(RunScript, ARunStoppedWithoutItsSaveLeavesNothingOfItsProgram) {
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    putTheRealProgram(root);
+    QTemporaryDir data;
+    QTemporaryDir disk;
+    ASSERT_TRUE(data.isValid() && disk.isValid());
+    const QString display = testDisplay(74);
+    const ScopedEnvironment home("HOME", data.path().toStdString());
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().toStdString());
+    const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+    const ScopedEnvironment slowDisk("LD_PRELOAD", VELMORA_FSYNC_HOLD_LIBRARY);
+    const ScopedEnvironment hold("VELMORA_FSYNC_HOLD", disk.path().toStdString());
+    const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
+    const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
+    const QString socket = SingleInstance().serverName();
+    StandInRun run({}, root, display, {.simulated = false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket) || !run.running(); }, 60000));
+    ASSERT_TRUE(run.running()) << run.output();
+    EXPECT_EQ(stopWithoutItsSave(run, RunEnd::Interrupt, disk.path()), 130) << run.output();
+    EXPECT_EQ(settingsFiles(data.path()), "");
+    EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
+}
+
+TEST(RunScript, ASudoRunStoppedWithoutItsSaveLeavesNothingOfItsProgram) {
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
+    const QString display = testDisplay(73);
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root(host);
+    ASSERT_TRUE(root.isValid());
+    // The slow disk's stand-in and its folder where the user reaches them.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_FSYNC_HOLD_LIBRARY),
+                            root.path() + QStringLiteral("/fsync_hold.so")));
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/disk")));
+    const RealProgram program(host, root, *user, true,
+                              "export LD_PRELOAD=\"$PWD/fsync_hold.so\" "
+                              "VELMORA_FSYNC_HOLD=\"$PWD/disk\"\n");
+    StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
+    ASSERT_TRUE(waitRunning({&run})) << run.output();
+    const QString socket = program.answeringSocket(host, display);
+    ASSERT_FALSE(socket.isEmpty()) << run.output();
+    EXPECT_EQ(stopWithoutItsSave(run, RunEnd::Terminate, root.path() + QStringLiteral("/disk")),
+              143)
+        << run.output();
+    EXPECT_EQ(settingsFiles(root.path() + QStringLiteral("/data")), "");
+    EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
+}
+
+// A share of the test's own that stops answering: a FUSE file system over folder `backing` at
+// `mount`, served by velmora_hanging_share (hanging_share.cpp) until the test stops that server, as
+// a hard-mounted share whose server went away. It ends its server, and with it the mount, as it
+// goes.
+class HangingShare {
+public:
+    HangingShare(const QString& backing, const QString& mount) {
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        server_.start(QStringLiteral(VELMORA_HANGING_SHARE), {backing, mount});
+        struct stat folder {};
+        const bool served =
+            ::stat(QFile::encodeName(mount).constData(), &folder) == 0 &&
+            QTest::qWaitFor(
+                [&] {
+                    struct stat now {};
+                    return server_.state() == QProcess::NotRunning ||
+                           (::stat(QFile::encodeName(mount).constData(), &now) == 0 &&
+                            now.st_dev != folder.st_dev);
+                },
+                10000);
+        if (served && server_.state() == QProcess::Running) return;
+        const std::string why = QString::fromLocal8Bit(server_.readAll()).trimmed().toStdString();
+        if (::geteuid() != 0) {
+            failure_ =
+                "needs root for a FUSE mount of its own where /dev/fuse is not the user's: " + why;
+        } else {
+            failure_ = "FUSE file systems cannot be mounted here: " + why;
+        }
+    }
+    ~HangingShare() {
+        if (server_.state() == QProcess::NotRunning) return;
+        const auto server = static_cast<pid_t>(server_.processId());
+        ::kill(server, SIGTERM);
+        ::kill(server, SIGCONT);
+        if (!server_.waitForFinished(10000)) server_.kill();
+        server_.waitForFinished();
+    }
+    HangingShare(const HangingShare&) = delete;
+    HangingShare& operator=(const HangingShare&) = delete;
+
+    // Why it could not be mounted; none once it is.
+    std::optional<std::string> failure() const {
+        return failure_.empty() ? std::nullopt : std::optional(failure_);
+    }
+    // From now on nothing on it answers, until goOn().
+    void stopAnswering() { ::kill(static_cast<pid_t>(server_.processId()), SIGSTOP); }
+    void goOn() { ::kill(static_cast<pid_t>(server_.processId()), SIGCONT); }
+    // Its server's process id.
+    qint64 server() const { return server_.processId(); }
+
+private:
+    QProcess server_;
+    std::string failure_;
+};
+
+// A run whose program's save hangs on a share that stops answering (the settings folder there):
+// the stop without saving ends the run within moments all the same, and its removal of the save's
+// temporary file there, which cannot finish, is given up once its bound has passed: while the share
+// still hangs, no process of the run is left. The script used to block in that removal, deaf to
+// every further Ctrl-C and SIGTERM, until the share came back.
+TEST(RunScript, AStopWithoutSavingEndsTheRunWhileTheShareHangs) {
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    const QString backing = root.path() + QStringLiteral("/backing");
+    const QString mount = root.path() + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(backing) && QDir().mkpath(mount));
+    HangingShare share(backing, mount);
+    if (const auto reason = share.failure()) GTEST_SKIP() << *reason;
+    // Its save's temporary file on the share, its signals ignored (named after the root, to be
+    // found).
+    writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
+                QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
+                    "exec 3>\"$PWD/share/Velmora.ini.tmp-$$-0\"\n"
+                    "exec -a \"$PWD/velmora\" sleep 600\n");
+    StandInRun run({}, root, testDisplay(72), {.simulated = false});
+    ASSERT_TRUE(waitRunning({&run})) << run.output();
+    const QString temporary =
+        backing + QStringLiteral("/Velmora.ini.tmp-%1-0").arg(run.programPid());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(temporary); }, 10000));
+    share.stopAnswering();
+    ASSERT_TRUE(signalRun(run, RunEnd::Interrupt));
+    ASSERT_TRUE(offersTheStopWithoutSaving(run)) << run.output();
+    ASSERT_TRUE(signalRun(run, RunEnd::Interrupt));
+    const bool ended = QTest::qWaitFor([&] { return !run.running(); }, 20000);
+    // The share's server names the root too.
+    const auto runsLeft = [&] {
+        QList<qint64> found = processesNaming(root.runPath());
+        found.removeAll(share.server());
+        return found.size();
+    };
+    qsizetype left = 0;
+    const bool nothingLeft = QTest::qWaitFor(
+        [&] {
+            left = runsLeft();
+            return left == 0;
+        },
+        20000);
+    share.goOn();
+    EXPECT_TRUE(ended) << run.output();
+    EXPECT_EQ(run.finish(), 130) << run.output();
+    EXPECT_TRUE(nothingLeft) << left << " processes of the run still ran while the share hung";
+}
+
 // A program that takes no notice of the request to close and saves nothing is still ended: the
-// script kills it once the 10 s it gives have passed, and ends with the signal's status.
+// script kills it once the 10 s it gives have passed, ends with the signal's status, and removes
+// the single-instance socket that the program served (here one it listens on at that socket's
+// path for its display), which it used to leave.
 TEST(RunScript, AProgramThatNeitherClosesNorSavesIsKilledOnceItsTimeHasPassed) {
     const StandInRoot root;
     ASSERT_TRUE(root.isValid());
+    const QString display = testDisplay(77);
+    QString socket;
+    {
+        const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
+        const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
+        socket = SingleInstance().serverName();
+    }
+    ASSERT_FALSE(socket.isEmpty());
     // Its signals ignored, also by what it becomes (named after the root, to be found).
-    writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
-                QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
-                    "exec -a \"$PWD/velmora\" sleep 600\n");
-    StandInRun run({}, root, testDisplay(77), {.simulated = false});
+    writeScript(
+        root.path() + QStringLiteral("/build/release/app/velmora"),
+        QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
+            "exec -a \"$PWD/velmora\" perl -MIO::Socket::UNIX -e '\n"
+            "    my $server = IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or die;\n"
+            "    sleep 600;' '" +
+            QFile::encodeName(socket) + "'\n");
+    StandInRun run({}, root, display, {.simulated = false});
     ASSERT_TRUE(waitRunning({&run})) << run.output();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000));
     EXPECT_EQ(endRun(run, RunEnd::Terminate), 143) << run.output();
     EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
         << processesNaming(root.runPath()).size() << " processes of the run still run";
+    EXPECT_FALSE(QFileInfo::exists(socket));
 }
 
 // Before it makes anything of its network, a simulated run has its program answer --help and
