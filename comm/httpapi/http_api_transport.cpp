@@ -178,10 +178,11 @@ void HttpApiTransport::endTimedOut(Deadline current) {
             continue;
         }
         // The attempt that connected carries the request; an attempt past its time-out ends.
+        HttpClient& client = *request.client;
         std::erase_if(request.attempts, [&](const Attempt& a) {
             const bool ends =
-                connected ? !request.client->connected(a.transfer) : current - a.began >= attemptTime;
-            if (ends) request.client->cancel(a.transfer);
+                connected ? !client.connected(a.transfer) : current - a.began >= attemptTime;
+            if (ends) client.cancel(a.transfer);
             return ends;
         });
         if (connected) continue;
