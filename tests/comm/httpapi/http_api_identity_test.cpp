@@ -696,6 +696,9 @@ TEST_P(HttpApiIdentity, OnlyTheDeviceItselfAnswersForIt) {
 
 // Every row with a unit whose management address follows its address and with one whose
 // management address is its own; the new lease also with a firmware that answers none.
+// The rows of 30 % loss are the measurement run's alone: scaled to 1/8, a lost request still
+// costs the read's whole bound while the endpoint's standing is cut to 3.75 s, so the scaled row
+// measures the scaling, not the program.
 std::vector<Case> table() {
     std::vector<Case> cases;
     for (const Kind kind : {Kind::FollowsItsAddress, Kind::OwnAddress}) {
@@ -703,8 +706,11 @@ std::vector<Case> table() {
              {Row::MovedAmongMany, Row::ManyMovedAtOnce, Row::WindowThroughPullAndReturn,
               Row::NewLeaseWhileRead, Row::NewLeaseUnread, Row::ManagementPortUnplugged,
               Row::PowerCutBackAtItsAddress, Row::PowerCutBackElsewhere, Row::EveryReplyLate,
-              Row::LossThreeWindows, Row::LossOneWindowLong, Row::ServerFlaps})
+              Row::LossThreeWindows, Row::LossOneWindowLong, Row::ServerFlaps}) {
+            if ((row == Row::LossThreeWindows || row == Row::LossOneWindowLong) && !fullRun())
+                continue;
             cases.push_back({row, kind});
+        }
         for (const int after : {2, 3, 4, 5, 10, 15, 25})
             cases.push_back({Row::AnotherUnitAtPulledAddress, kind, after});
     }
