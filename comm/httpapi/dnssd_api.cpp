@@ -1,5 +1,6 @@
 #include "comm/httpapi/dnssd_api.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -222,21 +223,26 @@ std::vector<DnssdAPI::Connected> DnssdAPI::connectedDevices() const {
 
 void DnssdAPI::run() {
     int presenceCountdown = settings_.presencePasses;
+    nextRound_ = std::chrono::steady_clock::now();
     while (isRunning()) {
-        // A round cut short by a request goes on at once; the next one waits for its pass.
-        semaphore.waitFor(round_.empty() ? settings_.passInterval : std::chrono::milliseconds(0));
+        // Reads under way go on at once; else the thread waits for the next round.
+        const auto untilRound = std::chrono::ceil<std::chrono::milliseconds>(
+            nextRound_ - std::chrono::steady_clock::now());
+        semaphore.waitFor(!turns_.empty() ? std::chrono::milliseconds(0)
+                                          : std::clamp(untilRound, std::chrono::milliseconds(0),
+                                                       settings_.passInterval));
         if (!isRunning()) break;
         if (presenceCountdown > 0) --presenceCountdown;
         // A plain request goes first; a probe (a window asking a device that does not answer)
-        // only after the connected devices' round, so silent devices never starve it.
+        // only once nothing is under way, so silent devices never starve the others.
         const bool plain = queue_.plainWaiting();
         if (plain) {
             if (std::optional<DeviceRequest> request = popRequest())
                 dispatchRequest(std::move(*request));
         }
         switchIdentifyOff();
-        const bool roundEnded = !queue_.plainWaiting() && pollOnce();
-        if (!plain && roundEnded && !queue_.plainWaiting()) {
+        const bool turnsEnded = !queue_.plainWaiting() && takeTurns();
+        if (!plain && turnsEnded && !queue_.plainWaiting()) {
             if (std::optional<DeviceRequest> probe = popRequest())
                 dispatchRequest(std::move(*probe));
         }
@@ -245,28 +251,47 @@ void DnssdAPI::run() {
             presenceCountdown = settings_.presencePasses;
         }
     }
+    endAllTurns();
     failQueued();
 }
 
 bool DnssdAPI::pollOnce() {
-    if (round_.empty()) startRound();
-    while (!round_.empty()) {
-        if (stopped_) return false;
-        // A request that came meanwhile is served first; the round goes on after it.
-        if (queue_.plainWaiting()) return false;
-        if (nextTurn_ >= round_.size()) nextTurn_ = 0;
-        if (pollNext(round_[nextTurn_])) {
-            ++nextTurn_;
-        } else {
-            round_.erase(round_.begin() + static_cast<std::ptrdiff_t>(nextTurn_));
+    if (!roundUnderWay()) nextRound_ = {};
+    return takeTurns();
+}
+
+bool DnssdAPI::takeTurns() {
+    bool roundSeen = roundUnderWay();
+    for (;;) {
+        // A round starts when it is due, also while windows' reads go on; the turns end once a
+        // round ended and nothing else is under way, so that a probe and the presence check come
+        // between rounds.
+        if (!roundUnderWay() && !(roundSeen && turns_.empty()) &&
+            std::chrono::steady_clock::now() >= nextRound_) {
+            startRound();
+            roundSeen = true;
         }
+        if (turns_.empty()) return true;
+        if (stopped_) return false;
+        // A request that came meanwhile is served first; the turns go on after it.
+        if (queue_.plainWaiting()) return false;
+        takeTurn();
     }
-    return true;
+}
+
+bool DnssdAPI::roundUnderWay() const {
+    return std::any_of(turns_.begin(), turns_.end(),
+                       [](const DeviceTurns& turns) { return turns.pass.has_value(); });
 }
 
 void DnssdAPI::startRound() {
-    nextTurn_ = 0;
+    nextRound_ = std::chrono::steady_clock::now() + settings_.passInterval;
     for (const Connected& connected : connectedDevices()) {
+        // A device whose window reads all its settings has its pass in that read.
+        const auto reading = std::find_if(turns_.begin(), turns_.end(), [&](const DeviceTurns& t) {
+            return t.name == connected.name && !t.reads.empty();
+        });
+        if (reading != turns_.end()) continue;
         PollPass pass{connected, {}, 0};
         std::uint64_t registration = 0;
         if (!withDevice(connected.name, nullptr, registration, [&](const HarbrookDevice& device) {
@@ -278,8 +303,51 @@ void DnssdAPI::startRound() {
             }))
             continue;
         if (registration == connected.registration && !pass.reads.empty())
-            round_.push_back(std::move(pass));
+            turnsOf(connected.name).pass = std::move(pass);
     }
+}
+
+DnssdAPI::DeviceTurns& DnssdAPI::turnsOf(const std::wstring& name) {
+    const auto found = std::find_if(turns_.begin(), turns_.end(),
+                                    [&](const DeviceTurns& turns) { return turns.name == name; });
+    if (found != turns_.end()) return *found;
+    DeviceTurns& made = turns_.emplace_back();
+    made.name = name;
+    return made;
+}
+
+void DnssdAPI::takeTurn() {
+    if (nextTurn_ >= turns_.size()) nextTurn_ = 0;
+    DeviceTurns& turns = turns_[nextTurn_];
+    const bool answered = turns.reads.empty() ? pollNext(turns) : readNext(turns);
+    // The stop ends every turn (endAllTurns).
+    if (stopped_) return;
+    if (!answered) endTurnsOf(turns);
+    if (turns.reads.empty() && !turns.pass) {
+        turns_.erase(turns_.begin() + static_cast<std::ptrdiff_t>(nextTurn_));
+    } else {
+        ++nextTurn_;
+    }
+}
+
+void DnssdAPI::endTurnsOf(DeviceTurns& turns) {
+    std::vector<DeviceRequest> reads;
+    for (SettingsRead& read : turns.reads)
+        reads.push_back(std::move(read.request));
+    turns.reads.clear();
+    turns.pass.reset();
+    failRequests(reads);
+}
+
+void DnssdAPI::endAllTurns() {
+    std::vector<DeviceRequest> reads;
+    for (DeviceTurns& turns : turns_) {
+        for (SettingsRead& read : turns.reads)
+            reads.push_back(std::move(read.request));
+    }
+    turns_.clear();
+    nextTurn_ = 0;
+    failRequests(reads);
 }
 
 void DnssdAPI::dispatchRequest(DeviceRequest request) {
@@ -311,7 +379,8 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
             served = record && replyVersion(request, host);
             break;
         case GetAllDeviceSettingsId:
-            served = !isVirtual && hasDevice && replyAllSettings(request, host, registration);
+            // Read among its device's turns; it replies once every key is read.
+            if (!isVirtual && hasDevice && startSettingsRead(request, host, registration)) return;
             break;
         case GetDeviceInfoId:
             served = record && hasDevice && replyDeviceInfo(request, *record, registration);
@@ -422,38 +491,107 @@ std::vector<DnssdAPI::SettingsBlock> DnssdAPI::settingsBlocks(const HarbrookDevi
     return blocks;
 }
 
-bool DnssdAPI::replyAllSettings(const DeviceRequest& request, const std::string& host,
-                                std::uint64_t registration) {
-    const std::wstring& name = request.identity.deviceName;
-    std::vector<SettingsBlock> blocks;
-    if (!withDevice(name, request.device, registration,
-                    [&](const HarbrookDevice& device) { blocks = settingsBlocks(device); }))
+bool DnssdAPI::startSettingsRead(const DeviceRequest& request, const std::string& host,
+                                 std::uint64_t registration) {
+    SettingsRead read{request, registration, host, {}, {}, {}, 0};
+    if (!withDevice(request.identity.deviceName, request.device, read.registration,
+                    [&](const HarbrookDevice& device) { read.blocks = settingsBlocks(device); }))
         return false;
+    for (std::size_t block = 0; block < read.blocks.size(); ++block) {
+        for (std::size_t position = 0; position < read.blocks[block].settings.size(); ++position) {
+            if (!read.blocks[block].settings[position].keyPath.empty())
+                read.keys.emplace_back(block, position);
+        }
+    }
+    read.values.resize(read.keys.size());
+    DeviceTurns& turns = turnsOf(request.identity.deviceName);
+    // The read asks every key the pass would.
+    turns.pass.reset();
+    turns.reads.push_back(std::move(read));
+    return true;
+}
+
+bool DnssdAPI::readNext(DeviceTurns& turns) {
+    SettingsRead& read = turns.reads.front();
+    const std::wstring& name = read.request.identity.deviceName;
+    bool served = stillRegistered(name, read.registration);
+    if (served && read.next < read.keys.size()) {
+        const auto [block, position] = read.keys[read.next];
+        bool reached = false;
+        std::optional<std::string> text = discovery_.getValue(
+            transport_, read.host, read.blocks[block].settings[position].keyPath, &reached);
+        // A read the stop cut short gives no reply (endAllTurns).
+        if (stopped_) return true;
+        if (!reached) {
+            // A device that did not answer gets no reply made of the values its object holds:
+            // its window would show them as read. The request fails as a time-out does.
+            const DeviceRequest failed = std::move(read.request);
+            turns.reads.pop_front();
+            debugPrintf("DnssdAPI: request %d for '%s' not served\n", failed.kind,
+                        toAnsi(failed.identity.deviceName).c_str());
+            endUnanswered(failed);
+            return false;
+        }
+        read.values[read.next++] = std::move(text);
+        if (read.next < read.keys.size()) return true;
+    }
+    served = served && replySettings(read);
+    const DeviceRequest done = std::move(read.request);
+    turns.reads.pop_front();
+    if (!served) {
+        debugPrintf("DnssdAPI: request %d for '%s' not served\n", done.kind,
+                    toAnsi(done.identity.deviceName).c_str());
+        endUnanswered(done);
+    }
+    return true;
+}
+
+bool DnssdAPI::replySettings(const SettingsRead& read) {
+    const std::wstring& name = read.request.identity.deviceName;
     HBMsgPacket packet;
     packet.beginReply(GetAllDeviceSettingsId, ResponseOk);
-    bool reachable = true;
-    std::vector<std::pair<std::string, std::string>> read;
-    for (const SettingsBlock& block : blocks) {
+    std::size_t key = 0;
+    for (std::size_t block = 0; block < read.blocks.size(); ++block) {
+        const SettingsBlock& list = read.blocks[block];
         const int blockLength = packet.beginLengthByte();
-        packet.appendByte(static_cast<std::uint8_t>(block.messageId));
-        if (block.channel >= 0) packet.appendByte(static_cast<std::uint8_t>(block.channel));
+        packet.appendByte(static_cast<std::uint8_t>(list.messageId));
+        if (list.channel >= 0) packet.appendByte(static_cast<std::uint8_t>(list.channel));
         const int data = packet.beginLengthByte();
-        for (const PolledSetting& polled : block.settings)
-            encodeSetting(packet, polled, host, reachable, read);
+        for (std::size_t position = 0; position < list.settings.size(); ++position) {
+            const bool keyed =
+                key < read.keys.size() &&
+                read.keys[key] == std::pair<std::size_t, std::size_t>(block, position);
+            appendSetting(packet, list.settings[position].setting,
+                          keyed ? read.values[key++] : std::nullopt);
+        }
         packet.endLengthByte(data);
         packet.endLengthByte(blockLength);
     }
-    // A device that did not answer gets no reply made of the values its object holds: its window
-    // would show them as read. The request fails as a time-out does.
-    if (!reachable) return false;
-    for (const auto& [keyPath, text] : read) {
-        if (!rememberValue(name, registration, keyPath, text, nullptr)) return false;
+    for (std::size_t k = 0; k < read.keys.size(); ++k) {
+        if (!read.values[k]) continue;
+        const auto [block, position] = read.keys[k];
+        if (!rememberValue(name, read.registration, read.blocks[block].settings[position].keyPath,
+                           *read.values[k], nullptr))
+            return false;
     }
-    if (stopped_ || !stillRegistered(name, registration)) return false;
+    if (stopped_ || !stillRegistered(name, read.registration)) return false;
     // A reply that cannot be built (a field past a packet's length) fails the request.
     if (!packet.finish()) return false;
-    sendReply(request, packet);
+    sendReply(read.request, packet);
     return true;
+}
+
+void DnssdAPI::noteWritten(const std::wstring& name, const std::string& keyPath,
+                           const std::string& text) {
+    for (DeviceTurns& turns : turns_) {
+        if (turns.name != name) continue;
+        for (SettingsRead& read : turns.reads) {
+            for (std::size_t k = 0; k < read.next; ++k) {
+                const auto [block, position] = read.keys[k];
+                if (read.blocks[block].settings[position].keyPath == keyPath) read.values[k] = text;
+            }
+        }
+    }
 }
 
 std::string DnssdAPI::keyPathOf(const HarbrookDevice& device, const SettingRecord& setting) {
@@ -475,18 +613,15 @@ int DnssdAPI::appendValue(HBMsgPacket& packet, const SettingRecord& setting,
     return packet.appendSetting(setting, value);
 }
 
-int DnssdAPI::encodeSetting(HBMsgPacket& packet, const PolledSetting& polled,
-                            const std::string& host, bool& reachable,
-                            std::vector<std::pair<std::string, std::string>>& read) {
-    const SettingRecord& setting = polled.setting;
-    std::optional<std::string> text;
-    if (!polled.keyPath.empty() && reachable) {
-        text = discovery_.getValue(transport_, host, polled.keyPath, &reachable);
-        if (text) read.emplace_back(polled.keyPath, *text);
+void DnssdAPI::appendSetting(HBMsgPacket& packet, const SettingRecord& setting,
+                             const std::optional<std::string>& text) {
+    if (text) {
+        appendValue(packet, setting, *text);
+    } else if (settingValueSize(setting.kind) == 0) {
+        packet.appendStringSetting(setting, setting.text);
+    } else {
+        packet.appendSetting(setting, setting.value);
     }
-    if (text) return appendValue(packet, setting, *text);
-    return settingValueSize(setting.kind) == 0 ? packet.appendStringSetting(setting, setting.text)
-                                               : packet.appendSetting(setting, setting.value);
 }
 
 bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& host) {
@@ -499,13 +634,16 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
                     [&](const HarbrookDevice& device) { keyPath = keyPathOf(device, setting); }))
         return false;
     if (keyPath.empty()) return false;
+    // The value as it is written, and as a read gives it (a toggle reads as 1 or 0).
     std::string value;
+    std::string asRead;
     if (settingValueSize(setting.kind) == 0) {
-        value = toAnsi(setting.text);
+        value = asRead = toAnsi(setting.text);
     } else if ((setting.kind & SettingKind::Toggle) != 0) {
         value = setting.value != 0 ? "true" : "false";
+        asRead = setting.value != 0 ? "1" : "0";
     } else {
-        value = std::to_string(setting.value.load());
+        value = asRead = std::to_string(setting.value.load());
     }
     if (const TraceCallback trace = g_parseTraceCallback.get()) {
         const std::optional<DanteDnssdDevice> record = discovery_.findDevice(host);
@@ -519,9 +657,11 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
     if (!discovery_.setValue(transport_, host, keyPath, value,
                              [&] { return !purgedSinceTaken(name); }))
         return false;
-    // The value the device has now: a poll that reads another one reports it. A write the
-    // device did not confirm leaves the value last read, so a poll shows what the device has.
-    rememberValue(name, registration, keyPath, value, nullptr);
+    // The value the device has now: a poll that reads another one reports it, and a window's
+    // read that read the key before the write carries it. A write the device did not confirm
+    // leaves the value last read, so a poll shows what the device has.
+    rememberValue(name, registration, keyPath, asRead, nullptr);
+    noteWritten(name, keyPath, asRead);
     return true;
 }
 
@@ -548,13 +688,14 @@ void DnssdAPI::switchIdentifyOff() {
         setIdentify(host, false);
 }
 
-bool DnssdAPI::pollNext(PollPass& pass) {
+bool DnssdAPI::pollNext(DeviceTurns& turns) {
+    PollPass& pass = *turns.pass;
     const Connected& connected = pass.device;
     const PolledSetting& item = pass.reads[pass.next++];
     bool reached = false;
     const std::optional<std::string> text =
         discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
-    if (stopped_) return false;
+    if (stopped_) return true;
     // A device that answers nothing is not asked for its other values in this round: a silent
     // device costs one round of time-outs per pass, not one per value. Its window hears of it
     // as of a read of its own that failed, and shows its link down.
@@ -567,11 +708,14 @@ bool DnssdAPI::pollNext(PollPass& pass) {
     if (text) {
         bool changed = false;
         // Unregistered meanwhile: its pass ends here and its result goes nowhere.
-        if (!rememberValue(connected.name, connected.registration, item.keyPath, *text, &changed))
-            return false;
+        if (!rememberValue(connected.name, connected.registration, item.keyPath, *text, &changed)) {
+            turns.pass.reset();
+            return true;
+        }
         if (changed) sendSettingChanged(connected.name, item.setting, *text);
     }
-    return pass.next < pass.reads.size();
+    if (pass.next >= pass.reads.size()) turns.pass.reset();
+    return true;
 }
 
 void DnssdAPI::reportPollNotAnswered(const std::wstring& name, std::uint64_t registration) {

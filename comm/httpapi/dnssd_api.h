@@ -4,31 +4,37 @@
 // transport. The request layer hands it every request for such a model (HttpApiRequestQueue);
 // it reads and writes the device's values over HTTP through the discovery (DanteDnssd) and
 // turns the results into ordinary vendor packets, passed to the same callbacks a ConMon reply
-// or an unsolicited device message reaches. On idle passes it polls the connected registered
-// devices for changed values (reported as unsolicited messages to g_httpMessageCallback) and
-// every fifth pass it reports devices whose advert was withdrawn (g_httpDeviceLostCallback).
+// or an unsolicited device message reaches. It polls the connected registered devices for
+// changed values (reported as unsolicited messages to g_httpMessageCallback) and every fifth
+// pass it reports devices whose advert was withdrawn (g_httpDeviceLostCallback).
 //
-// Each pass waits on the thread's semaphore at most passInterval (2 s) and handles one plain
-// request, then the poll's round, and when no plain request waited and the round ended, one
-// probe (a window asking a device that does not answer), so windows of silent devices never keep
-// the connected devices from being polled. The round takes the connected devices in turn, one
-// read at a time, so a device waits for one read of each other device, not for their whole
-// passes; a request that comes is served first and the round goes on after it, at once.
-// A poll's read the device does not answer is reported to g_httpMessageCallback as the time-out
-// reply of an all-settings read (the device's window shows its link down). A request for a device
-// the discovery lists unreachable fails at once and brings the discovery's re-probe of it forward.
+// The thread asks one device at a time, one read at a time, and takes the devices in turn: each
+// device's turn is one read, of its window's oldest all-settings read under way, else of its pass
+// of the poll's round (a device whose window reads all its settings has its pass in that read).
+// So a device waits for one read of each other device, never for another's whole pass or whole
+// settings read. A plain request that comes is served before the next turn (a version or device
+// information read, a write: one exchange each; an all-settings read joins its device's turns),
+// and the turns go on after it at once. The round's passes start together, a round at most every
+// passInterval (2 s); the windows' reads go on between rounds too. When no plain request waited
+// and nothing is under way, one probe (a window asking a device that does not answer) is served,
+// so windows of silent devices never keep the connected devices from being polled. A read the
+// device does not answer ends what the thread reads of it: a poll's is reported to
+// g_httpMessageCallback as the time-out reply of an all-settings read, a window's read fails;
+// either way its window shows its link down. A request for a device the discovery lists
+// unreachable fails at once and brings the discovery's re-probe of it forward.
+//
 // Kinds served: GetVersionId, GetAllDeviceSettingsId, GetDeviceInfoId (replies),
 // SetMicPreBusSettingsId (the write; its callback gets a reply with code 0 once the device
-// confirmed it, and only then is the value written the one the poll compares with) and
-// IdentifyDeviceId (identify on for 6 s, then off; code 0). The HTTP-API models carry HTTP key
-// paths on their mic-pre settings only, so no other set-type message could reach such a
-// device: every request the service cannot serve (another kind, a virtual device, a device
-// without an active record, a write that no endpoint confirmed, a request whose device was
-// unregistered meanwhile) ends with failRequest, so its callback always hears once. So does
-// every request still queued when the service stops, and every request of a device still queued
-// when one of its requests or a poll's read fails (its window takes its link down and shows its
-// changes not taken undone): no such change is sent afterwards, nor one the thread took before
-// the window's purge.
+// confirmed it, and only then is the value written the one the poll compares with, and the one a
+// window's read under way carries for a key it read before) and IdentifyDeviceId (identify on for
+// 6 s, then off; code 0). The HTTP-API models carry HTTP key paths on their mic-pre settings only,
+// so no other set-type message could reach such a device: every request the service cannot serve
+// (another kind, a virtual device, a device without an active record, a write that no endpoint
+// confirmed, a request whose device was unregistered meanwhile) ends with failRequest, so its
+// callback always hears once. So does every request still queued or being read when the service
+// stops, and every request of a device still queued when one of its requests or a poll's read
+// fails (its window takes its link down and shows its changes not taken undone): no such change
+// is sent afterwards, nor one the thread took before the window's purge.
 //
 // A read that gives no value (no answer, an error status, malformed JSON, a reply of another
 // form) changes nothing: the poll reports no change, a reply carries the value the device object
@@ -52,6 +58,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -109,10 +116,11 @@ public:
     void stop() override;
 
     // --- Steps, public for their tests and benchmark ------------------------------------------
-    // The poll's round, as the thread runs it on a pass that finds no request: every registered
-    // device whose window link state is 1 is read and its changed values reported, the devices
-    // taken in turn one read at a time. Returns whether the round ended; false when a request
-    // came (the round goes on after it) or a stop.
+    // A round of the poll started now, whenever the last one started, and the turns taken as the
+    // thread takes them until it ended and nothing else is under way: every registered device
+    // whose window link state is 1 is read and its changed values reported, the devices taken in
+    // turn one read at a time. Returns whether the turns ended; false when a request came (they go
+    // on after it) or a stop. Not while the thread runs.
     bool pollOnce();
     // The key path of a setting of the device: "%s[%d]" with the channel when the setting has
     // one and the device has at least two lists of its type; empty without a key path.
@@ -144,6 +152,31 @@ private:
         HarbrookDevice* device = nullptr;
         std::uint64_t number = 0;
     };
+    // A device's pass in the poll's round: its settings with a key path, and the next to read.
+    struct PollPass {
+        Connected device;
+        std::vector<PolledSetting> reads;
+        std::size_t next = 0;
+    };
+    // A window's all-settings read under way: its request, the lists of its reply, the settings
+    // with a key path in the reply's order (list, position) with the value read of each (none:
+    // the reply carries the device object's), and the next to read.
+    struct SettingsRead {
+        DeviceRequest request;
+        std::uint64_t registration = 0;
+        std::string host;
+        std::vector<SettingsBlock> blocks;
+        std::vector<std::pair<std::size_t, std::size_t>> keys;
+        std::vector<std::optional<std::string>> values;
+        std::size_t next = 0;
+    };
+    // What the thread reads of a device, one read a turn: its windows' all-settings reads under
+    // way, oldest first, then its pass of the poll's round.
+    struct DeviceTurns {
+        std::wstring name;
+        std::deque<SettingsRead> reads;
+        std::optional<PollPass> pass;
+    };
 
     // The lists of list types 0 to 6 of the device with every setting, in the order of the
     // all-settings reply; the poll reads those with a key path. Needs mutex_ (withDevice).
@@ -153,22 +186,35 @@ private:
     bool replyVersion(const DeviceRequest& request, const std::string& host);
     bool replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record,
                          std::uint64_t registration);
-    bool replyAllSettings(const DeviceRequest& request, const std::string& host,
-                          std::uint64_t registration);
     bool writeSetting(const DeviceRequest& request, const std::string& host);
     bool setIdentify(const std::string& host, bool on);
     void sendReply(const DeviceRequest& request, const HBMsgPacket& packet);
-    // A device's pass in the poll's round: its settings with a key path, and the next to read.
-    struct PollPass {
-        Connected device;
-        std::vector<PolledSetting> reads;
-        std::size_t next = 0;
-    };
-    // Begins a round: a pass of every connected device.
+
+    // Takes the devices' turns until nothing is under way, starting the poll's round when it is
+    // due; false when a plain request waits (served first; the turns go on after it) or a stop.
+    bool takeTurns();
+    // Begins a round: a pass of every connected device that has no all-settings read under way.
     void startRound();
-    // The pass's next read; whether the pass goes on (false: its last read, a read the device
-    // did not answer, the device unregistered, or a stop).
-    bool pollNext(PollPass& pass);
+    bool roundUnderWay() const;
+    // The turn of the device whose turn it is: one read.
+    void takeTurn();
+    // The next read of the device's pass, or of its oldest all-settings read (which replies once
+    // every key is read); whether the device answered it.
+    bool pollNext(DeviceTurns& turns);
+    bool readNext(DeviceTurns& turns);
+    // Starts a window's all-settings read among its device's turns; false when its device is not
+    // registered (as that object).
+    bool startSettingsRead(const DeviceRequest& request, const std::string& host,
+                           std::uint64_t registration);
+    bool replySettings(const SettingsRead& read);
+    // A device that did not answer: its reads fail, its pass ends.
+    void endTurnsOf(DeviceTurns& turns);
+    // The stop: every read under way fails.
+    void endAllTurns();
+    // The device's turns, made at the end of the order when it has none.
+    DeviceTurns& turnsOf(const std::wstring& name);
+    // A write the device confirmed: a window's read under way that read the key carries `text`.
+    void noteWritten(const std::wstring& name, const std::string& keyPath, const std::string& text);
     // Takes the next request, noting the purges of its device so far (purgedSinceTaken).
     std::optional<DeviceRequest> popRequest();
     // Whether the device's requests were purged since the thread took the one it serves.
@@ -179,12 +225,9 @@ private:
     void checkPresence();
     void switchIdentifyOff();
 
-    // Appends the setting's value read from the device, or the record's own value when the
-    // setting has no key path or the read gave none (`reachable` false: no read is tried, and
-    // one the device does not answer clears it); a value read is added to `read` (key path,
-    // text). Returns the item's bytes.
-    int encodeSetting(HBMsgPacket& packet, const PolledSetting& polled, const std::string& host,
-                      bool& reachable, std::vector<std::pair<std::string, std::string>>& read);
+    // Appends the setting with the value read (text), or the record's own value without one.
+    void appendSetting(HBMsgPacket& packet, const SettingRecord& setting,
+                       const std::optional<std::string>& text);
     int appendValue(HBMsgPacket& packet, const SettingRecord& setting, const std::string& text);
     void sendSettingChanged(const std::wstring& name, const SettingRecord& setting,
                             const std::string& text);
@@ -224,10 +267,12 @@ private:
     std::map<std::wstring, std::uint64_t, std::less<>> purges_;
     std::uint64_t takenAfterPurges_ = 0;
 
-    // The poll's round under way (the thread's own): the passes not ended, and whose read comes
-    // next. A device waits for one read of each other device, never for another's whole pass.
-    std::vector<PollPass> round_;
+    // The thread's own: the devices with a read under way, in the order of their turns, whose
+    // turn comes next, and when the poll's next round may start (passInterval after the last
+    // one started).
+    std::vector<DeviceTurns> turns_;
     std::size_t nextTurn_ = 0;
+    std::chrono::steady_clock::time_point nextRound_{};
 
     mutable std::mutex mutex_;  // guards everything below
     std::map<std::wstring, Registration, std::less<>> registered_;

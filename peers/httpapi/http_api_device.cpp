@@ -232,6 +232,11 @@ std::vector<std::string> HttpApiDevice::writes() const {
     return writes_;
 }
 
+std::vector<std::chrono::steady_clock::time_point> HttpApiDevice::writeTimes() const {
+    std::lock_guard lock(mutex_);
+    return writeTimes_;
+}
+
 std::pair<int, std::string> HttpApiDevice::answer(const std::string& method,
                                                   const std::string& path,
                                                   const std::string& body) {
@@ -271,6 +276,7 @@ std::pair<int, std::string> HttpApiDevice::answer(const std::string& method,
         const std::string value = dump(json_object_get(request.get(), "value"));
         values_[*keyPath] = value;
         writes_.push_back(*keyPath + "=" + value);
+        writeTimes_.push_back(std::chrono::steady_clock::now());
         json_object_set_new(reply.get(), "code", json_integer(200));
     } else {
         json_object_set_new(reply.get(), "code", json_integer(400));

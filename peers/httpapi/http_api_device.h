@@ -104,8 +104,9 @@ public:
     std::vector<std::chrono::steady_clock::time_point> requestTimes() const;
     // The reads of the key path taken.
     std::size_t readsOf(const std::string& keyPath) const;
-    // Every write as "<key path>=<JSON value>", in order.
+    // Every write as "<key path>=<JSON value>", in order, and when each was taken.
     std::vector<std::string> writes() const;
+    std::vector<std::chrono::steady_clock::time_point> writeTimes() const;
 
 private:
     struct Connection;
@@ -135,6 +136,7 @@ private:
     std::string address_;
     std::map<std::string, std::string> values_;
     std::vector<std::string> writes_;
+    std::vector<std::chrono::steady_clock::time_point> writeTimes_;
     std::map<std::string, int> keyStatuses_;
     std::map<std::string, std::size_t> reads_;
     std::vector<std::chrono::steady_clock::time_point> requestTimes_;

@@ -1,7 +1,7 @@
 // The service polls its devices in turn, one read of each at a time: a device never waits for
-// another's whole pass, and the time it waits for other devices is no time of its standing, so a
-// device answering most of its keys with error statuses stays listed while a silent device holds
-// the service for a read's bound.
+// another's whole pass, nor for a window's whole settings read of another, and the time it waits
+// for other devices is no time of its standing, so a device answering most of its keys with error
+// statuses stays listed while a silent device holds the service for a read's bound.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_stack.h"
 #include "platform/text_encoding.h"
 #include "settings/current_device.h"
+#include "tests/comm/httpapi/http_api_inbox.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
@@ -50,6 +52,30 @@ std::size_t longestWait(const HttpApiDevice& device, const HttpApiDevice& other,
     return longest;
 }
 
+// The device object of the advertised stand-in, registered with its window's link up: polled.
+void registerPolled(DnssdAPI& service, Polled& polled) {
+    DeviceIdentity identity;
+    identity.manufacturer = L"Harbrook Audio";
+    identity.deviceName = fromUtf8(polled.instance);
+    identity.defaultName = fromUtf8(polled.host);
+    identity.modelNumber = L"8613A";
+    polled.device = createDeviceModel(identity);
+    g_currentDevice = nullptr;
+    polled.device->localList->setInt(0, 1);
+    service.registerDevice(identity.deviceName, polled.device.get());
+}
+
+// Advertises the stand-in (its gains `gain`) as a device of its own serial.
+void advertise(HttpApiStack& stack, Polled& polled, int serial, int gain) {
+    polled.stand_in->setValue(kInterfacesKey, "[]");
+    polled.stand_in->setValue(kVersionKey, R"("2.3")");
+    for (int channel = 0; channel < 8; ++channel)
+        polled.stand_in->setValue(channelKey("gain", channel), std::to_string(gain));
+    MdnsResponder::Service advert = HttpApiStack::advert(polled.instance, polled.host);
+    advert.txt[2] = "serial:" + std::to_string(serial);
+    polled.stand_in->advertise(*stack.responder, advert);
+}
+
 TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding) {
     // An endpoint stands 1.5 s without a success; the silent device holds each read 2.5 s.
     DanteDnssd::Settings discovery;
@@ -73,13 +99,7 @@ TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding)
     int serial = 100;
     for (Polled& polled : devices) {
         ASSERT_TRUE(polled.stand_in->ok());
-        polled.stand_in->setValue(kInterfacesKey, "[]");
-        polled.stand_in->setValue(kVersionKey, R"("2.3")");
-        for (int channel = 0; channel < 8; ++channel)
-            polled.stand_in->setValue(channelKey("gain", channel), "20");
-        MdnsResponder::Service advert = HttpApiStack::advert(polled.instance, polled.host);
-        advert.txt[2] = "serial:" + std::to_string(++serial);
-        polled.stand_in->advertise(*stack.responder, advert);
+        advertise(stack, polled, ++serial, 20);
     }
     for (int channel = 0; channel < 8; ++channel) {
         erring.stand_in->setKeyStatus(channelKey("p48", channel), 404);
@@ -94,17 +114,8 @@ TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding)
     StderrCapture trace;
     slow.stand_in->setFault(HttpApiDevice::Fault::Slow, 20);
     silent.stand_in->setFault(HttpApiDevice::Fault::Silent);
-    for (Polled& polled : devices) {
-        DeviceIdentity identity;
-        identity.manufacturer = L"Harbrook Audio";
-        identity.deviceName = fromUtf8(polled.instance);
-        identity.defaultName = fromUtf8(polled.host);
-        identity.modelNumber = L"8613A";
-        polled.device = createDeviceModel(identity);
-        g_currentDevice = nullptr;
-        polled.device->localList->setInt(0, 1);  // its window's link is up: polled
-        stack.service.registerDevice(identity.deviceName, polled.device.get());
-    }
+    for (Polled& polled : devices)
+        registerPolled(stack.service, polled);
     const auto start = std::chrono::steady_clock::now();
     stack.service.startThread();
     // Three rounds: a pass of 24 reads each, the silent device's one read cut short.
@@ -124,6 +135,64 @@ TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding)
     EXPECT_EQ(trace.text().find("No success from 'HB 8613A Delta'"), std::string::npos)
         << trace.text();
     EXPECT_TRUE(stack.discovery.findDevice(erring.host)->reachable);
+    for (Polled& polled : devices)
+        stack.service.unregisterDevice(fromUtf8(polled.instance));
+}
+
+// Two devices polled, and a window's whole settings read (24 keys) of the one that answers late:
+// the other is asked between any two of its reads, as in the poll, where before it waited for the
+// whole read (24 reads). The reply carries what the device has, as when the read is its only one.
+TEST(HttpApiPollRound, AWindowsWholeReadOfASlowDeviceHoldsNoOtherDevice) {
+    DanteDnssd::Settings discovery;
+    discovery.operationTimeout = 500ms;
+    discovery.http = {500, 1000};
+    DnssdAPI::Settings service;
+    service.passInterval = 20ms;
+    service.http = {500, 2500};
+    HttpApiStack stack{discovery, service};
+    ASSERT_TRUE(stack.started());
+    Polled devices[] = {{"HB 8613A Bravo", "hb-bravo"}, {"HB 8613A Delta", "hb-delta"}};
+    Polled& slow = devices[0];
+    Polled& other = devices[1];
+    for (int g = 0; g < 2; ++g) {
+        ASSERT_TRUE(devices[g].stand_in->ok());
+        advertise(stack, devices[g], 200 + g, 20 + 10 * g);
+    }
+    for (Polled& polled : devices) {
+        ASSERT_TRUE(waitFor([&] {
+            const auto record = stack.discovery.findDevice(polled.host);
+            return record && record->reachable;
+        }));
+    }
+    slow.stand_in->setFault(HttpApiDevice::Fault::Slow, 20);
+    for (Polled& polled : devices)
+        registerPolled(stack.service, polled);
+    stack.service.startThread();
+    ASSERT_TRUE(waitFor([&] { return other.stand_in->requestCount() > 24; }));
+
+    Inbox replies;
+    const auto readOfTheSlowOne = [&] {
+        DeviceRequest read;
+        read.kind = GetAllDeviceSettingsId;
+        read.identity = identityOf(*slow.device);
+        read.device = slow.device.get();
+        read.callback = replies.callback();
+        return read;
+    };
+    // From the other's last read before the slow one's read was queued.
+    const auto asked = other.stand_in->requestTimes().back();
+    stack.service.queueRequest(readOfTheSlowOne());
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 1; }));
+    EXPECT_LE(longestWait(*other.stand_in, *slow.stand_in, asked), 2u);
+
+    // The same read with no other device polled.
+    other.device->localList->setInt(0, 0);
+    stack.service.queueRequest(readOfTheSlowOne());
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 2; }));
+    const std::vector<Inbox::Message> read = replies.take();
+    EXPECT_EQ(read[0].code(), ResponseOk);
+    EXPECT_EQ(read[0].bytes, read[1].bytes);
+    stack.service.stopAndJoin();
     for (Polled& polled : devices)
         stack.service.unregisterDevice(fromUtf8(polled.instance));
 }

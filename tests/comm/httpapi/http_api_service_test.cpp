@@ -13,38 +13,13 @@
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_stack.h"
 #include "settings/current_device.h"
+#include "tests/comm/httpapi/http_api_inbox.h"
 #include "tests/platform/http/proxy_environment.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// What the callbacks received.
-struct Inbox {
-    struct Message {
-        std::wstring name;
-        int kind;
-        std::vector<std::uint8_t> bytes;
-        int code() const { return bytes.size() > 2 && (bytes[1] & 0x80) != 0 ? bytes[2] : -1; }
-    };
-    DeviceMessageCallback callback() {
-        return [this](const std::wstring& name, int kind, const HBMsgPacket& packet) {
-            std::lock_guard lock(mutex);
-            messages.push_back({name, kind, {packet.bytes().begin(), packet.bytes().end()}});
-        };
-    }
-    std::vector<Message> take() {
-        std::lock_guard lock(mutex);
-        return messages;
-    }
-    std::size_t size() {
-        std::lock_guard lock(mutex);
-        return messages.size();
-    }
-    std::mutex mutex;
-    std::vector<Message> messages;
-};
 
 // The devices reported lost.
 struct LostDevices {
