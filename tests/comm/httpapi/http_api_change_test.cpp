@@ -20,9 +20,6 @@ constexpr char kP48Key[] = "_oem_custom_tree.mic_inputs.p48[0]";
 constexpr int kP48Setting = 2;  // of the mic-pre list
 // The read's bound the service is given, by which a change goes out or never.
 constexpr auto kBound = 1000ms;
-// The unit's answers count as the device's this long after the one before: past it, a write asks
-// the management address first. Longer than the late answers below take.
-constexpr auto kUnitHold = 400ms;
 
 class HttpApiChangeTest : public ::testing::Test {
 protected:
@@ -30,7 +27,6 @@ protected:
         DanteDnssd::Settings settings;
         settings.operationTimeout = 500ms;
         settings.http = {500, 1000};
-        settings.unitHold = kUnitHold;
         return settings;
     }
     static DnssdAPI::Settings serviceSettings() {
