@@ -3,6 +3,7 @@
 // DeviceRequest: one thing the program asks of a device, queued until the thread that serves
 // the device turns it into a message.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ struct DeviceRequest {
     // until no other request does, it is sent with one transmission, and a newer probe of the
     // same kind for the same device replaces it (see RequestQueue).
     bool probe = false;
+    // When it was made (for a change, the user's action): the HTTP-API service sends no change
+    // later than a read's bound after it (DnssdAPI).
+    std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
 };
 
 // The identity of a device object (reachable: a device object exists only for a device that

@@ -53,6 +53,11 @@ VersionInfo httpFirmwareVersion(const std::string& text) {
     return version;
 }
 
+// A request that changes the device.
+bool isChange(int kind) {
+    return kind == SetMicPreBusSettingsId || kind == IdentifyDeviceId;
+}
+
 void traceToCallback(const std::wstring& name, const HBMsgPacket& packet,
                      PacketDirection direction) {
     if (const TraceCallback trace = g_parseTraceCallback.get())
@@ -353,6 +358,14 @@ void DnssdAPI::endAllTurns() {
 void DnssdAPI::dispatchRequest(DeviceRequest request) {
     const std::wstring name = request.identity.deviceName;
     const std::string host = toAnsi(request.identity.defaultName);
+    if (isChange(request.kind) && !madeWithinBound(request)) {
+        // Its window is told now, and shows it undone; sent later, it would reach the device
+        // behind the user's back.
+        debugPrintf("DnssdAPI: change %d for '%s' not sent - made more than %ld ms ago\n",
+                    request.kind, toAnsi(name).c_str(), settings_.http.failOverMs);
+        endUnanswered(request);
+        return;
+    }
     // The request's device object is reached only through its registration: once the device
     // is unregistered the object may be gone.
     bool isVirtual = request.identity.isVirtual;
@@ -389,7 +402,7 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
             served = record && hasDevice && writeSetting(request, host);
             break;
         case IdentifyDeviceId:
-            served = record && setIdentify(host, true);
+            served = record && setIdentify(host, true, [&] { return changeGoesNow(request); });
             if (served) {
                 std::lock_guard lock(mutex_);
                 identifyDeadlines_[host] =
@@ -652,10 +665,9 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
         trace(L"Path: " + fromUtf8(keyPath) + L"\r\n");
         trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
     }
-    // Its window took its link down since the thread took the change, and showed it undone: asked
-    // just before the bytes go out, after any check of who answers, which may take a while.
+    // Asked just before the bytes go out, after any check of who answers, which may take a while.
     if (!discovery_.setValue(transport_, host, keyPath, value,
-                             [&] { return !purgedSinceTaken(name); }))
+                             [&] { return changeGoesNow(request); }))
         return false;
     // The value the device has now: a poll that reads another one reports it, and a window's
     // read that read the key before the write carries it. A write the device did not confirm
@@ -665,9 +677,20 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
     return true;
 }
 
-bool DnssdAPI::setIdentify(const std::string& host, bool on) {
+bool DnssdAPI::setIdentify(const std::string& host, bool on, const std::function<bool()>& sendNow) {
     return discovery_.findDevice(host) &&
-           discovery_.setValue(transport_, host, kIdentifyKey, on ? "true" : "false");
+           discovery_.setValue(transport_, host, kIdentifyKey, on ? "true" : "false", sendNow);
+}
+
+bool DnssdAPI::madeWithinBound(const DeviceRequest& change) const {
+    // Later, it would reach the device behind the window's back: the window shows a change
+    // refused only once the request ends, and a device answering late held it meanwhile.
+    return std::chrono::steady_clock::now() <
+           change.made + std::chrono::milliseconds(settings_.http.failOverMs);
+}
+
+bool DnssdAPI::changeGoesNow(const DeviceRequest& change) {
+    return madeWithinBound(change) && !purgedSinceTaken(change.identity.deviceName);
 }
 
 void DnssdAPI::switchIdentifyOff() {

@@ -23,18 +23,23 @@
 // either way its window shows its link down. A request for a device the discovery lists
 // unreachable fails at once and brings the discovery's re-probe of it forward.
 //
+// A change (a mic-pre write, identify) goes out within a read's bound (failOverMs, 8 s) of its
+// making (DeviceRequest::made) or not at all: one taken later fails unsent, and the last check is
+// made right before the write's bytes go out, after any check of who answers there. Neither is a
+// change sent that the thread took before its window's purge (the window showed it undone).
+//
 // Kinds served: GetVersionId, GetAllDeviceSettingsId, GetDeviceInfoId (replies),
 // SetMicPreBusSettingsId (the write; its callback gets a reply with code 0 once the device
 // confirmed it, and only then is the value written the one the poll compares with, and the one a
 // window's read under way carries for a key it read before) and IdentifyDeviceId (identify on for
 // 6 s, then off; code 0). The HTTP-API models carry HTTP key paths on their mic-pre settings only,
 // so no other set-type message could reach such a device: every request the service cannot serve
-// (another kind, a virtual device, a device without an active record, a write that no endpoint
-// confirmed, a request whose device was unregistered meanwhile) ends with failRequest, so its
-// callback always hears once. So does every request still queued or being read when the service
-// stops, and every request of a device still queued when one of its requests or a poll's read
-// fails (its window takes its link down and shows its changes not taken undone): no such change
-// is sent afterwards, nor one the thread took before the window's purge.
+// (another kind, a virtual device, a device without an active record, a change past its bound, a
+// write that no endpoint confirmed, a request whose device was unregistered meanwhile) ends with
+// failRequest, so its callback always hears once. So does every request still queued or being
+// read when the service stops, and every request of a device still queued when one of its
+// requests or a poll's read fails (its window takes its link down and shows its changes not taken
+// undone).
 //
 // A read that gives no value (no answer, an error status, malformed JSON, a reply of another
 // form) changes nothing: the poll reports no change, a reply carries the value the device object
@@ -59,6 +64,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -187,8 +193,14 @@ private:
     bool replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record,
                          std::uint64_t registration);
     bool writeSetting(const DeviceRequest& request, const std::string& host);
-    bool setIdentify(const std::string& host, bool on);
+    // `sendNow` as DanteDnssd::setValue takes it.
+    bool setIdentify(const std::string& host, bool on, const std::function<bool()>& sendNow = {});
     void sendReply(const DeviceRequest& request, const HBMsgPacket& packet);
+    // Whether the change was made within a read's bound of now; whether it may still go out:
+    // that, and its device's requests not purged since the thread took it (its window showed it
+    // undone).
+    bool madeWithinBound(const DeviceRequest& change) const;
+    bool changeGoesNow(const DeviceRequest& change);
 
     // Takes the devices' turns until nothing is under way, starting the poll's round when it is
     // due; false when a plain request waits (served first; the turns go on after it) or a stop.

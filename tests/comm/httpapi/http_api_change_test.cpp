@@ -1,10 +1,13 @@
-// A change of a window (a mic-pre switch) made while the HTTP-API service reads the device: what
-// the device then has is what the window is given.
+// A change of a window (a mic-pre switch, identify) reaches its HTTP-API device within a read's
+// bound of its making, or never: the service serves it before the next read of any device, refuses
+// it once it could go out only later, and sends none that its window's purge came for, up to the
+// moment its bytes go out.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
@@ -112,6 +115,97 @@ protected:
     DevicePtr device;
     Inbox replies;
 };
+
+// The device answers every read late and its window's whole settings read (24 keys) is under way,
+// while its window connects (not polled) and on a Refresh (polled): P48 clicked then goes out
+// within its bound, or is refused and never sent. Before, it waited for the whole read: 24 late
+// answers, the whole bound and more.
+TEST_F(HttpApiChangeTest, AChangeDuringAWholeReadOfASlowDeviceGoesOutWithinItsBoundOrNever) {
+    const struct {
+        const char* link;
+        int state;
+    } cases[] = {{"connecting", 2}, {"connected", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        standIn.setValue(kP48Key, "false");
+        device->localList->setInt(0, c.state);
+        standIn.setFault(HttpApiDevice::Fault::Slow, 150);
+        const std::size_t asked = standIn.requestCount();
+        service.queueRequest(request(GetAllDeviceSettingsId));
+        ASSERT_TRUE(waitFor([&] { return standIn.requestCount() >= asked + 2; }));
+
+        const std::size_t written = standIn.writes().size();
+        DeviceRequest change = p48On();
+        const auto made = change.made;
+        service.queueRequest(std::move(change));
+        const std::optional<Inbox::Message> outcome = outcomeOf(SetMicPreBusSettingsId);
+        ASSERT_TRUE(outcome);
+        if (outcome->code() == ResponseOk) {
+            ASSERT_EQ(standIn.writes().size(), written + 1);
+            EXPECT_EQ(standIn.writes().back(), std::string(kP48Key) + "=true");
+            // Sent by its bound; taken by the device as soon as a loaded machine lets it.
+            EXPECT_LT(standIn.writeTimes().back() - made, kBound + 1000ms);
+        } else {
+            EXPECT_EQ(outcome->code(), ResponseTimeout);
+            // The read's end, when a change held behind it would have gone.
+            ASSERT_TRUE(outcomeOf(GetAllDeviceSettingsId));
+            EXPECT_EQ(standIn.writes().size(), written);
+        }
+        // The read, if still under way, ends at once: its device is not registered any more.
+        service.unregisterDevice(L"HB 8613A Stage");
+        ASSERT_TRUE(outcomeOf(GetAllDeviceSettingsId));
+        standIn.setFault(HttpApiDevice::Fault::None);
+        service.registerDevice(L"HB 8613A Stage", device.get());
+        replies.clear();
+    }
+}
+
+// A change that could go out only past its bound is refused and never sent, a switch as identify:
+// made a bound ago (it waited elsewhere), or made shortly before and held past its bound by the
+// management address asked first (the device answers each request late, and nobody asked it a
+// while).
+TEST_F(HttpApiChangeTest, AChangeThatCouldGoOutOnlyPastItsBoundIsRefusedAndNeverSent) {
+    const struct {
+        const char* name;
+        int kind;
+        std::chrono::milliseconds age;  // at its queueing
+    } cases[] = {
+        {"P48, made a bound ago", SetMicPreBusSettingsId, kBound},
+        {"identify, made a bound ago", IdentifyDeviceId, kBound},
+        {"P48, held by the management address", SetMicPreBusSettingsId, kBound - 100ms},
+        {"identify, held by the management address", IdentifyDeviceId, kBound - 100ms},
+    };
+    standIn.setFault(HttpApiDevice::Fault::Slow, 150);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::this_thread::sleep_for(kUnitHold + 100ms);
+        const std::size_t written = standIn.writes().size();
+        DeviceRequest change = c.kind == SetMicPreBusSettingsId ? p48On() : request(c.kind);
+        change.made -= c.age;
+        service.queueRequest(std::move(change));
+        const std::optional<Inbox::Message> outcome = outcomeOf(c.kind);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code(), ResponseTimeout);
+        EXPECT_EQ(standIn.writes().size(), written) << standIn.writes().back();
+        replies.clear();
+    }
+}
+
+// The window's purge comes while the service asks the device for its management address (the
+// first write after nobody asked it a while): the write is not sent once that answer comes.
+TEST_F(HttpApiChangeTest, APurgeDuringTheManagementAddressReadLeavesTheWriteUnsent) {
+    std::this_thread::sleep_for(kUnitHold + 100ms);
+    standIn.holdReplies();
+    const std::size_t shown = standIn.readsOf(kManagementAddressKey);
+    service.queueRequest(p48On());
+    ASSERT_TRUE(waitFor([&] { return standIn.readsOf(kManagementAddressKey) > shown; }));
+    service.purgeDeviceRequests(L"HB 8613A Stage");
+    standIn.letGo();
+    const std::optional<Inbox::Message> outcome = outcomeOf(SetMicPreBusSettingsId);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->code(), ResponseTimeout);
+    EXPECT_TRUE(standIn.writes().empty()) << standIn.writes().front();
+}
 
 // P48 switched on while its window reads all the device's settings, after the read asked for it:
 // the reply carries it on, as a read after the change does, not the value read before the change.
