@@ -8,10 +8,10 @@
 // by how late it answers: the device is read wherever it is now, and another unit never.
 //
 // The default run scales the program's times (DanteDnssd::Settings, DnssdAPI::Settings and the
-// querier's reconfirmation) and the scenarios' own by an eighth, with fewer devices and shorter
-// watches; VELMORA_FULL_SCENARIOS=1 runs them at the program's times and full length, a
-// measurement run (up to ten minutes a case: run the program directly, CTest stops a test after
-// two). The assertions are the same in both.
+// querier's reconfirmation) and the scenarios' own by an eighth (a window's pace by a quarter),
+// with fewer devices and shorter watches; VELMORA_FULL_SCENARIOS=1 runs them at the program's times
+// and full length, a measurement run (up to ten minutes a case: run the program directly, CTest
+// stops a test after two). The assertions are the same in both.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,7 +32,6 @@
 #include <thread>
 #include <vector>
 
-#include "comm/response_code.h"
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_stack.h"
@@ -323,11 +322,9 @@ protected:
         return unit;
     }
 
-    // One unit advertised and listed where it serves.
-    Unit& listedUnit(Kind kind) {
-        Unit& unit = addUnit(1, 0, kind);
-        EXPECT_TRUE(waitFor([&] { return listedWhereItIs(stack.discovery, unit); }, 20s));
-        return unit;
+    // Whether the unit is listed where it serves within a while.
+    bool listed(const Unit& unit) {
+        return waitFor([&] { return listedWhereItIs(stack.discovery, unit); }, 20s);
     }
 
     // Waits until the reader has had `count` answered reads.
@@ -449,7 +446,8 @@ void HttpApiIdentity::movedAmongMany(Kind kind, std::size_t devices, std::size_t
 // and is counted over its own 10 s in every run: three reads are all the count allows for the
 // program to find the device again.
 void HttpApiIdentity::windowThroughPullAndReturn(Kind kind) {
-    Unit& unit = listedUnit(kind);
+    Unit& unit = addUnit(1, 0, kind);
+    ASSERT_TRUE(listed(unit));
     const Reader reader(stack.discovery, unit.host(), 300ms);
     ASSERT_TRUE(readerAnswering(reader, unit));
     unit.server->stop();
@@ -457,7 +455,8 @@ void HttpApiIdentity::windowThroughPullAndReturn(Kind kind) {
     std::this_thread::sleep_for(scaled(10s));
     const auto back = Clock::now();
     ASSERT_TRUE(unit.server->moveTo(ownAddress(1)));
-    std::this_thread::sleep_for(10s);
+    // Every read begun in those 10 s has ended once one begun after them has.
+    ASSERT_TRUE(waitFor([&] { return !reader.since(back + 10s).empty(); }, 30s));
     std::vector<Reader::Read> reads = reader.since(back);
     std::erase_if(reads, [&](const Reader::Read& read) { return read.began >= back + 10s; });
     EXPECT_GE(answeredBy(reads, unit), 30u) << "of " << reads.size();
@@ -467,7 +466,8 @@ void HttpApiIdentity::windowThroughPullAndReturn(Kind kind) {
 // former address go unanswered): read throughout, or only from 10 s after the change, at least
 // 90 of 100 reads are answered by it and it is listed reachable after them.
 void HttpApiIdentity::newLease(Kind kind, bool whileRead) {
-    Unit& unit = listedUnit(kind);
+    Unit& unit = addUnit(1, 0, kind);
+    ASSERT_TRUE(listed(unit));
     std::optional<Reader> reader;
     if (whileRead) {
         reader.emplace(stack.discovery, unit.host(), readerPeriod());
@@ -487,7 +487,8 @@ void HttpApiIdentity::newLease(Kind kind, bool whileRead) {
 // management address from then on, its control port as before); a window opened twice the unit
 // hold later has at least 90 of 100 reads answered.
 void HttpApiIdentity::managementPortUnplugged(Kind kind) {
-    Unit& unit = listedUnit(kind);
+    Unit& unit = addUnit(1, 0, kind);
+    ASSERT_TRUE(listed(unit));
     {
         const Reader reader(stack.discovery, unit.host(), readerPeriod());
         ASSERT_TRUE(readerAnswering(reader, unit));
@@ -503,7 +504,8 @@ void HttpApiIdentity::managementPortUnplugged(Kind kind) {
 // back with a new lease, at its former address or a new one, announced: from the first read after
 // its return, at least 90 of 100 reads are answered by it.
 void HttpApiIdentity::powerCut(Kind kind, bool backElsewhere) {
-    Unit& unit = listedUnit(kind);
+    Unit& unit = addUnit(1, 0, kind);
+    ASSERT_TRUE(listed(unit));
     const Reader reader(stack.discovery, unit.host(), readerPeriod());
     ASSERT_TRUE(readerAnswering(reader, unit));
     unit.server->stop();
@@ -523,7 +525,8 @@ void HttpApiIdentity::powerCut(Kind kind, bool backElsewhere) {
 // (a gain written): the unit is never listed unreachable, and the write reaches it within 10 s
 // of its request.
 void HttpApiIdentity::everyReplyLate(Kind kind) {
-    Unit& unit = listedUnit(kind);
+    Unit& unit = addUnit(1, 0, kind);
+    ASSERT_TRUE(listed(unit));
     HarbrookDevice& device = registerPolled(unit);
     stack.service.startThread();
     ASSERT_TRUE(waitFor([&] { return unit.server->readsOf(channelKey("gain", 7)) > 0; }));
@@ -586,7 +589,8 @@ void HttpApiIdentity::lossThreeWindows(Kind kind) {
 // One unit read by a window every 300 ms, 30 % of its requests and of the responder's packets
 // lost for 600 s: it is never listed unreachable.
 void HttpApiIdentity::lossOneWindowLong(Kind kind) {
-    Unit& unit = listedUnit(kind);
+    Unit& unit = addUnit(1, 0, kind);
+    ASSERT_TRUE(listed(unit));
     Reader reader(stack.discovery, unit.host(), readerPeriod());
     ASSERT_TRUE(readerAnswering(reader, unit));
     unit.server->loseAtRandom(0.3);
@@ -602,7 +606,8 @@ void HttpApiIdentity::lossOneWindowLong(Kind kind) {
 // A window reads the unit while its web server is stopped and started again (same address and
 // port) every 5 s for 120 s: it is never listed unreachable.
 void HttpApiIdentity::serverFlaps(Kind kind) {
-    Unit& unit = listedUnit(kind);
+    Unit& unit = addUnit(1, 0, kind);
+    ASSERT_TRUE(listed(unit));
     const Reader reader(stack.discovery, unit.host(), readerPeriod());
     ASSERT_TRUE(readerAnswering(reader, unit));
     auto flapped = Clock::now();
@@ -626,7 +631,8 @@ void HttpApiIdentity::serverFlaps(Kind kind) {
 // with the other unit's value, the pulled device is not listed reachable again, and the other unit
 // is asked for none of the values read in the pulled device's name.
 void HttpApiIdentity::anotherUnitAtPulledAddress(Kind kind, std::chrono::seconds after) {
-    Unit& pulled = listedUnit(kind);
+    Unit& pulled = addUnit(1, 0, kind);
+    ASSERT_TRUE(listed(pulled));
     Reader reader(stack.discovery, pulled.host(), readerPeriod());
     ASSERT_TRUE(readerAnswering(reader, pulled));
     const std::uint16_t port = pulled.server->port();
