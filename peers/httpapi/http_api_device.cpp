@@ -68,7 +68,8 @@ struct HttpApiDevice::Connection {
     Clock::time_point sendAt{};
 };
 
-HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port) : port_(port) {
+HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port)
+    : port_(port), address_(address) {
     if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0 || !listenAt(address)) port_ = 0;
 }
 

@@ -75,7 +75,7 @@ public:
     void setReplyForm(ReplyForm form);
     // The next `count` requests are taken and never answered, as requests lost on the way are.
     void loseRequests(std::size_t count);
-    // From now on each request is lost so with this probability (0: none).
+    // From now on each request is lost (taken and never answered) with this probability (0: none).
     void loseAtRandom(double fraction);
     // While held, every reply waits (requests are still taken and counted); letGo sends them.
     void holdReplies();
