@@ -162,8 +162,8 @@ TEST_F(HttpApiChangeTest, AChangeDuringAWholeReadOfASlowDeviceGoesOutWithinItsBo
 
 // A change that could go out only past its bound is refused and never sent, a switch as identify:
 // made a bound ago (it waited elsewhere), or made shortly before and held past its bound by the
-// management address asked first (the device answers each request late, and nobody asked it a
-// while).
+// management address asked first (the device answers each request late, and its server was
+// started again, so the write goes over a new connection).
 TEST_F(HttpApiChangeTest, AChangeThatCouldGoOutOnlyPastItsBoundIsRefusedAndNeverSent) {
     const struct {
         const char* name;
@@ -178,7 +178,10 @@ TEST_F(HttpApiChangeTest, AChangeThatCouldGoOutOnlyPastItsBoundIsRefusedAndNever
     standIn.setFault(HttpApiDevice::Fault::Slow, 150);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::this_thread::sleep_for(kUnitHold + 100ms);
+        // Its server started again: the connection kept open is gone, and the next write asks
+        // who answers on a new one first.
+        standIn.stop();
+        ASSERT_TRUE(standIn.start());
         const std::size_t written = standIn.writes().size();
         DeviceRequest change = c.kind == SetMicPreBusSettingsId ? p48On() : request(c.kind);
         change.made -= c.age;
@@ -192,9 +195,10 @@ TEST_F(HttpApiChangeTest, AChangeThatCouldGoOutOnlyPastItsBoundIsRefusedAndNever
 }
 
 // The window's purge comes while the service asks the device for its management address (the
-// first write after nobody asked it a while): the write is not sent once that answer comes.
+// first write over a new connection, its server started again): the write is not sent once that answer comes.
 TEST_F(HttpApiChangeTest, APurgeDuringTheManagementAddressReadLeavesTheWriteUnsent) {
-    std::this_thread::sleep_for(kUnitHold + 100ms);
+    standIn.stop();
+    ASSERT_TRUE(standIn.start());
     standIn.holdReplies();
     const std::size_t shown = standIn.readsOf(kManagementAddressKey);
     service.queueRequest(p48On());

@@ -309,7 +309,7 @@ protected:
         for (const auto& [name, object] : registered)
             stack.service.unregisterDevice(name);
         // Standard error is the trace's; a failure shows how the devices were listed.
-        if (HasFailure()) std::cout << "The listings:\n" << (std::getenv("VELMORA_FULL_TRACE") ? trace.text() : listingLines(trace.text()));
+        if (HasFailure()) std::cout << "The listings:\n" << listingLines(trace.text());
     }
 
     // Makes unit `n` at the address of that index, advertised.
