@@ -93,9 +93,12 @@ std::string keyPath(const char* key, int channel) {
     return std::string(key) + "[" + std::to_string(channel) + "]";
 }
 
-// A stand-in serving every key of an 8613A.
+// A stand-in serving every key of an 8613A, and a management address of its own, which tells its
+// unit apart without asking its host over mDNS (the records below are made without adverts).
+constexpr char kStandInManagement[] = "10.1.1.9";
 std::unique_ptr<HttpApiDevice> makeStandIn() {
     auto standIn = std::make_unique<HttpApiDevice>();
+    standIn->setValue(kManagementAddressKey, std::string("\"") + kStandInManagement + "\"");
     for (const char* key : kKeys) {
         for (int channel = 0; channel < kChannels; ++channel)
             standIn->setValue(keyPath(key, channel), std::to_string(channel));
@@ -113,6 +116,7 @@ DevicePtr addDevice(DanteDnssd& discovery, DnssdAPI& service, const HttpApiDevic
     record.ip = standIn.address();
     record.port = standIn.port();
     record.endpoints = {{standIn.address(), standIn.port(), DanteDnssdEndpoint::Primary, true}};
+    record.managementIp = kStandInManagement;
     record.reachable = record.online = record.active = true;
     discovery.addRecord(record);
 
