@@ -116,7 +116,7 @@ enum class Kind {
     NoneAnswered,       // 404: a firmware without the key
 };
 
-std::string channelKey(const char* setting, int channel) {
+std::string keyOfChannel(const char* setting, int channel) {
     return std::string("_oem_custom_tree.mic_inputs.") + setting + "[" + std::to_string(channel) +
            "]";
 }
@@ -140,7 +140,7 @@ Unit makeUnit(int n, const std::string& address, Kind kind, std::uint16_t port =
     unit.server->setValue(kInterfacesKey, "[]");
     unit.server->setValue(kVersionKey, R"("2.4")");
     for (int channel = 0; channel < 8; ++channel)
-        unit.server->setValue(channelKey("gain", channel), channel == 0 ? number : "20");
+        unit.server->setValue(keyOfChannel("gain", channel), channel == 0 ? number : "20");
     if (kind == Kind::OwnAddress) {
         unit.server->setValue(kManagementAddressKey, "\"10.77." + std::to_string(n / 256) + "." +
                                                          std::to_string(n % 256) + "\"");
@@ -220,7 +220,7 @@ public:
                   Read read;
                   read.began = Clock::now();
                   read.value =
-                      discovery.getValue(transport, host, channelKey("gain", 0), &read.reached);
+                      discovery.getValue(transport, host, keyOfChannel("gain", 0), &read.reached);
                   read.listedReachable = listedReachable(discovery, host);
                   {
                       std::lock_guard lock(mutex_);
@@ -433,7 +433,7 @@ void HttpApiIdentity::movedAmongMany(Kind kind, std::size_t devices, std::size_t
         SCOPED_TRACE(unit->host());
         bool reached = false;
         EXPECT_EQ(
-            stack.discovery.getValue(transport, unit->host(), channelKey("gain", 0), &reached),
+            stack.discovery.getValue(transport, unit->host(), keyOfChannel("gain", 0), &reached),
             unit->gain);
         EXPECT_TRUE(reached);
         EXPECT_TRUE(listedWhereItIs(stack.discovery, *unit));
@@ -530,7 +530,7 @@ void HttpApiIdentity::everyReplyLate(Kind kind) {
     ASSERT_TRUE(listed(unit));
     HarbrookDevice& device = registerPolled(unit);
     stack.service.startThread();
-    ASSERT_TRUE(waitFor([&] { return unit.server->readsOf(channelKey("gain", 7)) > 0; }));
+    ASSERT_TRUE(waitFor([&] { return unit.server->readsOf(keyOfChannel("gain", 7)) > 0; }));
     unit.server->setFault(HttpApiDevice::Fault::Slow,
                           static_cast<int>(scaled(milliseconds(3000)).count()));
     const auto start = Clock::now();
@@ -555,7 +555,7 @@ void HttpApiIdentity::everyReplyLate(Kind kind) {
     ASSERT_TRUE(requested);
     ASSERT_TRUE(arrived);
     EXPECT_LE(*arrived - *requested, scaled(10s));
-    EXPECT_EQ(unit.server->writes().front(), channelKey("gain", 1) + "=33");
+    EXPECT_EQ(unit.server->writes().front(), keyOfChannel("gain", 1) + "=33");
 }
 
 // Three units polled as their windows poll them, one clean, one answering some keys 404 and some
@@ -566,8 +566,8 @@ void HttpApiIdentity::lossThreeWindows(Kind kind) {
     const Unit& erring = addUnit(2, 1, kind);
     const Unit& probeKeyFails = addUnit(3, 2, kind);
     for (int channel = 0; channel < 8; ++channel) {
-        erring.server->setKeyStatus(channelKey("p48", channel), 404);
-        erring.server->setKeyStatus(channelKey("hpf", channel), 500);
+        erring.server->setKeyStatus(keyOfChannel("p48", channel), 404);
+        erring.server->setKeyStatus(keyOfChannel("hpf", channel), 500);
     }
     probeKeyFails.server->setKeyStatus(kInterfacesKey, 500);
     const std::vector<const Unit*> all = {&clean, &erring, &probeKeyFails};
@@ -578,13 +578,13 @@ void HttpApiIdentity::lossThreeWindows(Kind kind) {
     }
     stack.service.startThread();
     for (const Unit* unit : all)
-        ASSERT_TRUE(waitFor([&] { return unit->server->readsOf(channelKey("gain", 7)) > 0; }));
+        ASSERT_TRUE(waitFor([&] { return unit->server->readsOf(keyOfChannel("gain", 7)) > 0; }));
     for (const Unit* unit : all)
         unit->server->loseAtRandom(0.3);
     stack.responder->setLossFraction(0.3);
     expectNeverUnreachable(all, watched(300s, 40s));
     for (const Unit* unit : all)
-        EXPECT_GT(unit->server->readsOf(channelKey("gain", 7)), 1u) << unit->host();
+        EXPECT_GT(unit->server->readsOf(keyOfChannel("gain", 7)), 1u) << unit->host();
 }
 
 // One unit read by a window every 300 ms, 30 % of its requests and of the responder's packets
@@ -672,7 +672,7 @@ void HttpApiIdentity::anotherUnitAtPulledAddress(Kind kind, std::chrono::seconds
     EXPECT_FALSE(reachableAgain);
     EXPECT_FALSE(listedReachable(stack.discovery, pulled.host()));
     EXPECT_EQ(listings(trace.text(), pulled.host(), true, cameFrom), 0u);
-    EXPECT_EQ(other.server->readsOf(channelKey("gain", 0)), 0u);
+    EXPECT_EQ(other.server->readsOf(keyOfChannel("gain", 0)), 0u);
     // It was there, as itself.
     EXPECT_TRUE(listedWhereItIs(stack.discovery, other));
 }
