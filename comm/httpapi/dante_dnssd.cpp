@@ -560,9 +560,11 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     }
     const DanteDnssdEndpoint& probe = lookup.probes[lookup.probeIndex];
     const char* key = lookup.probingManagement ? kManagementAddressKey : kInterfacesKey;
-    if (!lookup.probingManagement && nameTrace_.allow()) {
-        debugPrintf("DanteDnssd: Fetching interfaces from %s:%u\n", probe.ip.c_str(),
-                    static_cast<unsigned>(probe.port));
+    if (!lookup.probingManagement) {
+        lookup.asked.push_back(probe);
+        if (nameTrace_.allow())
+            debugPrintf("DanteDnssd: Fetching interfaces from %s:%u\n", probe.ip.c_str(),
+                        static_cast<unsigned>(probe.port));
     }
     // A connection request or its answer lost on the way (a lossy link) is no verdict: the
     // transport makes the connection again while the probe's share of the bound leaves time (the
@@ -665,6 +667,41 @@ void DanteDnssd::onUnitKnown(Lookup& lookup, Unit unit) {
     finishProbes(lookup);
 }
 
+bool DanteDnssd::heldByStanding(const Lookup& lookup) {
+    if (lookup.answeredByAnother) return false;
+    const DanteDnssdDevice& building = lookup.building;
+    // However far apart its probes came (its standing counts no time between requests further
+    // apart than itself), probes that met only silence for a standing's time end the hold.
+    ListedName& listed = listedName(building.serviceName);
+    const auto now = runNow();
+    std::optional<DanteDnssdEndpoint> standing;
+    {
+        std::lock_guard lock(mutex_);
+        const auto record = findRecordLocked(building.serviceName);
+        if (record == devices_.end() || !record->online || !record->reachable ||
+            record->hostName != building.hostName)
+            return false;
+        // A success since (a window's read) begins the count anew.
+        const auto answered = standing_.lastSuccess(building.hostName);
+        if (!listed.silentSince || (answered && *answered >= *listed.silentSince))
+            listed.silentSince = now;
+        if (now - *listed.silentSince >= settings_.standing) return false;
+        const std::vector<DanteDnssdEndpoint> stands = standing_.endpoints(building.hostName);
+        for (const DanteDnssdEndpoint& asked : lookup.asked) {
+            if (std::any_of(stands.begin(), stands.end(),
+                            [&](const auto& e) { return sameEndpoint(e, asked); }))
+                standing = asked;
+        }
+    }
+    if (!standing) return false;
+    if (nameTrace_.allow())
+        debugPrintf(
+            "DanteDnssd: No probe of '%s' answered, and it still stands at %s:%u - probed again\n",
+            building.serviceName.c_str(), standing->ip.c_str(),
+            static_cast<unsigned>(standing->port));
+    return true;
+}
+
 void DanteDnssd::traceAdded(const DanteDnssdDevice& record,
                             const std::vector<std::string>& addresses) {
     debugPrintf(
@@ -696,6 +733,13 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     }
     DanteDnssdDevice& building = lookup.building;
     const std::vector<std::string>& addresses = lookup.addresses;
+    if (!building.reachable && heldByStanding(lookup)) {
+        // Its records are read again: a device that moved is probed at its new address first.
+        listedName(building.serviceName).lookUpAt = runNow() + kConfirmAnswerWait;
+        attention_.insert(building.serviceName);
+        return;
+    }
+    if (building.reachable) listedName(building.serviceName).silentSince.reset();
     if (!building.reachable) {
         building.ip = addresses.empty() ? std::string() : addresses.front();
         building.endpoints.clear();

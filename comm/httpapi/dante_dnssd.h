@@ -34,7 +34,9 @@
 // looks the name up afresh, so a device that moved is listed at its new address. Reachable means
 // it answers: a listed device whose addresses all left the querier's cache is probed where it
 // answered, and one whose requests no endpoint answers has its records confirmed and is looked up
-// again; either is listed unreachable only when no probe is answered. Any answer of a device
+// again; either is listed unreachable only when no probe is answered and no endpoint a probe
+// asked still stands for it (a lost probe is no verdict: it is probed again until it answers or
+// its standing there lapses). Any answer of a device
 // listed unreachable (a probe's or a request's) lists it reachable. An answer is the device's only
 // where the unit answering has shown, on the connection that carried it, that it is the device
 // (UnitProof: a management address that tells units apart, or its host's answer for the address
@@ -218,8 +220,11 @@ public:
     // Writes the value through the first endpoint that answers; whether it confirmed the write.
     // `sendNow`, when given, is asked right before the write's bytes go out at an endpoint (after
     // any check of who answers there): false ends the write unsent, saying nothing of the host.
+    // `by` (the transport's clock): the write and any check before it end by then at the latest
+    // (a change's own bound, which began at the user's action).
     bool setValue(HttpApiTransport& transport, std::string_view hostName, std::string_view keyPath,
-                  std::string_view value, const std::function<bool()>& sendNow = {});
+                  std::string_view value, const std::function<bool()>& sendNow = {},
+                  HttpApiTransport::Deadline by = HttpApiTransport::Deadline::max());
     // Requests to the host got no answer from any endpoint: the worker's next step asks the
     // network to confirm its records (a device that moved answers with its new ones, which its
     // followed records then report) and looks it up again, which lists it unreachable when no
@@ -268,6 +273,11 @@ private:
     // answered, or goes on to the next probe.
     void onUnitKnown(Lookup& lookup, Unit unit);
     void finishProbes(Lookup& lookup);
+    // A lookup or confirmation of a device listed reachable whose probes got no answer that
+    // tells anything (silence, or a unit not known): whether an endpoint it asked still stands
+    // for the device. One lost request is no verdict: the device stays listed as it is and is
+    // probed again, until it answers or its standing there lapses (each probe asks it there).
+    bool heldByStanding(const Lookup& lookup);
     // The re-probes and confirmations: the running ones polled; the due re-probes started.
     void pollReprobes();
     void startDueReprobes();
@@ -433,7 +443,8 @@ private:
     // answered it. One cut short by the transport's abandon, or withdrawn unsent, says nothing of
     // the host.
     bool askEndpoints(HttpApiTransport& transport, const std::string& host,
-                      const EndpointRequest& request);
+                      const EndpointRequest& request,
+                      HttpApiTransport::Deadline by = HttpApiTransport::Deadline::max());
     // The transport's turn with a host, from its making to its end (askEndpoints): a transport
     // asks one host at a time, so the hosts it asks in turn wait meanwhile, and that wait is no
     // time of their standing (EndpointStanding::beginTurn).

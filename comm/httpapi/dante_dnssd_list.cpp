@@ -344,20 +344,20 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
 
 bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName,
                           std::string_view keyPath, std::string_view value,
-                          const std::function<bool()>& sendNow) {
+                          const std::function<bool()>& sendNow, HttpApiTransport::Deadline by) {
     bool confirmed = false;
     // Confirmed, or refused by the device itself: either way it is there.
-    const bool answered =
-        askEndpoints(transport, std::string(hostName),
-                     [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
-                         HttpApiTransport::Deadline connectBy)
-                         -> std::optional<HttpApiTransport::Reply> {
-                         if (sendNow && !sendNow()) return std::nullopt;
-                         HttpApiTransport::Reply reply;
-                         confirmed = transport.postJSON(endpoint.ip, keyPath, value, endpoint.port,
-                                                        &reply, deadline, connectBy);
-                         return reply;
-                     });
+    const bool answered = askEndpoints(
+        transport, std::string(hostName),
+        [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
+            HttpApiTransport::Deadline connectBy) -> std::optional<HttpApiTransport::Reply> {
+            if (sendNow && !sendNow()) return std::nullopt;
+            HttpApiTransport::Reply reply;
+            confirmed = transport.postJSON(endpoint.ip, keyPath, value, endpoint.port, &reply,
+                                           deadline, connectBy);
+            return reply;
+        },
+        by);
     return answered && confirmed;
 }
 
@@ -374,13 +374,20 @@ DanteDnssd::AskingTurn::~AskingTurn() {
 }
 
 bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& host,
-                              const EndpointRequest& request) {
+                              const EndpointRequest& request, HttpApiTransport::Deadline by) {
     const AskingTurn turn(*this, transport, host);
     bool answeredByOther = false;
-    const HttpApiTransport::Deadline deadline = failOverDeadline(transport);
+    const HttpApiTransport::Deadline fullBound = failOverDeadline(transport);
+    const HttpApiTransport::Deadline deadline = std::min(fullBound, by);
+    // Ended by the transport's abandon, or by the caller's own bound before the read's: what did
+    // not come by then says nothing of the host.
+    const auto cutShort = [&] {
+        return transport.abandoned() || (deadline < fullBound && transport.now() >= deadline);
+    };
     const std::vector<DanteDnssdEndpoint> candidates = candidateEndpoints(host);
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         const DanteDnssdEndpoint& endpoint = candidates[index];
+        if (cutShort()) return false;
         if (transport.now() >= deadline) break;
         bool others = false;
         bool proven = false;
@@ -403,7 +410,7 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         // Who answers there, asked on a connection of its own; a silence is noted as one.
         const auto unitThere = [&](HttpApiTransport::Reply* shown) {
             const Unit unit = askUnit(transport, host, endpoint, deadline, connectBy(), shown);
-            if (!shown->answered() && !transport.abandoned()) isDevicesAnswer(host, endpoint, *shown);
+            if (!shown->answered() && !cutShort()) isDevicesAnswer(host, endpoint, *shown);
             if (unit == Unit::Another) answeredByOther = true;
             return unit;
         };
@@ -419,7 +426,7 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         if (!made || made->notKept) {
             HttpApiTransport::Reply shown;
             const Unit unit = unitThere(&shown);
-            if (transport.abandoned()) return false;
+            if (cutShort()) return false;
             if (unit != Unit::Device) {
                 forgetGoodEndpoint(host);
                 continue;
@@ -430,7 +437,7 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         }
         const HttpApiTransport::Reply& reply = *made;
         // Cut short: says nothing of the host.
-        if (!reply.answered() && transport.abandoned()) return false;
+        if (!reply.answered() && cutShort()) return false;
         // A connection kept open whose unit has not shown who it is (one a check left undecided
         // that the client kept): the answer is checked on it before it counts.
         bool shownThere = true;
@@ -443,7 +450,7 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
             cacheGoodEndpoint(host, endpoint);
             return true;
         }
-        if (transport.abandoned()) return false;
+        if (cutShort()) return false;
         // The device's unit answered, and not as its API: a host that is not its API now.
         answeredByOther = answeredByOther || (shownThere && reply.answered());
         forgetGoodEndpoint(host);

@@ -261,9 +261,19 @@ bool DanteDnssd::startConfirmation(const std::string& name) {
 }
 
 void DanteDnssd::finishConfirmation(Lookup& lookup) {
-    // It answered: it stays listed as it is. Else it is listed unreachable, and probed again.
-    if (!lookup.building.reachable)
-        listUnreachable(lookup.building.serviceName, lookup.answeredByAnother);
+    // It answered: it stays listed as it is. Else it is listed unreachable, and probed again;
+    // while it still stands where it was asked, confirmed again.
+    const std::string& name = lookup.building.serviceName;
+    if (lookup.building.reachable) {
+        listedName(name).silentSince.reset();
+        return;
+    }
+    if (heldByStanding(lookup)) {
+        listedName(name).confirmWanted = true;
+        attention_.insert(name);
+        return;
+    }
+    listUnreachable(name, lookup.answeredByAnother);
 }
 
 // ---- Requests that failed, and answers of devices listed unreachable --------------------------

@@ -138,6 +138,7 @@ struct DanteDnssd::Lookup {
     HttpApiTransport::Deadline probeDeadline{};
     std::vector<DanteDnssdEndpoint> probes;
     std::size_t probeIndex = 0;
+    std::vector<DanteDnssdEndpoint> asked;  // the probes made so far
     bool probing = false;
     bool probingManagement = false;
     // The probe's interface list and management read, and while its host is asked whether it
@@ -203,4 +204,7 @@ struct DanteDnssd::ListedName {
     // last asked for again (each at most once in kAskAgainInterval).
     std::optional<TimePoint> lookedUpAgainAt;
     std::optional<TimePoint> confirmedAt;
+    // Since when its lookups or confirmations have met only silence while it stood (it stays
+    // listed for a standing's time of them at most).
+    std::optional<TimePoint> silentSince;
 };

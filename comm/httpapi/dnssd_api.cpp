@@ -402,7 +402,7 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
             served = record && hasDevice && writeSetting(request, host);
             break;
         case IdentifyDeviceId:
-            served = record && setIdentify(host, true, [&] { return changeGoesNow(request); });
+            served = record && setIdentify(host, true, &request);
             if (served) {
                 std::lock_guard lock(mutex_);
                 identifyDeadlines_[host] =
@@ -666,8 +666,9 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
         trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
     }
     // Asked just before the bytes go out, after any check of who answers, which may take a while.
-    if (!discovery_.setValue(transport_, host, keyPath, value,
-                             [&] { return changeGoesNow(request); }))
+    if (!discovery_.setValue(
+            transport_, host, keyPath, value, [&] { return changeGoesNow(request); },
+            changeDeadline(request)))
         return false;
     // The value the device has now: a poll that reads another one reports it, and a window's
     // read that read the key before the write carries it. A write the device did not confirm
@@ -677,9 +678,13 @@ bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& hos
     return true;
 }
 
-bool DnssdAPI::setIdentify(const std::string& host, bool on, const std::function<bool()>& sendNow) {
-    return discovery_.findDevice(host) &&
-           discovery_.setValue(transport_, host, kIdentifyKey, on ? "true" : "false", sendNow);
+bool DnssdAPI::setIdentify(const std::string& host, bool on, const DeviceRequest* change) {
+    if (!discovery_.findDevice(host)) return false;
+    if (change == nullptr)
+        return discovery_.setValue(transport_, host, kIdentifyKey, on ? "true" : "false");
+    return discovery_.setValue(
+        transport_, host, kIdentifyKey, on ? "true" : "false",
+        [&] { return changeGoesNow(*change); }, changeDeadline(*change));
 }
 
 bool DnssdAPI::madeWithinBound(const DeviceRequest& change) const {
@@ -687,6 +692,12 @@ bool DnssdAPI::madeWithinBound(const DeviceRequest& change) const {
     // refused only once the request ends, and a device answering late held it meanwhile.
     return std::chrono::steady_clock::now() <
            change.made + std::chrono::milliseconds(settings_.http.failOverMs);
+}
+
+HttpApiTransport::Deadline DnssdAPI::changeDeadline(const DeviceRequest& change) const {
+    const auto left = change.made + std::chrono::milliseconds(settings_.http.failOverMs) -
+                      std::chrono::steady_clock::now();
+    return transport_.now() + left;
 }
 
 bool DnssdAPI::changeGoesNow(const DeviceRequest& change) {

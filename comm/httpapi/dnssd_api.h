@@ -193,14 +193,17 @@ private:
     bool replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record,
                          std::uint64_t registration);
     bool writeSetting(const DeviceRequest& request, const std::string& host);
-    // `sendNow` as DanteDnssd::setValue takes it.
-    bool setIdentify(const std::string& host, bool on, const std::function<bool()>& sendNow = {});
+    // `change`: the request it serves, which bounds it (none: the switch-off when its time is up).
+    bool setIdentify(const std::string& host, bool on, const DeviceRequest* change = nullptr);
     void sendReply(const DeviceRequest& request, const HBMsgPacket& packet);
     // Whether the change was made within a read's bound of now; whether it may still go out:
     // that, and its device's requests not purged since the thread took it (its window showed it
     // undone).
     bool madeWithinBound(const DeviceRequest& change) const;
     bool changeGoesNow(const DeviceRequest& change);
+    // The end of the change's bound on the transport's clock: the write and any check of who
+    // answers before it end by then.
+    HttpApiTransport::Deadline changeDeadline(const DeviceRequest& change) const;
 
     // Takes the devices' turns until nothing is under way, starting the poll's round when it is
     // due; false when a plain request waits (served first; the turns go on after it) or a stop.

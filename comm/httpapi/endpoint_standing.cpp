@@ -12,10 +12,11 @@ bool EndpointStanding::note(const std::string& host, const DanteDnssdEndpoint& e
             return sameEndpoint(e.endpoint, endpoint);
         });
         if (entry == entries.end()) {
-            entries.push_back({endpoint, now, std::nullopt});
+            entries.push_back({endpoint, now, now, std::nullopt});
         } else {
             settle(*entry, host, now);
             entry->asked = now;
+            entry->succeeded = now;
             entry->failingFrom.reset();
         }
         tidy(found);
@@ -78,6 +79,16 @@ std::vector<DanteDnssdEndpoint> EndpointStanding::endpoints(std::string_view hos
             standing.push_back(entry.endpoint);
     }
     return standing;
+}
+
+std::optional<EndpointStanding::TimePoint> EndpointStanding::lastSuccess(
+    std::string_view host) const {
+    std::optional<TimePoint> last;
+    if (const auto found = byHost_.find(host); found != byHost_.end()) {
+        for (const Entry& entry : found->second)
+            last = std::max(last.value_or(entry.succeeded), entry.succeeded);
+    }
+    return last;
 }
 
 std::vector<std::string> EndpointStanding::expire(TimePoint now) {

@@ -54,6 +54,8 @@ public:
     bool failing() const { return !failing_.empty(); }
     // The endpoints that stand for the host.
     std::vector<DanteDnssdEndpoint> endpoints(std::string_view host) const;
+    // When the device last answered with success at an endpoint that stands for it.
+    std::optional<TimePoint> lastSuccess(std::string_view host) const;
     // Ends every standing that lapsed by `now`; the hosts that had no other standing endpoint.
     std::vector<std::string> expire(TimePoint now);
     void clear();
@@ -67,6 +69,7 @@ private:
     struct Entry {
         DanteDnssdEndpoint endpoint;
         TimePoint asked;  // when the device was last asked there, a success included
+        TimePoint succeeded;  // its last success there
         // Since when the device has been asked there without success, less the whiles in which
         // nobody asked it: none while every request since the last success succeeded.
         std::optional<TimePoint> failingFrom;
