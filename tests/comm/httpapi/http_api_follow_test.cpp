@@ -31,6 +31,7 @@ constexpr char kNoInterfacesAddress[] = "127.0.0.78";
 constexpr char kAnswersAgainAddress[] = "127.0.0.79";
 constexpr char kFlushedAddress[] = "127.0.0.80";
 constexpr char kWithdrawnAddress[] = "127.0.0.81";
+constexpr char kLostProbeAddress[] = "127.0.0.88";
 
 DanteDnssd::Settings settings() {
     DanteDnssd::Settings made;
@@ -202,11 +203,12 @@ TEST(HttpApiFollow, APulledDeviceIsListedUnreachableAndAgainWhereItComesBack) {
 }
 
 // A listed device whose web server stops answering (its records unchanged) is listed unreachable
-// once its reads fail, and reachable again as soon as a read is answered, long before its first
-// re-probe.
+// once its reads fail for its standing's time (2 s here), and reachable again as soon as a read is
+// answered, long before its first re-probe.
 TEST(HttpApiFollow, ADeviceIsListedUnreachableWhileItsReadsFailAndReachableWhenOneIsAnswered) {
     DanteDnssd::Settings slowReprobes = settings();
     slowReprobes.firstReprobe = 60s;
+    slowReprobes.standing = 2s;
     HttpApiStack stack{slowReprobes, DnssdAPI::Settings{}};
     ASSERT_TRUE(stack.started());
     HttpApiDevice device(kSilencedAddress);
@@ -264,11 +266,14 @@ TEST(HttpApiFollow, ADeviceWhoseInterfaceListFailsIsReachableWhileItAnswers) {
     }
 }
 
-// A lookup that found the device silent lists it unreachable; a read it answers right after
-// lists it reachable again at once, not only after the pause between a name's lookups.
+// Lookups that found the device silent for its standing's time (2 s here) list it unreachable; a
+// read it answers right after lists it reachable again at once, not only after the pause between
+// a name's lookups.
 TEST(HttpApiFollow, ADeviceAnsweringRightAfterALookupListedItUnreachableIsReachableAgain) {
     StderrCapture trace;
-    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}};
+    DanteDnssd::Settings shortStanding = slowReprobes();
+    shortStanding.standing = 2s;
+    HttpApiStack stack{shortStanding, DnssdAPI::Settings{}};
     ASSERT_TRUE(stack.started());
     MdnsResponder::Service advert;
     const auto device = listedDevice(stack, kAnswersAgainAddress, &advert);
@@ -311,6 +316,52 @@ TEST(HttpApiFollow, ADeviceWhoseAddressLeavesTheCacheWhileItAnswersStaysReachabl
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(shownUnreachable) << trace.text();
     EXPECT_TRUE(listedReachableAt(stack, kDeviceHost, *device)) << trace.text();
+}
+
+// A listed device, its endpoint standing (it answered there with success, the standing's 30 s
+// not run out), whose probe is lost: the lookup after a read of it was lost too, or the
+// confirmation after its records left the cache. One lost probe is no verdict: it stays listed
+// reachable, is probed again and answers. Before, the lost probe listed it unreachable.
+TEST(HttpApiFollow, ALostProbeOfADeviceThatStillStandsLeavesItListed) {
+    struct Case {
+        const char* name;
+        bool recordsLeave;  // else a read is lost, then its lookup's probe
+    };
+    for (const Case& row :
+         {Case{"a read and its lookup's probe lost", false},
+          Case{"its records left the cache, its confirmation's probe lost", true}}) {
+        SCOPED_TRACE(row.name);
+        StderrCapture trace;
+        constexpr std::int64_t kReconfirmWait = 2'000'000;  // microseconds
+        HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                           kReconfirmWait};
+        ASSERT_TRUE(stack.started());
+        // A management address of its own tells its unit apart while its host is silent.
+        const auto device = listedDevice(stack, kLostProbeAddress, nullptr, "10.1.1.9");
+        ASSERT_TRUE(device) << trace.text();
+        const std::size_t probes = device->readsOf(kInterfacesKey);
+        const std::size_t shown = device->readsOf(kManagementAddressKey);
+        HttpApiTransport transport(settings().http);
+        if (row.recordsLeave) {
+            stack.responder->setSilent(true);
+            stack.discovery.askAgain(kDeviceHost);
+            // Its lookup a second later is answered (its last read, of who answers); the probe
+            // once its records were flushed is lost.
+            ASSERT_TRUE(waitFor([&] { return device->readsOf(kManagementAddressKey) > shown; }));
+            device->loseRequests(1);
+        } else {
+            device->loseRequests(2);
+            bool reached = true;
+            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached));
+            EXPECT_FALSE(reached);
+        }
+        const std::size_t answered = row.recordsLeave ? probes + 2 : probes + 1;
+        ASSERT_TRUE(waitFor([&] { return device->readsOf(kInterfacesKey) >= answered; }))
+            << trace.text();
+        EXPECT_EQ(occurrences(trace.text(), "reachable: 0"), 0u) << trace.text();
+        EXPECT_TRUE(listedReachableAt(stack, kDeviceHost, *device)) << trace.text();
+        EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+    }
 }
 
 // A listed device whose requests failed, withdrawn while the worker is held before its lookup
