@@ -194,6 +194,31 @@ TEST_F(HttpApiChangeTest, AChangeThatCouldGoOutOnlyPastItsBoundIsRefusedAndNever
     }
 }
 
+// A change whose check of who answers gets no answer (a new connection, its server started again,
+// the device's replies held) ends by its own bound, which began at its making: made most of a
+// bound before it was taken, it ends about a bound after its making, not a bound after the check
+// began.
+TEST_F(HttpApiChangeTest, AChangeHeldByTheCheckOfWhoAnswersEndsByItsOwnBound) {
+    standIn.stop();
+    ASSERT_TRUE(standIn.start());
+    standIn.holdReplies();
+    for (const int kind : {int{SetMicPreBusSettingsId}, int{IdentifyDeviceId}}) {
+        SCOPED_TRACE(kind);
+        DeviceRequest change = kind == SetMicPreBusSettingsId ? p48On() : request(kind);
+        change.made -= kBound * 9 / 10;
+        const auto made = change.made;
+        service.queueRequest(std::move(change));
+        const std::optional<Inbox::Message> outcome = outcomeOf(kind);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->code(), ResponseTimeout);
+        // Halfway between its own bound and a bound after the check began.
+        EXPECT_LT(std::chrono::steady_clock::now() - made, kBound * 29 / 20);
+        replies.clear();
+    }
+    standIn.letGo();
+    EXPECT_TRUE(standIn.writes().empty()) << standIn.writes().front();
+}
+
 // The window's purge comes while the service asks the device for its management address (the
 // first write over a new connection, its server started again): the write is not sent once that answer comes.
 TEST_F(HttpApiChangeTest, APurgeDuringTheManagementAddressReadLeavesTheWriteUnsent) {
