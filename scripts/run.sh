@@ -76,7 +76,7 @@ if [ "$simulated" = 1 ]; then
         echo "run.sh --simulated: the program runs as root (no SUDO_USER to run it as; start the script with sudo from your own account to run it as yourself)" >&2
     fi
     program_uid=$(id -u "$program_user")
-    display=$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}")
+    display=$(display_of "${WAYLAND_DISPLAY:-}" "${DISPLAY:-}" "${QT_QPA_PLATFORM:-}")
     if pid=$(running_velmora "$program_uid" "$display"); then
         # One that closes is waited for as a start of the program waits for it: until it has
         # given its claim up, at most 10 s (its close deadline is 3 s).
@@ -207,7 +207,7 @@ saving() {
 # there and renames it to the socket's name). While the program listens, no other start takes the
 # name over, so the file looked at before is the program's.
 serving_socket() {
-    local entries entry wayland="" x="" path inode link held=" " flags listened bound
+    local entries entry wayland="" x="" platform="" path inode link held=" " flags listened bound
     socket=""
     socket_inode=""
     mapfile -t -d '' entries 2>/dev/null <"/proc/$1/environ" || return 1
@@ -215,9 +215,10 @@ serving_socket() {
         case $entry in
             WAYLAND_DISPLAY=*) wayland=${entry#*=} ;;
             DISPLAY=*) x=${entry#*=} ;;
+            QT_QPA_PLATFORM=*) platform=${entry#*=} ;;
         esac
     done
-    path=$(instance_socket "$saver" "$(display_of "$wayland" "$x")") || return 1
+    path=$(instance_socket "$saver" "$(display_of "$wayland" "$x" "$platform")") || return 1
     [ -S "$path" ] || return 1
     inode=$(stat -c %i -- "$path" 2>/dev/null) || return 1
     while IFS= read -r link; do

@@ -1,15 +1,20 @@
 # Sourced by run.sh: finds a Velmora that already runs for a user on a display. The program runs
 # one instance per user and display, the display being WAYLAND_DISPLAY, else DISPLAY without
-# its screen number (as its single-instance name holds it); a start on that display only raises
-# the running one.
+# its screen number, else the name of its Qt platform (as its single-instance name holds it); a
+# start on that display only raises the running one.
 
-# The display named by a Wayland display ($1) and an X display ($2), either may be empty.
+# The display named by a Wayland display ($1), an X display ($2) and a Qt platform ($3,
+# QT_QPA_PLATFORM: its plugin's name, options after a colon), any may be empty.
 display_of() {
     if [ -n "$1" ]; then
         echo "$1"
         return
     fi
     local x=$2
+    if [ -z "$x" ]; then
+        echo "${3%%:*}"
+        return
+    fi
     [[ $x =~ ^(.*:[0-9]+)\.[0-9]+$ ]] && x=${BASH_REMATCH[1]}
     echo "$x"
 }
@@ -20,20 +25,21 @@ display_of() {
 # the table is read: each file is read once, and a process whose file cannot be read (it
 # ended, or its environment is not this user's to read) is passed over without a word.
 running_velmora() {
-    local uid=$1 display=$2 proc=${3:-/proc} dir comm entries entry wayland x
+    local uid=$1 display=$2 proc=${3:-/proc} dir comm entries entry wayland x platform
     for dir in "$proc"/[0-9]*; do
         read -r comm 2>/dev/null <"$dir/comm" || continue
         [ "$comm" = velmora ] || continue
         [ "$(stat -c %u "$dir" 2>/dev/null)" = "$uid" ] || continue
         mapfile -t -d '' entries 2>/dev/null <"$dir/environ" || continue
-        wayland="" x=""
+        wayland="" x="" platform=""
         for entry in "${entries[@]}"; do
             case $entry in
                 WAYLAND_DISPLAY=*) wayland=${entry#*=} ;;
                 DISPLAY=*) x=${entry#*=} ;;
+                QT_QPA_PLATFORM=*) platform=${entry#*=} ;;
             esac
         done
-        if [ "$(display_of "$wayland" "$x")" = "$display" ]; then
+        if [ "$(display_of "$wayland" "$x" "$platform")" = "$display" ]; then
             echo "${dir##*/}"
             return 0
         fi

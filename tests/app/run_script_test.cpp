@@ -2110,7 +2110,8 @@ TEST(RunningInstance, AProcessThatEndedWhileTheTableIsReadIsPassedOverSilently) 
 }
 
 // The socket that the script asks a running program is the one the program's claim serves on
-// the same display, whatever its temporary and runtime folders (TMPDIR, XDG_RUNTIME_DIR) are.
+// the same display (with none, its Qt platform), whatever its temporary and runtime folders
+// (TMPDIR, XDG_RUNTIME_DIR) are.
 TEST(RunningInstance, NamesTheSocketTheProgramServes) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -2126,6 +2127,7 @@ TEST(RunningInstance, NamesTheSocketTheProgramServes) {
         {std::nullopt, "localhost:10", runtime + "/"},
         {"/run/user/1000/wayland-0", ":0", runtime},
         {"/run/user/1000/" + std::string(60, 'w'), std::nullopt},
+        {std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wayland.value_or("-") + " " + c.x.value_or("-") + " " +
@@ -2136,13 +2138,14 @@ TEST(RunningInstance, NamesTheSocketTheProgramServes) {
         const QString served = SingleInstance().serverName();
         ASSERT_FALSE(served.isEmpty());
         QProcess search;
-        search.start(QStringLiteral("bash"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral(". \"$0\" && instance_socket \"$1\" \"$(display_of \"$2\" "
-                                     "\"$3\")\""),
-                      QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
-                      QString::number(::getuid()), QString::fromStdString(c.wayland.value_or("")),
-                      QString::fromStdString(c.x.value_or(""))});
+        search.start(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral(". \"$0\" && instance_socket \"$1\" \"$(display_of \"$2\" "
+                            "\"$3\" \"$4\")\""),
+             QStringLiteral(VELMORA_SOURCE_DIR "/scripts/running-instance.sh"),
+             QString::number(::getuid()), QString::fromStdString(c.wayland.value_or("")),
+             QString::fromStdString(c.x.value_or("")), qEnvironmentVariable("QT_QPA_PLATFORM")});
         ASSERT_TRUE(search.waitForFinished(30000));
         EXPECT_EQ(search.readAllStandardOutput().trimmed().toStdString(), served.toStdString())
             << search.readAllStandardError().toStdString();
