@@ -164,7 +164,7 @@ void DnssdAPI::endUnanswered(const DeviceRequest& request) {
 
 void DnssdAPI::registerDevice(const std::wstring& deviceName, HarbrookDevice* device) {
     std::lock_guard lock(mutex_);
-    registered_[deviceName] = {device, ++registrations_};
+    registered_[deviceName] = {device, ++registrations_, {}};
     lastValues_.erase(deviceName);
     reportedLost_.erase(deviceName);
 }
@@ -299,14 +299,21 @@ void DnssdAPI::startRound() {
         if (reading != turns_.end()) continue;
         PollPass pass{connected, {}, 0};
         std::uint64_t registration = 0;
+        std::string from;
         if (!withDevice(connected.name, nullptr, registration, [&](const HarbrookDevice& device) {
                 for (SettingsBlock& block : settingsBlocks(device)) {
                     for (PolledSetting& item : block.settings) {
                         if (!item.keyPath.empty()) pass.reads.push_back(std::move(item));
                     }
                 }
+                from = registered_.find(connected.name)->second.pollFrom;
             }))
             continue;
+        // Every key once, from where its last pass ended unanswered.
+        const auto start =
+            std::find_if(pass.reads.begin(), pass.reads.end(),
+                         [&](const PolledSetting& item) { return item.keyPath == from; });
+        if (start != pass.reads.end()) std::rotate(pass.reads.begin(), start, pass.reads.end());
         if (registration == connected.registration && !pass.reads.empty())
             turnsOf(connected.name).pass = std::move(pass);
     }
@@ -734,6 +741,12 @@ bool DnssdAPI::pollNext(DeviceTurns& turns) {
     // device costs one round of time-outs per pass, not one per value. Its window hears of it
     // as of a read of its own that failed, and shows its link down.
     if (!reached) {
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = registered_.find(connected.name);
+            if (found != registered_.end() && found->second.number == connected.registration)
+                found->second.pollFrom = pass.reads[pass.next % pass.reads.size()].keyPath;
+        }
         reportPollNotAnswered(connected.name, connected.registration);
         return false;
     }

@@ -157,6 +157,9 @@ private:
     struct Registration {
         HarbrookDevice* device = nullptr;
         std::uint64_t number = 0;
+        // The key its next pass begins at: the one after the read that ended its last pass
+        // unanswered, so a lost read does not keep the keys after it from ever being read.
+        std::string pollFrom;
     };
     // A device's pass in the poll's round: its settings with a key path, and the next to read.
     struct PollPass {

@@ -197,4 +197,49 @@ TEST(HttpApiPollRound, AWindowsWholeReadOfASlowDeviceHoldsNoOtherDevice) {
         stack.service.unregisterDevice(fromUtf8(polled.instance));
 }
 
+// A device behind loss (30 % of its requests never answered) is polled: a pass that a lost read
+// ends is taken up after that read by the next, so every key is read again. Before,
+// every pass began at the first key, and one 23 keys further was read in 0.7^23 of them.
+TEST(HttpApiPollRound, APassEndedByALostReadGoesOnAfterItInTheNext) {
+    DanteDnssd::Settings discovery;
+    discovery.operationTimeout = 500ms;
+    discovery.http = {500, 1000};
+    DnssdAPI::Settings service;
+    service.passInterval = 20ms;
+    service.http = {500, 300, 300};
+    HttpApiStack stack{discovery, service};
+    ASSERT_TRUE(stack.started());
+    Polled lossy("HB 8613A Alpha", "hb-alpha");
+    ASSERT_TRUE(lossy.stand_in->ok());
+    // A management address of its own shows its unit on each new connection at once.
+    lossy.stand_in->setValue(kManagementAddressKey, R"("10.1.1.9")");
+    advertise(stack, lossy, 101, 20);
+    ASSERT_TRUE(waitFor([&] {
+        const auto record = stack.discovery.findDevice(lossy.host);
+        return record && record->reachable;
+    }));
+    registerPolled(stack.service, lossy);
+    stack.service.startThread();
+    std::vector<std::string> keys;
+    for (const char* setting : {"gain", "p48", "hpf"}) {
+        for (int channel = 0; channel < 8; ++channel)
+            keys.push_back(channelKey(setting, channel));
+    }
+    ASSERT_TRUE(waitFor([&] { return lossy.stand_in->readsOf(keys.back()) > 0; }));
+
+    lossy.stand_in->loseAtRandom(0.3);
+    std::vector<std::size_t> before;
+    for (const std::string& key : keys)
+        before.push_back(lossy.stand_in->readsOf(key));
+    const auto everyKeyReadAgain = [&] {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (lossy.stand_in->readsOf(keys[i]) == before[i]) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitFor(everyKeyReadAgain, 60s));
+    stack.service.stopAndJoin();
+    stack.service.unregisterDevice(fromUtf8(lossy.instance));
+}
+
 }  // namespace
