@@ -66,6 +66,7 @@ struct HttpApiDevice::Connection {
     std::string input;
     std::string output;
     Clock::time_point sendAt{};
+    bool handshaken = false;  // its handshake's loss counted (a lossy link's)
 };
 
 HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port)
@@ -186,6 +187,29 @@ void HttpApiDevice::loseRequests(std::size_t count) {
 void HttpApiDevice::loseAtRandom(double fraction) {
     std::lock_guard lock(mutex_);
     lossFraction_ = fraction;
+}
+
+void HttpApiDevice::setLinkLoss(LinkLoss loss) {
+    std::lock_guard lock(mutex_);
+    link_ = loss;
+}
+
+std::chrono::milliseconds HttpApiDevice::linkDelayLocked(Connection& connection) {
+    std::chrono::milliseconds delay{0};
+    if (link_.fraction <= 0) return delay;
+    // The waits of the packets sent again until one got through.
+    const auto resent = [&](std::chrono::milliseconds first, double lost) {
+        for (auto wait = first; std::bernoulli_distribution(lost)(random_); wait *= 2)
+            delay += wait;
+    };
+    if (!connection.handshaken) {
+        // Its handshake's packet or the answer to it.
+        resent(link_.handshake, 1 - (1 - link_.fraction) * (1 - link_.fraction));
+        connection.handshaken = true;
+    }
+    resent(link_.retransmit, link_.fraction);  // the request
+    resent(link_.retransmit, link_.fraction);  // the reply
+    return delay;
 }
 
 void HttpApiDevice::holdReplies() {
@@ -316,7 +340,7 @@ void HttpApiDevice::run() {
         if (watched[0].revents & POLLIN) {
             const int accepted =
                 ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (accepted >= 0) connections.push_back({accepted, {}, {}, {}});
+            if (accepted >= 0) connections.push_back({accepted, {}, {}, {}, false});
         }
         for (std::size_t i = 0; i + 2 < watched.size(); ++i) {
             Connection& connection = connections[i];
@@ -348,12 +372,14 @@ void HttpApiDevice::run() {
                 const std::string path = headers.substr(methodEnd + 1, pathEnd - methodEnd - 1);
                 Fault fault = Fault::None;
                 int delayMs = 0;
+                std::chrono::milliseconds linkDelay{0};
                 bool lost = false;
                 {
                     std::lock_guard lock(mutex_);
                     requestTimes_.push_back(std::chrono::steady_clock::now());
                     fault = fault_;
                     delayMs = delayMs_;
+                    linkDelay = linkDelayLocked(connection);
                     if (toLose_ > 0) {
                         --toLose_;
                         lost = true;
@@ -388,8 +414,8 @@ void HttpApiDevice::run() {
                         break;
                     }
                 }
-                connection.sendAt =
-                    Clock::now() + std::chrono::milliseconds(fault == Fault::Slow ? delayMs : 0);
+                connection.sendAt = Clock::now() + linkDelay +
+                                    std::chrono::milliseconds(fault == Fault::Slow ? delayMs : 0);
                 connection.output += reply;
             }
             if (!closed && (revents & POLLOUT) && !connection.output.empty() && !held_) {

@@ -77,6 +77,16 @@ public:
     void loseRequests(std::size_t count);
     // From now on each request is lost (taken and never answered) with this probability (0: none).
     void loseAtRandom(double fraction);
+    // A lossy link to it from now on, as TCP carries requests over it: each packet is lost with
+    // `fraction` (0: none) and sent again, so nothing is lost for good and a reply comes late by
+    // the retransmissions' waits: a connection's handshake again after `handshake`, a request's or
+    // reply's segment after `retransmit`, each wait twice the one before.
+    struct LinkLoss {
+        double fraction = 0;
+        std::chrono::milliseconds retransmit{200};
+        std::chrono::milliseconds handshake{1000};
+    };
+    void setLinkLoss(LinkLoss loss);
     // While held, every reply waits (requests are still taken and counted); letGo sends them.
     void holdReplies();
     void letGo();
@@ -118,6 +128,8 @@ private:
     void halt(bool orphan);
     void run();
     void wake();
+    // How late the link makes a reply on the connection (needs mutex_).
+    std::chrono::milliseconds linkDelayLocked(Connection& connection);
     // The reply's status and body.
     std::pair<int, std::string> answer(const std::string& method, const std::string& path,
                                        const std::string& body);
@@ -142,6 +154,7 @@ private:
     std::vector<std::chrono::steady_clock::time_point> requestTimes_;
     std::size_t toLose_ = 0;
     double lossFraction_ = 0;
+    LinkLoss link_;
     std::mt19937 random_{std::random_device{}()};
     Fault fault_ = Fault::None;
     int delayMs_ = 0;

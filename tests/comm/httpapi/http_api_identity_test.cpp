@@ -72,6 +72,13 @@ milliseconds readerPeriod() {
     return fullRun() ? 300ms : 75ms;
 }
 
+// A link that loses 30 % of its packets, its TCP's waits before sending one again scaled as the
+// program's times are.
+HttpApiDevice::LinkLoss lossyLink() {
+    const HttpApiDevice::LinkLoss tcp;
+    return {0.3, scaled(tcp.retransmit), scaled(tcp.handshake)};
+}
+
 HttpApiTransport::Timeouts scaled(HttpApiTransport::Timeouts programs) {
     return {scaled(programs.connectMs), scaled(programs.transferMs), scaled(programs.failOverMs)};
 }
@@ -288,7 +295,7 @@ enum class Row {
     PowerCutBackAtItsAddress,    // advert gone silently, back at the same address, announced
     PowerCutBackElsewhere,       // the same, back at a new address
     EveryReplyLate,              // each reply 3 s late; a change made 20 s in
-    LossThreeWindows,            // 30 % of requests and mDNS packets lost, three devices polled
+    LossThreeWindows,            // 30 % of the link's packets and mDNS packets lost, three polled
     LossOneWindowLong,           // the same, one device read by a window for 600 s
     ServerFlaps,                 // the web server stopped and started again every 5 s
     AnotherUnitAtPulledAddress,  // another unit up at a pulled device's address and port
@@ -559,8 +566,8 @@ void HttpApiIdentity::everyReplyLate(Kind kind) {
 }
 
 // Three units polled as their windows poll them, one clean, one answering some keys 404 and some
-// 500, one whose probe key (its interface list) answers 500; 30 % of their requests and of the
-// responder's packets are lost for 300 s: none is ever listed unreachable.
+// 500, one whose probe key (its interface list) answers 500; 30 % of their links' packets and of
+// the responder's packets are lost for 300 s: none is ever listed unreachable.
 void HttpApiIdentity::lossThreeWindows(Kind kind) {
     const Unit& clean = addUnit(1, 0, kind);
     const Unit& erring = addUnit(2, 1, kind);
@@ -580,21 +587,21 @@ void HttpApiIdentity::lossThreeWindows(Kind kind) {
     for (const Unit* unit : all)
         ASSERT_TRUE(waitFor([&] { return unit->server->readsOf(keyOfChannel("gain", 7)) > 0; }));
     for (const Unit* unit : all)
-        unit->server->loseAtRandom(0.3);
+        unit->server->setLinkLoss(lossyLink());
     stack.responder->setLossFraction(0.3);
     expectNeverUnreachable(all, watched(300s, 40s));
     for (const Unit* unit : all)
         EXPECT_GT(unit->server->readsOf(keyOfChannel("gain", 7)), 1u) << unit->host();
 }
 
-// One unit read by a window every 300 ms, 30 % of its requests and of the responder's packets
+// One unit read by a window every 300 ms, 30 % of its link's packets and of the responder's packets
 // lost for 600 s: it is never listed unreachable.
 void HttpApiIdentity::lossOneWindowLong(Kind kind) {
     Unit& unit = addUnit(1, 0, kind);
     ASSERT_TRUE(listed(unit));
     Reader reader(stack.discovery, unit.host(), readerPeriod());
     ASSERT_TRUE(readerAnswering(reader, unit));
-    unit.server->loseAtRandom(0.3);
+    unit.server->setLinkLoss(lossyLink());
     stack.responder->setLossFraction(0.3);
     const auto from = Clock::now();
     expectNeverUnreachable({&unit}, watched(600s, 40s));
@@ -712,9 +719,6 @@ TEST_P(HttpApiIdentity, OnlyTheDeviceItselfAnswersForIt) {
 
 // Every row with a unit whose management address follows its address and with one whose
 // management address is its own; the new lease also with a firmware that answers none.
-// The rows of 30 % loss are the measurement run's alone: scaled to 1/8, a lost request still
-// costs the read's whole bound while the endpoint's standing is cut to 3.75 s, so the scaled row
-// measures the scaling, not the program.
 std::vector<Case> table() {
     std::vector<Case> cases;
     for (const Kind kind : {Kind::FollowsItsAddress, Kind::OwnAddress}) {
@@ -723,8 +727,6 @@ std::vector<Case> table() {
               Row::NewLeaseWhileRead, Row::NewLeaseUnread, Row::ManagementPortUnplugged,
               Row::PowerCutBackAtItsAddress, Row::PowerCutBackElsewhere, Row::EveryReplyLate,
               Row::LossThreeWindows, Row::LossOneWindowLong, Row::ServerFlaps}) {
-            if ((row == Row::LossThreeWindows || row == Row::LossOneWindowLong) && !fullRun())
-                continue;
             cases.push_back({row, kind});
         }
         for (const int after : {2, 3, 4, 5, 10, 15, 25})
