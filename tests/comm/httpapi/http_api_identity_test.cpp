@@ -586,12 +586,25 @@ void HttpApiIdentity::lossThreeWindows(Kind kind) {
     stack.service.startThread();
     for (const Unit* unit : all)
         ASSERT_TRUE(waitFor([&] { return unit->server->readsOf(keyOfChannel("gain", 7)) > 0; }));
-    for (const Unit* unit : all)
+    // Its windows' keys, read before the watch.
+    const auto keysRead = [](const Unit& unit) {
+        std::size_t reads = 0;
+        for (const char* setting : {"gain", "p48", "hpf"}) {
+            for (int channel = 0; channel < 8; ++channel)
+                reads += unit.server->readsOf(keyOfChannel(setting, channel));
+        }
+        return reads;
+    };
+    std::vector<std::size_t> before;
+    for (const Unit* unit : all) {
         unit->server->setLinkLoss(lossyLink());
+        before.push_back(keysRead(*unit));
+    }
     stack.responder->setLossFraction(0.3);
     expectNeverUnreachable(all, watched(300s, 40s));
-    for (const Unit* unit : all)
-        EXPECT_GT(unit->server->readsOf(keyOfChannel("gain", 7)), 1u) << unit->host();
+    // Still polled all along.
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_GT(keysRead(*all[i]), before[i]) << all[i]->host();
 }
 
 // One unit read by a window every 300 ms, 30 % of its link's packets and of the responder's packets
