@@ -410,6 +410,7 @@ void HttpApiDevice::run() {
                         break;
                     default: {
                         const auto [status, text] = answer(method, path, body);
+                        if (status == kNoAnswer) continue;
                         reply = response(status, text);
                         break;
                     }

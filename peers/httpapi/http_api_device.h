@@ -70,7 +70,9 @@ public:
     void setValue(const std::string& keyPath, const std::string& json);
     std::optional<std::string> value(const std::string& keyPath) const;
     void setFault(Fault fault, int delayMs = 0);
-    // Reads of the key path are answered with this HTTP status and no JSON (0: as any other).
+    // Reads of the key path are answered with this HTTP status and no JSON (0: as any other;
+    // kNoAnswer: taken and never answered, as by a firmware that hangs on that key).
+    static constexpr int kNoAnswer = -1;
     void setKeyStatus(const std::string& keyPath, int status);
     void setReplyForm(ReplyForm form);
     // The next `count` requests are taken and never answered, as requests lost on the way are.

@@ -78,6 +78,18 @@ std::unique_ptr<HttpApiDevice> listedDevice(HttpApiStack& stack, const char* add
     return device;
 }
 
+// A device listed on a stack whose querier forgets records 2 s after they were asked for again
+// and nobody answered; its management address, one of its own, tells its unit apart while its
+// host is silent. `device` is none when it was not listed.
+struct FlushedRecords {
+    explicit FlushedRecords(const char* address)
+        : device(stack.started() ? listedDevice(stack, address, nullptr, "10.1.1.9") : nullptr) {}
+    StderrCapture trace;
+    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                       2'000'000};  // microseconds
+    std::unique_ptr<HttpApiDevice> device;
+};
+
 // Its TXT record changed (a firmware update): announced, its follow looks it up again.
 void changeTxt(HttpApiStack& stack, MdnsResponder::Service& advert) {
     advert.txt.back() += "1";
@@ -160,10 +172,13 @@ TEST(HttpApiFollow, EveryListedDeviceIsFollowedOnAFixedNumberOfDescriptors) {
 }
 
 // A listed device pulled without a goodbye while a window reads it: its reads fail, it is listed
-// unreachable (and traced so), and when it comes back on a new address it is listed there.
+// unreachable (and traced so) once its standing (2 s here) lapsed, and when it comes back on a new
+// address it is listed there.
 TEST(HttpApiFollow, APulledDeviceIsListedUnreachableAndAgainWhereItComesBack) {
     StderrCapture trace;
-    HttpApiStack stack{settings(), DnssdAPI::Settings{}};
+    DanteDnssd::Settings shortStanding = settings();
+    shortStanding.standing = 2s;
+    HttpApiStack stack{shortStanding, DnssdAPI::Settings{}};
     ASSERT_TRUE(stack.started());
     auto device = std::make_unique<HttpApiDevice>(kPulledAddress);
     ASSERT_TRUE(device->ok());
@@ -294,13 +309,11 @@ TEST(HttpApiFollow, ADeviceAnsweringRightAfterALookupListedItUnreachableIsReacha
 // answers were lost) is probed where it answered, and stays listed reachable: its management
 // address, one of its own, tells its unit apart while its host is not heard.
 TEST(HttpApiFollow, ADeviceWhoseAddressLeavesTheCacheWhileItAnswersStaysReachable) {
-    StderrCapture trace;
-    constexpr std::int64_t kReconfirmWait = 2'000'000;  // microseconds
-    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
-                       kReconfirmWait};
-    ASSERT_TRUE(stack.started());
-    const auto device = listedDevice(stack, kFlushedAddress, nullptr, "10.1.1.9");
-    ASSERT_TRUE(device) << trace.text();
+    FlushedRecords flushed(kFlushedAddress);
+    ASSERT_TRUE(flushed.device) << flushed.trace.text();
+    const StderrCapture& trace = flushed.trace;
+    HttpApiStack& stack = flushed.stack;
+    const auto& device = flushed.device;
     const std::size_t probes = device->readsOf(kInterfacesKey);
 
     stack.responder->setSilent(true);
@@ -331,14 +344,11 @@ TEST(HttpApiFollow, ALostProbeOfADeviceThatStillStandsLeavesItListed) {
          {Case{"a read and its lookup's probe lost", false},
           Case{"its records left the cache, its confirmation's probe lost", true}}) {
         SCOPED_TRACE(row.name);
-        StderrCapture trace;
-        constexpr std::int64_t kReconfirmWait = 2'000'000;  // microseconds
-        HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
-                           kReconfirmWait};
-        ASSERT_TRUE(stack.started());
-        // A management address of its own tells its unit apart while its host is silent.
-        const auto device = listedDevice(stack, kLostProbeAddress, nullptr, "10.1.1.9");
-        ASSERT_TRUE(device) << trace.text();
+        FlushedRecords flushed(kLostProbeAddress);
+        ASSERT_TRUE(flushed.device) << flushed.trace.text();
+        const StderrCapture& trace = flushed.trace;
+        HttpApiStack& stack = flushed.stack;
+        const auto& device = flushed.device;
         const std::size_t probes = device->readsOf(kInterfacesKey);
         const std::size_t shown = device->readsOf(kManagementAddressKey);
         HttpApiTransport transport(settings().http);

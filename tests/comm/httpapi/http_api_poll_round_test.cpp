@@ -76,16 +76,26 @@ void advertise(HttpApiStack& stack, Polled& polled, int serial, int gain) {
     polled.stand_in->advertise(*stack.responder, advert);
 }
 
-TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding) {
-    // An endpoint stands 1.5 s without a success; the silent device holds each read 2.5 s.
+// Discovery and service with short time-outs, a round every 20 ms, the service's reads bounded by
+// `reads`.
+DanteDnssd::Settings quickDiscovery() {
     DanteDnssd::Settings discovery;
     discovery.operationTimeout = 500ms;
     discovery.http = {500, 1000};
-    discovery.standing = 1500ms;
+    return discovery;
+}
+DnssdAPI::Settings quickService(HttpApiTransport::Timeouts reads) {
     DnssdAPI::Settings service;
     service.passInterval = 20ms;
-    service.http = {500, 2500};
-    HttpApiStack stack{discovery, service};
+    service.http = reads;
+    return service;
+}
+
+TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding) {
+    // An endpoint stands 1.5 s without a success; the silent device holds each read 2.5 s.
+    DanteDnssd::Settings discovery = quickDiscovery();
+    discovery.standing = 1500ms;
+    HttpApiStack stack{discovery, quickService({500, 2500})};
     ASSERT_TRUE(stack.started());
 
     // Polled in this order (by name): the silent one, the slow one, then the one whose keys
@@ -143,13 +153,7 @@ TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding)
 // the other is asked between any two of its reads, as in the poll, where before it waited for the
 // whole read (24 reads). The reply carries what the device has, as when the read is its only one.
 TEST(HttpApiPollRound, AWindowsWholeReadOfASlowDeviceHoldsNoOtherDevice) {
-    DanteDnssd::Settings discovery;
-    discovery.operationTimeout = 500ms;
-    discovery.http = {500, 1000};
-    DnssdAPI::Settings service;
-    service.passInterval = 20ms;
-    service.http = {500, 2500};
-    HttpApiStack stack{discovery, service};
+    HttpApiStack stack{quickDiscovery(), quickService({500, 2500})};
     ASSERT_TRUE(stack.started());
     Polled devices[] = {{"HB 8613A Bravo", "hb-bravo"}, {"HB 8613A Delta", "hb-delta"}};
     Polled& slow = devices[0];
@@ -197,49 +201,36 @@ TEST(HttpApiPollRound, AWindowsWholeReadOfASlowDeviceHoldsNoOtherDevice) {
         stack.service.unregisterDevice(fromUtf8(polled.instance));
 }
 
-// A device behind loss (30 % of its requests never answered) is polled: a pass that a lost read
-// ends is taken up after that read by the next, so every key is read again. Before,
-// every pass began at the first key, and one 23 keys further was read in 0.7^23 of them.
-TEST(HttpApiPollRound, APassEndedByALostReadGoesOnAfterItInTheNext) {
-    DanteDnssd::Settings discovery;
-    discovery.operationTimeout = 500ms;
-    discovery.http = {500, 1000};
-    DnssdAPI::Settings service;
-    service.passInterval = 20ms;
-    service.http = {500, 300, 300};
-    HttpApiStack stack{discovery, service};
+// A device that never answers one of its keys (a firmware that hangs on it) is polled: a pass that
+// the key's read ends is taken up after it by the next, so every other key is read again. Before,
+// every pass began at the first key and ended at that one, and the keys after it were never read.
+TEST(HttpApiPollRound, APassEndedByAnUnansweredReadGoesOnAfterItInTheNext) {
+    HttpApiStack stack{quickDiscovery(), quickService({500, 300, 300})};
     ASSERT_TRUE(stack.started());
-    Polled lossy("HB 8613A Alpha", "hb-alpha");
-    ASSERT_TRUE(lossy.stand_in->ok());
-    // A management address of its own shows its unit on each new connection at once.
-    lossy.stand_in->setValue(kManagementAddressKey, R"("10.1.1.9")");
-    advertise(stack, lossy, 101, 20);
+    Polled hanging("HB 8613A Alpha", "hb-alpha");
+    ASSERT_TRUE(hanging.stand_in->ok());
+    advertise(stack, hanging, 101, 20);
     ASSERT_TRUE(waitFor([&] {
-        const auto record = stack.discovery.findDevice(lossy.host);
+        const auto record = stack.discovery.findDevice(hanging.host);
         return record && record->reachable;
     }));
-    registerPolled(stack.service, lossy);
-    stack.service.startThread();
     std::vector<std::string> keys;
-    for (const char* setting : {"gain", "p48", "hpf"}) {
-        for (int channel = 0; channel < 8; ++channel)
+    for (int channel = 0; channel < 8; ++channel) {
+        for (const char* setting : {"gain", "p48", "hpf"})
             keys.push_back(channelKey(setting, channel));
     }
-    ASSERT_TRUE(waitFor([&] { return lossy.stand_in->readsOf(keys.back()) > 0; }));
-
-    lossy.stand_in->loseAtRandom(0.3);
-    std::vector<std::size_t> before;
-    for (const std::string& key : keys)
-        before.push_back(lossy.stand_in->readsOf(key));
-    const auto everyKeyReadAgain = [&] {
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (lossy.stand_in->readsOf(keys[i]) == before[i]) return false;
+    // The second key of a pass.
+    hanging.stand_in->setKeyStatus(channelKey("p48", 0), HttpApiDevice::kNoAnswer);
+    registerPolled(stack.service, hanging);
+    stack.service.startThread();
+    const auto everyOtherKeyRead = [&] {
+        for (const std::string& key : keys) {
+            if (key != channelKey("p48", 0) && hanging.stand_in->readsOf(key) == 0) return false;
         }
         return true;
     };
-    EXPECT_TRUE(waitFor(everyKeyReadAgain, 60s));
+    EXPECT_TRUE(waitFor(everyOtherKeyRead, 30s));
     stack.service.stopAndJoin();
-    stack.service.unregisterDevice(fromUtf8(lossy.instance));
+    stack.service.unregisterDevice(fromUtf8(hanging.instance));
 }
-
 }  // namespace
