@@ -344,33 +344,31 @@ TEST(HttpApiFollow, ALostProbeOfADeviceThatStillStandsLeavesItListed) {
          {Case{"a read and its lookup's probe lost", false},
           Case{"its records left the cache, its confirmation's probe lost", true}}) {
         SCOPED_TRACE(row.name);
-        FlushedRecords flushed(kLostProbeAddress);
-        ASSERT_TRUE(flushed.device) << flushed.trace.text();
-        const StderrCapture& trace = flushed.trace;
-        HttpApiStack& stack = flushed.stack;
-        const auto& device = flushed.device;
-        const std::size_t probes = device->readsOf(kInterfacesKey);
-        const std::size_t shown = device->readsOf(kManagementAddressKey);
+        FlushedRecords at(kLostProbeAddress);
+        ASSERT_TRUE(at.device) << at.trace.text();
+        const std::size_t probes = at.device->readsOf(kInterfacesKey);
+        const std::size_t shown = at.device->readsOf(kManagementAddressKey);
         HttpApiTransport transport(settings().http);
         if (row.recordsLeave) {
-            stack.responder->setSilent(true);
-            stack.discovery.askAgain(kDeviceHost);
+            at.stack.responder->setSilent(true);
+            at.stack.discovery.askAgain(kDeviceHost);
             // Its lookup a second later is answered (its last read, of who answers); the probe
             // once its records were flushed is lost.
-            ASSERT_TRUE(waitFor([&] { return device->readsOf(kManagementAddressKey) > shown; }));
-            device->loseRequests(1);
+            ASSERT_TRUE(waitFor([&] { return at.device->readsOf(kManagementAddressKey) > shown; }));
+            at.device->loseRequests(1);
         } else {
-            device->loseRequests(2);
+            at.device->loseRequests(2);
             bool reached = true;
-            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached));
+            EXPECT_FALSE(
+                at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached));
             EXPECT_FALSE(reached);
         }
         const std::size_t answered = row.recordsLeave ? probes + 2 : probes + 1;
-        ASSERT_TRUE(waitFor([&] { return device->readsOf(kInterfacesKey) >= answered; }))
-            << trace.text();
-        EXPECT_EQ(occurrences(trace.text(), "reachable: 0"), 0u) << trace.text();
-        EXPECT_TRUE(listedReachableAt(stack, kDeviceHost, *device)) << trace.text();
-        EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+        ASSERT_TRUE(waitFor([&] { return at.device->readsOf(kInterfacesKey) >= answered; }))
+            << at.trace.text();
+        EXPECT_EQ(occurrences(at.trace.text(), "reachable: 0"), 0u) << at.trace.text();
+        EXPECT_TRUE(listedReachableAt(at.stack, kDeviceHost, *at.device)) << at.trace.text();
+        EXPECT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
     }
 }
 
