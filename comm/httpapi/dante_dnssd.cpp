@@ -672,7 +672,9 @@ bool DanteDnssd::heldByStanding(const Lookup& lookup) {
     const DanteDnssdDevice& building = lookup.building;
     // However far apart its probes came (its standing counts no time between requests further
     // apart than itself), probes that met only silence for a standing's time end the hold.
-    ListedName& listed = listedName(building.serviceName);
+    const auto found = listed_.find(building.serviceName);
+    if (found == listed_.end()) return false;  // withdrawn meanwhile
+    ListedName& listed = *found->second;
     const auto now = runNow();
     std::optional<DanteDnssdEndpoint> standing;
     {
@@ -681,7 +683,7 @@ bool DanteDnssd::heldByStanding(const Lookup& lookup) {
         if (record == devices_.end() || !record->online || !record->reachable ||
             record->hostName != building.hostName)
             return false;
-        // A success since (a window's read) begins the count anew.
+        // A success since (a window's read, or a probe's) begins the count anew.
         const auto answered = standing_.lastSuccess(building.hostName);
         if (!listed.silentSince || (answered && *answered >= *listed.silentSince))
             listed.silentSince = now;
@@ -739,7 +741,6 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
         attention_.insert(building.serviceName);
         return;
     }
-    if (building.reachable) listedName(building.serviceName).silentSince.reset();
     if (!building.reachable) {
         building.ip = addresses.empty() ? std::string() : addresses.front();
         building.endpoints.clear();

@@ -263,11 +263,8 @@ bool DanteDnssd::startConfirmation(const std::string& name) {
 void DanteDnssd::finishConfirmation(Lookup& lookup) {
     // It answered: it stays listed as it is. Else it is listed unreachable, and probed again;
     // while it still stands where it was asked, confirmed again.
+    if (lookup.building.reachable) return;
     const std::string& name = lookup.building.serviceName;
-    if (lookup.building.reachable) {
-        listedName(name).silentSince.reset();
-        return;
-    }
     if (heldByStanding(lookup)) {
         listedName(name).confirmWanted = true;
         attention_.insert(name);
