@@ -195,6 +195,23 @@ inline std::size_t openDescriptors() {
     return count;
 }
 
+// The tests' discovery: a DNS-SD operation ends after 500 ms, a probe's connection within 500 ms
+// and its transfer within 1 s.
+inline DanteDnssd::Settings quickDiscoverySettings() {
+    DanteDnssd::Settings settings;
+    settings.operationTimeout = std::chrono::milliseconds(500);
+    settings.http = {500, 1000};
+    return settings;
+}
+
+// The tests' service: a round every 20 ms, its reads bounded by `reads`.
+inline DnssdAPI::Settings quickServiceSettings(HttpApiTransport::Timeouts reads) {
+    DnssdAPI::Settings settings;
+    settings.passInterval = std::chrono::milliseconds(20);
+    settings.http = reads;
+    return settings;
+}
+
 // Waits until `done` holds, at most `bound` (which matters only when it never does).
 inline bool waitFor(const std::function<bool()>& done,
                     std::chrono::milliseconds bound = std::chrono::seconds(20)) {

@@ -26,19 +26,6 @@ constexpr auto kBound = 1000ms;
 
 class HttpApiChangeTest : public ::testing::Test {
 protected:
-    static DanteDnssd::Settings discoverySettings() {
-        DanteDnssd::Settings settings;
-        settings.operationTimeout = 500ms;
-        settings.http = {500, 1000};
-        return settings;
-    }
-    static DnssdAPI::Settings serviceSettings() {
-        DnssdAPI::Settings settings;
-        settings.passInterval = 20ms;
-        settings.http = {500, 2000, kBound.count()};
-        return settings;
-    }
-
     void SetUp() override {
         ASSERT_TRUE(stack.started());
         ASSERT_TRUE(standIn.ok());
@@ -109,7 +96,7 @@ protected:
         return found;
     }
 
-    HttpApiStack stack{discoverySettings(), serviceSettings()};
+    HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 2000, kBound.count()})};
     DnssdAPI& service = stack.service;
     HttpApiDevice standIn;
     DevicePtr device;

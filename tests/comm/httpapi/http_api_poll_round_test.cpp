@@ -76,26 +76,11 @@ void advertise(HttpApiStack& stack, Polled& polled, int serial, int gain) {
     polled.stand_in->advertise(*stack.responder, advert);
 }
 
-// Discovery and service with short time-outs, a round every 20 ms, the service's reads bounded by
-// `reads`.
-DanteDnssd::Settings quickDiscovery() {
-    DanteDnssd::Settings discovery;
-    discovery.operationTimeout = 500ms;
-    discovery.http = {500, 1000};
-    return discovery;
-}
-DnssdAPI::Settings quickService(HttpApiTransport::Timeouts reads) {
-    DnssdAPI::Settings service;
-    service.passInterval = 20ms;
-    service.http = reads;
-    return service;
-}
-
 TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding) {
     // An endpoint stands 1.5 s without a success; the silent device holds each read 2.5 s.
-    DanteDnssd::Settings discovery = quickDiscovery();
+    DanteDnssd::Settings discovery = quickDiscoverySettings();
     discovery.standing = 1500ms;
-    HttpApiStack stack{discovery, quickService({500, 2500})};
+    HttpApiStack stack{discovery, quickServiceSettings({500, 2500})};
     ASSERT_TRUE(stack.started());
 
     // Polled in this order (by name): the silent one, the slow one, then the one whose keys
@@ -153,7 +138,7 @@ TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding)
 // the other is asked between any two of its reads, as in the poll, where before it waited for the
 // whole read (24 reads). The reply carries what the device has, as when the read is its only one.
 TEST(HttpApiPollRound, AWindowsWholeReadOfASlowDeviceHoldsNoOtherDevice) {
-    HttpApiStack stack{quickDiscovery(), quickService({500, 2500})};
+    HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 2500})};
     ASSERT_TRUE(stack.started());
     Polled devices[] = {{"HB 8613A Bravo", "hb-bravo"}, {"HB 8613A Delta", "hb-delta"}};
     Polled& slow = devices[0];
@@ -205,7 +190,7 @@ TEST(HttpApiPollRound, AWindowsWholeReadOfASlowDeviceHoldsNoOtherDevice) {
 // the key's read ends is taken up after it by the next, so every other key is read again. Before,
 // every pass began at the first key and ended at that one, and the keys after it were never read.
 TEST(HttpApiPollRound, APassEndedByAnUnansweredReadGoesOnAfterItInTheNext) {
-    HttpApiStack stack{quickDiscovery(), quickService({500, 300, 300})};
+    HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 300, 300})};
     ASSERT_TRUE(stack.started());
     Polled hanging("HB 8613A Alpha", "hb-alpha");
     ASSERT_TRUE(hanging.stand_in->ok());

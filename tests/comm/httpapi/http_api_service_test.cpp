@@ -47,17 +47,9 @@ MdnsResponder::Service advert(const std::string& instance, const std::string& ho
 
 class HttpApiTest : public ::testing::Test {
 protected:
-    static DanteDnssd::Settings discoverySettings() {
-        DanteDnssd::Settings settings;
-        settings.operationTimeout = 500ms;
-        settings.http = {500, 1000};
-        return settings;
-    }
     static DnssdAPI::Settings serviceSettings() {
-        DnssdAPI::Settings settings;
-        settings.passInterval = 20ms;
+        DnssdAPI::Settings settings = quickServiceSettings({500, 1000});
         settings.identifyDuration = 200ms;
-        settings.http = {500, 1000};
         return settings;
     }
 
@@ -176,7 +168,7 @@ protected:
 
     HttpApiDevice primary;
     HttpApiDevice secondary;
-    HttpApiStack stack{discoverySettings(), serviceSettings()};
+    HttpApiStack stack{quickDiscoverySettings(), serviceSettings()};
     MdnsResponder* responder = stack.responder.get();
     DanteDnssd& discovery = stack.discovery;
     DnssdAPI& service = stack.service;
