@@ -30,10 +30,21 @@
 #include "dante/runtime/aud_env.h"
 #include "peers/httpapi/http_api_device.h"
 #include "peers/mdns/mdns_loopback.h"
+#include "settings/device_identity.h"
 
 // The device the tests advertise: its host name and its DNS-SD instance name.
 inline constexpr char kDeviceHost[] = "hb8613a-1";
 inline constexpr char kDeviceInstance[] = "HB 8613A Stage";
+
+// The identity a window has for that device (an 8613A).
+inline DeviceIdentity deviceIdentity() {
+    DeviceIdentity identity;
+    identity.manufacturer = L"Harbrook Audio";
+    identity.deviceName = L"HB 8613A Stage";
+    identity.defaultName = L"hb8613a-1";
+    identity.modelNumber = L"8613A";
+    return identity;
+}
 
 class HttpApiStack {
 public:

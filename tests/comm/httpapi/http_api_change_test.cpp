@@ -43,11 +43,7 @@ protected:
             const auto record = stack.discovery.findDevice(kDeviceHost);
             return record && record->reachable;
         }));
-        DeviceIdentity identity;
-        identity.manufacturer = L"Harbrook Audio";
-        identity.deviceName = L"HB 8613A Stage";
-        identity.defaultName = L"hb8613a-1";
-        identity.modelNumber = L"8613A";
+        const DeviceIdentity identity = deviceIdentity();
         device = createDeviceModel(identity);
         g_currentDevice = nullptr;
         // Its window connecting: the service does not poll it.
@@ -64,9 +60,7 @@ protected:
     DeviceRequest request(int kind) {
         DeviceRequest made;
         made.kind = kind;
-        made.identity.deviceName = L"HB 8613A Stage";
-        made.identity.defaultName = L"hb8613a-1";
-        made.identity.modelNumber = L"8613A";
+        made.identity = deviceIdentity();
         made.device = device.get();
         made.callback = replies.callback();
         return made;

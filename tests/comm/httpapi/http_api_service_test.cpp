@@ -90,11 +90,7 @@ protected:
 
     // The program's device object, registered and connected (window link state 1).
     HarbrookDevice& registeredDevice() {
-        DeviceIdentity identity;
-        identity.manufacturer = L"Harbrook Audio";
-        identity.deviceName = L"HB 8613A Stage";
-        identity.defaultName = L"hb8613a-1";
-        identity.modelNumber = L"8613A";
+        const DeviceIdentity identity = deviceIdentity();
         device = createDeviceModel(identity);
         g_currentDevice = nullptr;
         device->localList->setInt(0, 1);
@@ -105,9 +101,7 @@ protected:
     DeviceRequest request(int kind) {
         DeviceRequest made;
         made.kind = kind;
-        made.identity.deviceName = L"HB 8613A Stage";
-        made.identity.defaultName = L"hb8613a-1";
-        made.identity.modelNumber = L"8613A";
+        made.identity = deviceIdentity();
         made.device = device.get();
         made.callback = replies.callback();
         return made;
