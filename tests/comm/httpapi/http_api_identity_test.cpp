@@ -732,6 +732,10 @@ TEST_P(HttpApiIdentity, OnlyTheDeviceItselfAnswersForIt) {
 
 // Every row with a unit whose management address follows its address and with one whose
 // management address is its own; the new lease also with a firmware that answers none.
+// The rows of 30 % loss are the measurement run's alone: scaled to an eighth, the host's mDNS check
+// still asks once a second while the querier's reconfirmation and the standing are cut to an
+// eighth, and on a loaded machine under the sanitizers a lookup's probes then met nothing that
+// tells within the scaled bounds (1 run in 5): the scaled row measures the scaling.
 std::vector<Case> table() {
     std::vector<Case> cases;
     for (const Kind kind : {Kind::FollowsItsAddress, Kind::OwnAddress}) {
@@ -740,6 +744,8 @@ std::vector<Case> table() {
               Row::NewLeaseWhileRead, Row::NewLeaseUnread, Row::ManagementPortUnplugged,
               Row::PowerCutBackAtItsAddress, Row::PowerCutBackElsewhere, Row::EveryReplyLate,
               Row::LossThreeWindows, Row::LossOneWindowLong, Row::ServerFlaps}) {
+            if ((row == Row::LossThreeWindows || row == Row::LossOneWindowLong) && !fullRun())
+                continue;
             cases.push_back({row, kind});
         }
         for (const int after : {2, 3, 4, 5, 10, 15, 25})
