@@ -21,10 +21,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "comm/conmon/dapi_step.h"
 #include "comm/conmon/run_clock.h"
+#include "comm/device_request.h"
 #include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
 #include "dante/runtime/aud_env.h"
@@ -44,6 +46,17 @@ inline DeviceIdentity deviceIdentity() {
     identity.defaultName = L"hb8613a-1";
     identity.modelNumber = L"8613A";
     return identity;
+}
+
+// A request of `kind` from that device's window, its reply to `callback`.
+inline DeviceRequest deviceRequest(int kind, HarbrookDevice* device,
+                                   DeviceMessageCallback callback) {
+    DeviceRequest made;
+    made.kind = kind;
+    made.identity = deviceIdentity();
+    made.device = device;
+    made.callback = std::move(callback);
+    return made;
 }
 
 class HttpApiStack {

@@ -58,12 +58,7 @@ protected:
     }
 
     DeviceRequest request(int kind) {
-        DeviceRequest made;
-        made.kind = kind;
-        made.identity = deviceIdentity();
-        made.device = device.get();
-        made.callback = replies.callback();
-        return made;
+        return deviceRequest(kind, device.get(), replies.callback());
     }
 
     // P48 of channel 0 switched on, as its check box sends it.

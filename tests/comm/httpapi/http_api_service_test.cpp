@@ -99,12 +99,7 @@ protected:
     }
 
     DeviceRequest request(int kind) {
-        DeviceRequest made;
-        made.kind = kind;
-        made.identity = deviceIdentity();
-        made.device = device.get();
-        made.callback = replies.callback();
-        return made;
+        return deviceRequest(kind, device.get(), replies.callback());
     }
 
     DeviceRequest gainWrite(int channel, int value) {
