@@ -98,6 +98,7 @@ void DanteDnssd::step() {
     pollReprobes();
     stepListed();
     startDueReprobes();
+    confirmChallenged();
     confirmAskedHosts();
     busy_ = !lookups_.empty() || waitingCount() != 0;
     nameTrace_.tellCountWhenDue(now);
@@ -202,8 +203,9 @@ void DanteDnssd::exit() {
     reprobeWanted_.clear();
     answered_.clear();
     answeredByOthers_.clear();
+    disowned_.clear();
     standing_.clear();
-    proofs_.clear();
+    whoAnswers_.clear();
     followedAddresses_.clear();
     taken_.clear();
     if (devices_.empty() && goodEndpoints_.empty()) return;
@@ -403,7 +405,7 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
                 return d.online && d.hostName == found->hostName;
             })) {
             self->standing_.forget(found->hostName);
-            self->proofs_.forget(found->hostName);
+            self->whoAnswers_.forget(found->hostName);
             self->taken_.erase(found->hostName);
         }
         // Not limited: a device of the list went offline.
@@ -562,6 +564,10 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     const char* key = lookup.probingManagement ? kManagementAddressKey : kInterfacesKey;
     if (!lookup.probingManagement) {
         lookup.asked.push_back(probe);
+        {
+            std::lock_guard lock(mutex_);
+            lookup.era = whoAnswers_.era(lookup.building.hostName);
+        }
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: Fetching interfaces from %s:%u\n", probe.ip.c_str(),
                         static_cast<unsigned>(probe.port));
@@ -583,31 +589,16 @@ void DanteDnssd::startProbe(Lookup& lookup) {
 void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply) {
     const DanteDnssdEndpoint probe = lookup.probes[lookup.probeIndex];
     DanteDnssdDevice& building = lookup.building;
-    // A lookup probes the addresses the name's records hold now, which are another device's only
-    // where one was taken from it; a re-probe or a confirmation those it was listed with, which
-    // may be another device's by now.
-    const bool recordsNow = !lookup.reprobe.has_value();
     if (lookup.probingManagement) {
         lookup.probingManagement = false;
         lookup.managementReply = reply;
-        // The management address tells units apart where it is the device's and more than the
-        // address asked; else the device's host, asked over mDNS, tells whether the address is
-        // its own. Nothing the unit answered counts until then.
-        if (!reply.answered()) {
-            isDevicesAnswer(building.hostName, probe, reply, recordsNow);
-            onUnitKnown(lookup, Unit::Unknown);
-        } else if (shownAsDevice(building.hostName, probe, reply)) {
-            onUnitKnown(lookup, Unit::Device);
-        } else {
-            lookup.naming = std::make_unique<NameCheck>(building.hostName, probe.ip,
-                                                        lookup.probeTransport->now());
-        }
+        onProbed(lookup);
         return;
     }
     lookup.interfacesReply = reply;
     if (!reply.answered()) {
         // A silence there, noted as one.
-        isDevicesAnswer(building.hostName, probe, reply, recordsNow);
+        heardAt(building.hostName, probe, reply, !lookup.reprobe.has_value());
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
                         probe.ip.c_str());
@@ -616,7 +607,7 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
         return;
     }
     // Whatever answered, its interface list or an error status (a firmware without that key),
-    // is the device's only once the unit there has shown who it is (onUnitKnown).
+    // is judged with the management read that follows (onProbed).
     building.endpoints = httpApiInterfaces(reply.body);
     if (building.endpoints.empty()) building.endpoints = {probe};
     building.ip = probe.ip;
@@ -627,32 +618,56 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
 }
 
 void DanteDnssd::pollProbes(Lookup& lookup) {
-    if (!lookup.probing) return;
-    if (!lookup.naming) {
-        lookup.probeTransport->poll(0);
-        return;
-    }
-    const auto now = lookup.probeTransport->now();
-    const NameCheck::Verdict verdict = lookup.naming->step(now);
-    if (verdict == NameCheck::Verdict::Pending && now < lookup.probeDeadline) return;
-    lookup.naming.reset();
-    onUnitKnown(lookup, namedUnit(lookup.building.hostName, lookup.probes[lookup.probeIndex],
-                                  lookup.managementReply, verdict));
+    if (lookup.probing) lookup.probeTransport->poll(0);
 }
 
-void DanteDnssd::onUnitKnown(Lookup& lookup, Unit unit) {
+void DanteDnssd::onProbed(Lookup& lookup) {
     const DanteDnssdEndpoint probe = lookup.probes[lookup.probeIndex];
     DanteDnssdDevice& building = lookup.building;
+    const std::string& host = building.hostName;
+    // A lookup probes the addresses the name's records hold now, which are another device's only
+    // where one was taken from it; a re-probe or a confirmation those it was listed with, which
+    // may be another device's by now.
     const bool recordsNow = !lookup.reprobe.has_value();
-    // Its unit shown, the device's answers there count: its interface list (on the same
-    // connection) or its management address.
-    const bool devices =
-        unit == Unit::Device &&
-        (isDevicesAnswer(building.hostName, probe, lookup.interfacesReply, recordsNow) ||
-         isDevicesAnswer(building.hostName, probe, lookup.managementReply, recordsNow));
-    if (!devices) {
-        lookup.answeredByAnother = lookup.answeredByAnother || unit == Unit::Another ||
-                                   (unit == Unit::Device && lookup.managementReply.answered());
+    Unit unit = heardAt(host, probe, lookup.interfacesReply, recordsNow);
+    if (unit != Unit::Device) {
+        const Unit management = heardAt(host, probe, lookup.managementReply, recordsNow);
+        if (unit == Unit::Unknown || management == Unit::Device) unit = management;
+    }
+    const std::optional<std::string> value =
+        lookup.managementReply.answer == HttpApiTransport::Answer::Api
+            ? httpApiReplyValue(lookup.managementReply.body)
+            : std::nullopt;
+    if (unit == Unit::Device) {
+        std::lock_guard lock(mutex_);
+        const std::string known = identityLocked(host);
+        if (whoAnswers_.era(host) != lookup.era) {
+            // The address's verdict changed while the probe was under way: what answered it
+            // may have been another unit.
+            unit = Unit::Unknown;
+        } else if (value && *value != known && !tellsNoUnitApart(*value, probe.ip)) {
+            if (known.empty() || whoAnswers_.vouched(host, lookup.era)) {
+                // Its host answered for the address since the last change: what the device says
+                // of itself now tells its unit from now on (a new lease of its management port).
+                for (DanteDnssdDevice& device : devices_) {
+                    if (device.hostName == host) device.identity = *value;
+                }
+                if (!known.empty())
+                    debugPrintf(
+                        "DanteDnssd: '%s' answers at %s:%u, its host answering for that address, "
+                        "with the management address '%s' now (was '%s')\n",
+                        host.c_str(), probe.ip.c_str(), static_cast<unsigned>(probe.port),
+                        value->c_str(), known.c_str());
+            } else {
+                // It names another unit than the one known: its host is asked whether it still
+                // answers for the address, and nothing of this answer is taken.
+                unit = Unit::Unknown;
+                challengeLocked(host, probe);
+            }
+        }
+    }
+    if (unit != Unit::Device) {
+        lookup.answeredByAnother = lookup.answeredByAnother || unit == Unit::Another;
         building.reachable = false;
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No answer of the API from %s:%u (unreachable)\n",
@@ -662,19 +677,14 @@ void DanteDnssd::onUnitKnown(Lookup& lookup, Unit unit) {
         return;
     }
     building.reachable = true;
-    building.managementIp =
-        httpApiReplyValue(lookup.managementReply.body).value_or(std::string());
+    building.managementIp = value.value_or(std::string());
     finishProbes(lookup);
 }
 
 bool DanteDnssd::heldByStanding(const Lookup& lookup) {
     if (lookup.answeredByAnother) return false;
     const DanteDnssdDevice& building = lookup.building;
-    // However far apart its probes came (its standing counts no time between requests further
-    // apart than itself), probes that met only silence for a standing's time end the hold.
-    const auto found = listed_.find(building.serviceName);
-    if (found == listed_.end()) return false;  // withdrawn meanwhile
-    ListedName& listed = *found->second;
+    if (!listed_.contains(building.serviceName)) return false;  // withdrawn meanwhile
     const auto now = runNow();
     std::optional<DanteDnssdEndpoint> standing;
     {
@@ -683,11 +693,9 @@ bool DanteDnssd::heldByStanding(const Lookup& lookup) {
         if (record == devices_.end() || !record->online || !record->reachable ||
             record->hostName != building.hostName)
             return false;
-        // A success since (a window's read, or a probe's) begins the count anew.
+        // Held a standing's time from the device's last success at most, whatever failed since.
         const auto answered = standing_.lastSuccess(building.hostName);
-        if (!listed.silentSince || (answered && *answered >= *listed.silentSince))
-            listed.silentSince = now;
-        if (now - *listed.silentSince >= settings_.standing) return false;
+        if (!answered || now - *answered >= settings_.standing) return false;
         const std::vector<DanteDnssdEndpoint> stands = standing_.endpoints(building.hostName);
         for (const DanteDnssdEndpoint& asked : lookup.asked) {
             if (std::any_of(stands.begin(), stands.end(),

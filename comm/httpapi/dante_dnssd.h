@@ -37,24 +37,26 @@
 // again; either is listed unreachable only when no probe is answered and no endpoint a probe
 // asked still stands for it (a lost probe is no verdict: it is probed again until it answers or
 // its standing there lapses). Any answer of a device
-// listed unreachable (a probe's or a request's) lists it reachable. An answer is the device's only
-// where the unit answering has shown, on the connection that carried it, that it is the device
-// (UnitProof: a management address that tells units apart, or its host's answer for the address
-// over mDNS, NameCheck; a request goes only over such a connection, a unit on a new one asked
-// first), however late the answer comes; then
+// listed unreachable (a probe's or a request's) lists it reachable. Who answers at an address is
+// decided by the device's own records (WhoAnswers): an address is the device's while its host's
+// address record for it stands in the querier's cache unchallenged, whatever connection carried
+// the request; a failure there, or a management address naming another unit, challenges it, and
+// its host's answer to the confirmation that follows ends the challenge, or the record's leaving
+// the cache (the address is not the device's then). An answer is the device's
 // when its API gives it (a 2xx reply in the API's form), or when any reply, an error status
 // included, comes from an endpoint that stands for it (EndpointStanding: its API answered there
-// with success, and has not been asked there for Settings::standing without one); and never when it
-// comes from another device's endpoint: one that another listed device (another host, not of the
-// same serial) advertises while the device's own records no longer hold its address (they went
-// silent there), or that was taken from the device: from the moment another such device is listed
-// reachable at an endpoint the device's records name, until the device answers for its address
-// there again (its address record renewed when asked for again, or back after it left the cache)
-// or is listed elsewhere; a device every endpoint of which is taken is listed unreachable then.
-// An answer that is not the device's (another device's, a host that is not its API, an endpoint
-// whose standing lapsed) is no answer of it: nothing is asked of another device's endpoint in its
-// name, and a request that only such answers met lists it unreachable. What the discovery keeps of
-// a listed name beside its record lives in one record of its own, dropped with the name.
+// with success, and has not been asked there for Settings::standing without one); and never while
+// its address is challenged, nor when it comes from another device's endpoint: one that another
+// listed device (another host, not of the same serial) advertises while the device's own records no
+// longer hold its address (they went silent there), or that was taken from the device: from the
+// moment another such device is listed reachable at an endpoint the device's records name, until
+// the device answers for its address there again (its address record renewed when asked for again,
+// or back after it left the cache) or is listed elsewhere; a device every endpoint of which is
+// taken is listed unreachable then. An answer that is not the device's (another device's, a host
+// that is not its API, an endpoint whose standing lapsed) is no answer of it: nothing is asked of
+// another device's endpoint in its name, and a request that only such answers met lists it
+// unreachable. What the discovery keeps of a listed name beside its record lives in one record of
+// its own, dropped with the name.
 //
 // Threads: the device list, the good-endpoint cache, the endpoints' standing, the addresses the
 // followed records hold, the endpoints taken and the clock are guarded by one lock, held only to
@@ -64,6 +66,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -82,9 +85,8 @@
 #include "comm/httpapi/endpoint_standing.h"
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
-#include "comm/httpapi/name_check.h"
 #include "comm/httpapi/reprobe_schedule.h"
-#include "comm/httpapi/unit_proof.h"
+#include "comm/httpapi/who_answers.h"
 #include "platform/dnssd/dns_sd.h"
 #include "platform/trace_rate_limit.h"
 #include "settings/device_identity.h"
@@ -102,10 +104,11 @@ struct DanteDnssdDevice {
     std::uint16_t port = 0;
     std::string ip;
     std::string managementIp;
-    // What the device answered for its management address when it was first listed reachable,
-    // or since on a connection its host answered for (a new lease): the one answer of its API
-    // that may tell one unit from another (its interface list names addresses, roles and links
-    // only), where it is more than the address asked. Empty while it never answered one.
+    // What the device answered for its management address where it tells one unit from another
+    // (a specific unicast address other than the one asked, tellsNoUnitApart), at an address that
+    // was the device's all through the probe: the one answer of its API that may tell one unit
+    // from another (its interface list names addresses, roles and links only). A unit naming
+    // another such address challenges the address (WhoAnswers). Empty while none was learned.
     std::string identity;
     bool online = false;
     bool active = false;
@@ -158,6 +161,11 @@ public:
     // were asked for: a device that answers has answered by then, and a move it announces is
     // looked up at its new address first.
     static constexpr std::chrono::seconds kConfirmAnswerWait{1};
+    // How long a request waits for the verdict on an address challenged before it (its host asked
+    // whether it still answers for it): one query and its answer, which a host sends at once for
+    // its own address record. Beyond it nothing is sent there in the device's name, and the
+    // request fails as one that nothing answered; the devices behind it wait no longer.
+    static constexpr std::chrono::milliseconds kVerdictWait{1000};
 
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation
@@ -209,7 +217,7 @@ public:
     // none when it answers nowhere, or its answer holds none (a status other than 2xx: the device
     // lacks the key; malformed JSON; a reply without a value). `reached`: whether the device
     // answered. The device answers where its API replies (a 2xx reply in the API's form), and
-    // with any reply at an endpoint that stands for it (isDevicesAnswer); another reply says
+    // with any reply at an endpoint that stands for it (heardAt); another reply says
     // nothing of the device: a host that is not the device (another one at its former address) or
     // a device that serves no value of its API. Another device's endpoint is not asked in its
     // name. A request that no endpoint answered as the device, and that something else answered,
@@ -256,9 +264,10 @@ private:
     // One name on its way through the pipeline, the records of a listed device followed, and
     // what is kept about a listed name (dante_dnssd_parts.h).
     struct Lookup;
-    // Who answers a request of a host's at an endpoint, as far as it is known: the device, another
-    // unit, or not known (silence, or a unit whose host was not heard for the address in time:
-    // its answers are not taken, and count neither for nor against the device).
+    // What answered a request of a host's at an endpoint, as far as it tells of the device: the
+    // device; another unit (another device's endpoint, an address that is not the device's, a
+    // host that is not its API); or nothing that counts (silence, or an address challenged: its
+    // answers are neither taken nor counted against the device).
     enum class Unit { Device, Another, Unknown };
     struct Follow;
     struct ListedName;
@@ -267,11 +276,10 @@ private:
     void advance(Lookup& lookup);
     void startProbe(Lookup& lookup);
     void onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& reply);
-    // The probes' transfers polled, and the check of who answered, while one waits for its host.
     void pollProbes(Lookup& lookup);
-    // The management read's unit is known (`unit`): the probe lists the device where it
-    // answered, or goes on to the next probe.
-    void onUnitKnown(Lookup& lookup, Unit unit);
+    // The probe's interface list and management address are read: the probe lists the device
+    // where it answered, or goes on to the next probe.
+    void onProbed(Lookup& lookup);
     void finishProbes(Lookup& lookup);
     // A lookup or confirmation of a device listed reachable whose probes got no answer that
     // tells anything (silence, or a unit not known): whether an endpoint it asked still stands
@@ -366,40 +374,33 @@ private:
     std::vector<DanteDnssdDevice>::iterator findRecordLocked(std::string_view serviceName);
     void cacheGoodEndpoint(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     void forgetGoodEndpoint(const std::string& hostName);
-    // Whether what answered a request of the host's at the endpoint is the device, noting it in
-    // the endpoints' standing and the units' proof: no answer at another device's endpoint is
-    // (`recordsNow`: a lookup's probe at the addresses the host's records hold now, its own
-    // advert, which only a taken endpoint makes another's), nor one of a unit that has not shown
-    // there that it is the device (provenLocked); else the API's reply is, and any reply at an
-    // endpoint that stands for it. A silence there, the request's connection not made included,
-    // ends the unit's proof; a request that never reached the host is no time of asking it. Any
-    // thread.
-    bool isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                         const HttpApiTransport::Reply& reply, bool recordsNow = false);
-    // The unit that answered the read of the management address said what tells it apart: the
-    // host's known management address, which is more than the address asked (a device with one
-    // port answers that address, as any unit that took the address would). Its connection is
-    // proven then. Any thread.
-    bool shownAsDevice(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                       const HttpApiTransport::Reply& shown);
-    // Where that said nothing: the host's answer for the endpoint's address over mDNS
-    // (NameCheck) decides. Its host answered for it: the device, its connection proven and what
-    // it answered for its management address its identity from now on (a new lease, a moved
-    // device). Its host answered without it, or nobody confirmed it: another unit, nothing of it
-    // stands for the host. No verdict: not known. Any thread.
-    Unit namedUnit(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                   const HttpApiTransport::Reply& shown, NameCheck::Verdict verdict);
-    // Asks the unit at the endpoint who it is, waiting (the service's thread): its management
-    // address, then where that says nothing its host over mDNS, within the deadline. `shown`:
-    // the management read's reply.
-    Unit askUnit(HttpApiTransport& transport, const std::string& host,
-                 const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
-                 HttpApiTransport::Deadline connectBy, HttpApiTransport::Reply* shown);
-    // Whether the unit on the connection has shown that it is the host's device. Any thread.
-    bool provenConnection(const std::string& host, std::uint64_t connection) const;
+    // What answered a request of the host's at the endpoint, noting it in the endpoints'
+    // standing: nothing of another device's endpoint (`recordsNow`: a lookup's probe at the
+    // addresses the host's records hold now, its own advert, which only a taken endpoint makes
+    // another's), nor of an address that is not the device's; nothing that counts while the
+    // address is challenged; else the API's reply is the device's, and any reply at an endpoint
+    // that stands for it. A silence at an endpoint the device is listed at (a connection not
+    // made included) is a failure there: it is noted as asking without success, and challenges
+    // the address. Any thread.
+    Unit heardAt(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                 const HttpApiTransport::Reply& reply, bool recordsNow = false);
+    // Challenges the endpoint's address for the host when the host is listed there and its
+    // followed records hold the address (only such a challenge can be answered). Needs mutex_.
+    void challengeLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
+    // Asks the network to confirm the challenged addresses whose confirmation is due (the
+    // worker).
+    void confirmChallenged();
+    // Waits for the verdict on the host's address while it is challenged (its host's answer
+    // comes within milliseconds where it answers at all), at most kVerdictWait, the deadline or
+    // the transport's abandon; the verdict then. Any thread but the worker.
+    WhoAnswers::Verdict awaitVerdict(const HttpApiTransport& transport, const std::string& host,
+                                     const std::string& ip, HttpApiTransport::Deadline deadline);
+    // The followed records of the name hold the address again, or do not any more (WhoAnswers).
+    void heldAgainAt(const std::string& name, const std::string& ip);
+    void leftAt(const std::string& name, const std::string& ip);
     // A record about to be listed takes the identity its host showed before; one that never
-    // showed any, listed reachable, takes what it answered for its management address now.
-    // Needs mutex_.
+    // showed any, listed reachable, takes the management address it answered when that tells
+    // units apart. Needs mutex_.
     void learnIdentityLocked(DanteDnssdDevice& record);
     // The identity of the host's online records; empty when never learned. Needs mutex_.
     std::string identityLocked(std::string_view hostName) const;
@@ -543,11 +544,13 @@ private:
     mutable std::mutex mutex_;
     std::vector<DanteDnssdDevice> devices_;
     std::map<std::string, DanteDnssdEndpoint, std::less<>> goodEndpoints_;
-    // Where each host's device answered as itself (isDevicesAnswer).
+    // Where each host's device answered as itself (heardAt).
     EndpointStanding standing_{settings_.standing,
                                std::chrono::milliseconds(settings_.http.failOverMs)};
-    // Where the unit answering has shown that it is each host's device.
-    UnitProof proofs_;
+    // Which addresses are challenged, or not the device's, for each host; told when a verdict
+    // comes.
+    WhoAnswers whoAnswers_;
+    std::condition_variable verdictChanged_;
     // By listed name, the addresses its followed records hold now (a name not followed: none).
     std::map<std::string, std::set<std::string>, std::less<>> followedAddresses_;
     // By host, the endpoints taken from it.
@@ -559,4 +562,7 @@ private:
     // Hosts whose request only something else answered (another device, a host that is not its
     // API), until the next step.
     std::vector<std::string> answeredByOthers_;
+    // Names whose challenged address left the cache (their host did not answer for it), until the
+    // next step: listed unreachable when they answer nowhere now.
+    std::vector<std::string> disowned_;
 };

@@ -158,6 +158,11 @@ bool DanteDnssd::takenLocked(std::string_view hostName, const DanteDnssdEndpoint
 
 bool DanteDnssd::othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint,
                                       bool recordsNow) {
+    // Its host did not answer for the address when it was challenged: not the device there.
+    if (whoAnswers_.verdict(hostName, endpoint.ip) == WhoAnswers::Verdict::NotDevice) {
+        standing_.forget(hostName, endpoint);
+        return true;
+    }
     const bool taken = takenLocked(hostName, endpoint);
     bool holds = recordsNow;
     std::string_view serial;
@@ -193,116 +198,38 @@ std::string DanteDnssd::identityLocked(std::string_view hostName) const {
 
 void DanteDnssd::learnIdentityLocked(DanteDnssdDevice& record) {
     record.identity = identityLocked(record.hostName);
-    if (record.identity.empty() && record.reachable) record.identity = record.managementIp;
+    if (record.identity.empty() && record.reachable &&
+        !tellsNoUnitApart(record.managementIp, record.ip))
+        record.identity = record.managementIp;
 }
 
-bool DanteDnssd::isDevicesAnswer(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                                 const HttpApiTransport::Reply& reply, bool recordsNow) {
-    std::lock_guard lock(mutex_);
-    // Nothing answered: the unit there may be gone, and whatever answers next shows who it is.
-    if (!reply.answered()) proofs_.silent(hostName, endpoint);
-    // The request never reached the host: no time of asking it.
-    if (reply.unconnected) return false;
-    if (othersEndpointLocked(hostName, endpoint, recordsNow)) return false;
-    // An answer on a connection whose unit has not shown that it is the device says nothing of
-    // it, for or against: it is checked on that connection (askUnit) before it counts.
-    if (reply.answered() && !proofs_.holds(hostName, reply.connection)) return false;
-    return standing_.note(hostName, endpoint, reply.answer, standingNowLocked());
-}
-
-bool DanteDnssd::shownAsDevice(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                               const HttpApiTransport::Reply& shown) {
-    const std::optional<std::string> value = shown.answer == HttpApiTransport::Answer::Api
-                                                 ? httpApiReplyValue(shown.body)
-                                                 : std::nullopt;
-    if (!value) return false;
-    std::lock_guard lock(mutex_);
-    const std::string identity = identityLocked(hostName);
-    // The address asked tells no unit from another that took it.
-    if (identity.empty() || *value != identity || *value == endpoint.ip) return false;
-    proofs_.prove(hostName, endpoint, shown.connection);
-    return true;
-}
-
-DanteDnssd::Unit DanteDnssd::namedUnit(const std::string& hostName,
-                                       const DanteDnssdEndpoint& endpoint,
-                                       const HttpApiTransport::Reply& shown,
-                                       NameCheck::Verdict verdict) {
-    const std::optional<std::string> value = shown.answer == HttpApiTransport::Answer::Api
-                                                 ? httpApiReplyValue(shown.body)
-                                                 : std::nullopt;
-    std::string former;
-    {
-        std::lock_guard lock(mutex_);
-        former = identityLocked(hostName);
-        // Not heard in time, where the unit said it is another (a management address that tells
-        // units apart, and not the device's): it is taken at its word. Where it said nothing that
-        // tells units apart, nothing is known.
-        if (verdict == NameCheck::Verdict::Pending && value && !former.empty() &&
-            *value != former && *value != endpoint.ip)
-            verdict = NameCheck::Verdict::NotHost;
-        if (verdict == NameCheck::Verdict::Host) {
-            proofs_.prove(hostName, endpoint, shown.connection);
-            // What the device says of itself now is what tells its unit from now on.
-            if (value && *value != former) {
-                for (DanteDnssdDevice& device : devices_) {
-                    if (device.hostName == hostName) device.identity = *value;
-                }
-            }
-        } else if (verdict == NameCheck::Verdict::NotHost) {
-            standing_.forget(hostName, endpoint);
-            goodEndpoints_.erase(hostName);
-        }
-    }
-    switch (verdict) {
-        case NameCheck::Verdict::Host:
-            if (value && *value != former)
-                debugPrintf(
-                    "DanteDnssd: '%s' answers at %s:%u, its host answering for that address, with "
-                    "the management address '%s' now (was '%s')\n",
-                    hostName.c_str(), endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
-                    value->c_str(), former.c_str());
-            return Unit::Device;
-        case NameCheck::Verdict::NotHost:
-            debugPrintf(
-                "DanteDnssd: %s:%u answers as another unit (management address '%s', and '%s' "
-                "does not answer for that address) - no answer of it\n",
-                endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
-                value.value_or(std::string()).c_str(), hostName.c_str());
-            return Unit::Another;
-        case NameCheck::Verdict::Pending:
-            break;
-    }
-    debugPrintf("DanteDnssd: %s:%u answers, '%s' not heard for that address yet - not taken\n",
-                endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), hostName.c_str());
-    return Unit::Unknown;
-}
-
-DanteDnssd::Unit DanteDnssd::askUnit(HttpApiTransport& transport, const std::string& host,
+DanteDnssd::Unit DanteDnssd::heardAt(const std::string& hostName,
                                      const DanteDnssdEndpoint& endpoint,
-                                     HttpApiTransport::Deadline deadline,
-                                     HttpApiTransport::Deadline connectBy,
-                                     HttpApiTransport::Reply* shown) {
-    transport.getJSON(endpoint.ip, kManagementAddressKey, endpoint.port, shown, deadline,
-                      connectBy);
-    if (!shown->answered()) return Unit::Unknown;
-    if (shownAsDevice(host, endpoint, *shown)) return Unit::Device;
-    // Bounded apart from the request's: a unit whose host is not heard costs the devices that
-    // wait for this thread this long, not the whole bound of a read.
-    const HttpApiTransport::Deadline now = transport.now();
-    NameCheck check(host, endpoint.ip, now);
-    const NameCheck::Verdict verdict =
-        check.await(std::min(deadline, now + kNameWait), [&] { return transport.now(); },
-                    [&] { return transport.abandoned(); });
-    const Unit unit = namedUnit(host, endpoint, *shown, verdict);
-    // Its connection would stay open, and a later request there could go over it: closed.
-    if (unit != Unit::Device) transport.closeConnections(endpoint.ip, endpoint.port);
-    return unit;
+                                     const HttpApiTransport::Reply& reply, bool recordsNow) {
+    std::lock_guard lock(mutex_);
+    const Unit answered = reply.answered() ? Unit::Another : Unit::Unknown;
+    if (othersEndpointLocked(hostName, endpoint, recordsNow)) return answered;
+    if (whoAnswers_.verdict(hostName, endpoint.ip) == WhoAnswers::Verdict::Challenged)
+        return Unit::Unknown;
+    if (!reply.answered()) challengeLocked(hostName, endpoint);
+    if (standing_.note(hostName, endpoint, reply.answer, standingNowLocked())) return Unit::Device;
+    return answered;
 }
 
-bool DanteDnssd::provenConnection(const std::string& host, std::uint64_t connection) const {
-    std::lock_guard lock(mutex_);
-    return proofs_.holds(host, connection);
+void DanteDnssd::challengeLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint) {
+    const bool listedThere =
+        std::any_of(devices_.begin(), devices_.end(), [&](const DanteDnssdDevice& device) {
+            if (!device.online || device.hostName != hostName ||
+                !listsEndpoint(device, endpoint.ip, endpoint.port))
+                return false;
+            const auto followed = followedAddresses_.find(device.serviceName);
+            return followed != followedAddresses_.end() && followed->second.contains(endpoint.ip);
+        });
+    if (!listedThere || !whoAnswers_.challenge(hostName, endpoint.ip, standingNowLocked())) return;
+    debugPrintf(
+        "DanteDnssd: No answer from '%s' at %s:%u - asking whether it still answers for that "
+        "address\n",
+        hostName.c_str(), endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port));
 }
 
 bool DanteDnssd::answersNowhereLocked(const std::string& hostName) {
@@ -373,10 +300,30 @@ DanteDnssd::AskingTurn::~AskingTurn() {
     discovery_.standing_.endTurn(asker_, discovery_.standingNowLocked());
 }
 
+WhoAnswers::Verdict DanteDnssd::awaitVerdict(const HttpApiTransport& transport,
+                                             const std::string& host, const std::string& ip,
+                                             HttpApiTransport::Deadline deadline) {
+    const auto until = std::chrono::steady_clock::now() + kVerdictWait;
+    while (true) {
+        {
+            std::unique_lock lock(mutex_);
+            if (whoAnswers_.verdict(host, ip) != WhoAnswers::Verdict::Challenged)
+                return whoAnswers_.verdict(host, ip);
+            verdictChanged_.wait_for(lock, std::chrono::milliseconds(20));
+            if (whoAnswers_.verdict(host, ip) != WhoAnswers::Verdict::Challenged)
+                return whoAnswers_.verdict(host, ip);
+        }
+        if (transport.abandoned() || transport.now() >= deadline ||
+            std::chrono::steady_clock::now() >= until)
+            return WhoAnswers::Verdict::Challenged;
+    }
+}
+
 bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& host,
                               const EndpointRequest& request, HttpApiTransport::Deadline by) {
     const AskingTurn turn(*this, transport, host);
     bool answeredByOther = false;
+    bool challenged = false;
     const HttpApiTransport::Deadline fullBound = failOverDeadline(transport);
     const HttpApiTransport::Deadline deadline = std::min(fullBound, by);
     // Ended by the transport's abandon, or by the caller's own bound before the read's: what did
@@ -390,71 +337,48 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         if (cutShort()) return false;
         if (transport.now() >= deadline) break;
         bool others = false;
-        bool proven = false;
         {
             std::lock_guard lock(mutex_);
             others = othersEndpointLocked(host, endpoint);
-            proven = proofs_.provenAt(host, endpoint);
         }
-        if (others) {
+        const WhoAnswers::Verdict verdict =
+            others ? WhoAnswers::Verdict::NotDevice
+                   : awaitVerdict(transport, host, endpoint.ip, deadline);
+        if (cutShort()) return false;
+        if (verdict == WhoAnswers::Verdict::NotDevice) {
             // Another device's: nothing is read from it or written to it in this one's name.
             answeredByOther = true;
             forgetGoodEndpoint(host);
             continue;
         }
+        if (verdict == WhoAnswers::Verdict::Challenged) {
+            // Whether the device is still there is being asked of its host, and no answer came
+            // in time: nothing is sent in its name there.
+            challenged = true;
+            continue;
+        }
         // A connection not made by the endpoint's share of the bound leaves the rest to the
         // others.
-        const auto connectBy = [&] {
-            return transport.connectionShare(deadline, candidates.size() - index);
-        };
-        // Who answers there, asked on a connection of its own; a silence is noted as one.
-        const auto unitThere = [&](HttpApiTransport::Reply* shown) {
-            const Unit unit = askUnit(transport, host, endpoint, deadline, connectBy(), shown);
-            if (!shown->answered() && !cutShort()) isDevicesAnswer(host, endpoint, *shown);
-            if (unit == Unit::Another) answeredByOther = true;
-            return unit;
-        };
-        // The request goes only over a connection kept open whose unit has shown that it is the
-        // device: where none is, the unit there is asked who it is first, and the request follows
-        // over that connection. So nothing is sent in the device's name to another unit.
-        std::optional<HttpApiTransport::Reply> made;
-        if (proven) {
-            const HttpApiTransport::KeptConnectionsOnly kept(transport);
-            made = request(endpoint, deadline, connectBy());
-            if (!made) return false;
-        }
-        if (!made || made->notKept) {
-            HttpApiTransport::Reply shown;
-            const Unit unit = unitThere(&shown);
-            if (cutShort()) return false;
-            if (unit != Unit::Device) {
-                forgetGoodEndpoint(host);
-                continue;
-            }
-            const HttpApiTransport::KeptConnectionsOnly kept(transport);
-            made = request(endpoint, deadline, connectBy());
-            if (!made) return false;
-        }
+        const std::optional<HttpApiTransport::Reply> made = request(
+            endpoint, deadline, transport.connectionShare(deadline, candidates.size() - index));
+        if (!made) return false;
         const HttpApiTransport::Reply& reply = *made;
         // Cut short: says nothing of the host.
         if (!reply.answered() && cutShort()) return false;
-        // A connection kept open whose unit has not shown who it is (one a check left undecided
-        // that the client kept): the answer is checked on it before it counts.
-        bool shownThere = true;
-        if (reply.answered() && !provenConnection(host, reply.connection)) {
-            HttpApiTransport::Reply shown;
-            shownThere = unitThere(&shown) == Unit::Device && shown.connection == reply.connection;
-        }
-        if (shownThere && isDevicesAnswer(host, endpoint, reply)) {
+        const Unit unit = heardAt(host, endpoint, reply);
+        if (unit == Unit::Device) {
             // Its other endpoints would say the same.
             cacheGoodEndpoint(host, endpoint);
             return true;
         }
         if (cutShort()) return false;
-        // The device's unit answered, and not as its API: a host that is not its API now.
-        answeredByOther = answeredByOther || (shownThere && reply.answered());
+        // Something that is not the device answered there: another unit, or a host that is not
+        // its API.
+        answeredByOther = answeredByOther || unit == Unit::Another;
         forgetGoodEndpoint(host);
     }
+    // Its host is being asked whether it is still where it was: that answer tells.
+    if (challenged && !answeredByOther) return false;
     // The device answered nowhere: it may have moved; and when another unit answered, it is
     // not there.
     askAgain(host);

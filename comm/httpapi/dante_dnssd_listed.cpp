@@ -100,7 +100,8 @@ void DanteDnssd::stepListed() {
             listed.confirmWanted = true;
         }
         if (listed.confirmWanted) {
-            listed.confirmWanted = !startConfirmation(name);
+            listed.confirmWanted =
+                (listed.confirmAt && now < *listed.confirmAt) || !startConfirmation(name);
             pending = listed.confirmWanted;
         }
         if (followed != nullptr && followed->renewed) {
@@ -180,6 +181,7 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
         if (!known->second.empty()) return;
         followed.addresses.erase(known);
         followed.owner.noteFollowedAddresses(followed);
+        followed.owner.leftAt(*followed.name, text);
         if (!followed.addresses.empty()) return;
         followed.addressless = true;
         followed.changed();
@@ -187,6 +189,7 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
     }
     // Added again or anew: the host answers for the address (a record asked for again is reported
     // again once it is answered for).
+    followed.owner.heldAgainAt(*followed.name, text);
     if (followed.owner.renewedAt(*followed.name, text)) {
         followed.renewed = true;
         followed.changed();
@@ -262,11 +265,20 @@ bool DanteDnssd::startConfirmation(const std::string& name) {
 
 void DanteDnssd::finishConfirmation(Lookup& lookup) {
     // It answered: it stays listed as it is. Else it is listed unreachable, and probed again;
-    // while it still stands where it was asked, confirmed again.
-    if (lookup.building.reachable) return;
+    // while it still stands where it was asked, confirmed again, paced: a server that fails at
+    // once is asked a second later, then twice as long after each time.
     const std::string& name = lookup.building.serviceName;
+    ListedName& listed = listedName(name);
+    if (lookup.building.reachable) {
+        listed.confirmAt.reset();
+        listed.confirmPause = std::chrono::milliseconds(0);
+        return;
+    }
     if (heldByStanding(lookup)) {
-        listedName(name).confirmWanted = true;
+        listed.confirmPause =
+            std::max<std::chrono::milliseconds>(listed.confirmPause * 2, kConfirmAnswerWait);
+        listed.confirmAt = runNow() + listed.confirmPause;
+        listed.confirmWanted = true;
         attention_.insert(name);
         return;
     }
@@ -300,16 +312,30 @@ void DanteDnssd::confirmAskedHosts() {
     std::vector<std::string> byOthers;  // hosts whose request only something else answered
     std::vector<std::string> lapsed;    // hosts whose every standing endpoint lapsed
     std::vector<std::string> wanted;    // hosts listed unreachable that a window asks for
+    std::vector<std::string> nowhere;   // names whose host answers for none of their addresses
     {
         std::lock_guard lock(mutex_);
         if (standing_.failing()) lapsed = standing_.expire(standingNowLocked());
         if (askedAgain_.empty() && answered_.empty() && answeredByOthers_.empty() &&
-            reprobeWanted_.empty() && lapsed.empty())
+            reprobeWanted_.empty() && lapsed.empty() && disowned_.empty())
             return;
         failed.swap(askedAgain_);
         wanted.swap(reprobeWanted_);
         answered.swap(answered_);
         byOthers.swap(answeredByOthers_);
+        for (const std::string& name : disowned_) {
+            const auto record = findRecordLocked(name);
+            if (record != devices_.end() && record->online && record->reachable &&
+                answersNowhereLocked(record->hostName))
+                nowhere.push_back(name);
+        }
+        disowned_.clear();
+    }
+    // Its host no longer answers for the addresses it was listed at: not there any more.
+    for (const std::string& name : nowhere) {
+        debugPrintf("DanteDnssd: '%s' is not where it was listed - listed unreachable\n",
+                    name.c_str());
+        listUnreachable(name, false);
     }
     // The online records of those hosts: all of a failed host's, the unreachable ones of a host
     // that answered, the reachable ones of a host that only something else answered or whose
@@ -475,4 +501,44 @@ void DanteDnssd::listedAt(const DanteDnssdDevice& record) {
                     name.c_str(), record.serviceName.c_str());
         listUnreachable(name, true);
     }
+}
+
+// ---- Addresses whose device is in question ---------------------------------------------------
+
+void DanteDnssd::confirmChallenged() {
+    std::vector<WhoAnswers::Address> due;
+    {
+        std::lock_guard lock(mutex_);
+        due = whoAnswers_.due(runNow());
+    }
+    for (const WhoAnswers::Address& address : due) {
+        in_addr parsed{};
+        if (::inet_pton(AF_INET, address.ip.c_str(), &parsed) != 1) continue;
+        // The one record alone: the host's other addresses are left as they are. Its host's
+        // answer is reported as the address added again; a record nobody confirms leaves the
+        // cache within the querier's reconfirmation.
+        const std::string full = address.host + ".local.";
+        DNSServiceReconfirmRecord(0, 0, full.c_str(), kDNSServiceType_A, kDNSServiceClass_IN,
+                                  sizeof parsed.s_addr, &parsed.s_addr);
+    }
+}
+
+void DanteDnssd::heldAgainAt(const std::string& name, const std::string& ip) {
+    std::lock_guard lock(mutex_);
+    const auto record = findRecordLocked(name);
+    if (record == devices_.end()) return;
+    whoAnswers_.heldAgain(record->hostName, ip);
+    verdictChanged_.notify_all();
+}
+
+void DanteDnssd::leftAt(const std::string& name, const std::string& ip) {
+    std::lock_guard lock(mutex_);
+    const auto record = findRecordLocked(name);
+    if (record == devices_.end() || !whoAnswers_.left(record->hostName, ip)) return;
+    verdictChanged_.notify_all();
+    debugPrintf("DanteDnssd: '%s' did not answer for %s - not the device there\n",
+                record->hostName.c_str(), ip.c_str());
+    goodEndpoints_.erase(record->hostName);
+    if (std::find(disowned_.begin(), disowned_.end(), name) == disowned_.end())
+        disowned_.push_back(name);
 }

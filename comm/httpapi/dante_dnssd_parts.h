@@ -26,10 +26,6 @@ inline std::string withoutLocalSuffix(std::string host) {
     return host;
 }
 
-// How long a request's check of who answers waits for the host's answer over mDNS (its query
-// asked again each second): four tries, so one at 30 % loss gets through nearly always.
-inline constexpr std::chrono::milliseconds kNameWait{4000};
-
 inline HttpApiTransport::Deadline failOverDeadline(const HttpApiTransport& transport) {
     return transport.now() + std::chrono::milliseconds(transport.timeouts().failOverMs);
 }
@@ -141,11 +137,11 @@ struct DanteDnssd::Lookup {
     std::vector<DanteDnssdEndpoint> asked;  // the probes made so far
     bool probing = false;
     bool probingManagement = false;
-    // The probe's interface list and management read, and while its host is asked whether it
-    // answers for the probe's address (the management address told nothing), that check.
+    // The probe's interface list and management read, and the era of its host's verdicts when
+    // the probe began (WhoAnswers::era): an answer read across a change is not the device's.
     HttpApiTransport::Reply interfacesReply;
     HttpApiTransport::Reply managementReply;
-    std::unique_ptr<NameCheck> naming;
+    std::uint64_t era = 0;
     // A probe was answered by something that is not the device (another unit, another device's
     // endpoint, a host that is not its API).
     bool answeredByAnother = false;
@@ -196,15 +192,16 @@ struct DanteDnssd::ListedName {
     using TimePoint = std::chrono::steady_clock::time_point;
 
     std::unique_ptr<Follow> follow;  // its records, followed
-    // Its addresses all left the cache: to be probed where it answered, once a slot is free.
+    // Its addresses all left the cache: to be probed where it answered, once a slot is free and
+    // not before `confirmAt` (a confirmation that met only silence while it stood is made again
+    // after `confirmPause`, twice as long each time).
     bool confirmWanted = false;
+    std::optional<TimePoint> confirmAt;
+    std::chrono::milliseconds confirmPause{0};
     // Its records were asked for again after its requests failed: looked up again then.
     std::optional<TimePoint> lookUpAt;
     // When it was last looked up again for new records or an answer, and when its records were
     // last asked for again (each at most once in kAskAgainInterval).
     std::optional<TimePoint> lookedUpAgainAt;
     std::optional<TimePoint> confirmedAt;
-    // Since when its lookups or confirmations have met only silence while it stood (it stays
-    // listed for a standing's time of them at most).
-    std::optional<TimePoint> silentSince;
 };

@@ -66,7 +66,6 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
     request.timeoutMs = 0;
     request.maxReplyBytes = 256 * 1024;
     request.proxy = HttpRequest::Proxy::kDirect;
-    request.keptConnectionOnly = keptOnly_;
     const Key key = nextKey_++;
     Pending& made = pending_.emplace(key, std::move(pending)).first->second;
     if (!attempt(key, made, started)) {
@@ -96,20 +95,15 @@ void HttpApiTransport::finish(Key key, const HttpReply& reply) {
     const std::string keyPath = std::move(found->second.keyPath);
     // The attempt that ended is gone from the client already; the others end with it.
     cancel(key);
-    if (reply.outcome == HttpReply::Outcome::kNoKeptConnection) {
-        finished({Answer::None, std::string(), true, 0, true});
-        return;
-    }
     const bool done = reply.outcome == HttpReply::Outcome::kDone;
     if (done && reply.status / 100 == 2) {
-        finished({httpApiIsReply(reply.body) ? Answer::Api : Answer::Other, reply.body, false,
-                  connectionOf(ip, port, reply)});
+        finished({httpApiIsReply(reply.body) ? Answer::Api : Answer::Other, reply.body});
         return;
     }
     if (done) {
         // Something answered, without a value: told once, as an answer.
         traceStatus(ip, port, keyPath, reply.status);
-        finished({Answer::Other, std::string(), false, connectionOf(ip, port, reply)});
+        finished({Answer::Other, std::string()});
         return;
     }
     debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
@@ -119,20 +113,6 @@ void HttpApiTransport::finish(Key key, const HttpReply& reply) {
     // A reply too large to take came all the same.
     finished({reply.outcome == HttpReply::Outcome::kTooLarge ? Answer::Other : Answer::None,
               std::string()});
-}
-
-std::uint64_t HttpApiTransport::connectionOf(const std::string& ip, std::uint16_t port,
-                                            const HttpReply& reply) {
-    static std::atomic<std::uint64_t> made{0};
-    const auto key = std::make_tuple(ip, port, reply.localPort);
-    if (!reply.newConnection) {
-        if (const auto known = connections_.find(key); known != connections_.end())
-            return known->second;
-    }
-    if (connections_.size() >= kKnownConnections) connections_.clear();
-    const std::uint64_t number = ++made;
-    connections_.insert_or_assign(key, number);
-    return number;
 }
 
 void HttpApiTransport::traceStatus(const std::string& ip, std::uint16_t port,
@@ -229,7 +209,6 @@ void HttpApiTransport::cancelAll() {
     // A client cancels every transfer when it goes, without completions.
     pending_.clear();
     clients_.clear();
-    connections_.clear();
 }
 
 bool HttpApiTransport::busy() const {
@@ -257,15 +236,9 @@ HttpClient& HttpApiTransport::clientFor(const std::string& ip, std::uint16_t por
     return *kept.client;
 }
 
-void HttpApiTransport::closeConnections(const std::string& ip, std::uint16_t port) {
-    const auto found = clients_.find(ip + ":" + std::to_string(port));
-    if (found != clients_.end() && !inUse(*found->second.client)) clients_.erase(found);
-}
-
 bool HttpApiTransport::inUse(const HttpClient& client) const {
-    return client.busy() || std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) {
-               return p.second.client == &client;
-           });
+    return client.busy() || std::any_of(pending_.begin(), pending_.end(),
+                                        [&](const auto& p) { return p.second.client == &client; });
 }
 
 HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,

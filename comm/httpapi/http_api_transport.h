@@ -42,7 +42,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "platform/http/http_client.h"
@@ -70,35 +69,12 @@ public:
     // What a request got: what answered it, and the body of a 2xx reply (empty for another
     // status, or when nothing answered; a failure is logged). `unconnected`: the silence of a
     // connection not made by the request's connection bound (its connection requests lost, or
-    // nothing at the address): the request never reached the host. Not of a refusal, nor of a
-    // host that took the connection.
-    // `connection`: the connection that carried an answer, unique in the process (0 when nothing
-    // answered): a TCP connection has one peer from its making to its end, so two answers on one
-    // connection come from one unit, whatever took the address meanwhile.
+    // nothing at the address). Not of a refusal, nor of a host that took the connection.
     struct Reply {
         Answer answer = Answer::None;
         std::string body;
         bool unconnected = false;
-        std::uint64_t connection = 0;
-        // Made while only kept connections were allowed (KeptConnectionsOnly) and none was left
-        // open: nothing was sent.
-        bool notKept = false;
         bool answered() const { return answer != Answer::None; }
-    };
-    // While one lives, the transport's requests go only over connections earlier requests left
-    // open to their endpoint, never over one made for them (Reply::notKept): the peer that
-    // answers them is the one that answered on that connection before.
-    class KeptConnectionsOnly {
-    public:
-        explicit KeptConnectionsOnly(HttpApiTransport& transport) : transport_(transport) {
-            transport_.keptOnly_ = true;
-        }
-        ~KeptConnectionsOnly() { transport_.keptOnly_ = false; }
-        KeptConnectionsOnly(const KeptConnectionsOnly&) = delete;
-        KeptConnectionsOnly& operator=(const KeptConnectionsOnly&) = delete;
-
-    private:
-        HttpApiTransport& transport_;
     };
     using Done = std::function<void(const Reply& reply)>;
 
@@ -121,9 +97,6 @@ public:
     Deadline now() const { return clock_ ? clock_() : std::chrono::steady_clock::now() - held_; }
     // Ends every transfer without its completion, and closes every connection kept open.
     void cancelAll();
-    // Closes the connections kept open to the endpoint (none while a request to it is under
-    // way): the next request there makes one afresh.
-    void closeConnections(const std::string& ip, std::uint16_t port);
 
     const Timeouts& timeouts() const { return timeouts_; }
     // This transport among all (nonzero): its requests are made one host at a time.
@@ -180,8 +153,6 @@ private:
     Reply requestAndWait(const std::string& ip, std::uint16_t port, std::string_view keyPath,
                          const char* path, std::string body, const char* method, Deadline deadline,
                          Deadline connectBy);
-    // The process-wide number of the connection that carried a reply from the endpoint.
-    std::uint64_t connectionOf(const std::string& ip, std::uint16_t port, const HttpReply& reply);
     // Traces an error status of the key's request at the endpoint, unless it was traced before.
     void traceStatus(const std::string& ip, std::uint16_t port, std::string_view keyPath,
                      long status);
@@ -199,9 +170,8 @@ private:
     const Clock clock_;
     const std::uint64_t id_;
     std::function<bool()> abandon_;
-    bool keptOnly_ = false;
-    // One client per endpoint, so that the connections it keeps open go to that endpoint alone
-    // and can be closed alone; at most kKeptEndpoints, the one used longest ago closed first.
+    // One client per endpoint, so that the connections it keeps open go to that endpoint alone;
+    // at most kKeptEndpoints, the one used longest ago closed first.
     struct EndpointClient {
         std::unique_ptr<HttpClient> client;
         std::uint64_t used = 0;
@@ -218,11 +188,6 @@ private:
     // kTracedStatuses, so a host that answers ever new statuses costs a bounded memory.
     static constexpr std::size_t kTracedStatuses = 1024;
     std::set<std::string> tracedStatuses_;
-    // The numbers of the connections kept alive, by endpoint and local port; forgotten all at once
-    // beyond kKnownConnections (a connection not known is taken for a new one, which costs only a
-    // check of who answers on it).
-    static constexpr std::size_t kKnownConnections = 64;
-    std::map<std::tuple<std::string, std::uint16_t, long>, std::uint64_t> connections_;
     // The holds noted (no clock given), and when the transport last had its thread's attention.
     std::chrono::steady_clock::duration held_{};
     std::chrono::steady_clock::time_point attended_ = std::chrono::steady_clock::now();

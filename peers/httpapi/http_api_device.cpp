@@ -39,13 +39,16 @@ std::optional<std::string> keyPathOf(const json_t* body) {
     return text.substr(2);
 }
 
-std::string response(int status, const std::string& body) {
+std::string response(int status, const std::string& body, HttpApiDevice::ServerForm form) {
     const char* reason = status == 200   ? "OK"
                          : status == 301 ? "Moved Permanently"
                          : status == 404 ? "Not Found"
                                          : "Internal Server Error";
     const std::string location = status == 301 ? "Location: /API/elsewhere\r\n" : "";
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n" + location +
+    const char* version = form == HttpApiDevice::ServerForm::Http10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    const char* closing =
+        form == HttpApiDevice::ServerForm::CloseAfterReply ? "Connection: close\r\n" : "";
+    return version + std::to_string(status) + " " + reason + "\r\n" + location + closing +
            "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\n\r\n" + body;
 }
@@ -66,7 +69,9 @@ struct HttpApiDevice::Connection {
     std::string input;
     std::string output;
     Clock::time_point sendAt{};
-    bool handshaken = false;  // its handshake's loss counted (a lossy link's)
+    bool handshaken = false;     // its handshake's loss counted (a lossy link's)
+    Clock::time_point active{};  // when it last carried a request or a reply
+    bool closeWhenSent = false;  // a reply that closes the connection is queued
 };
 
 HttpApiDevice::HttpApiDevice(const std::string& address, std::uint16_t port)
@@ -177,6 +182,15 @@ void HttpApiDevice::wake() {
 void HttpApiDevice::setReplyForm(ReplyForm form) {
     std::lock_guard lock(mutex_);
     form_ = form;
+}
+
+void HttpApiDevice::setServerForm(ServerForm form, std::chrono::milliseconds idle) {
+    {
+        std::lock_guard lock(mutex_);
+        serverForm_ = form;
+        idle_ = idle;
+    }
+    wake();
 }
 
 void HttpApiDevice::loseRequests(std::size_t count) {
@@ -315,22 +329,41 @@ void HttpApiDevice::run() {
         std::vector<pollfd> watched{{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         int timeoutMs = -1;
         const Clock::time_point now = Clock::now();
-        for (const Connection& connection : connections) {
+        ServerForm serverForm = ServerForm::KeepAlive;
+        std::chrono::milliseconds idle{};
+        {
+            std::lock_guard lock(mutex_);
+            serverForm = serverForm_;
+            idle = idle_;
+        }
+        const auto waitUntil = [&](Clock::time_point at) {
+            const auto wait =
+                std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count() + 1;
+            timeoutMs = timeoutMs < 0 ? static_cast<int>(wait)
+                                      : std::min(timeoutMs, static_cast<int>(wait));
+        };
+        for (Connection& connection : connections) {
+            if (serverForm == ServerForm::CloseWhenIdle && connection.output.empty() &&
+                connection.input.empty()) {
+                // Idle since it last carried anything: closed once the idle time is out.
+                if (now - connection.active >= idle) {
+                    ::close(connection.socket);
+                    connection.socket = -1;
+                    continue;
+                }
+                waitUntil(connection.active + idle);
+            }
             short events = POLLIN;
             if (!connection.output.empty() && !held_) {
                 if (connection.sendAt <= now) {
                     events |= POLLOUT;
                 } else {
-                    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          connection.sendAt - now)
-                                          .count() +
-                                      1;
-                    timeoutMs = timeoutMs < 0 ? static_cast<int>(wait)
-                                              : std::min(timeoutMs, static_cast<int>(wait));
+                    waitUntil(connection.sendAt);
                 }
             }
             watched.push_back({connection.socket, events, 0});
         }
+        std::erase_if(connections, [](const Connection& c) { return c.socket < 0; });
         if (::poll(watched.data(), watched.size(), timeoutMs) < 0) continue;
         if (watched[1].revents & POLLIN) {
             char drained[64];
@@ -340,7 +373,10 @@ void HttpApiDevice::run() {
         if (watched[0].revents & POLLIN) {
             const int accepted =
                 ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (accepted >= 0) connections.push_back({accepted, {}, {}, {}, false});
+            if (accepted >= 0) {
+                ++accepted_;
+                connections.push_back({accepted, {}, {}, {}, false, Clock::now(), false});
+            }
         }
         for (std::size_t i = 0; i + 2 < watched.size(); ++i) {
             Connection& connection = connections[i];
@@ -355,8 +391,8 @@ void HttpApiDevice::run() {
                     connection.input.append(buffer, static_cast<std::size_t>(got));
                 }
             }
-            // Every complete request in the input.
-            while (!closed) {
+            // Every complete request in the input, up to a reply that closes the connection.
+            while (!closed && !connection.closeWhenSent) {
                 const std::size_t headerEnd = connection.input.find("\r\n\r\n");
                 if (headerEnd == std::string::npos) break;
                 const std::string headers = connection.input.substr(0, headerEnd + 2);
@@ -365,6 +401,7 @@ void HttpApiDevice::run() {
                 const std::string body =
                     connection.input.substr(headerEnd + 4, total - headerEnd - 4);
                 connection.input.erase(0, total);
+                connection.active = Clock::now();
                 ++requests_;
                 const std::size_t methodEnd = headers.find(' ');
                 const std::size_t pathEnd = headers.find(' ', methodEnd + 1);
@@ -393,28 +430,32 @@ void HttpApiDevice::run() {
                     case Fault::Silent:
                         continue;
                     case Fault::ServerError:
-                        reply = response(500, "Internal error");
+                        reply = response(500, "Internal error", serverForm);
                         break;
                     case Fault::NotFound:
-                        reply = response(404, "<html><body>Not Found</body></html>");
+                        reply = response(404, "<html><body>Not Found</body></html>", serverForm);
                         break;
                     case Fault::MalformedJson:
-                        reply = response(200, "{\"code\":200,\"data\":{\"value\":");
+                        reply = response(200, "{\"code\":200,\"data\":{\"value\":", serverForm);
                         break;
                     case Fault::UnexpectedForm:
-                        reply = response(200, "{\"result\":\"busy\"}");
+                        reply = response(200, "{\"result\":\"busy\"}", serverForm);
                         break;
                     case Fault::Redirect:  // a write is confirmed but not made
-                        reply = response(301, method == "POST" ? "{\"code\":200}"
-                                                               : answer(method, path, body).second);
+                        reply = response(
+                            301,
+                            method == "POST" ? "{\"code\":200}" : answer(method, path, body).second,
+                            serverForm);
                         break;
                     default: {
                         const auto [status, text] = answer(method, path, body);
                         if (status == kNoAnswer) continue;
-                        reply = response(status, text);
+                        reply = response(status, text, serverForm);
                         break;
                     }
                 }
+                connection.closeWhenSent =
+                    serverForm == ServerForm::CloseAfterReply || serverForm == ServerForm::Http10;
                 connection.sendAt = Clock::now() + linkDelay +
                                     std::chrono::milliseconds(fault == Fault::Slow ? delayMs : 0);
                 connection.output += reply;
@@ -426,6 +467,8 @@ void HttpApiDevice::run() {
                     closed = true;
                 } else {
                     connection.output.erase(0, static_cast<std::size_t>(sent));
+                    connection.active = Clock::now();
+                    closed = connection.output.empty() && connection.closeWhenSent;
                 }
             }
             if (closed) {

@@ -8,7 +8,9 @@
 //           in the array form {"code":200,"data":[{"path":...,"value":<value>}]}
 //   POST /API/configure_device   {"path":"$.<key path>","value":<value>}
 //        -> {"code":200}; the value is stored, every write recorded
-// Connections stay open for further requests (keep-alive). Faults for every following
+// Connections stay open for further requests (keep-alive), or, as many embedded web servers do,
+// the server closes each after its reply (HTTP/1.1 with "Connection: close", or HTTP/1.0) or once
+// it has been idle a while. Faults for every following
 // request: slow (each reply waits the delay), silent (no reply), 500 with no JSON, malformed
 // JSON, a reply of an unexpected form ({"result":"busy"}), a redirect (301 with a Location)
 // whose body is the JSON of a good answer (a write confirmed, not made), 404 with a page (a web
@@ -53,6 +55,10 @@ public:
         NotFound
     };
     enum class ReplyForm { Object, Array };
+    // What the server does with a connection once a reply is out: keeps it for further requests;
+    // closes it ("Connection: close"); answers as HTTP/1.0, which closes it; or keeps it until it
+    // has been idle for the idle time.
+    enum class ServerForm { KeepAlive, CloseAfterReply, Http10, CloseWhenIdle };
 
     // Binds the loopback address (dotted text) and the port, 0 for one the system picks; a port
     // a stand-in that went used is taken again (another host where a device was).
@@ -75,6 +81,10 @@ public:
     static constexpr int kNoAnswer = -1;
     void setKeyStatus(const std::string& keyPath, int status);
     void setReplyForm(ReplyForm form);
+    void setServerForm(ServerForm form,
+                       std::chrono::milliseconds idle = std::chrono::milliseconds(5000));
+    // The connections the server accepted so far.
+    std::size_t connectionCount() const { return accepted_; }
     // The next `count` requests are taken and never answered, as requests lost on the way are.
     void loseRequests(std::size_t count);
     // From now on each request is lost (taken and never answered) with this probability (0: none).
@@ -141,6 +151,7 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> requests_{0};
+    std::atomic<std::size_t> accepted_{0};
     // The server thread's connections; touched by others only while it is halted.
     std::vector<Connection> connections_;
     // Connections to an address the server left: open, never read or answered again.
@@ -161,6 +172,8 @@ private:
     Fault fault_ = Fault::None;
     int delayMs_ = 0;
     ReplyForm form_ = ReplyForm::Object;
+    ServerForm serverForm_ = ServerForm::KeepAlive;
+    std::chrono::milliseconds idle_{5000};
     std::atomic<bool> held_{false};
     MdnsResponder* responder_ = nullptr;
     MdnsResponder::Service advert_;

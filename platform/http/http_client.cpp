@@ -22,7 +22,6 @@ struct HttpClient::Transfer {
     curl_slist* headers = nullptr;
     bool tooLarge = false;
     bool connected = false;
-    bool newConnectionRefused = false;
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -78,12 +77,6 @@ int connectedCallback(void* context, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-// A kept connection only: libcurl asks for a socket only to make a new connection.
-curl_socket_t refuseNewSocket(void* context, curlsocktype, struct curl_sockaddr*) {
-    static_cast<HttpClient::Transfer*>(context)->newConnectionRefused = true;
-    return CURL_SOCKET_BAD;
-}
-
 int socketCallback(CURL*, curl_socket_t socket, int what, void* context, void*) {
     auto* driver = static_cast<HttpDriver*>(context);
     int interest = HttpDriver::kNone;
@@ -130,8 +123,6 @@ std::string httpFailureText(const HttpReply& reply) {
             return "timed out";
         case HttpReply::Outcome::kTooLarge:
             return "the reply passed its size ceiling";
-        case HttpReply::Outcome::kNoKeptConnection:
-            return "no connection left open for it";
         default:
             return reply.error.empty() ? std::string("transfer failed") : reply.error;
     }
@@ -182,10 +173,6 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, connectedCallback);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer.get());
-    if (r.keptConnectionOnly) {
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, refuseNewSocket);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, transfer.get());
-    }
     // An empty proxy name overrides every proxy variable of the environment.
     if (r.proxy == HttpRequest::Proxy::kDirect) curl_easy_setopt(easy, CURLOPT_PROXY, "");
     if (r.post) {
@@ -283,16 +270,11 @@ void HttpClient::finishDone() {
             Transfer& t = *it->second;
             const CURLcode code = message->data.result;
             t.reply.curlCode = code;
-            t.reply.outcome = t.newConnectionRefused ? HttpReply::Outcome::kNoKeptConnection
-                                                     : outcomeOf(code, t.tooLarge);
+            t.reply.outcome = outcomeOf(code, t.tooLarge);
             if (code != CURLE_OK) {
                 t.reply.error = t.error[0] != '\0' ? t.error : curl_easy_strerror(code);
             }
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.reply.status);
-            curl_easy_getinfo(t.easy, CURLINFO_LOCAL_PORT, &t.reply.localPort);
-            long connects = 0;
-            curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
-            t.reply.newConnection = connects > 0;
             curl_multi_remove_handle(multiOf(multi_), t.easy);
             curl_easy_cleanup(t.easy);
             t.easy = nullptr;

@@ -55,10 +55,6 @@ struct HttpRequest {
     // exceptions in no_proxy) apply; kDirect goes straight to the server whatever they say.
     enum class Proxy { kFromEnvironment, kDirect };
     Proxy proxy = Proxy::kFromEnvironment;
-    // Only over a connection an earlier transfer left open: none is made for it (the outcome is
-    // then kNoKeptConnection, and nothing was sent), so the request reaches only the peer that
-    // answered on that connection.
-    bool keptConnectionOnly = false;
 };
 
 struct HttpReply {
@@ -70,7 +66,6 @@ struct HttpReply {
         kPinMismatch,
         kTimedOut,
         kTooLarge,  // the reply passed maxReplyBytes
-        kNoKeptConnection,  // keptConnectionOnly, and no connection was left open
         kFailed,    // any other transfer failure
     };
     Outcome outcome = Outcome::kFailed;
@@ -78,11 +73,6 @@ struct HttpReply {
     long status = 0;
     std::string body;   // wiped once the completion has run
     std::string error;  // libcurl's text for a failure
-    // The connection that carried the transfer: its local port, and whether the transfer made it
-    // (false: an earlier transfer's connection, kept alive, carried it). A TCP connection has one
-    // peer from its making to its end, so replies on one connection come from one host.
-    long localPort = 0;
-    bool newConnection = false;
 };
 
 // Why a transfer failed, for a trace line: the reason the client knows ("timed out", "the reply

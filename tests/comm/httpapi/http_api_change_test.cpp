@@ -137,47 +137,40 @@ TEST_F(HttpApiChangeTest, AChangeDuringAWholeReadOfASlowDeviceGoesOutWithinItsBo
 }
 
 // A change that could go out only past its bound is refused and never sent, a switch as identify:
-// made a bound ago (it waited elsewhere), or made shortly before and held past its bound by the
-// management address asked first (the device answers each request late, and its server was
-// started again, so the write goes over a new connection).
+// made a bound ago (it waited elsewhere).
 TEST_F(HttpApiChangeTest, AChangeThatCouldGoOutOnlyPastItsBoundIsRefusedAndNeverSent) {
-    const struct {
-        const char* name;
-        int kind;
-        std::chrono::milliseconds age;  // at its queueing
-    } cases[] = {
-        {"P48, made a bound ago", SetMicPreBusSettingsId, kBound},
-        {"identify, made a bound ago", IdentifyDeviceId, kBound},
-        {"P48, held by the management address", SetMicPreBusSettingsId, kBound - 100ms},
-        {"identify, held by the management address", IdentifyDeviceId, kBound - 100ms},
-    };
-    standIn.setFault(HttpApiDevice::Fault::Slow, 150);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Its server started again: the connection kept open is gone, and the next write asks
-        // who answers on a new one first.
-        standIn.stop();
-        ASSERT_TRUE(standIn.start());
-        const std::size_t written = standIn.writes().size();
-        DeviceRequest change = c.kind == SetMicPreBusSettingsId ? p48On() : request(c.kind);
-        change.made -= c.age;
+    for (const int kind : {int{SetMicPreBusSettingsId}, int{IdentifyDeviceId}}) {
+        SCOPED_TRACE(kind);
+        DeviceRequest change = kind == SetMicPreBusSettingsId ? p48On() : request(kind);
+        change.made -= kBound;
         service.queueRequest(std::move(change));
-        const std::optional<Inbox::Message> outcome = outcomeOf(c.kind);
+        const std::optional<Inbox::Message> outcome = outcomeOf(kind);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->code(), ResponseTimeout);
-        EXPECT_EQ(standIn.writes().size(), written) << standIn.writes().back();
+        EXPECT_TRUE(standIn.writes().empty()) << standIn.writes().back();
         replies.clear();
     }
 }
 
-// A change whose check of who answers gets no answer (a new connection, its server started again,
-// the device's replies held) ends by its own bound, which began at its making: made most of a
-// bound before it was taken, it ends about a bound after its making, not a bound after the check
-// began.
-TEST_F(HttpApiChangeTest, AChangeHeldByTheCheckOfWhoAnswersEndsByItsOwnBound) {
-    standIn.stop();
-    ASSERT_TRUE(standIn.start());
-    standIn.holdReplies();
+// The device's address in question: a read failed there (its server stopped, then started again)
+// and its host's answer to the confirmation that follows is late. Nothing is sent there meanwhile.
+class HttpApiChangeInQuestionTest : public HttpApiChangeTest {
+protected:
+    void SetUp() override {
+        HttpApiChangeTest::SetUp();
+        stack.responder->setDelayMilliseconds(60000);
+        standIn.stop();
+        HttpApiTransport transport({500, 1000, 1000});
+        bool reached = true;
+        stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached);
+        ASSERT_FALSE(reached);
+        ASSERT_TRUE(standIn.start());
+    }
+};
+
+// A change made most of a bound before it was taken ends by its own bound, unsent, and one made
+// once the host answered goes out.
+TEST_F(HttpApiChangeInQuestionTest, AChangeEndsByItsOwnBoundUnsentAndGoesOutOnceItsHostAnswers) {
     for (const int kind : {int{SetMicPreBusSettingsId}, int{IdentifyDeviceId}}) {
         SCOPED_TRACE(kind);
         DeviceRequest change = kind == SetMicPreBusSettingsId ? p48On() : request(kind);
@@ -187,28 +180,32 @@ TEST_F(HttpApiChangeTest, AChangeHeldByTheCheckOfWhoAnswersEndsByItsOwnBound) {
         const std::optional<Inbox::Message> outcome = outcomeOf(kind);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->code(), ResponseTimeout);
-        // Halfway between its own bound and a bound after the check began.
-        EXPECT_LT(std::chrono::steady_clock::now() - made, kBound * 29 / 20);
+        EXPECT_LT(std::chrono::steady_clock::now() - made, kBound * 3 / 2);
         replies.clear();
     }
-    standIn.letGo();
     EXPECT_TRUE(standIn.writes().empty()) << standIn.writes().front();
+
+    stack.responder->setDelayMilliseconds(0);
+    ASSERT_TRUE(waitFor([&] {
+        service.queueRequest(p48On());
+        const std::optional<Inbox::Message> outcome = outcomeOf(SetMicPreBusSettingsId);
+        replies.clear();
+        return outcome && outcome->code() == ResponseOk;
+    }));
+    EXPECT_EQ(standIn.writes().size(), 1u);
 }
 
-// The window's purge comes while the service asks the device for its management address (the
-// first write over a new connection, its server started again): the write is not sent once that answer comes.
-TEST_F(HttpApiChangeTest, APurgeDuringTheManagementAddressReadLeavesTheWriteUnsent) {
-    standIn.stop();
-    ASSERT_TRUE(standIn.start());
-    standIn.holdReplies();
-    const std::size_t shown = standIn.readsOf(kManagementAddressKey);
+// The window's purge comes while the write waits for its host's answer: the write is not sent
+// once that answer comes.
+TEST_F(HttpApiChangeInQuestionTest, APurgeWhileTheAddressIsInQuestionLeavesTheWriteUnsent) {
     service.queueRequest(p48On());
-    ASSERT_TRUE(waitFor([&] { return standIn.readsOf(kManagementAddressKey) > shown; }));
+    std::this_thread::sleep_for(100ms);
     service.purgeDeviceRequests(L"HB 8613A Stage");
-    standIn.letGo();
+    stack.responder->setDelayMilliseconds(0);
     const std::optional<Inbox::Message> outcome = outcomeOf(SetMicPreBusSettingsId);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->code(), ResponseTimeout);
+    std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(standIn.writes().empty()) << standIn.writes().front();
 }
 

@@ -3,9 +3,11 @@
 // or over a lossy link, its web server flaps, another unit takes its address after it was pulled),
 // each with a unit whose management address is its own address (a device with one port: it
 // changes when the unit moves), with a unit whose management address is a fixed one of its own,
-// and, where it tells, with a firmware that answers none (404). The program takes the unit that
-// answers for the device by what the unit says of itself, never by an address that can change or
-// by how late it answers: the device is read wherever it is now, and another unit never.
+// and, where it tells, with a firmware that answers none (404); and with web servers that keep
+// their connections and that close them after each reply (or speak HTTP/1.0, or close idle ones).
+// The program takes an address as the device's by the device's own mDNS records, never by a
+// connection or by how late it answers: the device is read wherever it is now, and another unit
+// never.
 //
 // The default run scales the program's times (DanteDnssd::Settings, DnssdAPI::Settings and the
 // querier's reconfirmation) and the scenarios' own by an eighth (a window's pace by a quarter),
@@ -85,8 +87,8 @@ HttpApiTransport::Timeouts scaled(HttpApiTransport::Timeouts programs) {
 
 DanteDnssd::Settings discoverySettings() {
     DanteDnssd::Settings made;
-    for (milliseconds* time : {&made.operationTimeout, &made.firstReprobe, &made.longestReprobe,
-                               &made.standing})
+    for (milliseconds* time :
+         {&made.operationTimeout, &made.firstReprobe, &made.longestReprobe, &made.standing})
         *time = scaled(*time);
     made.http = scaled(made.http);
     return made;
@@ -305,6 +307,8 @@ struct Case {
     Row row;
     Kind kind;
     int afterSeconds = 0;  // AnotherUnitAtPulledAddress: how long after the pull it comes
+    // What the units' web servers do with a connection once a reply is out.
+    HttpApiDevice::ServerForm server = HttpApiDevice::ServerForm::KeepAlive;
 };
 
 class HttpApiIdentity : public ::testing::TestWithParam<Case> {
@@ -324,6 +328,7 @@ protected:
         units.push_back(makeUnit(n, ownAddress(addressIndex), kind));
         Unit& unit = units.back();
         EXPECT_TRUE(unit.server->ok()) << ownAddress(addressIndex);
+        unit.server->setServerForm(GetParam().server, scaled(5s));
         unit.server->advertise(*stack.responder, unit.advert);
         unit.advert.port = unit.server->port();
         return unit;
@@ -736,9 +741,14 @@ TEST_P(HttpApiIdentity, OnlyTheDeviceItselfAnswersForIt) {
 // still asks once a second while the querier's reconfirmation and the standing are cut to an
 // eighth, and on a loaded machine under the sanitizers a lookup's probes then met nothing that
 // tells within the scaled bounds (1 run in 5): the scaled row measures the scaling.
+// Each row runs with a web server that keeps its connections and with one that closes each after
+// its reply (the units whose management address follows their address); a few rows also with an
+// HTTP/1.0 server and one that closes idle connections.
 std::vector<Case> table() {
+    using Form = HttpApiDevice::ServerForm;
     std::vector<Case> cases;
     for (const Kind kind : {Kind::FollowsItsAddress, Kind::OwnAddress}) {
+        const Form form = kind == Kind::FollowsItsAddress ? Form::CloseAfterReply : Form::KeepAlive;
         for (const Row row :
              {Row::MovedAmongMany, Row::ManyMovedAtOnce, Row::WindowThroughPullAndReturn,
               Row::NewLeaseWhileRead, Row::NewLeaseUnread, Row::ManagementPortUnplugged,
@@ -746,12 +756,14 @@ std::vector<Case> table() {
               Row::LossThreeWindows, Row::LossOneWindowLong, Row::ServerFlaps}) {
             if ((row == Row::LossThreeWindows || row == Row::LossOneWindowLong) && !fullRun())
                 continue;
-            cases.push_back({row, kind});
+            cases.push_back({row, kind, 0, form});
         }
         for (const int after : {2, 3, 4, 5, 10, 15, 25})
-            cases.push_back({Row::AnotherUnitAtPulledAddress, kind, after});
+            cases.push_back({Row::AnotherUnitAtPulledAddress, kind, after, form});
     }
-    cases.push_back({Row::NewLeaseWhileRead, Kind::NoneAnswered});
+    cases.push_back({Row::NewLeaseWhileRead, Kind::NoneAnswered, 0, Form::Http10});
+    cases.push_back({Row::ServerFlaps, Kind::OwnAddress, 0, Form::CloseWhenIdle});
+    cases.push_back({Row::AnotherUnitAtPulledAddress, Kind::OwnAddress, 3, Form::CloseWhenIdle});
     return cases;
 }
 
@@ -771,9 +783,12 @@ std::string nameOf(const Case& row) {
                                         "AnotherUnitAtPulledAddressAfter"};
     static const char* const kKinds[] = {"ManagementFollowsAddress", "OwnManagementAddress",
                                          "NoManagementKey"};
+    static const char* const kServers[] = {"KeepsConnections", "ClosesAfterEachReply", "Http10",
+                                           "ClosesIdleConnections"};
     std::string name = kRows[static_cast<int>(row.row)];
     if (row.row == Row::AnotherUnitAtPulledAddress) name += std::to_string(row.afterSeconds) + "s";
-    return name + "_" + kKinds[static_cast<int>(row.kind)];
+    return name + "_" + kKinds[static_cast<int>(row.kind)] + "_" +
+           kServers[static_cast<int>(row.server)];
 }
 
 // The case as GoogleTest names its value (CTest's test names carry it).

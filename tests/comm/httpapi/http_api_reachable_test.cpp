@@ -380,15 +380,15 @@ std::unique_ptr<HttpApiDevice> unitAt(const std::string& address, const std::str
 // address, version and gain: 50 dB against 20) up at its address and port before anything lists
 // that unit: nothing it answers is the pulled device's on any path that could bring the device
 // back (a window's reads from the pull on and the lookup their failure calls for; the re-probes a
-// window asks for once the device is listed unreachable; a read after nobody asked a while), the
-// device is never listed reachable there, none of the reads or writes made in its name reaches the
+// window asks for once the device is listed unreachable), the device is never listed reachable
+// there, none of the reads or writes made in its name reaches the
 // other unit beyond its management address, and what holds the address is probed at the
 // re-probes' pace, not at the window's. Back as itself, at its address or elsewhere, it is read
 // again. Before, the other unit's answers were the device's until the other unit was listed: its
 // version and gain read in the device's name, the device listed reachable there, and probed at
 // every ask while listed unreachable.
 TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTakenForIt) {
-    enum class Asked { FromThePullOn, OnceListedUnreachable, AfterAWhile };
+    enum class Asked { FromThePullOn, OnceListedUnreachable };
     struct Case {
         const char* what;
         Asked asked;
@@ -396,9 +396,9 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
     };
     const std::string takenOver = ownLoopbackAddress(0);
     const std::string elsewhere = ownLoopbackAddress(1);
-    for (const Case& row : {Case{"a window's reads from the pull on", Asked::FromThePullOn, false},
-                            Case{"re-probes a window asks for", Asked::OnceListedUnreachable, true},
-                            Case{"a read after nobody asked a while", Asked::AfterAWhile, false}}) {
+    for (const Case& row :
+         {Case{"a window's reads from the pull on", Asked::FromThePullOn, false},
+          Case{"re-probes a window asks for", Asked::OnceListedUnreachable, true}}) {
         SCOPED_TRACE(row.what);
         StderrCapture trace;
         DanteDnssd::Settings settings = reprobingSettings();
@@ -420,15 +420,12 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         const std::uint16_t port = pulled->port();
         stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
         pulled.reset();
-        if (row.asked != Asked::AfterAWhile) {
-            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kGainKey));
-        }
+        EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kGainKey));
         if (row.asked == Asked::OnceListedUnreachable) {
             ASSERT_TRUE(waitFor([&] { return !listedReachable(stack); })) << trace.text();
         }
         auto other = unitAt(takenOver, "10.88.0.99", "9.1", "50", port);
         ASSERT_TRUE(other->ok());
-        if (row.asked == Asked::AfterAWhile) std::this_thread::sleep_for(1500ms);
 
         // As a window: its reads and writes every 100 ms, and its service's ask for a re-probe
         // once the device is listed unreachable (the step after the first read the other unit

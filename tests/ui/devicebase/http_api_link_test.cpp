@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +56,10 @@ protected:
     HttpApiWindowStack http{env};
 };
 
-// The device's server stops (its records stay) and starts again where it was, its version key
-// answering 500 (a firmware without it) or answering: the window shows its link down once the
-// device is listed unreachable, and reads the device again once it is listed reachable.
+// The device's server stops (its records go quiet) and starts again where it was, announcing them,
+// its version key answering 500 (a firmware without it) or answering: the window shows its link
+// down once the device is listed unreachable, and reads the device again once it is listed
+// reachable.
 TEST_F(HttpApiLinkTest, AWindowReadsItsDeviceAgainAfterAStop) {
     struct Case {
         const char* name;
@@ -78,7 +81,7 @@ TEST_F(HttpApiLinkTest, AWindowReadsItsDeviceAgainAfterAStop) {
         http.takeOff(stage);
         ASSERT_TRUE(processEventsUntil([&] { return shownDown(window, since); }))
             << "the link shows " << linkOf(window);
-        HttpApiDevice& back = http.serve(address, port);
+        HttpApiDevice& back = http.restart(address, port);
         back.setKeyStatus(kVersionKey, c.versionStatus);
         // The discovery's next re-probe lists it: they come 4 s, 8 s, 16 s ... apart while it
         // was away.
@@ -181,7 +184,7 @@ TEST_F(HttpApiLinkTest, AChangeMadeWhileTheDeviceIsAwayIsShownUndoneAndNeverSent
         gain.storeInt(41);
         EXPECT_EQ(gains.getInt(kGainSetting), 31);
 
-        HttpApiDevice& back = c.backAt == nullptr ? http.serve(address, port)
+        HttpApiDevice& back = c.backAt == nullptr ? http.restart(address, port)
                                                   : http.addDevice(c.name, c.host, "8613A", "2.3",
                                                                    "10.1.1.9", c.backAt);
         back.setValue(kGainKey, "31");
@@ -249,20 +252,24 @@ TEST_F(HttpApiLinkTest, AnotherUnitAtAPulledDevicesAddressIsNeverShownAsTheDevic
     }
     const HBSettingsList& gains = *device->micPreLists[0];
     // Its relinks every 2 s, and the discovery's re-probes and lookups meanwhile. The device
-    // stays listed where it was until the discovery learns that it is not there; once listed
-    // unreachable, it stays so.
+    // stays listed where it was until the discovery learns that it is not there (its host did not
+    // answer for the address within the querier's 10-s reconfirmation); once listed unreachable,
+    // it stays so, watched 3 s more.
     bool listedUnreachable = false;
     bool shownOthers = false;
+    std::optional<std::chrono::steady_clock::time_point> unlisted;
     processEventsUntil(
         [&] {
             const bool listed = http.listedAt(kHost, other);
             listedUnreachable = listedUnreachable || !listed;
+            if (listedUnreachable && !unlisted) unlisted = std::chrono::steady_clock::now();
             shownOthers = shownOthers || gains.getInt(kGainSetting) == 50 ||
                           window.managementAddressText() == L"10.1.1.77" ||
                           (listedUnreachable && listed) || linkOf(window) == LinkConnected;
-            return shownOthers;
+            return shownOthers || (unlisted && std::chrono::steady_clock::now() - *unlisted >
+                                                   std::chrono::seconds(3));
         },
-        8000);
+        16000);
     EXPECT_FALSE(shownOthers) << "the gain shows " << gains.getInt(kGainSetting) << ", the link "
                               << linkOf(window);
     EXPECT_TRUE(listedUnreachable);

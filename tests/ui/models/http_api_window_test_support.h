@@ -110,7 +110,7 @@ public:
                       "version:" + version + ".0b1"};
         advert.address = ::inet_addr(address.c_str());
         http_.responder->add(advert);
-        adverts_[&device] = name;
+        adverts_[&device] = advert;
         return device;
     }
 
@@ -120,19 +120,35 @@ public:
     void takeOff(const HttpApiDevice& device) {
         const auto advertised = adverts_.find(&device);
         if (advertised != adverts_.end()) {
-            const std::string name = advertised->second;
+            const MdnsResponder::Service advert = advertised->second;
             adverts_.erase(advertised);
-            if (std::none_of(adverts_.begin(), adverts_.end(),
-                             [&](const auto& other) { return other.second == name; }))
-                http_.responder->remove(name, kHttpServiceType, true);
+            if (std::none_of(adverts_.begin(), adverts_.end(), [&](const auto& other) {
+                    return other.second.instance == advert.instance;
+                })) {
+                http_.responder->remove(advert.instance, kHttpServiceType, true);
+                tookOff_[device.address() + ":" + std::to_string(device.port())] = advert;
+            }
         }
         std::erase_if(devices_, [&](const auto& made) { return made.get() == &device; });
     }
 
+    // The device taken off at the address and port started again: its server answers there, and
+    // its host announces its records again, as a device's responder does when it starts.
+    HttpApiDevice& restart(const std::string& address, std::uint16_t port) {
+        HttpApiDevice& device = serve(address, port);
+        const auto off = tookOff_.find(address + ":" + std::to_string(port));
+        if (off != tookOff_.end()) {
+            http_.responder->add(off->second);
+            adverts_[&device] = off->second;
+            tookOff_.erase(off);
+        }
+        return device;
+    }
+
     // A device's server at the address and port (0: one the system picks) with the version key
     // `version` and the management address `management`, naming its own address its primary
-    // interface; not advertised. Served where a device taken off was, it is that device started
-    // again: its records stayed, and it answers there again.
+    // interface; not advertised: served where a device taken off was, another unit that took its
+    // address.
     HttpApiDevice& serve(const std::string& address, std::uint16_t port,
                          const std::string& version = "2.3",
                          const std::string& management = "10.1.1.9") {
@@ -209,7 +225,9 @@ private:
     DeviceWindowStack& env_;
     std::vector<std::unique_ptr<HttpApiDevice>> devices_;
     // The advertised devices' instance names.
-    std::map<const HttpApiDevice*, std::string> adverts_;
+    std::map<const HttpApiDevice*, MdnsResponder::Service> adverts_;
+    // The adverts of the devices taken off, by address and port, until they start again there.
+    std::map<std::string, MdnsResponder::Service> tookOff_;
     HttpApiStack http_{DanteDnssd::Settings{}, serviceSettings()};
     UnservedRequests requests_{http_.service};
     std::vector<std::wstring> registered_;
