@@ -88,7 +88,7 @@ void onTerminationSignal(int signal) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onRequest, const QString& socket)
+TerminationSignals::TerminationSignals(std::function<void()> onRequest)
     : onRequest_(std::move(onRequest)) {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         pipe_[0] = pipe_[1] = -1;
@@ -101,15 +101,6 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest, const QS
         }
         if (onRequest_) onRequest_();
     });
-    const QByteArray path = socket.toLocal8Bit();
-    struct stat status {};
-    if (!path.isEmpty() && static_cast<std::size_t>(path.size()) < sizeof g_socketPath &&
-        ::lstat(path.constData(), &status) == 0) {
-        std::memcpy(g_socketPath, path.constData(), path.size() + 1);
-        g_socketDevice = status.st_dev;
-        g_socketInode = status.st_ino;
-        g_socketHeld = true;
-    }
     g_state.fetch_and(~kRequested);
     g_requestWrite = pipe_[1];
     struct sigaction action = {};
@@ -132,6 +123,20 @@ TerminationSignals::~TerminationSignals() {
     notifier_.reset();
     ::close(pipe_[0]);
     ::close(pipe_[1]);
+}
+
+void TerminationSignals::socketClaimed(const QString& socket) {
+    const QByteArray path = socket.toLocal8Bit();
+    struct stat status {};
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof g_socketPath ||
+        ::lstat(path.constData(), &status) != 0)
+        return;
+    // Not held while it is written: a handler that runs meanwhile reads none of it.
+    g_socketHeld = false;
+    std::memcpy(g_socketPath, path.constData(), path.size() + 1);
+    g_socketDevice = status.st_dev;
+    g_socketInode = status.st_ino;
+    g_socketHeld = true;
 }
 
 void TerminationSignals::socketReleased() {

@@ -6,16 +6,19 @@
 // devices' subscriptions ended) is left in order. The signal only writes a byte to a pipe; the
 // request runs on the thread that made the object, from its event loop. A hang-up never ends the
 // process (a closed terminal and its shell each send one): each asks for the close again. A
-// signal that was ignored when the object was made (SIGHUP under nohup) is left ignored.
+// signal that was ignored when the object was made (SIGHUP under nohup) is left ignored. The
+// program makes it before it claims its single-instance socket, so that a close asked for in its
+// first moments closes it too, once its window runs.
 //
 // A SIGTERM or SIGINT that comes after one of them has asked for the close ends the process at
 // once, as it would without the program's handling, and removes the single-instance socket on
-// its way out, while it is still the one the program made. Only a step of the close that must
-// not be cut short (CloseCriticalSection: the INI file's save, the socket's release) holds it:
-// the process ends as soon as the last such step has ended, however long that takes (a save on
-// a slow disk: a save that has begun always ends; SIGKILL ends the process regardless). Any
-// thread may take the signal; the handler and the steps agree through one atomic state, so a
-// step never begins once the handler has decided to end the process.
+// its way out, once the program has named it (socketClaimed) and while it is still the one the
+// program made. Only a step of the close that must not be cut short (CloseCriticalSection: the
+// INI file's save, the socket's release) holds it: the process ends as soon as the last such
+// step has ended, however long that takes (a save on a slow disk: a save that has begun always
+// ends; SIGKILL ends the process regardless). Any thread may take the signal; the handler and
+// the steps agree through one atomic state, so a step never begins once the handler has decided
+// to end the process.
 
 #include <QSocketNotifier>
 #include <QString>
@@ -26,13 +29,15 @@
 class TerminationSignals {
 public:
     // `onRequest` runs on the window thread, once per signal taken (several may come as one).
-    // `socket` is the single-instance socket's path (may be empty).
-    explicit TerminationSignals(std::function<void()> onRequest, const QString& socket = {});
+    explicit TerminationSignals(std::function<void()> onRequest);
     // Gives the signals back their earlier actions.
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
+    // The program has claimed its single-instance socket at `socket`: an end removes that file
+    // while it is the one there now.
+    static void socketClaimed(const QString& socket);
     // The socket is released by the program itself from now on: an end leaves it alone.
     static void socketReleased();
 

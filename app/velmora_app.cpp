@@ -67,6 +67,19 @@ int CHarbrookControllerApp::run() {
     SingleInstance instance(settings_.instanceName.isEmpty()
                                 ? QString::fromLatin1(kSingleInstanceName)
                                 : settings_.instanceName);
+    // From before the claim, a close request (SIGTERM, SIGINT, SIGHUP) closes the program as Exit
+    // does: one that comes before the main dialog's loop runs closes the dialog once it does. So
+    // no close request finds the socket claimed and the request's handling not yet in place.
+    CHarbrookControllerDlg* closeTarget = nullptr;  // the main dialog, once its loop runs
+    bool closeAsked = false;                        // a request before that
+    std::optional<TerminationSignals> terminations;
+    terminations.emplace([&closeTarget, &closeAsked] {
+        if (closeTarget != nullptr) {
+            closeTarget->OnCancel();
+        } else {
+            closeAsked = true;
+        }
+    });
     // A start while the running program closes waits for it to end, then runs.
     const QByteArray display = displayName().toLocal8Bit();
     const bool first = instance.claim(kClosingWait, [&display] {
@@ -92,6 +105,7 @@ int CHarbrookControllerApp::run() {
                      display.constData());
         return 0;
     }
+    TerminationSignals::socketClaimed(instance.serverName());
 
     // A settings file that cannot be used as it is is named on standard error, with what is
     // done with it, since the user would otherwise lose its settings unawares.
@@ -185,8 +199,11 @@ int CHarbrookControllerApp::run() {
         page.setVenueViewEditors(venueViewEditDialogs(page.venueViews(), manager));
         instance.setActivationHandler([&dialog] { activateWindow(&dialog); });
         instance.setClosingCheck([&dialog] { return dialog.closeRequested(); });
-        const TerminationSignals terminations([&dialog] { dialog.OnCancel(); },
-                                              instance.serverName());
+        closeTarget = &dialog;
+        if (closeAsked) {
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog] { dialog.OnCancel(); }, Qt::QueuedConnection);
+        }
         if (settings_.onMainDialog) {
             QMetaObject::invokeMethod(
                 &dialog, [&] { settings_.onMainDialog(dialog); }, Qt::QueuedConnection);
@@ -198,6 +215,7 @@ int CHarbrookControllerApp::run() {
         services.link().abandonWaits();
         finishSaves();
         releaseClaim();
+        terminations.reset();
         mainDialog = nullptr;
     }
     stop();

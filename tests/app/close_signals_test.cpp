@@ -3,8 +3,9 @@
 // display of the test's own; the test holds the save's open of its temporary file (fanotify, which
 // needs root) until the second signal has come. And the other ends of a run save as Exit does: a
 // save on a slow disk (its flush held by a stand-in preloaded into the program, longer than any
-// bound of the close) ends before the process does, with one signal or two; the X server gone
-// under the program (Xvfb, which the test ends) ends it as Exit does, without an abort.
+// bound of the close) ends before the process does, with one signal or two; a close asked for as
+// the program claims its single-instance socket closes it as Exit does; the X server gone under
+// the program (Xvfb, which the test ends) ends it as Exit does, without an abort.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -116,11 +118,11 @@ private:
     std::size_t held_ = 0;
 };
 
-// The real program, its files in `data`, with `added` added to the test's environment: on the X
-// server of `xDisplay`, else offscreen on a display of the test's own. Once it answers that it
-// runs, its single-instance socket (empty when it did not start).
-QString startProgram(QProcess& program, const QTemporaryDir& data,
-                     const QProcessEnvironment& added = {}, const QString& xDisplay = {}) {
+// Starts the real program, its files in `data`, with `added` added to the test's environment: on
+// the X server of `xDisplay`, else offscreen on a display of the test's own. Its single-instance
+// socket, which it claims as it starts.
+QString launchProgram(QProcess& program, const QTemporaryDir& data,
+                      const QProcessEnvironment& added = {}, const QString& xDisplay = {}) {
     const QString display =
         xDisplay.isEmpty()
             ? QStringLiteral("close-signals-%1:1").arg(QCoreApplication::applicationPid())
@@ -141,13 +143,22 @@ QString startProgram(QProcess& program, const QTemporaryDir& data,
     environment.insert(added);
     program.setProcessEnvironment(environment);
     // The signals' default actions, whatever the test was started with (a job started in the
-    // background of a shell ignores SIGINT, and the program keeps an ignored signal so).
+    // background of a shell ignores SIGINT, nohup SIGHUP, and the program keeps an ignored signal
+    // so).
     program.setChildProcessModifier([] {
-        for (const int signal : {SIGTERM, SIGINT})
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
             std::signal(signal, SIG_DFL);
     });
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
                   {});
+    return socket;
+}
+
+// The program started as launchProgram starts it; once it answers that it runs, its
+// single-instance socket (empty when it did not start).
+QString startProgram(QProcess& program, const QTemporaryDir& data,
+                     const QProcessEnvironment& added = {}, const QString& xDisplay = {}) {
+    const QString socket = launchProgram(program, data, added, xDisplay);
     const bool running = QTest::qWaitFor(
         [&] { return answersRunning(socket) || program.state() == QProcess::NotRunning; }, 60000);
     EXPECT_TRUE(running && program.state() == QProcess::Running)
@@ -245,6 +256,39 @@ TEST(CloseSignals, ASaveOnASlowDiskEndsBeforeTheProcessHoweverTheCloseEnds) {
             EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(program.exitCode(), 0);
         }
+        expectSavedAndNothingLeft(data, socket);
+    }
+}
+
+// A close asked for in the program's first moments, as its single-instance socket appears or a few
+// milliseconds later, closes it as Exit does: it ends normally, its placement saved and its socket
+// removed. It used to claim the socket before its handling of the signals was in place, so that
+// such a signal killed it there, unsaved, its socket left.
+TEST(CloseSignals, ACloseAskedForAsTheSocketAppearsClosesTheProgramAsExitDoes) {
+    struct Case {
+        int signal;
+        int afterMs;  // after the socket appeared
+    };
+    const Case cases[] = {{SIGTERM, 0}, {SIGTERM, 10}, {SIGTERM, 50}, {SIGINT, 0}, {SIGHUP, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + " " + std::to_string(c.afterMs) + " ms");
+        QTemporaryDir data;
+        ASSERT_TRUE(data.isValid());
+        QProcess program;
+        const QString socket = launchProgram(program, data);
+        ASSERT_TRUE(program.waitForStarted(30000));
+        const QByteArray path = QFile::encodeName(socket);
+        QElapsedTimer waited;
+        waited.start();
+        while (::access(path.constData(), F_OK) != 0 && waited.elapsed() < 60000)
+            ::usleep(100);
+        ASSERT_EQ(::access(path.constData(), F_OK), 0) << program.readAllStandardError().data();
+        if (c.afterMs > 0) ::usleep(static_cast<useconds_t>(c.afterMs) * 1000);
+        ::kill(static_cast<pid_t>(program.processId()), c.signal);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.data();
+        EXPECT_EQ(program.exitCode(), 0) << said.data();
         expectSavedAndNothingLeft(data, socket);
     }
 }
