@@ -31,9 +31,10 @@
 # unless the run was hung up (then nothing comes from a user at the terminal any more). A save
 # still under way 10 s after the request is waited for, and the script says so: the next Ctrl-C or
 # SIGTERM then kills the program, its old settings file kept as it was, and removes the temporary
-# files of its save and its socket, without waiting for a disk that does not answer. The script
-# ends with the program's exit status, or after such a signal with the shell's status for it: 130 for
-# Ctrl-C, 129 for a hang-up, 143 for SIGTERM.
+# files of its save and its socket, without waiting for a disk that does not answer. After its
+# save the program is given 30 s to end on its own before it is killed. The script ends with the
+# program's exit status, or after such a signal with the shell's status for it: 130 for Ctrl-C, 129
+# for a hang-up, 143 for SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-configuration.sh
@@ -356,19 +357,24 @@ remove_runtime_folder() {
 # each passed on by sudo), and once the terminal is gone no signal comes from a user at it (sudo,
 # losing its terminal, may end its command with a hang-up and a SIGTERM), so the program finishes
 # its close however the signals come. One that is still there 10 s after the request is killed,
-# unless it is saving then (saving): a save it has begun ends first, however long the disk takes.
-# Then, unless the run was hung up, the script says once that it waits for the save and that
-# another Ctrl-C ends the program without it: the next Ctrl-C or SIGTERM kills the program (a
-# save on a hung disk would hold the run for good), so that the old settings file stays as it
-# was. A killed program's temporary files and socket are removed (kill_program), and the run
-# ends within moments, whatever the disk does. So no run sends the program more than two
-# SIGTERMs, and a hung-up run one. The traps are set before the program starts, so that a signal
-# while it starts is not lost with the script while the program, in its session, goes on.
+# unless it is saving then (saving): a save it has begun ends first, however long the disk takes,
+# and the end that follows it (its socket's release, its threads' stops and, in a sanitizer
+# build, the checks at its exit, which a busy machine stretches to seconds) is given 30 s, counted
+# from the last look that found it saving (the script looks at every tick once it has asked), so
+# that a program ending on its own after its save is not killed in its end, and one that hangs
+# there is, later. While a save is under way past the 10 s, unless the run was hung up, the
+# script says once that it waits for the save and that another Ctrl-C ends the program without
+# it: the next Ctrl-C or SIGTERM kills the program (a save on a hung disk would hold the run for
+# good), so that the old settings file stays as it was. A killed program's temporary files and
+# socket are removed (kill_program), and the run ends within moments, whatever the disk does. So
+# no run sends the program more than two SIGTERMs, and a hung-up run one. The traps are set
+# before the program starts, so that a signal while it starts is not lost with the script while
+# the program, in its session, goes on.
 run_program() {
     note_signals
     "$@" &
-    local program=$! sent=0 hung_up=0 signal_status="" close_deadline=0 offered=0 unsaved=0
-    local signal ended status=0
+    local program=$! sent=0 hung_up=0 signal_status="" close_deadline=0 end_deadline=0
+    local offered=0 unsaved=0 signal ended status=0
     while :; do
         take_signals
         [ "${arrived[0]:-}" != 129 ] || hung_up=1
@@ -390,17 +396,15 @@ run_program() {
             break
         fi
         if runs "$program"; then
-            if [ "$sent" -gt 0 ] && [ "$SECONDS" -ge "$close_deadline" ]; then
-                # A save is never cut short: the program gets the time its end takes after
-                # it (its socket's release and its threads' stops, each a moment), counted
-                # from the last look that found it saving.
+            if [ "$sent" -gt 0 ]; then
                 if saving "$program"; then
-                    close_deadline=$((SECONDS + 3))
-                    if [ "$offered" = 0 ] && [ "$hung_up" = 0 ]; then
+                    end_deadline=$((SECONDS + 30))
+                    if [ "$SECONDS" -ge "$close_deadline" ] && [ "$offered" = 0 ] &&
+                        [ "$hung_up" = 0 ]; then
                         offered=1
                         echo "run.sh: waiting for Velmora to finish saving its settings (a slow disk?); another Ctrl-C stops it without saving" >&2 || true
                     fi
-                else
+                elif [ "$SECONDS" -ge "$close_deadline" ] && [ "$SECONDS" -ge "$end_deadline" ]; then
                     kill_program "$program"
                     break
                 fi

@@ -11,7 +11,8 @@
 // that a root run writes in another user's checkout as that user (and replaces a log that an
 // earlier run left root's). A plain run (without --simulated) ends on signals as a simulated one
 // does. A program that the script kills leaves nothing on a disk that answers (its save's
-// temporary files, its socket), and a share that stops answering does not hold the run's end up.
+// temporary files, its socket), and a share that stops answering does not hold the run's end up;
+// one that ends on its own after its save is given its end.
 // --simulated may follow the program's options; --help names it. Whatever another user put
 // in /tmp first, the real program of a user starts, and a second start and the script find it.
 // The displays are the test's own (named after its process), so no other Velmora of the machine,
@@ -1696,6 +1697,66 @@ TEST(RunScript, AProgramThatNeitherClosesNorSavesIsKilledOnceItsTimeHasPassed) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
         << processesNaming(root.runPath()).size() << " processes of the run still run";
     EXPECT_FALSE(QFileInfo::exists(socket));
+}
+
+// Once its program has saved its settings, a run gives it the time its end takes, and kills it only
+// when that end does not come: a program that, asked to close, saves for longer than the 10 s that
+// the script gives it, or ends its save just before them, and then takes 5 s to end (as a build
+// under the sanitizers may take on a busy machine, its socket's release, its threads' stops and the
+// checks at its exit) ends on its own, and the run with it; one that never ends after its save is
+// killed all the same. The script used to give it 2 to 3 s after the last look that found it
+// saving, or none when the save had ended before the 10 s, and killed it in its end.
+TEST(RunScript, AProgramIsGivenItsEndAfterItsSaveButNotForGood) {
+    const QString display = testDisplay(70);
+    struct Case {
+        const char* name;
+        const char* saveSeconds;
+        const char* thenEnd;  // after the save
+        bool endsOnItsOwn;
+    };
+    const Case cases[] = {
+        {"a save beyond the 10 s", "11", "sleep 5", true},
+        {"a save that ends just before the 10 s", "8.5", "sleep 5", true},
+        {"no end after the save", "1", "trap '' TERM INT HUP; exec -a \"$PWD/velmora\" sleep 600",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StandInRoot root;
+        ASSERT_TRUE(root.isValid());
+        // Asked to close, it saves (it holds a save's temporary file open, named as the program
+        // names them, and renames it into place), then does what `thenEnd` says, and ends.
+        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
+                    QByteArray("trap 'echo request >> \"$PWD/$DISPLAY.requests\"' TERM INT HUP\n") +
+                        kStandInProgramStart +
+                        "for _ in $(seq 600); do\n"
+                        "    [ -f \"$PWD/$DISPLAY.requests\" ] && break\n"
+                        "    sleep 0.1\n"
+                        "done\n"
+                        "folder=\"$PWD/data/Harbrook/Velmora\"\n"
+                        "mkdir -p \"$folder\"\n"
+                        "exec 3>\"$folder/Velmora.ini.tmp-$$-0\"\n"
+                        "sleep " +
+                        c.saveSeconds +
+                        "\n"
+                        "mv \"$folder/Velmora.ini.tmp-$$-0\" \"$folder/Velmora.ini\"\n"
+                        "exec 3>&-\n" +
+                        c.thenEnd +
+                        "\n"
+                        "echo closed > \"$PWD/$DISPLAY.closed\"\n");
+        StandInRun run({}, root, display, {.simulated = false});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        ASSERT_TRUE(signalRun(run, RunEnd::Interrupt));
+        EXPECT_EQ(run.finish(), 130) << run.output();
+        EXPECT_EQ(run.read(QStringLiteral(".closed")).toStdString(), c.endsOnItsOwn ? "closed" : "")
+            << run.output();
+        if (c.endsOnItsOwn) {
+            EXPECT_FALSE(saysKilled(run)) << run.output();
+        }
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
+    }
 }
 
 // Before it makes anything of its network, a simulated run has its program answer --help and
