@@ -367,11 +367,11 @@ remove_runtime_folder() {
 # it: the next Ctrl-C or SIGTERM kills the program (a save on a hung disk would hold the run for
 # good), so that the old settings file stays as it was. A killed program's temporary files and
 # socket are removed (kill_program), and the run ends within moments, whatever the disk does. So
-# no run sends the program more than two SIGTERMs, and a hung-up run one. The traps are set
-# before the program starts, so that a signal while it starts is not lost with the script while
+# no run sends the program more than two SIGTERMs, and a hung-up run one. The caller sets the
+# traps (note_signals) before it makes anything for the program (its runtime folder), so that a
+# signal meanwhile or while the program starts is taken here, and not lost with the script while
 # the program, in its session, goes on.
 run_program() {
-    note_signals
     "$@" &
     local program=$! sent=0 hung_up=0 signal_status="" close_deadline=0 end_deadline=0
     local offered=0 unsaved=0 signal ended status=0
@@ -424,6 +424,7 @@ run_program() {
 }
 
 if [ "$simulated" = 0 ]; then
+    note_signals
     give_runtime_folder
     run_program setsid "$release_tree/app/velmora" "$@"
 fi
@@ -486,17 +487,29 @@ with_netns_lock() {
     "$@"
     exec 9>&-
 }
+# What the run makes it notes first (in `made`, or in the lock file for the shared folders), and
+# only then makes, so that a signal that ends the run at any moment leaves nothing: the clean-up
+# removes what was noted, and passes over what was not made yet.
 make_network() {
     [ -d /run/netns ] || echo /run/netns >&9
     if [ ! -d /etc/netns ]; then
-        mkdir /etc/netns
         echo /etc/netns >&9
+        mkdir /etc/netns
     fi
-    ip netns add "$app"
-    made+=("$app")
-    ip netns add "$net"
-    made+=("$net")
+    add_namespace "$app"
+    add_namespace "$net"
     mkdir -p "$etc/avahi/services"
+}
+# Makes network namespace $1, noted in `made` before. One of that name that is there already
+# (left by an earlier run whose process id this one has now, which ended without its clean-up) is
+# not this run's: it is left alone, and the run ends.
+add_namespace() {
+    if [ -e "/run/netns/$1" ]; then
+        echo "run.sh --simulated: network namespace $1 is there already, left by an earlier run: remove it (ip netns del $1), then run the script again" >&2
+        return 1
+    fi
+    made+=("$1")
+    ip netns add "$1"
 }
 remove_own_network() {
     for ns in "${made[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
@@ -618,5 +631,6 @@ fi
 
 # The program in its namespace, as the user who called sudo, on the same display.
 echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
+note_signals
 give_runtime_folder user
 run_program ip netns exec "$app" setsid "${user_command[@]}" "$release_tree/app/velmora" "$@"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run.sh: finds a Velmora that already runs for a user on a display. The program runs
 # one instance per user and display, the display being WAYLAND_DISPLAY, else DISPLAY without
 # its screen number, else the name of its Qt platform (as its single-instance name holds it); a

@@ -12,7 +12,8 @@
 // earlier run left root's). A plain run (without --simulated) ends on signals as a simulated one
 // does. A program that the script kills leaves nothing on a disk that answers (its save's
 // temporary files, its socket), and a share that stops answering does not hold the run's end up;
-// one that ends on its own after its save is given its end.
+// one that ends on its own after its save is given its end. A signal while a run makes what it
+// needs leaves nothing of it.
 // --simulated may follow the program's options; --help names it. Whatever another user put
 // in /tmp first, the real program of a user starts, and a second start and the script find it.
 // The displays are the test's own (named after its process), so no other Velmora of the machine,
@@ -750,6 +751,75 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
         StandInRun run(host.command({}), root, display);
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         EXPECT_EQ(endRun(run, c.end), c.status) << run.output();
+        EXPECT_EQ(host.contents(), "");
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
+    }
+}
+
+// Puts a stand-in for command `name` in the bin folder of `root`, which its runs find first. In the
+// step whose arguments match VELMORA_SIGNAL_AT (an extended regular expression) it does what the
+// command does, and once that is done, before it passes the command's output on and ends, sends
+// the run (its caller) the signal VELMORA_SIGNAL and writes `<root>/<display>.signalled`; in every
+// other step it is the command.
+void signalTheRunAfterItsStep(const StandInRoot& root, const QString& name) {
+    const QString real = QStandardPaths::findExecutable(
+        name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin"),
+               QStringLiteral("/bin")});
+    ASSERT_FALSE(real.isEmpty()) << name.toStdString();
+    const QByteArray command = "'" + QFile::encodeName(real) + "'";
+    writeScript(root.path() + QStringLiteral("/bin/") + name,
+                "[[ -n ${VELMORA_SIGNAL_AT:-} && $* =~ $VELMORA_SIGNAL_AT ]] || exec " + command +
+                    " \"$@\"\n"
+                    "status=0\n"
+                    "output=$(" +
+                    command +
+                    " \"$@\") || status=$?\n"
+                    "touch \"$PWD/$DISPLAY.signalled\"\n"
+                    "kill -\"$VELMORA_SIGNAL\" \"$PPID\"\n"
+                    "[ -z \"$output\" ] || printf '%s\\n' \"$output\"\n"
+                    "exit \"$status\"\n");
+}
+
+// A run hung up or terminated while it makes what it needs, the signal coming once a step has made
+// its part (the shared /etc/netns, each of the run's network namespaces, its program's runtime
+// folder) and before the step has ended, leaves nothing: what it made is removed. A run used to
+// note a namespace or /etc/netns only once it had made it, so a signal in between left them; and a
+// run without --simulated, which took no signal before its program had started, left the runtime
+// folder it had made for it.
+TEST(RunScript, ARunSignalledWhileItMakesWhatItNeedsLeavesNothing) {
+    const QString display = testDisplay(71);
+    struct Case {
+        const char* step;
+        bool simulated;
+        const char* command;
+        const char* arguments;  // of the step, as VELMORA_SIGNAL_AT
+        int signal;
+    };
+    const Case cases[] = {
+        {"/etc/netns", true, "mkdir", "^/etc/netns$", SIGHUP},
+        {"the program's namespace", true, "ip", "^netns add velmora-demo-[0-9]+$", SIGHUP},
+        {"the devices' namespace", true, "ip", "^netns add velmora-demo-[0-9]+-net$", SIGTERM},
+        {"the program's runtime folder", true, "mktemp", "^-d$", SIGTERM},
+        {"the runtime folder of a run without --simulated", false, "mktemp", "^-d$", SIGHUP},
+    };
+    // The program gets a runtime folder of the run's own.
+    const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const PrivateHost host;
+        if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+        const StandInRoot root;
+        ASSERT_TRUE(root.isValid());
+        ASSERT_NO_FATAL_FAILURE(signalTheRunAfterItsStep(root, QLatin1String(c.command)));
+        const ScopedEnvironment at("VELMORA_SIGNAL_AT", c.arguments);
+        const ScopedEnvironment signal("VELMORA_SIGNAL", sigabbrev_np(c.signal));
+        StandInRun run(host.command({}), root, display, {.simulated = c.simulated});
+        EXPECT_EQ(run.finish(), 128 + c.signal) << run.output();
+        EXPECT_TRUE(QFileInfo::exists(root.path() + QLatin1Char('/') + display +
+                                      QStringLiteral(".signalled")))
+            << run.output();
         EXPECT_EQ(host.contents(), "");
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
