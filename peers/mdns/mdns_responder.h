@@ -35,6 +35,7 @@ public:
         uint32_t address = 0;                  // IPv4 of the host, network byte order
         std::vector<uint32_t> otherAddresses;  // more A records of the host, answered together
         uint32_t ttl = 120;                    // seconds, every record
+        uint32_t addressTtl = 0;               // seconds, the A records' own (0: ttl)
         uint32_t interfaces = 1;               // bit k: advertised on interface k
         bool answersQueries = true;            // false: only announced (add, announceAll)
     };

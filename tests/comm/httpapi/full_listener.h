@@ -19,9 +19,11 @@
 
 class FullListener {
 public:
-    explicit FullListener(const std::string& address) {
+    // At the address and port (0: one the system picks).
+    explicit FullListener(const std::string& address, std::uint16_t port = 0) {
         sockaddr_in at{};
         at.sin_family = AF_INET;
+        at.sin_port = htons(port);
         ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
         socklen_t length = sizeof at;
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "peers/httpapi/http_api_stack.h"
 #include "peers/mdns/network_namespace.h"
+#include "tests/comm/httpapi/full_listener.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
@@ -32,6 +34,9 @@ constexpr char kAnswersAgainAddress[] = "127.0.0.79";
 constexpr char kFlushedAddress[] = "127.0.0.80";
 constexpr char kWithdrawnAddress[] = "127.0.0.81";
 constexpr char kLostProbeAddress[] = "127.0.0.88";
+constexpr char kRefusedAddress[] = "127.0.0.89";
+constexpr char kUnansweredAddress[] = "127.0.0.92";
+constexpr char kPacedAddress[] = "127.0.0.93";
 
 DanteDnssd::Settings settings() {
     DanteDnssd::Settings made;
@@ -217,6 +222,42 @@ TEST(HttpApiFollow, APulledDeviceIsListedUnreachableAndAgainWhereItComesBack) {
         << trace.text();
 }
 
+// A listed device pulled without a goodbye while a window reads it every 300 ms, its connection
+// requests refused or never answered: its host does not answer for its address when asked, so it
+// is listed unreachable once its address record leaves the cache (2 s after it was asked for
+// here), not only once its standing (the program's 30 s) lapsed. Before, a connection request
+// never answered counted as no asking, and the device stayed listed 46 s after the pull.
+TEST(HttpApiFollow, APulledDeviceIsListedUnreachableOnceItsHostLeavesItsAddress) {
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "refused" : "connection requests unanswered");
+        HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                           2'000'000};  // microseconds
+        ASSERT_TRUE(stack.started());
+        auto device = listedDevice(stack, answered ? kRefusedAddress : kUnansweredAddress);
+        ASSERT_TRUE(device);
+        const std::string address = device->address();
+        const std::uint16_t port = device->port();
+        device.reset();
+        stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
+        // Where nothing answers a connection request: a listener that takes none.
+        std::optional<FullListener> unanswered;
+        if (!answered) unanswered.emplace(address, port);
+        ASSERT_TRUE(answered || unanswered->ok());
+        const auto pulled = std::chrono::steady_clock::now();
+        HttpApiTransport transport(settings().http);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const auto listed = stack.discovery.findDevice(kDeviceHost);
+                if (!listed || !listed->reachable) return true;
+                stack.discovery.getValue(transport, kDeviceHost, kVersionKey);
+                std::this_thread::sleep_for(300ms);
+                return false;
+            },
+            30s));
+        EXPECT_LT(std::chrono::steady_clock::now() - pulled, 10s);
+    }
+}
+
 // A listed device whose web server stops answering (its records unchanged) is listed unreachable
 // once its reads fail for its standing's time (2 s here), and reachable again as soon as a read is
 // answered, long before its first re-probe.
@@ -279,6 +320,36 @@ TEST(HttpApiFollow, ADeviceWhoseInterfaceListFailsIsReachableWhileItAnswers) {
         ASSERT_LT(std::chrono::steady_clock::now(), watchedUntil + 20s) << "not looked up again";
         std::this_thread::sleep_for(20ms);
     }
+}
+
+// A listed device whose address records go quiet and expire (a TTL of 2 s here) while its server
+// refuses every connection, nobody reading it: it is probed where it answered, again a second
+// later, then twice as long apart each time while it stands (the program's 30 s from its last
+// success), not at every step. Before, each such probe asked for the next at once: about 1,400
+// connections in 5 s.
+TEST(HttpApiFollow, AFailingServerWhoseRecordsLeftTheCacheIsProbedAtAPace) {
+    StderrCapture trace;
+    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    HttpApiDevice device(kPacedAddress);
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    MdnsResponder::Service advert =
+        HttpApiStack::advert(kDeviceInstance, kDeviceHost, kPacedAddress);
+    advert.addressTtl = 2;
+    device.advertise(*stack.responder, advert);
+    ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, kDeviceHost, device); }));
+
+    device.stop();
+    stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
+    const std::string probed = "No probe of '" + std::string(kDeviceInstance) + "' answered";
+    ASSERT_TRUE(waitFor([&] { return trace.text().find(probed) != std::string::npos; }, 10s))
+        << trace.text();
+    const std::size_t from = trace.text().size();
+    std::this_thread::sleep_for(5s);
+    const std::string during = trace.text().substr(from);
+    EXPECT_LE(occurrences(during, probed), 3u) << during;
+    EXPECT_LE(occurrences(during, "Fetching interfaces from 127.0.0.93:"), 6u) << during;
 }
 
 // Lookups that found the device silent for its standing's time (2 s here) list it unreachable; a

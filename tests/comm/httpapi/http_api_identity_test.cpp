@@ -123,6 +123,7 @@ enum class Kind {
     FollowsItsAddress,  // its own address, as a device with one port does
     OwnAddress,         // a fixed one of its own
     NoneAnswered,       // 404: a firmware without the key
+    Placeholder,        // 0.0.0.0, as every unit whose management port is unplugged answers
 };
 
 std::string keyOfChannel(const char* setting, int channel) {
@@ -155,6 +156,8 @@ Unit makeUnit(int n, const std::string& address, Kind kind, std::uint16_t port =
                                                          std::to_string(n % 256) + "\"");
     } else if (kind == Kind::NoneAnswered) {
         unit.server->setKeyStatus(kManagementAddressKey, 404);
+    } else if (kind == Kind::Placeholder) {
+        unit.server->setValue(kManagementAddressKey, R"("0.0.0.0")");
     }
     unit.advert = HttpApiStack::advert("HB 8613A Unit " + number, "hb8613a-u" + number, address);
     std::replace(unit.advert.txt.begin(), unit.advert.txt.end(), std::string("serial:4711"),
@@ -764,6 +767,7 @@ std::vector<Case> table() {
     cases.push_back({Row::NewLeaseWhileRead, Kind::NoneAnswered, 0, Form::Http10});
     cases.push_back({Row::ServerFlaps, Kind::OwnAddress, 0, Form::CloseWhenIdle});
     cases.push_back({Row::AnotherUnitAtPulledAddress, Kind::OwnAddress, 3, Form::CloseWhenIdle});
+    cases.push_back({Row::AnotherUnitAtPulledAddress, Kind::Placeholder, 3, Form::KeepAlive});
     return cases;
 }
 
@@ -782,7 +786,7 @@ std::string nameOf(const Case& row) {
                                         "ServerFlaps",
                                         "AnotherUnitAtPulledAddressAfter"};
     static const char* const kKinds[] = {"ManagementFollowsAddress", "OwnManagementAddress",
-                                         "NoManagementKey"};
+                                         "NoManagementKey", "PlaceholderManagementAddress"};
     static const char* const kServers[] = {"KeepsConnections", "ClosesAfterEachReply", "Http10",
                                            "ClosesIdleConnections"};
     std::string name = kRows[static_cast<int>(row.row)];

@@ -1,9 +1,13 @@
 // A device is read and written whatever its web server does with a connection once a reply is
-// out: keeps it, closes it ("Connection: close", HTTP/1.0), or closes it once idle. Many embedded
-// web servers close after every reply; which connection carries a request says nothing of who
-// answers, so none of these costs a read more than its one request.
+// out: keeps it, closes it ("Connection: close", HTTP/1.0), or closes it once idle; and whatever
+// its mDNS responder does: answers at once, 1.5 s late, or only announces its records (answers no
+// query, as where queries are lost or filtered). Many embedded web servers close after every
+// reply; which connection carries a request says nothing of who answers, so none of these costs a
+// read more than its one request.
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
@@ -22,12 +26,9 @@ struct Server {
     Form form;
     const char* name;
 };
+enum class Responder { AtOnce, Late, OnlyAnnounces };
 
-void PrintTo(const Server& server, std::ostream* out) {
-    *out << server.name;
-}
-
-class HttpApiServerForms : public ::testing::TestWithParam<Server> {
+class HttpApiServerForms : public ::testing::TestWithParam<std::tuple<Server, Responder>> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(device.ok());
@@ -38,9 +39,12 @@ protected:
             device.setValue("_oem_custom_tree.mic_inputs.gain[" + std::to_string(channel) + "]",
                             "12");
         // An idle connection is closed before the next request comes.
-        device.setServerForm(GetParam().form, 20ms);
+        device.setServerForm(form(), 20ms);
+        if (std::get<Responder>(GetParam()) == Responder::Late)
+            stack.responder->setDelayMilliseconds(1500);
     }
     void TearDown() override { stack.service.stopAndJoin(); }
+    static Form form() { return std::get<Server>(GetParam()).form; }
 
     HttpApiDevice device;
     // The program's own times: nothing here waits for one of them unless something is wrong.
@@ -48,7 +52,9 @@ protected:
 };
 
 TEST_P(HttpApiServerForms, EveryReadAndWriteReachesTheDevice) {
-    device.advertise(*stack.responder, HttpApiStack::advert(kDeviceInstance, kDeviceHost));
+    MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost);
+    advert.answersQueries = std::get<Responder>(GetParam()) != Responder::OnlyAnnounces;
+    device.advertise(*stack.responder, advert);
     ASSERT_TRUE(waitFor([&] {
         const auto listed = stack.discovery.findDevice(kDeviceHost);
         return listed && listed->reachable;
@@ -71,7 +77,7 @@ TEST_P(HttpApiServerForms, EveryReadAndWriteReachesTheDevice) {
     // Nothing asked who answers: no management read, no more than the querier's own queries.
     EXPECT_EQ(device.readsOf(kManagementAddressKey), managementReads);
     EXPECT_LE(stack.responder->queriesSeen() - queries, 3u);
-    if (GetParam().form != Form::KeepAlive) {
+    if (form() != Form::KeepAlive) {
         EXPECT_GE(device.connectionCount() - connections, 10u) << "a connection per read";
     }
 
@@ -91,13 +97,26 @@ TEST_P(HttpApiServerForms, EveryReadAndWriteReachesTheDevice) {
     stack.service.unregisterDevice(identity.deviceName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, HttpApiServerForms,
-                         ::testing::Values(Server{Form::KeepAlive, "KeepsConnections"},
-                                           Server{Form::CloseAfterReply, "ClosesAfterEachReply"},
-                                           Server{Form::Http10, "Http10"},
-                                           Server{Form::CloseWhenIdle, "ClosesIdleConnections"}),
-                         [](const ::testing::TestParamInfo<Server>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string nameOf(const std::tuple<Server, Responder>& forms) {
+    static const char* const kResponders[] = {"AnswersAtOnce", "AnswersLate", "OnlyAnnounces"};
+    return std::string(std::get<Server>(forms).name) + "_" +
+           kResponders[static_cast<int>(std::get<Responder>(forms))];
+}
+
+void PrintTo(const std::tuple<Server, Responder>& forms, std::ostream* out) {
+    *out << nameOf(forms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, HttpApiServerForms,
+    ::testing::Combine(::testing::Values(Server{Form::KeepAlive, "KeepsConnections"},
+                                         Server{Form::CloseAfterReply, "ClosesAfterEachReply"},
+                                         Server{Form::Http10, "Http10"},
+                                         Server{Form::CloseWhenIdle, "ClosesIdleConnections"}),
+                       ::testing::Values(Responder::AtOnce, Responder::Late,
+                                         Responder::OnlyAnnounces)),
+    [](const ::testing::TestParamInfo<std::tuple<Server, Responder>>& info) {
+        return nameOf(info.param);
+    });
 
 }  // namespace
