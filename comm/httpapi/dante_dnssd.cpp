@@ -757,8 +757,10 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     building.online = true;
     building.active = true;
     const DanteDnssdDevice record = building;
-    addRecord(record);
+    // Its records followed before it is listed: a failure right after the listing can then be
+    // asked about (WhoAnswers), as any later one.
     follow(lookup);
+    addRecord(record);
     // Not limited: the limit is for the chatter about names, not for the devices listed.
     traceAdded(record, addresses);
     if (record.reachable) {

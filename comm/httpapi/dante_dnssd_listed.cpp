@@ -188,8 +188,11 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
         return;
     }
     // Added again or anew: the host answers for the address (a record asked for again is reported
-    // again once it is answered for).
-    followed.owner.heldAgainAt(*followed.name, text);
+    // again once it is answered for), unless this is the querier's first report of what its cache
+    // held.
+    const auto cached = followed.cacheToReport.find(text);
+    if (cached == followed.cacheToReport.end() || cached->second.erase(interfaceIndex) == 0)
+        followed.owner.heldAgainAt(*followed.name, text);
     if (followed.owner.renewedAt(*followed.name, text)) {
         followed.renewed = true;
         followed.changed();

@@ -160,7 +160,10 @@ struct DanteDnssd::Lookup {
 // was taken from it (DanteDnssd::TakenEndpoint); each asks the step's attention for the name.
 struct DanteDnssd::Follow {
     Follow(DanteDnssd& owner, const Lookup& listed)
-        : owner(owner), host(listed.lookupHost), addresses(listed.addressesOn) {
+        : owner(owner),
+          host(listed.lookupHost),
+          addresses(listed.addressesOn),
+          cacheToReport(listed.addressesOn) {
         resolved.emplace(listed.resolvedOn, listed.resolved);
     }
     ~Follow() {
@@ -178,6 +181,9 @@ struct DanteDnssd::Follow {
     std::string host;                   // the SRV target as resolved, with its trailing dot
     std::map<std::uint32_t, dante_dnssd::ResolvedRecords> resolved;  // by interface
     dante_dnssd::AddressInterfaces addresses;  // the host's addresses the cache holds, as reported
+    // What the querier reports at once of what its cache held when the follow began: those
+    // reports are no answer of the host's.
+    dante_dnssd::AddressInterfaces cacheToReport;
     DNSServiceRef resolve = nullptr;
     DNSServiceRef addressQuery = nullptr;
     bool moved = false;

@@ -14,6 +14,7 @@
 #include "peers/httpapi/http_api_stack.h"
 #include "settings/current_device.h"
 #include "tests/comm/httpapi/http_api_inbox.h"
+#include "tests/platform/stderr_capture.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ TEST_F(HttpApiChangeInQuestionTest, AChangeEndsByItsOwnBoundUnsentAndGoesOutOnce
 // The window's purge comes while the write waits for its host's answer: the write is not sent
 // once that answer comes.
 TEST_F(HttpApiChangeInQuestionTest, APurgeWhileTheAddressIsInQuestionLeavesTheWriteUnsent) {
+    StderrCapture trace;
     service.queueRequest(p48On());
     std::this_thread::sleep_for(100ms);
     service.purgeDeviceRequests(L"HB 8613A Stage");
@@ -206,7 +208,7 @@ TEST_F(HttpApiChangeInQuestionTest, APurgeWhileTheAddressIsInQuestionLeavesTheWr
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->code(), ResponseTimeout);
     std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(standIn.writes().empty()) << standIn.writes().front();
+    EXPECT_TRUE(standIn.writes().empty()) << standIn.writes().front() << trace.text();
 }
 
 // P48 switched on while its window reads all the device's settings, after the read asked for it:
