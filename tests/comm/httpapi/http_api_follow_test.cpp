@@ -65,10 +65,12 @@ DanteDnssd::Settings slowReprobes() {
     return made;
 }
 
-// A device at the address with its interface list and a version, advertised and listed.
+// A device at the address with its interface list and a version, advertised and listed; its
+// address records with a TTL of their own when `addressTtl` is not 0.
 std::unique_ptr<HttpApiDevice> listedDevice(HttpApiStack& stack, const char* address,
                                             MdnsResponder::Service* advertised = nullptr,
-                                            const char* management = nullptr) {
+                                            const char* management = nullptr,
+                                            std::uint32_t addressTtl = 0) {
     auto device = std::make_unique<HttpApiDevice>(address);
     if (!device->ok()) return nullptr;
     device->setValue(kInterfacesKey, "[]");
@@ -76,6 +78,7 @@ std::unique_ptr<HttpApiDevice> listedDevice(HttpApiStack& stack, const char* add
         device->setValue(kManagementAddressKey, "\"" + std::string(management) + "\"");
     device->setValue(kVersionKey, R"("2.4")");
     MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost, address);
+    advert.addressTtl = addressTtl;
     device->advertise(*stack.responder, advert);
     advert.port = device->port();
     if (advertised != nullptr) *advertised = advert;
@@ -331,16 +334,10 @@ TEST(HttpApiFollow, AFailingServerWhoseRecordsLeftTheCacheIsProbedAtAPace) {
     StderrCapture trace;
     HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}};
     ASSERT_TRUE(stack.started());
-    HttpApiDevice device(kPacedAddress);
-    ASSERT_TRUE(device.ok());
-    device.setValue(kInterfacesKey, "[]");
-    MdnsResponder::Service advert =
-        HttpApiStack::advert(kDeviceInstance, kDeviceHost, kPacedAddress);
-    advert.addressTtl = 2;
-    device.advertise(*stack.responder, advert);
-    ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, kDeviceHost, device); }));
+    const auto device = listedDevice(stack, kPacedAddress, nullptr, nullptr, 2);
+    ASSERT_TRUE(device);
 
-    device.stop();
+    device->stop();
     stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
     const std::string probed = "No probe of '" + std::string(kDeviceInstance) + "' answered";
     ASSERT_TRUE(waitFor([&] { return trace.text().find(probed) != std::string::npos; }, 10s))
