@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
@@ -118,5 +122,74 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<Server, Responder>>& info) {
         return nameOf(info.param);
     });
+
+}  // namespace
+
+namespace {
+
+// 70 devices polled with their windows' links up, each on a web server that closes after each
+// reply: once they are listed, no read asks who answers (no management read), and the querier asks
+// the network little beyond its own refreshes. Before, beyond 64 devices every read paid a
+// management read and an mDNS query (70 devices: half of all requests management reads, 33,666
+// queries in 20 s).
+TEST(HttpApiServerCost, SeventyPolledDevicesCostNoCheckOfWhoAnswers) {
+    constexpr int kDevices = 70;
+    HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 1000})};
+    ASSERT_TRUE(stack.started());
+    std::vector<std::unique_ptr<HttpApiDevice>> standIns;
+    std::vector<std::string> hosts;
+    for (int i = 0; i < kDevices; ++i) {
+        auto& standIn = standIns.emplace_back(std::make_unique<HttpApiDevice>());
+        ASSERT_TRUE(standIn->ok());
+        standIn->setServerForm(Form::CloseAfterReply);
+        standIn->setValue(kInterfacesKey, "[]");
+        standIn->setValue(kVersionKey, R"("2.3")");
+        standIn->setValue(kGainKey, "12");
+        hosts.push_back("hb8613a-c" + std::to_string(i));
+        MdnsResponder::Service advert =
+            HttpApiStack::advert("HB 8613A Cost " + std::to_string(i), hosts.back());
+        advert.txt[2] = "serial:" + std::to_string(60000 + i);
+        standIn->advertise(*stack.responder, advert);
+    }
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return std::all_of(hosts.begin(), hosts.end(), [&](const std::string& host) {
+                const auto listed = stack.discovery.findDevice(host);
+                return listed && listed->reachable;
+            });
+        },
+        60s));
+    std::vector<DevicePtr> objects;
+    for (int i = 0; i < kDevices; ++i) {
+        DeviceIdentity identity = deviceIdentity();
+        identity.deviceName = L"HB 8613A Cost " + std::to_wstring(i);
+        identity.defaultName = std::wstring(hosts[i].begin(), hosts[i].end());
+        objects.push_back(createDeviceModel(identity));
+        g_currentDevice = nullptr;
+        objects.back()->localList->setInt(0, 1);
+        stack.service.registerDevice(identity.deviceName, objects.back().get());
+    }
+    const auto count = [&](const auto& of) {
+        std::size_t total = 0;
+        for (const auto& standIn : standIns)
+            total += of(*standIn);
+        return total;
+    };
+    const auto managementReads = [](const HttpApiDevice& d) {
+        return d.readsOf(kManagementAddressKey);
+    };
+    const auto requests = [](const HttpApiDevice& d) { return d.requestCount(); };
+    const std::size_t managementBefore = count(managementReads);
+    const std::size_t requestsBefore = count(requests);
+    const std::size_t queriesBefore = stack.responder->queriesSeen();
+    stack.service.startThread();
+    std::this_thread::sleep_for(3s);
+    stack.service.stopAndJoin();
+    EXPECT_GE(count(requests) - requestsBefore, std::size_t{kDevices}) << "every device polled";
+    EXPECT_EQ(count(managementReads), managementBefore);
+    EXPECT_LE(stack.responder->queriesSeen() - queriesBefore, std::size_t{3 * kDevices});
+    for (int i = 0; i < kDevices; ++i)
+        stack.service.unregisterDevice(L"HB 8613A Cost " + std::to_wstring(i));
+}
 
 }  // namespace
