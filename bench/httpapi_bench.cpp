@@ -44,7 +44,7 @@
 // A device pulled without a goodbye and another unit of its kind (its own name, host and serial)
 // taking its address and port 2 s later, with the program's times (the querier's 10-s
 // reconfirmation included): from that unit's listing on, the pulled device's version read and its
-// identify key written every 250 ms for 20 s (5 s in a quick run). "answered_by_other" the reads
+// identify key written every 250 ms for 20 s (1 s in a quick run). "answered_by_other" the reads
 // the other unit answered, "writes_at_other" the writes that reached it, "shown_reachable" the
 // samples in which the pulled device was listed reachable (goal: 0 each; before, 40, 40 and 40 of
 // 80, the last read answered 9.8 s after the listing).
@@ -310,13 +310,16 @@ double secondsUntilReachable(const HttpApiStack& stack,
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// A quick run's HTTP time-outs: the program's cut to a twentieth (a name's probes end within
+// 400 ms), so that it checks a path without waiting out the program's bounds.
+constexpr HttpApiTransport::Timeouts kQuickHttp{100, 600, 400};
+
 // Seconds from a device's advert until it is listed reachable, after `silentNames` names whose
 // hosts never answer had taken the lookups; below 0 when either did not happen in time.
-// A quick run cuts the HTTP time-outs to a quarter (a name's probes to 2 s) so that it checks the
-// path without the full wait.
+// A quick run cuts the HTTP time-outs (kQuickHttp).
 double secondsUntilListed(std::size_t silentNames) {
     DanteDnssd::Settings settings;
-    if (quickBenchmarkRun()) settings.http = {500, 3000, 2000};
+    if (quickBenchmarkRun()) settings.http = kQuickHttp;
     HttpApiStack stack(settings, DnssdAPI::Settings{});
     const SilentHttpHosts silent;
     if (!stack.started() || !silent.ok()) return -1;
@@ -430,13 +433,13 @@ BENCHMARK(BM_DeviceListedAmidAOneOffBurst)
 // Seconds from the end of a hold of `holdMs` of the stepping thread, taken while the device's
 // probe was under way and the device answering at once, until the device is listed reachable;
 // below 0 when it was not within 60 s. A quick run cuts the hold and the HTTP time-outs to a
-// quarter.
+// twentieth (kQuickHttp).
 double secondsUntilReachableAfterAHold(std::size_t holdMs) {
     DanteDnssd::Settings settings;
     std::chrono::milliseconds hold(holdMs);
     if (quickBenchmarkRun()) {
-        settings.http = {500, 3000, 2000};
-        hold /= 4;
+        settings.http = kQuickHttp;
+        hold /= 20;
     }
     HttpApiStack stack(settings, DnssdAPI::Settings{});
     if (!stack.started()) return -1;
@@ -465,10 +468,10 @@ BENCHMARK(BM_DeviceReachableAfterAHold)
 // Seconds from the announcement of a listed device on a new address (same port, no goodbye, its
 // former address gone) until it is listed reachable there; below 0 when it was not within 60 s.
 // With `moved` 0, the floor: the same device's first announcement on that address until it is
-// listed. A quick run cuts the HTTP time-outs to a quarter.
+// listed. A quick run cuts the HTTP time-outs (kQuickHttp).
 double secondsUntilListedWhereItMoved(std::size_t moved) {
     DanteDnssd::Settings settings;
-    if (quickBenchmarkRun()) settings.http = {500, 3000, 2000};
+    if (quickBenchmarkRun()) settings.http = kQuickHttp;
     HttpApiStack stack(settings, DnssdAPI::Settings{});
     if (!stack.started()) return -1;
     auto former = std::make_unique<HttpApiDevice>("127.0.0.1");
@@ -504,12 +507,13 @@ BENCHMARK(BM_MovedDeviceListedAtItsNewAddress)
 // reachable, while `silentNames` devices whose hosts take the connection and never reply are
 // listed and probed again beside it; below 0 when either did not happen in time. The program's
 // times scaled by 1/8 (a name's probes end within 1 s, re-probes from 0.5 s to 7.5 s apart), so
-// that the goal of 70 s at the program's times is 8.75 s here.
+// that the goal of 70 s at the program's times is 8.75 s here; by 1/80 in a quick run.
 double secondsUntilReachableAmongSilentHosts(std::size_t silentNames) {
+    const long scale = quickBenchmarkRun() ? 80 : 8;
     DanteDnssd::Settings settings;
-    settings.http = {250, 1500, 1000};
-    settings.firstReprobe = std::chrono::milliseconds(500);
-    settings.longestReprobe = std::chrono::milliseconds(7500);
+    settings.http = {2000 / scale, 12000 / scale, 8000 / scale};
+    settings.firstReprobe = std::chrono::milliseconds(4000 / scale);
+    settings.longestReprobe = std::chrono::milliseconds(60000 / scale);
     HttpApiStack stack(settings, DnssdAPI::Settings{});
     const SilentHttpHosts silent;
     if (!stack.started() || !silent.ok()) return -1;
@@ -518,7 +522,8 @@ double secondsUntilReachableAmongSilentHosts(std::size_t silentNames) {
     device.setValue(kInterfacesKey, "[]");
     device.setFault(HttpApiDevice::Fault::Silent);
     device.advertise(*stack.responder, HttpApiStack::advert("HB 8613A Stage", "hb8613a-1"));
-    // Its lookup's probe, then re-probes 0.5, 1, 2 and 4 s apart; the next comes 7.5 s after.
+    // Its lookup's probe, then re-probes 0.5, 1, 2 and 4 s apart; the next comes 7.5 s after
+    // (a tenth of those in a quick run).
     if (!waitFor([&] { return device.requestCount() >= 5; }, std::chrono::seconds(120))) return -1;
     const std::size_t probes = device.requestCount();
     if (!waitFor([&] { return device.requestCount() > probes; }, std::chrono::seconds(60)))
@@ -570,7 +575,7 @@ void BM_PulledDevicesAddressTakenOver(benchmark::State& state) {
         }
         HttpApiTransport transport(DanteDnssd::Settings{}.http);
         const auto end =
-            std::chrono::steady_clock::now() + std::chrono::seconds(quickBenchmarkRun() ? 5 : 20);
+            std::chrono::steady_clock::now() + std::chrono::seconds(quickBenchmarkRun() ? 1 : 20);
         std::size_t answeredByOther = 0;
         std::size_t shownReachable = 0;
         while (std::chrono::steady_clock::now() < end) {
@@ -598,7 +603,7 @@ BENCHMARK(BM_PulledDevicesAddressTakenOver)
 // thread, measured apart from the stepping loop's own turns (its waits on the runtime's loop,
 // the same for any number of devices, whose cost moves with the machine's load), and the
 // process's open descriptors. Measured over 120 s once every device was listed and no lookup was
-// under way (5 s in a quick run): a whole period of the querier's refreshes of the records it
+// under way (1 s in a quick run): a whole period of the querier's refreshes of the records it
 // holds for the follows (TTL 120 s, asked again from 80 % of it), so that each record's refresh
 // falls in it once, as in every two minutes of the program's. The devices are served by one
 // stand-in on its own address; each has a host of its own.
@@ -630,7 +635,7 @@ IdleCost idleCostOfListedDevices(std::size_t devices) {
         return stack.discoveryStepCpuSeconds() +
                static_cast<double>(mdnsQuerierStats().threadCpuMicroseconds) / 1e6;
     };
-    const std::chrono::seconds window(quickBenchmarkRun() ? 5 : 120);
+    const std::chrono::seconds window(quickBenchmarkRun() ? 1 : 120);
     const double before = cpuSeconds();
     const std::size_t descriptors = openDescriptors();
     std::this_thread::sleep_for(window);
