@@ -93,7 +93,10 @@ void BM_DapiNewCold(benchmark::State& state) {
     state.counters["dapi_new_us"] = cpuTotal / iterations;
     state.counters["dapi_new_wall_us"] = wallTotal / iterations;
 }
-BENCHMARK(BM_DapiNewCold)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_DapiNewCold)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(quickBenchmarkRun() ? 3 : 20);
 
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {

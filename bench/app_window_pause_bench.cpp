@@ -103,7 +103,7 @@ void BM_TickWhileTheWorkerIsInALongTurn(benchmark::State& state) {
     QApplication::processEvents();
 }
 BENCHMARK(BM_TickWhileTheWorkerIsInALongTurn)
-    ->Iterations(3)
+    ->Iterations(quickBenchmarkRun() ? 1 : 3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -41,7 +41,10 @@ void BM_BareTimer(benchmark::State& state) {
         state.SetIterationTime(cpuPerStep(kPeriodMs, kStepMs));
     state.counters["ticks"] = ticks;
 }
-BENCHMARK(BM_BareTimer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareTimer)
+    ->UseManualTime()
+    ->Iterations(quickBenchmarkRun() ? 1 : 3)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_VenueView24(benchmark::State& state) {
     const wchar_t* models[] = {L"618", L"657", L"8553", L"615", L"619A", L"814"};
@@ -102,7 +105,10 @@ void BM_VenueView24(benchmark::State& state) {
     view->OnCancel();
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_VenueView24)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VenueView24)
+    ->UseManualTime()
+    ->Iterations(quickBenchmarkRun() ? 1 : 3)
+    ->Unit(benchmark::kMicrosecond);
 
 // No fixed goal: the CPU per 40-ms step is reported with its ratio to the bare timer.
 // clang-format off

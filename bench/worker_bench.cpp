@@ -350,7 +350,10 @@ void BM_ReleaseOf24Devices(benchmark::State& state) {
     if (!ratio.report(state)) return;
     state.counters["release_ms"] = programSeconds * 1e3 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ReleaseOf24Devices)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReleaseOf24Devices)
+    ->UseManualTime()
+    ->Iterations(quickBenchmarkRun() ? 5 : 100)
+    ->Unit(benchmark::kMicrosecond);
 
 // Until the condition holds, at most 10 s.
 bool eventually(const std::function<bool()>& done) {
@@ -444,7 +447,7 @@ void BM_StopWithAnUnansweredSubscriptionAndAHungService(benchmark::State& state)
 }
 BENCHMARK(BM_StopWithAnUnansweredSubscriptionAndAHungService)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(quickBenchmarkRun() ? 1 : 3)
     ->Unit(benchmark::kMillisecond);
 
 // One quick restart of the service under a worker with the program's link settings and
