@@ -34,7 +34,7 @@ add_dependencies(app_startup_bench app_startup_velmora app_startup_bare_dialog
 
 # The program the exit benchmark starts and ends as a whole process.
 add_executable(app_exit_velmora ${CMAKE_CURRENT_SOURCE_DIR}/app_exit_velmora.cpp)
-target_link_libraries(app_exit_velmora PRIVATE velmora_app velmora_bench_probe)
+target_link_libraries(app_exit_velmora PRIVATE velmora_app velmora_bench_probe velmora_bench_ratio)
 
 velmora_add_benchmark(app_exit_bench
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app_exit_bench.cpp

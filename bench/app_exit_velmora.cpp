@@ -4,7 +4,9 @@
 // window is linked, says "linked" on standard output and waits for a line on standard input
 // (the benchmark stops the service meanwhile, or leaves it). Then File > Exit: it says "exit"
 // with the steady clock's time of the Exit in nanoseconds (the same clock in every process),
-// and the process ends as the program's does. Only the single-instance name is the probe's own.
+// and the process ends as the program's does. Only the single-instance name is the probe's own,
+// and in a quick run the wait for a configuration manager at the start, kept short (there is
+// none here) as the benchmarks that run the program's services in their own process keep it.
 
 #include <QApplication>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "app/main_dialog.h"
 #include "app/velmora_app.h"
 #include "bench/probe_instance.h"
+#include "bench/ratio_report.h"
 #include "devices/hb_device_manager.h"
 #include "files/ini_file.h"
 #include "ui/devicewindow/hb_base_dlg.h"
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
     CHarbrookControllerApp::Settings settings;
     settings.instanceName = probe.name();
     settings.services.link.serverPort = static_cast<std::uint16_t>(std::atoi(argv[1]));
+    if (quickBenchmarkRun())
+        settings.services.worker.configurationManager.connectTimeout =
+            std::chrono::milliseconds(50);
     settings.onMainDialog = [&probe](CHarbrookControllerDlg& dialog) {
         const AppServices& services = dialog.services();
         const bool connected = runUntil(
