@@ -21,10 +21,10 @@
 // A third sends the same flood of ConMon device names with the worker starved throughout (it
 // never runs while the flood lasts) and its ConMon link lost and regained twice meanwhile (the
 // browse stopped and started again, the tree emptied). Device A, listed before the flood,
-// answers queries; device B is announced every 5 s from the flood's end and answers none.
-// Judged: how soon after the flood's end both are listed, against the floor of the same run,
-// both announced into the browse without a flood; and the process's peak resident memory while
-// it runs. Reported: the heap in use at the flood's end.
+// answers queries; device B is announced every 5 s (every second in a quick run) from the flood's
+// end and answers none. Judged: how soon after the flood's end both are listed, against the floor
+// of the same run, both announced into the browse without a flood; and the process's peak
+// resident memory while it runs. Reported: the heap in use at the flood's end.
 //
 // A fourth repeats a smaller flood: 16,000 made-up names of each of three types sent again
 // every 1.5 s, into the worker starved for 9 s with the same two link losses, and on while it
@@ -417,8 +417,8 @@ struct StarvingPlan {
 
 // The plan's flood into the browse, which does not run while the worker starves but to be
 // stopped and started again at a third and at two thirds of that time; device A is listed
-// before it; from its end B is announced every 5 s and the browse runs until both are listed.
-// Without names, the browse is stopped and started once.
+// before it; from its end B is announced every 5 s (every second in a quick run) and the browse
+// runs until both are listed. Without names, the browse is stopped and started once.
 Starved starvingFlood(const StarvingPlan& plan) {
     Starved result;
     auto responder = makeLoopbackResponder();
@@ -460,7 +460,7 @@ Starved starvingFlood(const StarvingPlan& plan) {
         const auto both = [&] {
             if (std::chrono::steady_clock::now() >= nextAdvert) {
                 responder->add(conmonDevice("Device-B", "deviceb", false));
-                nextAdvert += std::chrono::seconds(5);
+                nextAdvert += std::chrono::seconds(quickBenchmarkRun() ? 1 : 5);
             }
             return conmonListed(taker.tree(), "Device-A") && conmonListed(taker.tree(), "Device-B");
         };
