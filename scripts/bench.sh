@@ -3,7 +3,8 @@
 # value, floor, MET or NOT MET). Exits non-zero when a benchmark fails or a goal is missed.
 #   scripts/bench.sh [--quick] [summary file]   (default build/release/bench-summary.txt)
 # A full run takes the median of 5 repetitions. --quick runs every benchmark once, briefly: it
-# fails on a benchmark that crashes or fails, never on a timing goal (what CI runs).
+# fails on a benchmark that crashes or fails, never on a timing goal (what CI runs). Each
+# program's wall time follows its output.
 # Extra Google Benchmark flags can be passed in BENCH_FLAGS, e.g.
 #   BENCH_FLAGS=--benchmark_filter=Packet scripts/bench.sh
 # For stable figures pin the runs to CPUs of their own, e.g. BENCH_CPUS=3 (taskset -c).
@@ -44,10 +45,12 @@ status=0
 failed=()
 for name in "${benchmarks[@]}"; do
     echo "== $name" | tee -a "$summary"
+    started=$SECONDS
     if ! "${pin[@]}" "$dir/bench/$name" "${flags[@]}" 2>&1 | tee -a "$summary"; then
         failed+=("$name")
         status=1
     fi
+    echo "== $name took $((SECONDS - started)) s" | tee -a "$summary"
 done
 
 # The goals of every program, as one table.
