@@ -218,4 +218,50 @@ TEST(HttpApiPollRound, APassEndedByAnUnansweredReadGoesOnAfterItInTheNext) {
     stack.service.stopAndJoin();
     stack.service.unregisterDevice(fromUtf8(hanging.instance));
 }
+
+// A device pulled without a goodbye and a web server that is not its API (a laptop given its
+// lease, answering 404 to everything) at its address and port, the device still polled: a healthy
+// device polled beside it is asked at the round's pace. Before, each read of the pulled device
+// waited up to 4 s for its host over mDNS after the 404 page's management read, and the healthy
+// device went unasked up to 6 s.
+TEST(HttpApiPollRound, AHostThatIsNotTheApiAtAPulledDevicesAddressHoldsNoOtherDevice) {
+    HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 1000})};
+    ASSERT_TRUE(stack.started());
+    Polled devices[] = {{"HB 8613A Alpha", "hb-alpha"}, {"HB 8613A Bravo", "hb-bravo"}};
+    Polled& pulled = devices[0];
+    Polled& healthy = devices[1];
+    for (int g = 0; g < 2; ++g) {
+        ASSERT_TRUE(devices[g].stand_in->ok());
+        advertise(stack, devices[g], 300 + g, 20);
+    }
+    for (Polled& polled : devices) {
+        ASSERT_TRUE(waitFor([&] {
+            const auto record = stack.discovery.findDevice(polled.host);
+            return record && record->reachable;
+        }));
+        registerPolled(stack.service, polled);
+    }
+    stack.service.startThread();
+    ASSERT_TRUE(waitFor([&] { return healthy.stand_in->requestCount() > 10; }));
+
+    const std::uint16_t port = pulled.stand_in->port();
+    pulled.stand_in.reset();
+    stack.responder->remove(pulled.instance, kHttpServiceType, true);
+    HttpApiDevice laptop("127.0.0.1", port);
+    ASSERT_TRUE(laptop.ok());
+    laptop.setFault(HttpApiDevice::Fault::NotFound);
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(4s);
+    stack.service.stopAndJoin();
+    EXPECT_GT(laptop.requestCount(), 0u);
+    std::vector<std::chrono::steady_clock::time_point> asked = healthy.stand_in->requestTimes();
+    asked.erase(asked.begin(), std::lower_bound(asked.begin(), asked.end(), from));
+    ASSERT_GE(asked.size(), 2u);
+    std::chrono::steady_clock::duration longest{};
+    for (std::size_t next = 1; next < asked.size(); ++next)
+        longest = std::max(longest, asked[next] - asked[next - 1]);
+    EXPECT_LT(longest, 1500ms);
+    for (Polled& polled : devices)
+        stack.service.unregisterDevice(fromUtf8(polled.instance));
+}
 }  // namespace
