@@ -461,6 +461,9 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
         back->advertise(*stack.responder, backAdvert);
         ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
         EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kGainKey), "20") << trace.text();
+        // Never listed with what the other unit answered for its management address.
+        EXPECT_EQ(trace.text().find("mgmt: 10.88.0.99"), std::string::npos) << trace.text();
+        EXPECT_EQ(stack.discovery.findDevice(kDeviceHost)->managementIp, "10.88.0.5");
     }
 }
 
