@@ -129,9 +129,9 @@ namespace {
 
 // 70 devices polled with their windows' links up, each on a web server that closes after each
 // reply: once they are listed, no read asks who answers (no management read), and the querier asks
-// the network little beyond its own refreshes. Before, beyond 64 devices every read paid a
-// management read and an mDNS query (70 devices: half of all requests management reads, 33,666
-// queries in 20 s).
+// the network nothing beyond what its follows of the devices' records ask. Before, beyond 64
+// devices every read paid a management read and an mDNS query (70 devices: half of all requests
+// management reads, 33,666 queries in 20 s).
 TEST(HttpApiServerCost, SeventyPolledDevicesCostNoCheckOfWhoAnswers) {
     constexpr int kDevices = 70;
     HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 1000})};
@@ -187,7 +187,9 @@ TEST(HttpApiServerCost, SeventyPolledDevicesCostNoCheckOfWhoAnswers) {
     stack.service.stopAndJoin();
     EXPECT_GE(count(requests) - requestsBefore, std::size_t{kDevices}) << "every device polled";
     EXPECT_EQ(count(managementReads), managementBefore);
-    EXPECT_LE(stack.responder->queriesSeen() - queriesBefore, std::size_t{3 * kDevices});
+    // Most of them the follows' own first queries (each of a device's two asks again 1 and 3 s
+    // after it began), which a slow listing spreads into the window.
+    EXPECT_LE(stack.responder->queriesSeen() - queriesBefore, std::size_t{6 * kDevices});
     for (int i = 0; i < kDevices; ++i)
         stack.service.unregisterDevice(L"HB 8613A Cost " + std::to_wstring(i));
 }
