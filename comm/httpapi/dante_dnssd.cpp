@@ -206,6 +206,7 @@ void DanteDnssd::exit() {
     disowned_.clear();
     standing_.clear();
     whoAnswers_.clear();
+    listings_.clear();
     followedAddresses_.clear();
     taken_.clear();
     if (devices_.empty() && goodEndpoints_.empty()) return;
@@ -406,6 +407,7 @@ void DanteDnssd::onBrowseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t,
             })) {
             self->standing_.forget(found->hostName);
             self->whoAnswers_.forget(found->hostName);
+            self->listings_.erase(found->hostName);
             self->taken_.erase(found->hostName);
         }
         // Not limited: a device of the list went offline.

@@ -565,4 +565,7 @@ private:
     // Names whose challenged address left the cache (their host did not answer for it), until the
     // next step: listed unreachable when they answer nowhere now.
     std::vector<std::string> disowned_;
+    // By host, how often its device was listed reachable at its endpoints (listedAt): a request
+    // that began before a listing says nothing of the device where it is listed now.
+    std::map<std::string, std::uint64_t, std::less<>> listings_;
 };

@@ -324,6 +324,11 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
     const AskingTurn turn(*this, transport, host);
     bool answeredByOther = false;
     bool challenged = false;
+    std::uint64_t listing = 0;  // of the host, when the request began
+    {
+        std::lock_guard lock(mutex_);
+        listing = listings_[host];
+    }
     const HttpApiTransport::Deadline fullBound = failOverDeadline(transport);
     const HttpApiTransport::Deadline deadline = std::min(fullBound, by);
     // Ended by the transport's abandon, or by the caller's own bound before the read's: what did
@@ -384,8 +389,11 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
     askAgain(host);
     if (answeredByOther) {
         std::lock_guard lock(mutex_);
-        if (std::find(answeredByOthers_.begin(), answeredByOthers_.end(), host) ==
-            answeredByOthers_.end())
+        // Listed anew while the request was under way: what it met where the device was says
+        // nothing of where it is now.
+        if (listings_[host] == listing &&
+            std::find(answeredByOthers_.begin(), answeredByOthers_.end(), host) ==
+                answeredByOthers_.end())
             answeredByOthers_.push_back(host);
     }
     return false;

@@ -453,6 +453,7 @@ void DanteDnssd::listedAt(const DanteDnssdDevice& record) {
     std::vector<std::string> nowhere;    // of those, the ones listed reachable nowhere else now
     {
         std::lock_guard lock(mutex_);
+        ++listings_[record.hostName];
         standing_.keepOnly(record.hostName, at);
         if (const auto own = taken_.find(record.hostName); own != taken_.end()) {
             std::erase_if(own->second, [&](const TakenEndpoint& e) {

@@ -68,7 +68,7 @@ public:
 private:
     struct Entry {
         DanteDnssdEndpoint endpoint;
-        TimePoint asked;  // when the device was last asked there, a success included
+        TimePoint asked;      // when the device was last asked there, a success included
         TimePoint succeeded;  // its last success there
         // Since when the device has been asked there without success, less the whiles in which
         // nobody asked it: none while every request since the last success succeeded.

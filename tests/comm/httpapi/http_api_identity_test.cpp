@@ -475,6 +475,12 @@ void HttpApiIdentity::windowThroughPullAndReturn(Kind kind) {
     std::vector<Reader::Read> reads = reader.since(back);
     std::erase_if(reads, [&](const Reader::Read& read) { return read.began >= back + 10s; });
     EXPECT_GE(answeredBy(reads, unit), 30u) << "of " << reads.size();
+    // Once listed again, never listed unreachable while it answers.
+    const auto relisted = std::find_if(
+        reads.begin(), reads.end(), [](const Reader::Read& read) { return read.listedReachable; });
+    EXPECT_EQ(std::count_if(relisted, reads.end(),
+                            [](const Reader::Read& read) { return !read.listedReachable; }),
+              0);
 }
 
 // The unit's address changes under its running server and is announced (the connections to the
