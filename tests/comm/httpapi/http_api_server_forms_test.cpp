@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Form = HttpApiDevice::ServerForm;
 
-const char kGainKey[] = "_oem_custom_tree.mic_inputs.gain[0]";
+const char kFormsGainKey[] = "_oem_custom_tree.mic_inputs.gain[0]";
 
 struct Server {
     Form form;
@@ -71,12 +71,12 @@ TEST_P(HttpApiServerForms, EveryReadAndWriteReachesTheDevice) {
     for (int read = 0; read < 10; ++read) {
         SCOPED_TRACE(read);
         bool reached = false;
-        EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kGainKey, &reached), "12");
+        EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kFormsGainKey, &reached), "12");
         EXPECT_TRUE(reached);
         std::this_thread::sleep_for(40ms);
     }
     for (int write = 0; write < 3; ++write)
-        EXPECT_TRUE(stack.discovery.setValue(transport, kDeviceHost, kGainKey, "14"));
+        EXPECT_TRUE(stack.discovery.setValue(transport, kDeviceHost, kFormsGainKey, "14"));
     EXPECT_EQ(device.writes().size(), 3u);
     // Nothing asked who answers: no management read, no more than the querier's own queries.
     EXPECT_EQ(device.readsOf(kManagementAddressKey), managementReads);
@@ -144,7 +144,7 @@ TEST(HttpApiServerCost, SeventyPolledDevicesCostNoCheckOfWhoAnswers) {
         standIn->setServerForm(Form::CloseAfterReply);
         standIn->setValue(kInterfacesKey, "[]");
         standIn->setValue(kVersionKey, R"("2.3")");
-        standIn->setValue(kGainKey, "12");
+        standIn->setValue(kFormsGainKey, "12");
         hosts.push_back("hb8613a-c" + std::to_string(i));
         MdnsResponder::Service advert =
             HttpApiStack::advert("HB 8613A Cost " + std::to_string(i), hosts.back());
