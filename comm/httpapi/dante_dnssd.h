@@ -568,4 +568,6 @@ private:
     // By host, how often its device was listed reachable at its endpoints (listedAt): a request
     // that began before a listing says nothing of the device where it is listed now.
     std::map<std::string, std::uint64_t, std::less<>> listings_;
+    // How often the host was listed so far (0: never). Needs mutex_.
+    std::uint64_t listingLocked(std::string_view host) const;
 };

@@ -300,6 +300,11 @@ DanteDnssd::AskingTurn::~AskingTurn() {
     discovery_.standing_.endTurn(asker_, discovery_.standingNowLocked());
 }
 
+std::uint64_t DanteDnssd::listingLocked(std::string_view host) const {
+    const auto found = listings_.find(host);
+    return found == listings_.end() ? 0 : found->second;
+}
+
 WhoAnswers::Verdict DanteDnssd::awaitVerdict(const HttpApiTransport& transport,
                                              const std::string& host, const std::string& ip,
                                              HttpApiTransport::Deadline deadline) {
@@ -327,7 +332,7 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
     std::uint64_t listing = 0;  // of the host, when the request began
     {
         std::lock_guard lock(mutex_);
-        listing = listings_[host];
+        listing = listingLocked(host);
     }
     const HttpApiTransport::Deadline fullBound = failOverDeadline(transport);
     const HttpApiTransport::Deadline deadline = std::min(fullBound, by);
@@ -391,7 +396,7 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         std::lock_guard lock(mutex_);
         // Listed anew while the request was under way: what it met where the device was says
         // nothing of where it is now.
-        if (listings_[host] == listing &&
+        if (listingLocked(host) == listing &&
             std::find(answeredByOthers_.begin(), answeredByOthers_.end(), host) ==
                 answeredByOthers_.end())
             answeredByOthers_.push_back(host);

@@ -176,10 +176,9 @@ void HttpApiTransport::endTimedOut(Deadline current) {
         const auto found = pending_.find(key);
         if (found == pending_.end()) continue;
         const Done finished = std::move(found->second.done);
-        const bool unconnected = !anyConnected(found->second);
         cancel(key);
         debugPrintf("DanteDnssd: HTTP GET failed (timed out)\n");
-        finished({HttpApiTransport::Answer::None, std::string(), unconnected});
+        finished({HttpApiTransport::Answer::None, std::string()});
     }
 }
 

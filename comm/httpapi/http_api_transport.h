@@ -67,13 +67,11 @@ public:
     // too large to take, a 2xx page of another form), or the API (a 2xx reply in its JSON form).
     enum class Answer { None, Other, Api };
     // What a request got: what answered it, and the body of a 2xx reply (empty for another
-    // status, or when nothing answered; a failure is logged). `unconnected`: the silence of a
-    // connection not made by the request's connection bound (its connection requests lost, or
-    // nothing at the address). Not of a refusal, nor of a host that took the connection.
+    // status, or when nothing answered; a failure is logged). A connection not made by the
+    // request's connection bound is a silence as any other: the host was asked and did not answer.
     struct Reply {
         Answer answer = Answer::None;
         std::string body;
-        bool unconnected = false;
         bool answered() const { return answer != Answer::None; }
     };
     using Done = std::function<void(const Reply& reply)>;
