@@ -345,8 +345,12 @@ void HttpApiDevice::run() {
         for (Connection& connection : connections) {
             if (serverForm == ServerForm::CloseWhenIdle && connection.output.empty() &&
                 connection.input.empty()) {
-                // Idle since it last carried anything: closed once the idle time is out.
-                if (now - connection.active >= idle) {
+                // Idle since it last carried anything: closed once the idle time is out, unless
+                // a request came meanwhile that this thread has not read yet (a server closes a
+                // connection it finds idle, not one whose request waits in its socket).
+                char waiting = 0;
+                if (now - connection.active >= idle &&
+                    ::recv(connection.socket, &waiting, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
                     ::close(connection.socket);
                     connection.socket = -1;
                     continue;
