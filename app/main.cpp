@@ -2,11 +2,17 @@
 
 #include <QApplication>
 
+#include "app/termination_signals.h"
 #include "app/velmora_app.h"
 #include "files/ini_file.h"
 
 int main(int argc, char** argv) {
     if (const std::optional<int> status = handleCommandLine(argc, argv)) return *status;
+    // From here on SIGTERM, SIGINT and SIGHUP close the program as Exit does, once its window
+    // runs: the handling is in place before the display's check and Qt's start, which take a
+    // while. The answers to --help, --version and --check-display keep the signals' own actions,
+    // so that a script that waits for one of them is interrupted with it.
+    TerminationSignals::installForProcess();
     if (const std::optional<int> status = refuseWithoutDisplay(argc, argv)) return *status;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));

@@ -25,8 +25,11 @@ constexpr unsigned kOpenStep = 1u << 8;
 std::atomic<unsigned> g_state{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 
-// The pipe's write end for the handler (-1 while no object lives).
+// The pipe's write end for the handler (-1 while no handling is in place).
 std::atomic<int> g_requestWrite{-1};
+
+// The pipe of the handling that installForProcess put in place for the whole process; -1 without.
+int g_processPipe[2] = {-1, -1};
 
 // The single-instance socket, removed by an end while it is the file the program made.
 char g_socketPath[4096];
@@ -86,14 +89,49 @@ void onTerminationSignal(int signal) {
     errno = savedErrno;
 }
 
+// Puts onTerminationSignal in place for `signal`, unless it is ignored (nohup promises the program
+// no hang-up); `previous` gets the action it had.
+void handle(int signal, struct sigaction& previous) {
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) ::sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
+void TerminationSignals::installForProcess() {
+    if (g_processPipe[0] >= 0) return;
+    // Without its pipe (no descriptor left) the object puts the handling in place as it starts.
+    if (::pipe2(g_processPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_processPipe[0] = g_processPipe[1] = -1;
+        return;
+    }
+    g_requestWrite = g_processPipe[1];
+    sigset_t taken;
+    sigemptyset(&taken);
+    for (const int signal : kSignals) {
+        struct sigaction previous = {};
+        handle(signal, previous);
+        sigaddset(&taken, signal);
+    }
+    // What came while they were blocked is taken now, by the handler.
+    ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+}
+
 TerminationSignals::TerminationSignals(std::function<void()> onRequest)
-    : onRequest_(std::move(onRequest)) {
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    : onRequest_(std::move(onRequest)), ownsHandling_(g_processPipe[0] < 0) {
+    if (!ownsHandling_) {
+        pipe_[0] = g_processPipe[0];
+        pipe_[1] = g_processPipe[1];
+    } else if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         pipe_[0] = pipe_[1] = -1;
         return;
     }
+    // A request that is already in the pipe makes it readable: the first turn of the event loop
+    // takes it.
     notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
         unsigned char bytes[16];
@@ -101,26 +139,21 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest)
         }
         if (onRequest_) onRequest_();
     });
+    if (!ownsHandling_) return;
     g_state.fetch_and(~kRequested);
     g_requestWrite = pipe_[1];
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-        // A signal ignored at start stays ignored: nohup promises the program no hang-up.
-        ::sigaction(kSignals[i], nullptr, &previous_[i]);
-        if (previous_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &action, nullptr);
-    }
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        handle(kSignals[i], previous_[i]);
 }
 
 TerminationSignals::~TerminationSignals() {
     if (pipe_[0] < 0) return;
+    g_socketHeld = false;
+    notifier_.reset();
+    if (!ownsHandling_) return;
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         ::sigaction(kSignals[i], &previous_[i], nullptr);
     g_requestWrite = -1;
-    g_socketHeld = false;
-    notifier_.reset();
     ::close(pipe_[0]);
     ::close(pipe_[1]);
 }

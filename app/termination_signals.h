@@ -6,9 +6,12 @@
 // devices' subscriptions ended) is left in order. The signal only writes a byte to a pipe; the
 // request runs on the thread that made the object, from its event loop. A hang-up never ends the
 // process (a closed terminal and its shell each send one): each asks for the close again. A
-// signal that was ignored when the object was made (SIGHUP under nohup) is left ignored. The
-// program makes it before it claims its single-instance socket, so that a close asked for in its
-// first moments closes it too, once its window runs.
+// signal that was ignored when the handling was put in place (SIGHUP under nohup) is left ignored.
+// The program puts the handling in place for the whole process first thing in main
+// (installForProcess), before Qt starts, which takes a while: a request from then on waits in the
+// pipe until the object, made before the single-instance claim, takes it once the window thread's
+// event loop runs, so that a close asked for in the program's first moments closes it too, as Exit
+// does, once its window runs.
 //
 // A SIGTERM or SIGINT that comes after one of them has asked for the close ends the process at
 // once, as it would without the program's handling, and removes the single-instance socket on
@@ -28,9 +31,20 @@
 
 class TerminationSignals {
 public:
-    // `onRequest` runs on the window thread, once per signal taken (several may come as one).
+    // Puts the handling in place for the rest of the process, on the thread that will run the
+    // window, before any other thread starts: each request is kept until an object takes it. It
+    // also unblocks the three signals, which a starter may block until then (scripts/run.sh does),
+    // so that one sent while the system loads the program, before any of its code runs, waits for
+    // this handling instead of ending the process. Once only; a second call does nothing.
+    static void installForProcess();
+
+    // `onRequest` runs on the window thread, once per signal taken (several may come as one),
+    // also for those taken since installForProcess. Without installForProcess the object puts the
+    // handling in place itself, for its lifetime.
     explicit TerminationSignals(std::function<void()> onRequest);
-    // Gives the signals back their earlier actions.
+    // Gives the signals back their earlier actions, unless the handling is the process's
+    // (installForProcess): then it stays to the process's end, and a request after this object
+    // has gone finds the program closing (a second SIGTERM or SIGINT still ends it at once).
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
@@ -46,6 +60,7 @@ private:
 
     std::function<void()> onRequest_;
     int pipe_[2] = {-1, -1};
+    bool ownsHandling_ = false;  // put in place by this object, not by installForProcess
     std::unique_ptr<QSocketNotifier> notifier_;
     struct sigaction previous_[std::size(kSignals)] = {};
 };

@@ -68,8 +68,10 @@ int CHarbrookControllerApp::run() {
                                 ? QString::fromLatin1(kSingleInstanceName)
                                 : settings_.instanceName);
     // From before the claim, a close request (SIGTERM, SIGINT, SIGHUP) closes the program as Exit
-    // does: one that comes before the main dialog's loop runs closes the dialog once it does. So
-    // no close request finds the socket claimed and the request's handling not yet in place.
+    // does: one that comes before the main dialog's loop runs closes the dialog once it does, and
+    // so does one that came since main put the handling in place (installForProcess), before Qt
+    // started. So no close request finds the socket claimed and the request's handling not yet in
+    // place.
     CHarbrookControllerDlg* closeTarget = nullptr;  // the main dialog, once its loop runs
     bool closeAsked = false;                        // a request before that
     std::optional<TerminationSignals> terminations;

@@ -5,7 +5,10 @@
 // save on a slow disk (its flush held by a stand-in preloaded into the program, longer than any
 // bound of the close) ends before the process does, with one signal or two; a close asked for as
 // the program claims its single-instance socket closes it as Exit does; the X server gone under
-// the program (Xvfb, which the test ends) ends it as Exit does, without an abort.
+// the program (Xvfb, which the test ends) ends it as Exit does, without an abort. A close asked for
+// at any moment of the program's start, started as scripts/run.sh starts it (the signals blocked
+// until it takes them), closes it as Exit does; so does one that comes while Qt starts, the signals
+// at their defaults.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
@@ -118,11 +122,16 @@ private:
     std::size_t held_ = 0;
 };
 
+// How SIGTERM, SIGINT and SIGHUP come to the program as it starts: at their default actions, or
+// also blocked, as scripts/run.sh starts it, until the program has put its handling in place.
+enum class StartSignals { Defaults, Blocked };
+
 // Starts the real program, its files in `data`, with `added` added to the test's environment: on
 // the X server of `xDisplay`, else offscreen on a display of the test's own. Its single-instance
 // socket, which it claims as it starts.
 QString launchProgram(QProcess& program, const QTemporaryDir& data,
-                      const QProcessEnvironment& added = {}, const QString& xDisplay = {}) {
+                      const QProcessEnvironment& added = {}, const QString& xDisplay = {},
+                      StartSignals start = StartSignals::Defaults) {
     const QString display =
         xDisplay.isEmpty()
             ? QStringLiteral("close-signals-%1:1").arg(QCoreApplication::applicationPid())
@@ -145,9 +154,14 @@ QString launchProgram(QProcess& program, const QTemporaryDir& data,
     // The signals' default actions, whatever the test was started with (a job started in the
     // background of a shell ignores SIGINT, nohup SIGHUP, and the program keeps an ignored signal
     // so).
-    program.setChildProcessModifier([] {
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    program.setChildProcessModifier([start] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
             std::signal(signal, SIG_DFL);
+            sigaddset(&signals, signal);
+        }
+        ::sigprocmask(start == StartSignals::Blocked ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
     });
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
                   {});
@@ -285,6 +299,72 @@ TEST(CloseSignals, ACloseAskedForAsTheSocketAppearsClosesTheProgramAsExitDoes) {
         ASSERT_EQ(::access(path.constData(), F_OK), 0) << program.readAllStandardError().data();
         if (c.afterMs > 0) ::usleep(static_cast<useconds_t>(c.afterMs) * 1000);
         ::kill(static_cast<pid_t>(program.processId()), c.signal);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.data();
+        EXPECT_EQ(program.exitCode(), 0) << said.data();
+        expectSavedAndNothingLeft(data, socket);
+    }
+}
+
+// A close asked for at any moment of the program's start, from the moment it is started on, closes
+// it as Exit does, once its window runs: it ends normally, its placement saved and its socket
+// removed. It is started as scripts/run.sh starts it, the signals blocked until it has put its
+// handling in place, so that one that comes while the system still loads it (about a tenth of a
+// second here, before any of its code runs) waits for that handling. The moments spread the
+// requests over its start: the load, the display's check, Qt's start, the claim, the main dialog's
+// first turns. Its handling used to be put in place only after Qt's start: a signal in the first
+// 150 ms ended it by the signal, unsaved (and blocked, it never took one).
+TEST(CloseSignals, ACloseAskedForAtAnyMomentOfTheStartClosesTheProgramAsExitDoes) {
+    struct Case {
+        int signal;
+        int afterMs;  // after the program was started
+    };
+    const Case cases[] = {{SIGTERM, 0},   {SIGTERM, 20},  {SIGTERM, 50}, {SIGTERM, 100},
+                          {SIGTERM, 150}, {SIGTERM, 300}, {SIGINT, 0},   {SIGINT, 100},
+                          {SIGHUP, 0},    {SIGHUP, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + " " + std::to_string(c.afterMs) + " ms");
+        QTemporaryDir data;
+        ASSERT_TRUE(data.isValid());
+        QProcess program;
+        const QString socket = launchProgram(program, data, {}, {}, StartSignals::Blocked);
+        ASSERT_TRUE(program.waitForStarted(30000));
+        if (c.afterMs > 0) ::usleep(static_cast<useconds_t>(c.afterMs) * 1000);
+        ::kill(static_cast<pid_t>(program.processId()), c.signal);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QByteArray said = program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.data();
+        EXPECT_EQ(program.exitCode(), 0) << said.data();
+        expectSavedAndNothingLeft(data, socket);
+    }
+}
+
+// A close asked for while Qt starts (the program held in its first open of a platform plugin, in a
+// plugin folder of the test's own, by fanotify), the signals at their defaults: the program's
+// handling is in place before Qt's start, and it closes as Exit does. It used to be put in place
+// after it, and the signal ended the program there, unsaved.
+TEST(CloseSignals, ACloseAskedForWhileQtStartsClosesTheProgramAsExitDoes) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: fanotify holds Qt's open of its plugin";
+    const QString platforms = QStringLiteral("/platforms/libqoffscreen.so");
+    const QString installed = QLibraryInfo::path(QLibraryInfo::PluginsPath) + platforms;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        QTemporaryDir data;
+        QTemporaryDir plugins;
+        ASSERT_TRUE(data.isValid() && plugins.isValid());
+        ASSERT_TRUE(QDir().mkpath(plugins.path() + QStringLiteral("/platforms")));
+        ASSERT_TRUE(QFile::copy(installed, plugins.path() + platforms)) << installed.toStdString();
+        OpenHold hold(plugins.path() + QStringLiteral("/platforms"));
+        if (!hold.isValid()) GTEST_SKIP() << "fanotify's permission events cannot be had here";
+        QProcessEnvironment pluginPath;
+        pluginPath.insert(QStringLiteral("QT_PLUGIN_PATH"), plugins.path());
+        QProcess program;
+        const QString socket = launchProgram(program, data, pluginPath);
+        ASSERT_TRUE(hold.waitForOpen(60000)) << program.readAllStandardError().data();
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        hold.allow();
+        hold.stop();
         ASSERT_TRUE(program.waitForFinished(60000));
         const QByteArray said = program.readAllStandardError();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.data();
