@@ -114,8 +114,10 @@ DNSServiceErrorType DNSServiceGetAddrInfo(DNSServiceRef* sdRef, DNSServiceFlags 
                                           void* context);
 
 // Asks the network again for the cached records of a name and type (only the one with this
-// data when rdata is given); those nobody confirms within the reconfirm wait are removed and
-// the removal is reported. No reference is made.
+// data when rdata is given), at once and at 10, 20, 40, 60 and 80 % of the reconfirm wait until
+// each was received again; those nobody confirms within the wait are removed and the removal is
+// reported. A call for a record still being reconfirmed gives it the whole wait from this call.
+// No reference is made.
 DNSServiceErrorType DNSServiceReconfirmRecord(DNSServiceFlags flags, uint32_t interfaceIndex,
                                               const char* fullname, uint16_t rrtype,
                                               uint16_t rrclass, uint16_t rdlen, const void* rdata);

@@ -251,31 +251,37 @@ const MdnsCachedRecord* MdnsCache::held(const DnsRecord& record, uint32_t interf
     return held == found->second.byData.end() ? nullptr : &records_.at(held->second);
 }
 
-std::size_t MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex, uint16_t klass,
-                                 const std::string* rdata, int64_t by) {
+std::vector<uint64_t> MdnsCache::reconfirm(const std::string& key, uint32_t interfaceIndex,
+                                           uint16_t klass, const std::string* rdata, int64_t by) {
+    std::vector<uint64_t> marked;
     const auto found = byKey_.find(key);
-    if (found == byKey_.end()) return 0;
+    if (found == byKey_.end()) return marked;
     const auto mark = [&](uint64_t id) {
         MdnsCachedRecord& entry = records_.at(id);
-        if (entry.reconfirmBy == 0 || entry.reconfirmBy > by) entry.reconfirmBy = by;
-        schedule(id);
+        if (entry.reconfirmBy < by) {
+            entry.reconfirmBy = by;
+            schedule(id);
+        }
+        marked.push_back(id);
     };
     if (interfaceIndex != 0 && rdata != nullptr) {
         const auto held = found->second.byData.find(dataKey(interfaceIndex, klass, *rdata));
-        if (held == found->second.byData.end()) return 0;
-        mark(held->second);
-        return 1;
+        if (held != found->second.byData.end()) mark(held->second);
+        return marked;
     }
-    std::size_t marked = 0;
     for (const uint64_t id : found->second.ids) {
         const MdnsCachedRecord& entry = records_.at(id);
         if (interfaceIndex != 0 && entry.interfaceIndex != interfaceIndex) continue;
         if (rdata != nullptr && (entry.record.rdata != *rdata || entry.record.klass != klass))
             continue;
         mark(id);
-        ++marked;
     }
     return marked;
+}
+
+bool MdnsCache::awaitsConfirmation(uint64_t id) const {
+    const auto found = records_.find(id);
+    return found != records_.end() && found->second.reconfirmBy != 0;
 }
 
 void MdnsCache::markResolved(const std::string& key, uint32_t interfaceIndex,

@@ -79,9 +79,12 @@ public:
 
     // Marks the records of a key (on one interface, 0 for all; only the one of this class with
     // this data when rdata is given) for removal at `by` unless they are received again first.
-    // Returns the number marked.
-    std::size_t reconfirm(const std::string& key, uint32_t interfaceIndex, uint16_t klass,
-                          const std::string* rdata, int64_t by);
+    // A record already marked keeps the later of its removal times: a reconfirmation asked for
+    // later gets its whole wait. Returns the ids of the records marked.
+    std::vector<uint64_t> reconfirm(const std::string& key, uint32_t interfaceIndex, uint16_t klass,
+                                    const std::string* rdata, int64_t by);
+    // Whether the record is held and marked by reconfirm, not received again since.
+    bool awaitsConfirmation(uint64_t id) const;
 
     // Marks the PTR record under a key with this data (the instance's name) on an interface as
     // one whose instance resolved, at `mark` (above 0); it then leaves last when room is made.

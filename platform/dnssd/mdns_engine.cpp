@@ -15,6 +15,10 @@ namespace {
 
 constexpr int64_t kSecond = 1000000;
 constexpr int64_t kLongestInterval = 3600 * kSecond;  // RFC 6762 §5.2: at most 60 minutes
+// A reconfirmation's queries, in percent of the wait after it began: early and close together,
+// so that with a query or its answer lost the next one follows soon, and the last with time left
+// for its answer.
+constexpr int64_t kReconfirmQueries[] = {0, 10, 20, 40, 60, 80};
 
 std::string questionKey(const std::string& name, uint16_t type, uint32_t interfaceIndex) {
     std::string key = MdnsCache::keyOf(name, type);
@@ -287,10 +291,28 @@ bool MdnsEngine::resolvesFromCache(const std::string& instance, uint32_t interfa
 
 bool MdnsEngine::reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type,
                            uint16_t klass, const std::string* rdata, int64_t now) {
-    const std::size_t marked = cache_.reconfirm(MdnsCache::keyOf(name, type), interfaceIndex, klass,
-                                                rdata, now + settings_.reconfirmWait);
-    if (marked != 0) askOnce(name, type, interfaceIndex);
-    return marked != 0;
+    const std::vector<uint64_t> marked = cache_.reconfirm(
+        MdnsCache::keyOf(name, type), interfaceIndex, klass, rdata, now + settings_.reconfirmWait);
+    if (marked.empty()) return false;
+    // One reconfirmation per name, type and interface; a later one starts its queries over and
+    // adds what it marked.
+    Reconfirmation& reconfirmation = reconfirmations_[questionKey(name, type, interfaceIndex)];
+    reconfirmation.name = name;
+    reconfirmation.type = type;
+    reconfirmation.interfaceIndex = interfaceIndex;
+    reconfirmation.began = now;
+    reconfirmation.step = 0;
+    std::vector<uint64_t>& records = reconfirmation.records;
+    const auto middle = records.insert(records.end(), marked.begin(), marked.end());
+    std::sort(middle, records.end());
+    std::inplace_merge(records.begin(), middle, records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    return true;
+}
+
+int64_t MdnsEngine::nextReconfirmQuery(const Reconfirmation& reconfirmation) const {
+    return reconfirmation.began +
+           settings_.reconfirmWait / 100 * kReconfirmQueries[reconfirmation.step];
 }
 
 void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now) {
@@ -329,27 +351,51 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
         [this](const MdnsCachedRecord& record) { report(record, false); });
 
     std::map<uint32_t, std::set<std::pair<std::string, uint16_t>>> asked;
-    const auto ask = [&](const Question& question) {
-        if (question.interfaceIndex == 0) {
+    const auto ask = [&](const std::string& name, uint16_t type, uint32_t interfaceIndex) {
+        if (interfaceIndex == 0) {
             for (const uint32_t index : settings_.interfaces) {
-                asked[index].emplace(question.name, question.type);
+                asked[index].emplace(name, type);
             }
         } else if (std::find(settings_.interfaces.begin(), settings_.interfaces.end(),
-                             question.interfaceIndex) != settings_.interfaces.end()) {
-            asked[question.interfaceIndex].emplace(question.name, question.type);
+                             interfaceIndex) != settings_.interfaces.end()) {
+            asked[interfaceIndex].emplace(name, type);
         }
     };
     for (auto& item : questions_) {
         Question& question = item.second;
         if (question.nextSend > now) continue;
-        ask(question);
+        ask(question.name, question.type, question.interfaceIndex);
         question.interval =
             question.interval == 0 ? kSecond : std::min(question.interval * 2, kLongestInterval);
         question.nextSend = now + question.interval;
     }
     for (const auto& item : once_)
-        ask(item.second);
+        ask(item.second.name, item.second.type, item.second.interfaceIndex);
     once_.clear();
+    // After the cache's events, so that a record removed at the end of its wait is not asked
+    // about, and one received again ends its reconfirmation's queries.
+    for (auto it = reconfirmations_.begin(); it != reconfirmations_.end();) {
+        Reconfirmation& reconfirmation = it->second;
+        if (nextReconfirmQuery(reconfirmation) > now) {
+            ++it;
+            continue;
+        }
+        std::erase_if(reconfirmation.records,
+                      [&](uint64_t id) { return !cache_.awaitsConfirmation(id); });
+        if (!reconfirmation.records.empty()) {
+            ask(reconfirmation.name, reconfirmation.type, reconfirmation.interfaceIndex);
+            // Queries whose time passed while the thread was late are not made up for.
+            while (reconfirmation.step < std::size(kReconfirmQueries) &&
+                   nextReconfirmQuery(reconfirmation) <= now) {
+                ++reconfirmation.step;
+            }
+        }
+        if (reconfirmation.records.empty() || reconfirmation.step == std::size(kReconfirmQueries)) {
+            it = reconfirmations_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (const auto& [index, set] : asked) {
         buildQueries(index, {set.begin(), set.end()}, now, out);
     }
@@ -398,5 +444,7 @@ int64_t MdnsEngine::nextDeadline() {
     int64_t next = cache_.nextDeadline();
     for (const auto& item : questions_)
         next = std::min(next, item.second.nextSend);
+    for (const auto& item : reconfirmations_)
+        next = std::min(next, nextReconfirmQuery(item.second));
     return next;
 }

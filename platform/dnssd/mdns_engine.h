@@ -87,7 +87,11 @@ public:
     void start(MdnsOperation* operation, int64_t now);
     void stop(MdnsOperation* operation);
 
-    // Reconfirms cached records (DNSServiceReconfirmRecord); false when none is held.
+    // Reconfirms cached records (DNSServiceReconfirmRecord); false when none is held. Those not
+    // received again within the reconfirm wait are removed. The question is asked at once and at
+    // 10, 20, 40, 60 and 80 % of the wait, until every record marked was received again or left,
+    // so that a lost query or answer costs a fraction of the wait. A record reconfirmed again
+    // while marked gets the later removal time, and the queries start over from the later call.
     bool reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type, uint16_t klass,
                    const std::string* rdata, int64_t now);
 
@@ -120,8 +124,19 @@ private:
         int64_t interval = 0;
     };
 
+    // A reconfirmation under way for one name, type and interface.
+    struct Reconfirmation {
+        std::string name;  // wire
+        uint16_t type = 0;
+        uint32_t interfaceIndex = 0;
+        int64_t began = 0;
+        std::size_t step = 0;           // the next query, an index into kReconfirmQueries
+        std::vector<uint64_t> records;  // the cache's ids of the records marked, sorted
+    };
+
     void addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex, int64_t now);
     void dropQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex);
+    int64_t nextReconfirmQuery(const Reconfirmation& reconfirmation) const;
     void askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex);
     void report(const MdnsCachedRecord& record, bool add);
     void reportAgain(const MdnsCachedRecord& record);
@@ -144,6 +159,7 @@ private:
     std::unordered_multimap<std::string, MdnsOperation*> operations_;  // by lowered name
     std::map<std::string, Question> questions_;                        // by cache key and interface
     std::map<std::string, Question> once_;                             // asked once at the next run
+    std::map<std::string, Reconfirmation> reconfirmations_;            // by question key
     std::size_t droppedResults_ = 0;
     // Counts the starts of operations and the resolves answered, so that the marks they leave
     // tell which came first: whether a browse started before an instance last resolved.

@@ -1,5 +1,5 @@
 // The querier's protocol core, driven with its own clock: continuous querying, the refresh
-// queries before a record expires, known answers and removals.
+// queries before a record expires, known answers, reconfirmation and removals.
 
 #include "platform/dnssd/mdns_engine.h"
 
@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int64_t kSecond = 1000000;
+
+int64_t micros(double seconds) {
+    return static_cast<int64_t>(seconds * kSecond);
+}
 
 std::string wire(const char* text) {
     std::string name;
@@ -37,13 +41,13 @@ DnsMessage answer(uint32_t ttl) {
 }
 
 // One A record of a host, 10.0.0.last.
-DnsMessage address(char last, bool flush, const char* host = "box.local") {
+DnsMessage address(char last, bool flush, const char* host = "box.local", uint32_t ttl = 120) {
     DnsMessage message;
     DnsRecord a;
     a.name = wire(host);
     a.type = kDnsTypeA;
     a.klass = kDnsClassIn;
-    a.ttl = 120;
+    a.ttl = ttl;
     a.cacheFlush = flush;
     a.rdata = std::string("\x0a\x00\x00", 3) + last;
     message.answers.push_back(a);
@@ -86,9 +90,10 @@ protected:
         return s;
     }
     // The queries sent at `seconds`, each read back.
-    std::vector<DnsMessage> runAt(double seconds) {
+    std::vector<DnsMessage> runAt(double seconds) { return runAt(engine, seconds); }
+    static std::vector<DnsMessage> runAt(MdnsEngine& querier, double seconds) {
         std::vector<MdnsPacket> out;
-        engine.run(static_cast<int64_t>(seconds * kSecond), out);
+        querier.run(static_cast<int64_t>(seconds * kSecond), out);
         std::vector<DnsMessage> messages;
         for (const auto& packet : out) {
             DnsMessage message;
@@ -421,6 +426,68 @@ TEST_F(MdnsEngineClock, AResolveIsAnsweredFromTheCacheWithTheSrvAndTxtRecordsOfO
     srv.answers[0].ttl = 0;  // a goodbye
     engine.receive(srv, 4, kSecond / 2);
     EXPECT_FALSE(engine.resolvesFromCache(instance, 4));
+}
+
+// A reconfirmation asks at once and at 10, 20, 40, 60 and 80 % of its wait, so that a lost query
+// or answer costs a fraction of the wait, never listing a record it reconfirms as a known answer.
+// It asks until every record it marked is received again, and removes those nobody confirmed at
+// the end of the wait. A second reconfirmation gets its whole wait and queries from its start.
+TEST_F(MdnsEngineClock, AReconfirmationAsksThroughoutItsWaitUntilEveryRecordIsConfirmed) {
+    struct Case {
+        const char* what;
+        double wait;
+        std::vector<double> reconfirmedAt;
+        std::vector<std::pair<double, char>> answers;  // when, which of the host's addresses
+        std::vector<double> asked;
+        std::vector<double> removed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nobody answers", 10, {100}, {}, {100, 101, 102, 104, 106, 108}, {110, 110}},
+        {"a shorter wait", 5, {100}, {}, {100, 100.5, 101, 102, 103, 104}, {105, 105}},
+        {"both answer", 10, {100}, {{102.5, 5}, {102.5, 6}}, {100, 101, 102}, {}},
+        {"one answers", 10, {100}, {{101.5, 5}}, {100, 101, 102, 104, 106, 108}, {110}},
+        {"reconfirmed again", 10, {100, 103}, {}, {100, 101, 102, 103, 104, 105, 107, 109, 111}, {113, 113}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MdnsEngine::Settings s = settings();
+        s.reconfirmWait = micros(c.wait);
+        MdnsEngine querier(s);
+        querier.receive(address(5, false), 4, 0);
+        querier.receive(address(6, false), 4, 0);
+        std::vector<char> answered;
+        std::vector<double> asked;
+        std::vector<double> removed;
+        for (double t = 100; t <= 115; t += 0.25) {
+            for (const double at : c.reconfirmedAt) {
+                if (at == t) {
+                    EXPECT_TRUE(querier.reconfirm(0, wire("box.local"), kDnsTypeA, kDnsClassIn,
+                                                  nullptr, micros(t)));
+                }
+            }
+            for (const auto& [at, last] : c.answers) {
+                if (at != t) continue;
+                querier.receive(address(last, false), 4, micros(t));
+                answered.push_back(last);
+            }
+            const std::size_t held = querier.cachedRecords();
+            for (const DnsMessage& query : runAt(querier, t)) {
+                ASSERT_EQ(query.questions.size(), 1u);
+                EXPECT_EQ(query.questions[0].name, wire("box.local"));
+                EXPECT_EQ(query.questions[0].type, kDnsTypeA);
+                for (const DnsRecord& known : query.answers) {
+                    EXPECT_NE(std::find(answered.begin(), answered.end(), known.rdata[3]),
+                              answered.end());
+                }
+                asked.push_back(t);
+            }
+            removed.insert(removed.end(), held - querier.cachedRecords(), t);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(removed, c.removed);
+    }
 }
 
 }  // namespace
