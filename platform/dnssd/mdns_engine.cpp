@@ -15,6 +15,9 @@ namespace {
 
 constexpr int64_t kSecond = 1000000;
 constexpr int64_t kLongestInterval = 3600 * kSecond;  // RFC 6762 §5.2: at most 60 minutes
+// The longest interval of a question a record of which left the cache, until it is answered: a
+// host whose address went (its answers lost) is looked for again within a minute.
+constexpr int64_t kLongestIntervalAfterLoss = 60 * kSecond;
 // A reconfirmation's queries, in percent of the wait after it began: early and close together,
 // so that with a query or its answer lost the next one follows soon, and the last with time left
 // for its answer.
@@ -85,6 +88,11 @@ void MdnsEngine::stop(MdnsOperation* operation) {
     }
 }
 
+void MdnsEngine::askAgain(Question& question, int64_t now) {
+    question.nextSend = std::max(now, question.lastSent + kSecond);
+    question.interval = 0;
+}
+
 void MdnsEngine::addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex,
                              int64_t now) {
     Question& question = questions_[questionKey(name, type, interfaceIndex)];
@@ -111,7 +119,43 @@ void MdnsEngine::addQuestion(const std::string& name, uint16_t type, uint32_t in
 
 void MdnsEngine::dropQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex) {
     const auto found = questions_.find(questionKey(name, type, interfaceIndex));
-    if (found != questions_.end() && --found->second.users == 0) questions_.erase(found);
+    if (found == questions_.end() || --found->second.users != 0) return;
+    if (found->second.lost) --lostQuestions_;
+    questions_.erase(found);
+}
+
+template <typename Visit>
+void MdnsEngine::forQuestionsAbout(const DnsRecord& record, uint32_t interfaceIndex, Visit visit) {
+    const std::string keys[] = {
+        questionKey(record.name, record.type, interfaceIndex),
+        questionKey(record.name, record.type, 0),
+        questionKey(record.name, kDnsTypeAny, interfaceIndex),
+        questionKey(record.name, kDnsTypeAny, 0),
+    };
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        if (std::find(keys, keys + i, keys[i]) != keys + i) continue;  // asked once
+        const auto found = questions_.find(keys[i]);
+        if (found != questions_.end()) visit(found->second);
+    }
+}
+
+void MdnsEngine::recordLeft(const MdnsCachedRecord& record, int64_t now) {
+    // Asked again at once and paced from 1 s to a minute at most: the record may have gone only
+    // because its answers were lost (a reconfirmation, a refresh), and the question's own pace may
+    // have backed off to an hour.
+    forQuestionsAbout(record.record, record.interfaceIndex, [&](Question& question) {
+        if (!question.lost) ++lostQuestions_;
+        question.lost = true;
+        askAgain(question, now);
+    });
+}
+
+void MdnsEngine::recordReceived(const DnsRecord& record, uint32_t interfaceIndex) {
+    if (lostQuestions_ == 0) return;
+    forQuestionsAbout(record, interfaceIndex, [&](Question& question) {
+        if (question.lost) --lostQuestions_;
+        question.lost = false;
+    });
 }
 
 void MdnsEngine::askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex) {
@@ -316,10 +360,15 @@ int64_t MdnsEngine::nextReconfirmQuery(const Reconfirmation& reconfirmation) con
 }
 
 void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now) {
-    const auto evicted = [this](const MdnsCachedRecord& record) { report(record, false); };
+    const auto evicted = [this, now](const MdnsCachedRecord& record) {
+        report(record, false);
+        recordLeft(record, now);
+    };
     for (const auto* section : {&message.answers, &message.additionals}) {
         for (const DnsRecord& record : *section) {
             const MdnsCache::Stored stored = cache_.store(record, interfaceIndex, now, evicted);
+            if (stored != MdnsCache::Stored::Ignored && stored != MdnsCache::Stored::Full)
+                recordReceived(record, interfaceIndex);
             if (stored == MdnsCache::Stored::Reannounced) {
                 // Reported again to the browses that do not list its instance, so that such a
                 // browse gives the instance another try now.
@@ -348,7 +397,10 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
                 askOnce(record.record.name, record.record.type, record.interfaceIndex);
             }
         },
-        [this](const MdnsCachedRecord& record) { report(record, false); });
+        [this, now](const MdnsCachedRecord& record) {
+            report(record, false);
+            recordLeft(record, now);
+        });
 
     std::map<uint32_t, std::set<std::pair<std::string, uint16_t>>> asked;
     const auto ask = [&](const std::string& name, uint16_t type, uint32_t interfaceIndex) {
@@ -365,8 +417,10 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
         Question& question = item.second;
         if (question.nextSend > now) continue;
         ask(question.name, question.type, question.interfaceIndex);
+        const int64_t longest = question.lost ? kLongestIntervalAfterLoss : kLongestInterval;
         question.interval =
-            question.interval == 0 ? kSecond : std::min(question.interval * 2, kLongestInterval);
+            question.interval == 0 ? kSecond : std::min(question.interval * 2, longest);
+        question.lastSent = now;
         question.nextSend = now + question.interval;
     }
     for (const auto& item : once_)

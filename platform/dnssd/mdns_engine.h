@@ -122,6 +122,10 @@ private:
         int users = 0;
         int64_t nextSend = 0;
         int64_t interval = 0;
+        int64_t lastSent = INT64_MIN;
+        // A record it asks about left the cache and no answer came since: its interval grows to a
+        // minute at most, not to an hour.
+        bool lost = false;
     };
 
     // A reconfirmation under way for one name, type and interface.
@@ -136,6 +140,17 @@ private:
 
     void addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex, int64_t now);
     void dropQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex);
+    // Asks the question at the next run (a second after its last query at the earliest, as
+    // RFC 6762 §5.2 spaces queries) and paces it from 1 s again.
+    static void askAgain(Question& question, int64_t now);
+    // Calls visit for each question about the record: of its type or of any type, on its
+    // interface or on all.
+    template <typename Visit>
+    void forQuestionsAbout(const DnsRecord& record, uint32_t interfaceIndex, Visit visit);
+    // A record left the cache: the questions about it are asked again at once.
+    void recordLeft(const MdnsCachedRecord& record, int64_t now);
+    // A record was received: the questions about it that lost a record are answered.
+    void recordReceived(const DnsRecord& record, uint32_t interfaceIndex);
     int64_t nextReconfirmQuery(const Reconfirmation& reconfirmation) const;
     void askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex);
     void report(const MdnsCachedRecord& record, bool add);
@@ -160,6 +175,7 @@ private:
     std::map<std::string, Question> questions_;                        // by cache key and interface
     std::map<std::string, Question> once_;                             // asked once at the next run
     std::map<std::string, Reconfirmation> reconfirmations_;            // by question key
+    std::size_t lostQuestions_ = 0;                                    // questions with lost set
     std::size_t droppedResults_ = 0;
     // Counts the starts of operations and the resolves answered, so that the marks they leave
     // tell which came first: whether a browse started before an instance last resolved.

@@ -1,5 +1,6 @@
 // The querier's protocol core, driven with its own clock: continuous querying, the refresh
-// queries before a record expires, known answers, reconfirmation and removals.
+// queries before a record expires, known answers, reconfirmation, removals and the questions
+// asked again after them.
 
 #include "platform/dnssd/mdns_engine.h"
 
@@ -487,6 +488,72 @@ TEST_F(MdnsEngineClock, AReconfirmationAsksThroughoutItsWaitUntilEveryRecordIsCo
         }
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(removed, c.removed);
+    }
+}
+
+// When a record an address lookup asks about leaves the cache, however it leaves, the question is
+// asked at once and then 1, 2, 4 ... s apart, at most a minute apart, until an answer comes (here
+// 190 s later); then it backs off as usual. Before, it kept the pace it had backed off to, and a
+// host whose address a reconfirmation with lost answers removed was not asked for minutes. It is
+// never asked twice within a second, however many of its records leave.
+TEST_F(MdnsEngineClock, AQuestionIsAskedAgainWhenARecordItAsksAboutLeavesTheCache) {
+    static constexpr double kLeft = 1500;  // the question is asked every 1,024 s by then
+    struct Case {
+        const char* how;
+        std::size_t ceiling;
+        uint32_t ttl;                              // of the address held from the start
+        void (*act)(MdnsEngine&, double seconds);  // what the network does at each moment
+        std::vector<double> asked;                 // seconds after kLeft
+    };
+    const std::vector<double> paced = {0, 1, 3, 7, 15, 31, 63, 123, 183, 243, 363};
+    const Case cases[] = {
+        {"expiry", 65536, 1500, [](MdnsEngine&, double) {}, paced},
+        {"goodbye", 65536, 4500,
+         [](MdnsEngine& q, double t) {
+             if (t == kLeft - 1) q.receive(address(5, false, "box.local", 0), 4, micros(t));
+         },
+         paced},
+        {"failed reconfirmation", 65536, 4500,
+         [](MdnsEngine& q, double t) {
+             const std::string data("\x0a\x00\x00\x05", 4);
+             if (t == kLeft - 10)
+                 q.reconfirm(4, wire("box.local"), kDnsTypeA, kDnsClassIn, &data, micros(t));
+         },
+         paced},
+        {"eviction", 1, 4500,
+         [](MdnsEngine& q, double t) {
+             if (t == kLeft) q.receive(address(9, false, "other.local"), 4, micros(t));
+         },
+         paced},
+        {"two addresses half a second apart",
+         65536,
+         4500,
+         [](MdnsEngine& q, double t) {
+             if (t == 0) q.receive(address(6, false, "box.local", 4500), 4, 0);
+             if (t == kLeft - 1) q.receive(address(5, false, "box.local", 0), 4, micros(t));
+             if (t == kLeft - 0.5) q.receive(address(6, false, "box.local", 0), 4, micros(t));
+         },
+         {0, 1, 2, 4, 8, 16, 32, 64, 124, 184, 244, 364}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MdnsEngine::Settings s = settings();
+        s.cacheCeiling = c.ceiling;
+        MdnsEngine querier(s);
+        MdnsOperation lookup;
+        lookup.kind = MdnsOperationKind::AddrInfo;
+        lookup.name = wire("box.local");
+        querier.start(&lookup, 0);
+        querier.receive(address(5, false, "box.local", c.ttl), 4, 0);
+        std::vector<double> asked;
+        for (double t = 0; t < kLeft + 400; t += 0.25) {
+            c.act(querier, t);
+            if (t == kLeft + 190)
+                querier.receive(address(5, false, "box.local", 4500), 4, micros(t));
+            if (!runAt(querier, t).empty() && t >= kLeft) asked.push_back(t - kLeft);
+        }
+        EXPECT_EQ(asked, c.asked);
+        querier.stop(&lookup);
     }
 }
 
