@@ -88,6 +88,16 @@ void MdnsEngine::stop(MdnsOperation* operation) {
     }
 }
 
+bool MdnsEngine::answeredFresh(const std::string& name, uint16_t type, uint32_t interfaceIndex,
+                               int64_t now) const {
+    const auto* ids = cache_.find(MdnsCache::keyOf(name, type));
+    return ids != nullptr && std::any_of(ids->begin(), ids->end(), [&](uint64_t id) {
+               const MdnsCachedRecord& cached = cache_.at(id);
+               return (interfaceIndex == 0 || cached.interfaceIndex == interfaceIndex) &&
+                      MdnsCache::isFresh(cached, now);
+           });
+}
+
 void MdnsEngine::askAgain(Question& question, int64_t now) {
     question.nextSend = std::max(now, question.lastSent + kSecond);
     question.interval = 0;
@@ -96,7 +106,12 @@ void MdnsEngine::askAgain(Question& question, int64_t now) {
 void MdnsEngine::addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex,
                              int64_t now) {
     Question& question = questions_[questionKey(name, type, interfaceIndex)];
-    if (question.users++ != 0) return;
+    if (question.users++ != 0) {
+        // Joined by another operation: a question backed off while the cache has nothing fresh
+        // to give is asked at once, as the new operation's own question would be.
+        if (!answeredFresh(name, type, interfaceIndex, now)) askAgain(question, now);
+        return;
+    }
     question.name = name;
     question.type = type;
     question.interfaceIndex = interfaceIndex;
@@ -104,16 +119,9 @@ void MdnsEngine::addQuestion(const std::string& name, uint16_t type, uint32_t in
     question.interval = 0;
     // A question the cache already answers with fresh records waits one interval before it
     // is first asked (RFC 6762 §7: traffic reduction); those records then go as known answers.
-    if (const auto* ids = cache_.find(MdnsCache::keyOf(name, type))) {
-        for (const uint64_t id : *ids) {
-            const MdnsCachedRecord& cached = cache_.at(id);
-            if ((interfaceIndex == 0 || cached.interfaceIndex == interfaceIndex) &&
-                MdnsCache::isFresh(cached, now)) {
-                question.nextSend = now + kSecond;
-                question.interval = kSecond;
-                break;
-            }
-        }
+    if (answeredFresh(name, type, interfaceIndex, now)) {
+        question.nextSend = now + kSecond;
+        question.interval = kSecond;
     }
 }
 

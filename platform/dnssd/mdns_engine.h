@@ -140,6 +140,9 @@ private:
 
     void addQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex, int64_t now);
     void dropQuestion(const std::string& name, uint16_t type, uint32_t interfaceIndex);
+    // Whether the cache holds a fresh answer (one a query lists as known) to the question.
+    bool answeredFresh(const std::string& name, uint16_t type, uint32_t interfaceIndex,
+                       int64_t now) const;
     // Asks the question at the next run (a second after its last query at the earliest, as
     // RFC 6762 §5.2 spaces queries) and paces it from 1 s again.
     static void askAgain(Question& question, int64_t now);

@@ -557,4 +557,40 @@ TEST_F(MdnsEngineClock, AQuestionIsAskedAgainWhenARecordItAsksAboutLeavesTheCach
     }
 }
 
+// An operation whose question another operation asks already, backed off, has it asked at once and
+// paced from 1 s again (as a new question would be) when the cache holds no fresh answer for it on
+// its interface; with one held, the question keeps its pace.
+TEST_F(MdnsEngineClock, AJoinedQuestionIsAskedAtOnceWhenTheCacheHoldsNoFreshAnswer) {
+    struct Case {
+        const char* held;
+        uint32_t onInterface;  // of the address received at 290 s; 0 for none
+        std::vector<double> asked;
+    };
+    const Case cases[] = {
+        {"nothing", 0, {300, 301, 303, 307, 315, 331}},
+        {"a fresh answer", 4, {}},
+        {"an answer on another interface", 5, {300, 301, 303, 307, 315, 331}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        MdnsEngine querier(settings());
+        MdnsOperation first;
+        first.kind = MdnsOperationKind::AddrInfo;
+        first.name = wire("box.local");
+        first.interfaceIndex = 4;
+        MdnsOperation second = first;
+        querier.start(&first, 0);  // asked at 0, 1, 3 ... 255 s, next at 511 s
+        std::vector<double> asked;
+        for (double t = 0; t < 340; t += 0.25) {
+            if (t == 290 && c.onInterface != 0)
+                querier.receive(address(5, false, "box.local", 4500), c.onInterface, micros(t));
+            if (t == 300) querier.start(&second, micros(t));
+            if (!runAt(querier, t).empty() && t >= 300) asked.push_back(t);
+        }
+        EXPECT_EQ(asked, c.asked);
+        querier.stop(&second);
+        querier.stop(&first);
+    }
+}
+
 }  // namespace
