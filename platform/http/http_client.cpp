@@ -135,6 +135,8 @@ HttpClient::HttpClient(HttpDriver* driver) : driver_(driver), multi_(nullptr) {}
 bool HttpClient::startLibcurl() {
     if (multi_ != nullptr) return true;
     multi_ = curl_multi_init();
+    if (multi_ != nullptr && keptConnections_ > 0)
+        curl_multi_setopt(multiOf(multi_), CURLMOPT_MAXCONNECTS, keptConnections_);
     if (multi_ != nullptr && driver_ != nullptr) {
         curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, socketCallback);
         curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETDATA, driver_);
@@ -225,6 +227,11 @@ void HttpClient::cancel(Id id) {
     curl_multi_remove_handle(multiOf(multi_), found->second->easy);
     curl_easy_cleanup(found->second->easy);
     transfers_.erase(found);
+}
+
+void HttpClient::keepConnections(long most) {
+    keptConnections_ = most;
+    if (multi_ != nullptr) curl_multi_setopt(multiOf(multi_), CURLMOPT_MAXCONNECTS, most);
 }
 
 bool HttpClient::connected(Id id) const {

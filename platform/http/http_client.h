@@ -100,6 +100,11 @@ public:
     // Whether the transfer's connection is made (a new one, or one kept alive), so that its
     // request goes or went out; false for an unknown id.
     bool connected(Id id) const;
+    // Keeps at most `most` connections open for later transfers, closing the one used longest
+    // ago beyond them (libcurl's connection cache; without this, four for each transfer under
+    // way). libcurl also closes a kept connection the server has closed, or one idle for longer
+    // than 118 s, when a later transfer begins.
+    void keepConnections(long most);
 
     // From the driver.
     void onSocketReady(int socket, int ready);
@@ -115,7 +120,8 @@ private:
     void finishDone();
 
     HttpDriver* driver_;
-    void* multi_;  // made by the first start
+    void* multi_;               // made by the first start
+    long keptConnections_ = 0;  // 0: libcurl's own
     Id nextId_ = 1;
     std::map<Id, std::unique_ptr<Transfer>> transfers_;
 };
