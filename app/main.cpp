@@ -4,7 +4,9 @@
 
 #include "app/termination_signals.h"
 #include "app/velmora_app.h"
+#include "comm/httpapi/http_api_transport.h"
 #include "files/ini_file.h"
+#include "platform/descriptor_limit.h"
 
 int main(int argc, char** argv) {
     if (const std::optional<int> status = handleCommandLine(argc, argv)) return *status;
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
     // so that a script that waits for one of them is interrupted with it.
     TerminationSignals::installForProcess();
     if (const std::optional<int> status = refuseWithoutDisplay(argc, argv)) return *status;
+    // Each HTTP-API device polled keeps a connection, a descriptor, open: room for the most the
+    // transport keeps, and as many again for the rest, where the hard limit allows.
+    raiseOpenDescriptorLimit(2 * HttpApiTransport::kMostKeptConnections);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Harbrook"));

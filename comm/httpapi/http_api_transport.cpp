@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comm/httpapi/http_api_json.h"
+#include "platform/descriptor_limit.h"
 #include "settings/trace.h"
 
 HttpApiTransport::HttpApiTransport() : HttpApiTransport(Timeouts{}) {}
@@ -19,7 +20,22 @@ std::uint64_t nextTransportId() {
 }  // namespace
 
 HttpApiTransport::HttpApiTransport(Timeouts timeouts, Clock clock)
-    : timeouts_(timeouts), clock_(std::move(clock)), id_(nextTransportId()) {}
+    : timeouts_(timeouts),
+      clock_(std::move(clock)),
+      id_(nextTransportId()),
+      client_(std::make_unique<HttpClient>()),
+      keptConnections_(keptConnections()) {
+    client_->keepConnections(static_cast<long>(keptConnections_));
+}
+
+std::size_t HttpApiTransport::keptConnections() {
+    return std::max<std::size_t>(1, std::min(openDescriptorLimit() / 2, kMostKeptConnections));
+}
+
+void HttpApiTransport::keepConnections(std::size_t most) {
+    keptConnections_ = most;
+    client_->keepConnections(static_cast<long>(most));
+}
 
 namespace {
 
@@ -45,8 +61,7 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
         std::min(deadline - started,
                  Deadline::duration(std::chrono::milliseconds(timeouts_.transferMs))) +
         started;
-    Pending pending{.client = &clientFor(ip, port),
-                    .request = {},
+    Pending pending{.request = {},
                     .ip = ip,
                     .port = port,
                     .keyPath = std::string(keyPath),
@@ -76,7 +91,7 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
 }
 
 bool HttpApiTransport::attempt(Key key, Pending& request, Deadline at) {
-    const HttpClient::Id transfer = request.client->start(
+    const HttpClient::Id transfer = client_->start(
         request.request, [this, key](const HttpReply& reply) { finish(key, reply); });
     if (transfer == 0) {
         debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
@@ -130,13 +145,7 @@ void HttpApiTransport::poll(int milliseconds) {
     // What came is read first: only a request still unanswered after it is judged, and judged at
     // the time the read began, so that a stall of this thread after the read is no time of it.
     const Deadline readFrom = now();
-    // The request under way waits; any other endpoint's transfers are only read.
-    bool waited = false;
-    for (auto& [endpoint, kept] : clients_) {
-        if (!kept.client->busy()) continue;
-        kept.client->poll(waited ? 0 : milliseconds);
-        waited = true;
-    }
+    client_->poll(milliseconds);
     attended_ = std::chrono::steady_clock::now();
     noteHold(attended_ - entered - std::chrono::milliseconds(milliseconds));
     endTimedOut(readFrom);
@@ -144,7 +153,7 @@ void HttpApiTransport::poll(int milliseconds) {
 
 bool HttpApiTransport::anyConnected(const Pending& request) const {
     return std::any_of(request.attempts.begin(), request.attempts.end(),
-                       [&](const Attempt& a) { return request.client->connected(a.transfer); });
+                       [&](const Attempt& a) { return client_->connected(a.transfer); });
 }
 
 void HttpApiTransport::endTimedOut(Deadline current) {
@@ -158,7 +167,7 @@ void HttpApiTransport::endTimedOut(Deadline current) {
             continue;
         }
         // The attempt that connected carries the request; an attempt past its time-out ends.
-        HttpClient& client = *request.client;
+        HttpClient& client = *client_;
         std::erase_if(request.attempts, [&](const Attempt& a) {
             const bool ends =
                 connected ? !client.connected(a.transfer) : current - a.began >= attemptTime;
@@ -186,7 +195,7 @@ void HttpApiTransport::cancel(Key key) {
     const auto found = pending_.find(key);
     if (found == pending_.end()) return;
     for (const Attempt& a : found->second.attempts)
-        found->second.client->cancel(a.transfer);
+        client_->cancel(a.transfer);
     pending_.erase(found);
 }
 
@@ -205,39 +214,15 @@ HttpApiTransport::Deadline HttpApiTransport::connectionShare(Deadline deadline,
 }
 
 void HttpApiTransport::cancelAll() {
-    // A client cancels every transfer when it goes, without completions.
+    // A client cancels every transfer when it goes, without completions, and closes every
+    // connection it kept.
     pending_.clear();
-    clients_.clear();
+    client_ = std::make_unique<HttpClient>();
+    client_->keepConnections(static_cast<long>(keptConnections_));
 }
 
 bool HttpApiTransport::busy() const {
-    return std::any_of(clients_.begin(), clients_.end(),
-                       [](const auto& kept) { return kept.second.client->busy(); });
-}
-
-HttpClient& HttpApiTransport::clientFor(const std::string& ip, std::uint16_t port) {
-    const std::string key = ip + ":" + std::to_string(port);
-    EndpointClient& kept = clients_[key];
-    if (!kept.client) {
-        kept.client = std::make_unique<HttpClient>();
-        if (clients_.size() > kKeptEndpoints) {
-            // The endpoint used longest ago with nothing under way gives its connections up.
-            auto oldest = clients_.end();
-            for (auto it = clients_.begin(); it != clients_.end(); ++it) {
-                if (it->first != key && !inUse(*it->second.client) &&
-                    (oldest == clients_.end() || it->second.used < oldest->second.used))
-                    oldest = it;
-            }
-            if (oldest != clients_.end()) clients_.erase(oldest);
-        }
-    }
-    kept.used = ++uses_;
-    return *kept.client;
-}
-
-bool HttpApiTransport::inUse(const HttpClient& client) const {
-    return client.busy() || std::any_of(pending_.begin(), pending_.end(),
-                                        [&](const auto& p) { return p.second.client == &client; });
+    return client_->busy();
 }
 
 HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,

@@ -32,6 +32,12 @@
 // given the whole time-out (2 s, so a slow answer to the one before is still taken; at most two at
 // a time), until the request's connection bound; the first attempt that connects carries the
 // request and the others end. A refused connection is an answer of the host's and ends the request.
+//
+// The connections stay open for the next request to their endpoint, on one client for every
+// endpoint: as many as the endpoints asked in turn (the devices polled), so that a round over them
+// all opens none anew, up to keptConnections() (beyond it the one used longest ago is closed).
+// libcurl closes a kept connection its server has closed, and one idle for longer than 118 s
+// (longer than a round of the poll takes), when a later request begins.
 
 #include <chrono>
 #include <cstdint>
@@ -97,6 +103,14 @@ public:
     void cancelAll();
 
     const Timeouts& timeouts() const { return timeouts_; }
+
+    // The connections a transport keeps open at most: half of the descriptors the process may
+    // open (the rest of the program keeps the other half), and no more than kMostKeptConnections,
+    // so that endpoints made up by the thousand that keep their connections cost a bounded memory.
+    static constexpr std::size_t kMostKeptConnections = 4096;
+    static std::size_t keptConnections();
+    // Keeps at most `most` connections open from now on instead.
+    void keepConnections(std::size_t most);
     // This transport among all (nonzero): its requests are made one host at a time.
     std::uint64_t id() const { return id_; }
 
@@ -127,7 +141,6 @@ private:
     // A request under way: what each attempt sends, its attempts (the newest last), and by when
     // its connection and its whole exchange must be done.
     struct Pending {
-        HttpClient* client;
         HttpRequest request;
         std::string ip;
         std::uint16_t port;
@@ -168,18 +181,9 @@ private:
     const Clock clock_;
     const std::uint64_t id_;
     std::function<bool()> abandon_;
-    // One client per endpoint, so that the connections it keeps open go to that endpoint alone;
-    // at most kKeptEndpoints, the one used longest ago closed first.
-    struct EndpointClient {
-        std::unique_ptr<HttpClient> client;
-        std::uint64_t used = 0;
-    };
-    static constexpr std::size_t kKeptEndpoints = 256;
-    HttpClient& clientFor(const std::string& ip, std::uint16_t port);
-    // Whether a request under way uses the client.
-    bool inUse(const HttpClient& client) const;
-    std::map<std::string, EndpointClient> clients_;
-    std::uint64_t uses_ = 0;
+    // Every endpoint's requests, and the connections kept open (cancelAll makes it anew).
+    std::unique_ptr<HttpClient> client_;
+    std::size_t keptConnections_;
     std::map<Key, Pending> pending_;
     Key nextKey_ = 1;
     // The error statuses traced, as their lines; forgotten all at once beyond

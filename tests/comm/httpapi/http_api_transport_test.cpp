@@ -1,19 +1,27 @@
 // The HTTP-API transport's time-outs against holds of the polling thread, between a poll's read
 // and its judgement or between two polls: a hold is no silence of the device's, on the clock of
-// the worker's loop as on the transport's own (the service thread's); and connection requests lost
-// on the way cost about a second each, not the kernel's back-off.
+// the worker's loop as on the transport's own (the service thread's); connection requests lost
+// on the way cost about a second each, not the kernel's back-off; and the connections it keeps
+// open, one for each endpoint asked in turn up to its bound.
 
 #include "comm/httpapi/http_api_transport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "comm/conmon/dapi_step.h"
 #include "comm/conmon/run_clock.h"
@@ -214,6 +222,94 @@ TEST(HttpApiTransportConnect, AnEndpointWhereNoConnectionIsMadeLeavesTheOthersTh
     HttpApiTransport transport;
     EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
     EXPECT_GT(listenOverflows(), dropped);
+}
+
+// The connections this host holds open to the ports of 127.0.0.1, as the side that made them sees
+// them (established).
+std::size_t openConnectionsTo(const std::set<std::uint16_t>& ports) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    std::size_t open = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state != "01" || remote.rfind("0100007F:", 0) != 0) continue;
+        if (ports.count(static_cast<std::uint16_t>(std::stoul(remote.substr(9), nullptr, 16))))
+            ++open;
+    }
+    return open;
+}
+
+// The soft descriptor limit raised toward `wanted` for the test's stand-ins (each a listening
+// socket, a wake pipe and its connection), and set back at its end.
+class DescriptorRoom {
+public:
+    explicit DescriptorRoom(rlim_t wanted) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit raised = saved_;
+        raised.rlim_cur = std::max(saved_.rlim_cur, std::min(wanted, saved_.rlim_max));
+        setrlimit(RLIMIT_NOFILE, &raised);
+    }
+    ~DescriptorRoom() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    DescriptorRoom(const DescriptorRoom&) = delete;
+    DescriptorRoom& operator=(const DescriptorRoom&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// Endpoints whose servers keep connections, each read in turn in two rounds, as the service polls
+// its devices, by a transport that keeps its own bound of connections or fewer. Within the bound
+// the second round opens no connection and one stays open for each endpoint; beyond it no more than
+// the bound stay open. Before, the transport kept 256 endpoints' connections, the one used longest
+// ago closed first: with 300 endpoints every read of the second round opened a new connection.
+TEST(HttpApiTransportKept, EndpointsAskedInTurnKeepTheirConnectionsUpToTheBound) {
+    struct Case {
+        std::size_t endpoints;
+        std::size_t kept;  // 0: the transport's own bound
+        std::size_t newInSecondRound;
+        std::size_t openAfter;
+    };
+    const Case cases[] = {
+        {300, 0, 0, 300},
+        {8, 4, 8, 4},
+    };
+    const DescriptorRoom room(4096);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.endpoints) + " endpoints, kept " + std::to_string(c.kept));
+        std::vector<std::unique_ptr<HttpApiDevice>> standIns;
+        std::set<std::uint16_t> ports;
+        for (std::size_t i = 0; i < c.endpoints; ++i) {
+            standIns.push_back(std::make_unique<HttpApiDevice>());
+            ASSERT_TRUE(standIns.back()->ok());
+            standIns.back()->setValue(kInterfacesKey, "[]");
+            ports.insert(standIns.back()->port());
+        }
+        HttpApiTransport transport;
+        if (c.kept != 0) transport.keepConnections(c.kept);
+        const auto connections = [&] {
+            std::size_t made = 0;
+            for (const auto& standIn : standIns)
+                made += standIn->connectionCount();
+            return made;
+        };
+        // The endpoints that answered a round.
+        const auto round = [&] {
+            std::size_t answered = 0;
+            for (const auto& standIn : standIns) {
+                if (transport.getJSON(standIn->address(), kInterfacesKey, standIn->port()) == "[]")
+                    ++answered;
+            }
+            return answered;
+        };
+        ASSERT_EQ(round(), c.endpoints);
+        const std::size_t first = connections();
+        ASSERT_EQ(round(), c.endpoints);
+        EXPECT_EQ(connections() - first, c.newInSecondRound);
+        EXPECT_EQ(openConnectionsTo(ports), c.openAfter);
+    }
 }
 
 }  // namespace
