@@ -54,6 +54,12 @@
 // turns, against the same with 10 devices measured right after (goal: at most 6 times), and the
 // descriptors the process holds beyond the 10 devices' (goal: at most 100; each followed device
 // used to hold two, and only 128 were followed).
+//
+// What 300 and 1,000 devices polled with the program's times (a round every 2 s) cost in
+// connections, each on a stand-in of its own whose server keeps connections, over 60 s:
+// "connections_per_device" the connections the stand-ins took per device (goal: at most 2; the
+// transport used to keep 256 endpoints' connections, and beyond them every read made one),
+// "requests_per_device" the reads they took, "round_s" how long a round of a device's reads took.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -77,6 +83,7 @@
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_device.h"
 #include "peers/httpapi/http_api_stack.h"
+#include "platform/descriptor_limit.h"
 #include "settings/current_device.h"
 
 namespace {
@@ -674,6 +681,54 @@ BENCHMARK(BM_IdleCostOfListedDevices)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// state.range(0) devices polled by the service with the program's times for 60 s (2 s in a quick
+// run), each served by a stand-in of its own that keeps its connections: the connections and reads
+// the stand-ins took per device, and the time a round of a device's reads took (the window over
+// the reads of one of its keys).
+void BM_ConnectionsOfPolledDevices(benchmark::State& state) {
+    const auto devices = static_cast<std::size_t>(state.range(0));
+    // As the program does at its start: each stand-in holds three descriptors and its connection.
+    raiseOpenDescriptorLimit(2 * HttpApiTransport::kMostKeptConnections);
+    const std::chrono::seconds window(quickBenchmarkRun() ? 2 : 60);
+    double connections = 0, requests = 0, rounds = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<HttpApiDevice>> standIns;
+        DanteDnssd discovery;
+        DnssdAPI service{discovery};
+        std::vector<DevicePtr> objects;
+        for (std::size_t i = 0; i < devices; ++i) {
+            standIns.push_back(makeStandIn());
+            if (!standIns.back()->ok()) {
+                state.SkipWithError("a stand-in could not listen");
+                return;
+            }
+            objects.push_back(addDevice(discovery, service, *standIns.back(), static_cast<int>(i)));
+        }
+        service.startThread();
+        std::this_thread::sleep_for(window);
+        service.stopAndJoin();
+        for (std::size_t i = 0; i < devices; ++i)
+            service.unregisterDevice(L"bench " + std::to_wstring(i));
+        for (const auto& standIn : standIns) {
+            connections += static_cast<double>(standIn->connectionCount());
+            requests += static_cast<double>(standIn->requestCount());
+            rounds += static_cast<double>(standIn->readsOf(keyPath(kKeys[0], 0)));
+        }
+        state.SetIterationTime(static_cast<double>(window.count()));
+    }
+    const double polled = static_cast<double>(devices * state.iterations());
+    state.counters["connections_per_device"] = connections / polled;
+    state.counters["requests_per_device"] = requests / polled;
+    state.counters["round_s"] =
+        rounds > 0 ? static_cast<double>(window.count()) * polled / rounds : 0.0;
+}
+BENCHMARK(BM_ConnectionsOfPolledDevices)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API poll cycle of 64 devices <= 3x its bare exchanges", .benchmark = "BM_PollCycleOf64Devices", .atMost = 3.0, .floor = "BM_BareHttpExchangesOfACycle"},
@@ -706,6 +761,8 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API pulled device's address taken over: samples listed reachable < 1", .benchmark = "BM_PulledDevicesAddressTakenOver/manual_time", .counter = "shown_reachable", .atMost = 0.5},
     {.goal = "HTTP-API 1,000 listed devices idle: descriptors <= 100 above 10 devices'", .benchmark = "BM_IdleCostOfListedDevices/1000/manual_time", .counter = "extra_fds", .atMost = 100.0},
     {.goal = "HTTP-API 1,000 listed devices idle: CPU per minute of the discovery's steps and the querier <= 6x 10 devices'", .benchmark = "BM_IdleCostOfListedDevices/1000/manual_time", .atMost = 6.0},
+    {.goal = "HTTP-API 300 polled devices keeping connections: connections per device in 60 s <= 2", .benchmark = "BM_ConnectionsOfPolledDevices/300/manual_time", .counter = "connections_per_device", .atMost = 2.0},
+    {.goal = "HTTP-API 1,000 polled devices keeping connections: connections per device in 60 s <= 2", .benchmark = "BM_ConnectionsOfPolledDevices/1000/manual_time", .counter = "connections_per_device", .atMost = 2.0},
 };
 // clang-format on
 
