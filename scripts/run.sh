@@ -256,8 +256,9 @@ remove_in_background() {
 # since), and in each folder where it held a temporary file, the regular files named exactly as
 # the program names its temporary files, "<file>.tmp-<its process id>-<digits>", never a link nor
 # anything through one (find follows none). Each removal runs in the background
-# (remove_in_background) and is waited for 1 s at most, so that on a disk that answers nothing of
-# the program is left when the run ends, and on one that does not the run ends all the same.
+# (remove_in_background) and is waited for 1 s at most: on a disk that answers it has usually ended
+# by then, and on one that does not the run ends all the same. One that a busy machine starts late
+# goes on after the run has ended, within its own 5 s.
 remove_leftovers() {
     local as_saver=() removals=() path prefix pid
     [ -n "$saver" ] || return 0
@@ -348,6 +349,14 @@ remove_runtime_folder() {
     [ -z "$own_runtime" ] || rm -rf "$own_runtime"
     own_runtime=""
 }
+# What the program is started through, so that it takes every request to close. A job in the
+# background of a script starts with SIGINT ignored, and the program keeps an ignored signal
+# ignored (as nohup wants of a hang-up): it gets SIGINT back at its default action, so that `kill
+# -INT` of it closes it. And SIGHUP, SIGINT and SIGTERM come to it blocked, until it has put its
+# handling of them in place as it starts: a request that comes while the system still loads it,
+# before any of its code runs (about a tenth of a second, longer on a busy machine), waits for that
+# handling instead of ending it by the signal's default action, unsaved. A signal ignored stays so.
+program_signals=(env --default-signal=INT --block-signal=HUP,INT,TERM)
 # Runs the program (the command "$@", which starts it in a session of its own) and waits for it,
 # then ends the script. The terminal's Ctrl-C and hang-up reach only the script, which asks the
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
@@ -426,7 +435,7 @@ run_program() {
 if [ "$simulated" = 0 ]; then
     note_signals
     give_runtime_folder
-    run_program setsid "$release_tree/app/velmora" "$@"
+    run_program setsid "${program_signals[@]}" "$release_tree/app/velmora" "$@"
 fi
 
 if [ -z "$run_session" ]; then
@@ -633,4 +642,5 @@ fi
 echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
 note_signals
 give_runtime_folder user
-run_program ip netns exec "$app" setsid "${user_command[@]}" "$release_tree/app/velmora" "$@"
+run_program ip netns exec "$app" setsid "${program_signals[@]}" "${user_command[@]}" \
+    "$release_tree/app/velmora" "$@"

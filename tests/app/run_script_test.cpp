@@ -13,7 +13,7 @@
 // does. A program that the script kills leaves nothing on a disk that answers (its save's
 // temporary files, its socket), and a share that stops answering does not hold the run's end up;
 // one that ends on its own after its save is given its end. A signal while a run makes what it
-// needs leaves nothing of it.
+// needs leaves nothing of it. `kill -INT` of the program itself closes it as Exit does.
 // --simulated may follow the program's options; --help names it. Whatever another user put
 // in /tmp first, the real program of a user starts, and a second start and the script find it.
 // The displays are the test's own (named after its process), so no other Velmora of the machine,
@@ -45,6 +45,7 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -381,6 +382,21 @@ void writeScript(const QString& path, const QByteArray& text) {
                         QFile::ExeOther);
 }
 
+// What a stand-in program does before anything else, as the program does at its start: it takes
+// SIGHUP, SIGINT and SIGTERM, which the script starts it with blocked, by running itself again
+// with them unblocked (bash cannot unblock a signal; perl can).
+constexpr char kTakesItsSignals[] =
+    "[ -n \"${VELMORA_STAND_IN_UNBLOCKED:-}\" ] || VELMORA_STAND_IN_UNBLOCKED=1 exec perl -MPOSIX "
+    "-e 'sigprocmask(SIG_UNBLOCK, POSIX::SigSet->new(SIGHUP, SIGINT, SIGTERM)); "
+    "exec { $ARGV[0] } @ARGV or die' \"$0\" \"$@\"\n"
+    "unset VELMORA_STAND_IN_UNBLOCKED\n";
+
+// Makes the stand-in program of the checkout under `root` the shell lines `text`, which run once it
+// has taken its signals (kTakesItsSignals).
+void writeProgram(const QString& root, const QByteArray& text) {
+    writeScript(root + QStringLiteral("/build/release/app/velmora"), kTakesItsSignals + text);
+}
+
 constexpr char kDaemonLogLine[] = "stand-in avahi-daemon: Server startup complete.";
 
 // What the stand-in program does first: asked only to check its display, it finds one;
@@ -429,11 +445,11 @@ void prepareStandIns(const QString& root) {
     writeScript(root + QStringLiteral("/build/release/peers/velmora_demo_network"),
                 "echo $$ > \"$PWD/$DISPLAY.devices\"\ntouch \"$2/hosts\"\n" +
                     servesUntilASignal("velmora_demo_network"));
-    writeScript(root + QStringLiteral("/build/release/app/velmora"),
-                QByteArray(kStandInProgramStart) +
-                    "trap 'exit 0' TERM\n"
-                    "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; "
-                    "done\n");
+    writeProgram(root,
+                 QByteArray(kStandInProgramStart) +
+                     "trap 'exit 0' TERM\n"
+                     "for _ in $(seq 600); do [ -f \"$PWD/$DISPLAY.stop\" ] && exit 0; sleep 0.1; "
+                     "done\n");
 }
 
 // Makes the stand-in program under `root` one that closes as the real one does when it is asked
@@ -441,20 +457,20 @@ void prepareStandIns(const QString& root) {
 // `<root>/<display>.requests`, and as it ends writes `<root>/<display>.closed`: what
 // `<root>/<display>.ended` held then (the run's processes that had ended before it), and "closed".
 void writeClosingProgram(const QString& root, const char* closeSeconds) {
-    writeScript(root + QStringLiteral("/build/release/app/velmora"),
-                QByteArray("trap 'echo request >> \"$PWD/$DISPLAY.requests\"' TERM INT HUP\n") +
-                    kStandInProgramStart +
-                    "for _ in $(seq 600); do\n"
-                    "    if [ -f \"$PWD/$DISPLAY.requests\" ]; then\n"
-                    "        sleep " +
-                    closeSeconds +
-                    "\n"
-                    "        { cat \"$PWD/$DISPLAY.ended\" 2>/dev/null; echo closed; } > "
-                    "\"$PWD/$DISPLAY.closed\"\n"
-                    "        exit 0\n"
-                    "    fi\n"
-                    "    sleep 0.1\n"
-                    "done\n");
+    writeProgram(root,
+                 QByteArray("trap 'echo request >> \"$PWD/$DISPLAY.requests\"' TERM INT HUP\n") +
+                     kStandInProgramStart +
+                     "for _ in $(seq 600); do\n"
+                     "    if [ -f \"$PWD/$DISPLAY.requests\" ]; then\n"
+                     "        sleep " +
+                     closeSeconds +
+                     "\n"
+                     "        { cat \"$PWD/$DISPLAY.ended\" 2>/dev/null; echo closed; } > "
+                     "\"$PWD/$DISPLAY.closed\"\n"
+                     "        exit 0\n"
+                     "    fi\n"
+                     "    sleep 0.1\n"
+                     "done\n");
 }
 
 // The processes whose command line names `root`.
@@ -966,11 +982,11 @@ public:
         EXPECT_TRUE(QFile::copy(
             QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
             root.path() + QStringLiteral("/build/release/app/velmora-real")));
-        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
-                    QByteArray(kStandInProgramStart) +
-                        "echo \"${XDG_RUNTIME_DIR:-}\" > \"$PWD/$DISPLAY.runtime\"\n" + before +
-                        "exec -a \"$PWD/velmora\" \"$PWD/build/release/app/velmora-real\" "
-                        "\"$@\"\n");
+        writeProgram(root.path(),
+                     QByteArray(kStandInProgramStart) +
+                         "echo \"${XDG_RUNTIME_DIR:-}\" > \"$PWD/$DISPLAY.runtime\"\n" + before +
+                         "exec -a \"$PWD/velmora\" \"$PWD/build/release/app/velmora-real\" "
+                         "\"$@\"\n");
         EXPECT_TRUE(QDir().mkpath(data_));
         const QString owner = QStringLiteral("%1:%2").arg(user.pw_uid).arg(user.pw_gid);
         EXPECT_EQ(
@@ -1062,6 +1078,67 @@ TEST(RunScript, ASudoRunEndedBySignalsClosesTheProgramAsExitDoes) {
             QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
             << processesNaming(root.runPath()).size() << " processes of the run still run";
     }
+}
+
+// The process id of the program that the script of `run` started (its child named velmora); 0
+// while there is none.
+qint64 programOf(const StandInRun& run) {
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(run.scriptPid()));
+    if (!children.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& child : children.readAll().split(' ')) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "velmora")
+            return child.trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// `kill -INT` of the program itself, not of the script, closes it as Exit does, as the README
+// starts it and on the sudo path (below): its placement is saved and its socket removed, and the
+// run ends with the program's status, 0. A job in the background of a script starts with SIGINT
+// ignored, and the program keeps an ignored signal so (as nohup wants of a hang-up): it took no
+// notice, and ran on.
+TEST(RunScript, AnInterruptOfTheProgramItselfClosesItAsExitDoes) {
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_NO_FATAL_FAILURE(putTheRealProgram(root));
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString display = testDisplay(69);
+    const ScopedEnvironment home("HOME", data.path().toStdString());
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().toStdString());
+    const ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+    const ScopedEnvironment onDisplay("DISPLAY", display.toStdString());
+    const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", std::nullopt);
+    const QString socket = SingleInstance().serverName();
+    StandInRun run({}, root, display, {.simulated = false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket) || !run.running(); }, 60000));
+    const auto program = static_cast<pid_t>(programOf(run));
+    ASSERT_GT(program, 0) << run.output();
+    ASSERT_EQ(::kill(program, SIGINT), 0);
+    EXPECT_EQ(run.finish(), 0) << run.output();
+    EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
+    QFile ini(data.filePath(QStringLiteral("Harbrook/Velmora/Velmora.ini")));
+    EXPECT_TRUE(ini.open(QIODevice::ReadOnly) && ini.readAll().contains("[size]"));
+}
+
+TEST(RunScript, AnInterruptOfTheSudoRunsProgramItselfClosesItAsExitDoes) {
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user nobody to run the program as";
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root(host);
+    ASSERT_TRUE(root.isValid());
+    const QString display = testDisplay(68);
+    const RealProgram program(host, root, *user);
+    StandInRun run(host.command({}), root, display, {.sudoUser = QStringLiteral("nobody")});
+    ASSERT_TRUE(waitRunning({&run})) << run.output();
+    const QString socket = program.answeringSocket(host, display);
+    ASSERT_FALSE(socket.isEmpty()) << run.output();
+    ASSERT_EQ(::kill(static_cast<pid_t>(run.programPid()), SIGINT), 0);
+    EXPECT_EQ(run.finish(), 0) << run.output();
+    EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
+    EXPECT_TRUE(program.placementSaved()) << run.output();
 }
 
 // What another user (here root) put in /tmp before the user's first start, at the name the
@@ -1406,6 +1483,15 @@ int endRunDuringSlowFlushes(StandInRun& run, RunEnd end, const QString& disk) {
     return run.finish();
 }
 
+// Waits (30 s at most) until `done` holds, while what the script removes after it has killed its
+// program (remove_leftovers: its socket, the temporary files of its save) goes: the script runs
+// that removal in the background and waits 1 s for it, so a busy machine may end it after the run
+// has ended, within the removal's own bound of 5 s; and its command line need not name the run's
+// checkout. What was removed is looked at after this wait, not as the run ends.
+void waitForTheRemovals(const std::function<bool()>& done) {
+    static_cast<void>(QTest::qWaitFor(done, 30000));
+}
+
 // The files in the program's settings folder under `dataHome` (XDG_DATA_HOME).
 std::string settingsFiles(const QString& dataHome) {
     return QDir(dataHome + QStringLiteral("/Harbrook/Velmora"))
@@ -1537,13 +1623,12 @@ TEST(RunScript, ARunWhoseProgramsSaveNeverEndsEndsAtTheSignalAfterItSaysSo) {
         old.close();
         QFile(folder + QStringLiteral("/Velmora.ini.tmp-1-0")).open(QIODevice::WriteOnly);
         QFile(elsewhere).open(QIODevice::WriteOnly);
-        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
-                    QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
-                        "folder=\"$PWD/data/Harbrook/Velmora\"\n"
-                        "ln -s \"$PWD/elsewhere\" \"$folder/Velmora.ini.tmp-$$-7\"\n"
-                        ": >\"$folder/Velmora.ini.tmp-$$-0.keep\"\n"
-                        "exec 3>\"$folder/Velmora.ini.tmp-$$-0\"\n"
-                        "exec -a \"$PWD/velmora\" sleep 600\n");
+        writeProgram(root.path(), QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
+                                      "folder=\"$PWD/data/Harbrook/Velmora\"\n"
+                                      "ln -s \"$PWD/elsewhere\" \"$folder/Velmora.ini.tmp-$$-7\"\n"
+                                      ": >\"$folder/Velmora.ini.tmp-$$-0.keep\"\n"
+                                      "exec 3>\"$folder/Velmora.ini.tmp-$$-0\"\n"
+                                      "exec -a \"$PWD/velmora\" sleep 600\n");
         StandInRun run({}, root, display, {.simulated = false});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         const qint64 program = run.programPid();
@@ -1604,6 +1689,8 @@ TEST(RunScript, ARunStoppedWithoutItsSaveLeavesNothingOfItsProgram) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return answersRunning(socket) || !run.running(); }, 60000));
     ASSERT_TRUE(run.running()) << run.output();
     EXPECT_EQ(stopWithoutItsSave(run, RunEnd::Interrupt, disk.path()), 130) << run.output();
+    waitForTheRemovals(
+        [&] { return settingsFiles(data.path()).empty() && !QFileInfo::exists(socket); });
     EXPECT_EQ(settingsFiles(data.path()), "");
     EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
 }
@@ -1630,6 +1717,10 @@ TEST(RunScript, ASudoRunStoppedWithoutItsSaveLeavesNothingOfItsProgram) {
     EXPECT_EQ(stopWithoutItsSave(run, RunEnd::Terminate, root.path() + QStringLiteral("/disk")),
               143)
         << run.output();
+    waitForTheRemovals([&] {
+        return settingsFiles(root.path() + QStringLiteral("/data")).empty() &&
+               !QFileInfo::exists(socket);
+    });
     EXPECT_EQ(settingsFiles(root.path() + QStringLiteral("/data")), "");
     EXPECT_FALSE(QFileInfo::exists(socket)) << run.output();
 }
@@ -1704,10 +1795,9 @@ TEST(RunScript, AStopWithoutSavingEndsTheRunWhileTheShareHangs) {
     if (const auto reason = share.failure()) GTEST_SKIP() << *reason;
     // Its save's temporary file on the share, its signals ignored (named after the root, to be
     // found).
-    writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
-                QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
-                    "exec 3>\"$PWD/share/Velmora.ini.tmp-$$-0\"\n"
-                    "exec -a \"$PWD/velmora\" sleep 600\n");
+    writeProgram(root.path(), QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
+                                  "exec 3>\"$PWD/share/Velmora.ini.tmp-$$-0\"\n"
+                                  "exec -a \"$PWD/velmora\" sleep 600\n");
     StandInRun run({}, root, testDisplay(72), {.simulated = false});
     ASSERT_TRUE(waitRunning({&run})) << run.output();
     const QString temporary =
@@ -1740,10 +1830,10 @@ TEST(RunScript, AStopWithoutSavingEndsTheRunWhileTheShareHangs) {
 // A program that takes no notice of the request to close and saves nothing is still ended: the
 // script kills it once the 10 s it gives have passed, ends with the signal's status, and removes
 // the single-instance socket that the program served (here one it listens on at that socket's
-// path for its display), which it used to leave.
+// path for its display), which it used to leave. The removal runs in the background and may end
+// after the run (waitForTheRemovals): one that a busy machine starts late, here 2 s late (a
+// stand-in of find that waits first), still takes the socket once the run has ended.
 TEST(RunScript, AProgramThatNeitherClosesNorSavesIsKilledOnceItsTimeHasPassed) {
-    const StandInRoot root;
-    ASSERT_TRUE(root.isValid());
     const QString display = testDisplay(77);
     QString socket;
     {
@@ -1752,21 +1842,37 @@ TEST(RunScript, AProgramThatNeitherClosesNorSavesIsKilledOnceItsTimeHasPassed) {
         socket = SingleInstance().serverName();
     }
     ASSERT_FALSE(socket.isEmpty());
-    // Its signals ignored, also by what it becomes (named after the root, to be found).
-    writeScript(
-        root.path() + QStringLiteral("/build/release/app/velmora"),
-        QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
-            "exec -a \"$PWD/velmora\" perl -MIO::Socket::UNIX -e '\n"
-            "    my $server = IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or die;\n"
-            "    sleep 600;' '" +
-            QFile::encodeName(socket) + "'\n");
-    StandInRun run({}, root, display, {.simulated = false});
-    ASSERT_TRUE(waitRunning({&run})) << run.output();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000));
-    EXPECT_EQ(endRun(run, RunEnd::Terminate), 143) << run.output();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
-        << processesNaming(root.runPath()).size() << " processes of the run still run";
-    EXPECT_FALSE(QFileInfo::exists(socket));
+    for (const bool lateRemoval : {false, true}) {
+        SCOPED_TRACE(lateRemoval ? "a removal that starts late" : "a removal that starts at once");
+        const StandInRoot root;
+        ASSERT_TRUE(root.isValid());
+        // Its signals ignored, also by what it becomes (named after the root, to be found).
+        writeProgram(root.path(),
+                     QByteArray("trap '' TERM INT HUP\n") + kStandInProgramStart +
+                         "exec -a \"$PWD/velmora\" perl -MIO::Socket::UNIX -e '\n"
+                         "    my $server = IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) "
+                         "or die;\n"
+                         "    sleep 600;' '" +
+                         QFile::encodeName(socket) + "'\n");
+        // Its command line does not name the root: the run's end does not wait for it.
+        if (lateRemoval) {
+            const QString find = QStandardPaths::findExecutable(
+                QStringLiteral("find"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+            ASSERT_FALSE(find.isEmpty());
+            writeScript(root.path() + QStringLiteral("/bin/find"),
+                        "exec -a find bash -c 'sleep 2; exec \"$0\" \"$@\"' '" +
+                            QFile::encodeName(find) + "' \"$@\"\n");
+        }
+        StandInRun run({}, root, display, {.simulated = false});
+        ASSERT_TRUE(waitRunning({&run})) << run.output();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000));
+        EXPECT_EQ(endRun(run, RunEnd::Terminate), 143) << run.output();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+            << processesNaming(root.runPath()).size() << " processes of the run still run";
+        waitForTheRemovals([&] { return !QFileInfo::exists(socket); });
+        EXPECT_FALSE(QFileInfo::exists(socket));
+    }
 }
 
 // Once its program has saved its settings, a run gives it the time its end takes, and kills it only
@@ -1796,24 +1902,25 @@ TEST(RunScript, AProgramIsGivenItsEndAfterItsSaveButNotForGood) {
         ASSERT_TRUE(root.isValid());
         // Asked to close, it saves (it holds a save's temporary file open, named as the program
         // names them, and renames it into place), then does what `thenEnd` says, and ends.
-        writeScript(root.path() + QStringLiteral("/build/release/app/velmora"),
-                    QByteArray("trap 'echo request >> \"$PWD/$DISPLAY.requests\"' TERM INT HUP\n") +
-                        kStandInProgramStart +
-                        "for _ in $(seq 600); do\n"
-                        "    [ -f \"$PWD/$DISPLAY.requests\" ] && break\n"
-                        "    sleep 0.1\n"
-                        "done\n"
-                        "folder=\"$PWD/data/Harbrook/Velmora\"\n"
-                        "mkdir -p \"$folder\"\n"
-                        "exec 3>\"$folder/Velmora.ini.tmp-$$-0\"\n"
-                        "sleep " +
-                        c.saveSeconds +
-                        "\n"
-                        "mv \"$folder/Velmora.ini.tmp-$$-0\" \"$folder/Velmora.ini\"\n"
-                        "exec 3>&-\n" +
-                        c.thenEnd +
-                        "\n"
-                        "echo closed > \"$PWD/$DISPLAY.closed\"\n");
+        writeProgram(
+            root.path(),
+            QByteArray("trap 'echo request >> \"$PWD/$DISPLAY.requests\"' TERM INT HUP\n") +
+                kStandInProgramStart +
+                "for _ in $(seq 600); do\n"
+                "    [ -f \"$PWD/$DISPLAY.requests\" ] && break\n"
+                "    sleep 0.1\n"
+                "done\n"
+                "folder=\"$PWD/data/Harbrook/Velmora\"\n"
+                "mkdir -p \"$folder\"\n"
+                "exec 3>\"$folder/Velmora.ini.tmp-$$-0\"\n"
+                "sleep " +
+                c.saveSeconds +
+                "\n"
+                "mv \"$folder/Velmora.ini.tmp-$$-0\" \"$folder/Velmora.ini\"\n"
+                "exec 3>&-\n" +
+                c.thenEnd +
+                "\n"
+                "echo closed > \"$PWD/$DISPLAY.closed\"\n");
         StandInRun run({}, root, display, {.simulated = false});
         ASSERT_TRUE(waitRunning({&run})) << run.output();
         ASSERT_TRUE(signalRun(run, RunEnd::Interrupt));
