@@ -97,6 +97,7 @@ bool HttpApiTransport::attempt(Key key, Pending& request, Deadline at) {
         debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
         return false;
     }
+    request.retried = request.retried || !request.attempts.empty();
     request.attempts.push_back({transfer, at});
     return true;
 }
@@ -108,17 +109,18 @@ void HttpApiTransport::finish(Key key, const HttpReply& reply) {
     const std::string ip = std::move(found->second.ip);
     const std::uint16_t port = found->second.port;
     const std::string keyPath = std::move(found->second.keyPath);
+    const bool late = found->second.retried;
     // The attempt that ended is gone from the client already; the others end with it.
     cancel(key);
     const bool done = reply.outcome == HttpReply::Outcome::kDone;
     if (done && reply.status / 100 == 2) {
-        finished({httpApiIsReply(reply.body) ? Answer::Api : Answer::Other, reply.body});
+        finished({httpApiIsReply(reply.body) ? Answer::Api : Answer::Other, reply.body, late});
         return;
     }
     if (done) {
         // Something answered, without a value: told once, as an answer.
         traceStatus(ip, port, keyPath, reply.status);
-        finished({Answer::Other, std::string()});
+        finished({Answer::Other, std::string(), late});
         return;
     }
     debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
@@ -127,7 +129,7 @@ void HttpApiTransport::finish(Key key, const HttpReply& reply) {
                 httpFailureText(reply).c_str());
     // A reply too large to take came all the same.
     finished({reply.outcome == HttpReply::Outcome::kTooLarge ? Answer::Other : Answer::None,
-              std::string()});
+              std::string(), late});
 }
 
 void HttpApiTransport::traceStatus(const std::string& ip, std::uint16_t port,
@@ -187,7 +189,7 @@ void HttpApiTransport::endTimedOut(Deadline current) {
         const Done finished = std::move(found->second.done);
         cancel(key);
         debugPrintf("DanteDnssd: HTTP GET failed (timed out)\n");
-        finished({HttpApiTransport::Answer::None, std::string()});
+        finished({HttpApiTransport::Answer::None, std::string(), false});
     }
 }
 

@@ -78,6 +78,10 @@ public:
     struct Reply {
         Answer answer = Answer::None;
         std::string body;
+        // The connection that carried the request was made only after its first connection
+        // request went unanswered for half an attempt's time (another attempt had begun): on a
+        // local network a host answers one at once, so whoever held the address by then answered.
+        bool connectedLate = false;
         bool answered() const { return answer != Answer::None; }
     };
     using Done = std::function<void(const Reply& reply)>;
@@ -146,6 +150,8 @@ private:
         std::uint16_t port;
         std::string keyPath;
         std::vector<Attempt> attempts;
+        // Whether an attempt began after the first (none connected within half its time).
+        bool retried = false;
         Deadline connectBy;
         Deadline endBy;
         Done done;
