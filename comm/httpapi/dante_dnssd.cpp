@@ -481,6 +481,7 @@ void DanteDnssd::onAddrInfoReply(DNSServiceRef, DNSServiceFlags flags, uint32_t 
     }
     if ((flags & kDNSServiceFlagsAdd) != 0 && address != nullptr && address->sa_family == AF_INET) {
         std::string text = ipv4Text(address);
+        lookup.owner.namedBy(lookup.building.hostName, lookup.building.serial, text);
         auto& interfaces = lookup.addressesOn[text];
         if (interfaces.empty()) lookup.addresses.push_back(std::move(text));
         interfaces.insert(interfaceIndex);
@@ -568,7 +569,7 @@ void DanteDnssd::startProbe(Lookup& lookup) {
         lookup.asked.push_back(probe);
         {
             std::lock_guard lock(mutex_);
-            lookup.era = whoAnswers_.era(lookup.building.hostName);
+            lookup.era = whoAnswers_.era(lookup.building.hostName, probe.ip);
         }
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: Fetching interfaces from %s:%u\n", probe.ip.c_str(),
@@ -600,7 +601,7 @@ void DanteDnssd::onProbeReply(Lookup& lookup, const HttpApiTransport::Reply& rep
     lookup.interfacesReply = reply;
     if (!reply.answered()) {
         // A silence there, noted as one.
-        heardAt(building.hostName, probe, reply, !lookup.reprobe.has_value());
+        heardAt(building.hostName, probe, reply, lookup.era, !lookup.reprobe.has_value());
         if (nameTrace_.allow())
             debugPrintf("DanteDnssd: No interfaces response from %s (unreachable)\n",
                         probe.ip.c_str());
@@ -631,41 +632,47 @@ void DanteDnssd::onProbed(Lookup& lookup) {
     // where one was taken from it; a re-probe or a confirmation those it was listed with, which
     // may be another device's by now.
     const bool recordsNow = !lookup.reprobe.has_value();
-    Unit unit = heardAt(host, probe, lookup.interfacesReply, recordsNow);
-    if (unit != Unit::Device) {
-        const Unit management = heardAt(host, probe, lookup.managementReply, recordsNow);
-        if (unit == Unit::Unknown || management == Unit::Device) unit = management;
-    }
     const std::optional<std::string> value =
         lookup.managementReply.answer == HttpApiTransport::Answer::Api
             ? httpApiReplyValue(lookup.managementReply.body)
             : std::nullopt;
-    if (unit == Unit::Device) {
+    bool mayBeDevice = false;
+    {
+        // Who answered is judged before anything of the answer is noted: what another unit says
+        // renews nothing of the device's.
+        std::lock_guard lock(mutex_);
+        mayBeDevice = judgeManagementLocked(host, probe, value, lookup.era);
+    }
+    Unit unit = Unit::Unknown;
+    if (mayBeDevice) {
+        // Vouched for by its own management address: judged in the era that began there.
+        const std::uint64_t era = eraOf(host, probe.ip);
+        unit = heardAt(host, probe, lookup.interfacesReply, era, recordsNow);
+        if (unit != Unit::Device) {
+            const Unit management = heardAt(host, probe, lookup.managementReply, era, recordsNow);
+            if (unit == Unit::Unknown || management == Unit::Device) unit = management;
+        }
+        // Nobody waits on the worker for the host's answer: the probe counts as unanswered.
+        if (unit == Unit::InQuestion) unit = Unit::Unknown;
+    } else if (lookup.interfacesReply.answered()) {
+        unit = Unit::Another;
+    }
+    if (unit == Unit::Device && value && !tellsNoUnitApart(*value, probe.ip)) {
         std::lock_guard lock(mutex_);
         const std::string known = identityLocked(host);
-        if (whoAnswers_.era(host) != lookup.era) {
-            // The address's verdict changed while the probe was under way: what answered it
-            // may have been another unit.
-            unit = Unit::Unknown;
-        } else if (value && *value != known && !tellsNoUnitApart(*value, probe.ip)) {
-            if (known.empty() || whoAnswers_.vouched(host, lookup.era)) {
-                // Its host answered for the address since the last change: what the device says
-                // of itself now tells its unit from now on (a new lease of its management port).
-                for (DanteDnssdDevice& device : devices_) {
-                    if (device.hostName == host) device.identity = *value;
-                }
-                if (!known.empty())
-                    debugPrintf(
-                        "DanteDnssd: '%s' answers at %s:%u, its host answering for that address, "
-                        "with the management address '%s' now (was '%s')\n",
-                        host.c_str(), probe.ip.c_str(), static_cast<unsigned>(probe.port),
-                        value->c_str(), known.c_str());
-            } else {
-                // It names another unit than the one known: its host is asked whether it still
-                // answers for the address, and nothing of this answer is taken.
-                unit = Unit::Unknown;
-                challengeLocked(host, probe);
+        if (*value != known) {
+            // Its host answered for the address since the last change (judgeManagementLocked let
+            // nothing else through): what the device says of itself now tells its unit from now
+            // on (a new lease of its management port).
+            for (DanteDnssdDevice& device : devices_) {
+                if (device.hostName == host) device.identity = *value;
             }
+            if (!known.empty())
+                debugPrintf(
+                    "DanteDnssd: '%s' answers at %s:%u, its host answering for that address, "
+                    "with the management address '%s' now (was '%s')\n",
+                    host.c_str(), probe.ip.c_str(), static_cast<unsigned>(probe.port),
+                    value->c_str(), known.c_str());
         }
     }
     if (unit != Unit::Device) {
@@ -681,6 +688,34 @@ void DanteDnssd::onProbed(Lookup& lookup) {
     building.reachable = true;
     building.managementIp = value.value_or(std::string());
     finishProbes(lookup);
+}
+
+bool DanteDnssd::judgeManagementLocked(const std::string& host, const DanteDnssdEndpoint& probe,
+                                       const std::optional<std::string>& value, std::uint64_t era) {
+    // The address's verdict changed while the probe was under way: what answered it may have
+    // been another unit.
+    if (whoAnswers_.era(host, probe.ip) != era) return false;
+    if (!value || tellsNoUnitApart(*value, probe.ip)) return true;
+    const std::string known = identityLocked(host);
+    if (known.empty() || whoAnswers_.vouched(host, probe.ip, era)) return true;
+    if (*value == known) {
+        // The device's own management address, read there: it answers at that address, whatever
+        // was in question there.
+        if (whoAnswers_.vouch(host, probe.ip)) {
+            verdictChanged_.notify_all();
+            debugPrintf("DanteDnssd: '%s' answers at %s:%u with its own management address\n",
+                        host.c_str(), probe.ip.c_str(), static_cast<unsigned>(probe.port));
+        }
+        return true;
+    }
+    // It names another unit than the one known: not the device there from now on, until its host
+    // answers for the address.
+    challengeLocked(host, probe, WhoAnswers::Cause::AnotherUnit);
+    if (whoAnswers_.verdict(host, probe.ip) != WhoAnswers::Verdict::Device) {
+        goodEndpoints_.erase(host);
+        disownLocked(host);
+    }
+    return false;
 }
 
 bool DanteDnssd::heldByStanding(const Lookup& lookup) {

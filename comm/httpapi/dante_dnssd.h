@@ -166,6 +166,12 @@ public:
     // its own address record. Beyond it nothing is sent there in the device's name, and the
     // request fails as one that nothing answered; the devices behind it wait no longer.
     static constexpr std::chrono::milliseconds kVerdictWait{1000};
+    // A challenge not settled within this time (the querier's reconfirmation is 10 s) ends as not
+    // the device's: its host was renamed or its follow went meanwhile, and nothing would end it.
+    static constexpr std::chrono::milliseconds kChallengeBound{12000};
+    // A listed device still standing where its lookup found no answer is confirmed again, paced
+    // from a second, twice as long each time, at most this far apart.
+    static constexpr std::chrono::milliseconds kLongestConfirmPause{8000};
 
     struct Settings {
         std::chrono::milliseconds operationTimeout{5000};  // one DNS-SD operation
@@ -267,8 +273,10 @@ private:
     // What answered a request of a host's at an endpoint, as far as it tells of the device: the
     // device; another unit (another device's endpoint, an address that is not the device's, a
     // host that is not its API); or nothing that counts (silence, or an address challenged: its
-    // answers are neither taken nor counted against the device).
-    enum class Unit { Device, Another, Unknown };
+    // answers are neither taken nor counted against the device); or an answer over a connection
+    // made only after its first request went unanswered, whose address is now being confirmed
+    // (whoever held the address by then answered it): taken only once its host answered for it.
+    enum class Unit { Device, Another, Unknown, InQuestion };
     struct Follow;
     struct ListedName;
 
@@ -381,14 +389,26 @@ private:
     // address is challenged; else the API's reply is the device's, and any reply at an endpoint
     // that stands for it. A silence at an endpoint the device is listed at (a connection not
     // made included) is a failure there: it is noted as asking without success, and challenges
-    // the address. Any thread.
+    // the address. Nothing counts when the address's verdict changed since the request was sent
+    // (`era`, WhoAnswers::era when it was sent). An answer over a connection made late challenges
+    // the address before it is taken (InQuestion). Any thread.
     Unit heardAt(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
-                 const HttpApiTransport::Reply& reply, bool recordsNow = false);
+                 const HttpApiTransport::Reply& reply, std::uint64_t era, bool recordsNow = false);
+    // Another host's address record names the address (its lookup or its follow heard it): each
+    // listed device of another host and serial whose records hold it is asked whether it still
+    // answers for it, before anything that answers there is taken in its name. Any thread.
+    void namedBy(const std::string& host, const std::string& serial, const std::string& ip);
+    // The same, for an address a listed name's followed records hold anew.
+    void namedByFollowed(const std::string& name, const std::string& ip);
+    // The era of the host's address (WhoAnswers::era). Any thread.
+    std::uint64_t eraOf(const std::string& hostName, const std::string& ip) const;
     // Challenges the endpoint's address for the host when the host is listed there and its
-    // followed records hold the address (only such a challenge can be answered). Needs mutex_.
-    void challengeLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
-    // Asks the network to confirm the challenged addresses whose confirmation is due (the
-    // worker).
+    // followed records hold the address (only such a challenge can be answered); whether the
+    // address is in question now. Needs mutex_.
+    bool challengeLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                         WhoAnswers::Cause cause = WhoAnswers::Cause::Failure);
+    // Asks the network once to confirm each address newly challenged (the querier asks several
+    // times within its reconfirmation), and ends the challenges that outlasted it (the worker).
     void confirmChallenged();
     // Waits for the verdict on the host's address while it is challenged (its host's answer
     // comes within milliseconds where it answers at all), at most kVerdictWait, the deadline or
@@ -398,6 +418,17 @@ private:
     // The followed records of the name hold the address again, or do not any more (WhoAnswers).
     void heldAgainAt(const std::string& name, const std::string& ip);
     void leftAt(const std::string& name, const std::string& ip);
+    // The host's address is not its device's any more (its record left the cache, or its
+    // challenge outlasted the querier's reconfirmation): its listed names are listed unreachable
+    // at the next step when none of their addresses is the device's. Needs mutex_.
+    void disownLocked(const std::string& hostName);
+    // Judges a probe's management address against the identity its host showed: the device's
+    // own (a specific unicast address, the one learned) vouches for the address (the device
+    // answers there, whatever was in question); another specific one makes the address not the
+    // device's at once and asks its host whether it still answers for it. Whether the probe may
+    // be taken as the device's. Needs mutex_.
+    bool judgeManagementLocked(const std::string& host, const DanteDnssdEndpoint& probe,
+                               const std::optional<std::string>& value, std::uint64_t era);
     // A record about to be listed takes the identity its host showed before; one that never
     // showed any, listed reachable, takes the management address it answered when that tells
     // units apart. Needs mutex_.

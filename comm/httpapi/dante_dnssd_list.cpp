@@ -158,9 +158,12 @@ bool DanteDnssd::takenLocked(std::string_view hostName, const DanteDnssdEndpoint
 
 bool DanteDnssd::othersEndpointLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint,
                                       bool recordsNow) {
-    // Its host did not answer for the address when it was challenged: not the device there.
+    // Its host no longer answers for the address (its record left the cache), or another unit
+    // answers there: not the device there. A device that showed a management address of its own
+    // keeps where it stood until its confirmation reads it there (or the standing's time passes):
+    // what answers there renews nothing of it meanwhile.
     if (whoAnswers_.verdict(hostName, endpoint.ip) == WhoAnswers::Verdict::NotDevice) {
-        standing_.forget(hostName, endpoint);
+        if (identityLocked(hostName).empty()) standing_.forget(hostName, endpoint);
         return true;
     }
     const bool taken = takenLocked(hostName, endpoint);
@@ -205,18 +208,35 @@ void DanteDnssd::learnIdentityLocked(DanteDnssdDevice& record) {
 
 DanteDnssd::Unit DanteDnssd::heardAt(const std::string& hostName,
                                      const DanteDnssdEndpoint& endpoint,
-                                     const HttpApiTransport::Reply& reply, bool recordsNow) {
+                                     const HttpApiTransport::Reply& reply, std::uint64_t era,
+                                     bool recordsNow) {
     std::lock_guard lock(mutex_);
     const Unit answered = reply.answered() ? Unit::Another : Unit::Unknown;
     if (othersEndpointLocked(hostName, endpoint, recordsNow)) return answered;
+    // The address was challenged, or its record came and went, since the request was sent: what
+    // answered it may have been another unit, and its silence may have been the change.
+    if (whoAnswers_.era(hostName, endpoint.ip) != era) return Unit::Unknown;
     if (whoAnswers_.verdict(hostName, endpoint.ip) == WhoAnswers::Verdict::Challenged)
         return Unit::Unknown;
-    if (!reply.answered()) challengeLocked(hostName, endpoint);
+    if (!reply.answered()) {
+        challengeLocked(hostName, endpoint);
+    } else if (reply.connectedLate && challengeLocked(hostName, endpoint)) {
+        // Its first connection request went unanswered, and a device on the local network
+        // answers one at once: whoever held the address when a later one was answered carried
+        // the request. Its host is asked first.
+        return Unit::InQuestion;
+    }
     if (standing_.note(hostName, endpoint, reply.answer, standingNowLocked())) return Unit::Device;
     return answered;
 }
 
-void DanteDnssd::challengeLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint) {
+std::uint64_t DanteDnssd::eraOf(const std::string& hostName, const std::string& ip) const {
+    std::lock_guard lock(mutex_);
+    return whoAnswers_.era(hostName, ip);
+}
+
+bool DanteDnssd::challengeLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
+                                 WhoAnswers::Cause cause) {
     const bool listedThere =
         std::any_of(devices_.begin(), devices_.end(), [&](const DanteDnssdDevice& device) {
             if (!device.online || device.hostName != hostName ||
@@ -225,11 +245,34 @@ void DanteDnssd::challengeLocked(const std::string& hostName, const DanteDnssdEn
             const auto followed = followedAddresses_.find(device.serviceName);
             return followed != followedAddresses_.end() && followed->second.contains(endpoint.ip);
         });
-    if (!listedThere || !whoAnswers_.challenge(hostName, endpoint.ip, standingNowLocked())) return;
-    debugPrintf(
-        "DanteDnssd: No answer from '%s' at %s:%u - asking whether it still answers for that "
-        "address\n",
-        hostName.c_str(), endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port));
+    if (!listedThere) return false;
+    if (whoAnswers_.challenge(hostName, endpoint.ip, standingNowLocked(), cause)) {
+        const char* what = cause == WhoAnswers::Cause::Failure       ? "No answer from"
+                           : cause == WhoAnswers::Cause::AnotherHost ? "Another host names"
+                                                                     : "Another unit answers for";
+        debugPrintf(
+            "DanteDnssd: %s '%s' at %s:%u - asking whether it still answers for that "
+            "address\n",
+            what, hostName.c_str(), endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port));
+    }
+    if (cause == WhoAnswers::Cause::AnotherUnit) standing_.forget(hostName, endpoint);
+    return whoAnswers_.verdict(hostName, endpoint.ip) != WhoAnswers::Verdict::Device;
+}
+
+void DanteDnssd::namedBy(const std::string& host, const std::string& serial,
+                         const std::string& ip) {
+    std::lock_guard lock(mutex_);
+    for (const DanteDnssdDevice& device : devices_) {
+        if (!device.online || device.hostName == host ||
+            (!serial.empty() && device.serial == serial))
+            continue;
+        std::vector<DanteDnssdEndpoint> named = device.endpoints;
+        named.push_back({device.ip, device.port, DanteDnssdEndpoint::FoundAt, true});
+        for (const DanteDnssdEndpoint& endpoint : named) {
+            if (endpoint.ip == ip)
+                challengeLocked(device.hostName, endpoint, WhoAnswers::Cause::AnotherHost);
+        }
+    }
 }
 
 bool DanteDnssd::answersNowhereLocked(const std::string& hostName) {
@@ -369,13 +412,34 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         }
         // A connection not made by the endpoint's share of the bound leaves the rest to the
         // others.
+        const std::uint64_t era = eraOf(host, endpoint.ip);
         const std::optional<HttpApiTransport::Reply> made = request(
             endpoint, deadline, transport.connectionShare(deadline, candidates.size() - index));
         if (!made) return false;
-        const HttpApiTransport::Reply& reply = *made;
+        HttpApiTransport::Reply reply = *made;
         // Cut short: says nothing of the host.
         if (!reply.answered() && cutShort()) return false;
-        const Unit unit = heardAt(host, endpoint, reply);
+        Unit unit = heardAt(host, endpoint, reply, era);
+        if (unit == Unit::InQuestion) {
+            // Taken once its host answered for the address since the answer came: then the
+            // device held it all along.
+            const WhoAnswers::Verdict verdict =
+                awaitVerdict(transport, host, endpoint.ip, deadline);
+            if (cutShort()) return false;
+            const std::uint64_t now = eraOf(host, endpoint.ip);
+            bool vouched = false;
+            {
+                std::lock_guard lock(mutex_);
+                vouched = verdict == WhoAnswers::Verdict::Device &&
+                          whoAnswers_.vouched(host, endpoint.ip, now);
+            }
+            if (!vouched) {
+                challenged = true;
+                continue;
+            }
+            reply.connectedLate = false;
+            unit = heardAt(host, endpoint, reply, now);
+        }
         if (unit == Unit::Device) {
             // Its other endpoints would say the same.
             cacheGoodEndpoint(host, endpoint);

@@ -202,6 +202,7 @@ void DanteDnssd::onFollowedAddress(DNSServiceRef, DNSServiceFlags flags, uint32_
     interfaces.insert(interfaceIndex);
     if (!news) return;
     followed.owner.noteFollowedAddresses(followed);
+    followed.owner.namedByFollowed(*followed.name, text);
     followed.addressless = false;
     followed.moved = true;
     followed.changed();
@@ -278,8 +279,8 @@ void DanteDnssd::finishConfirmation(Lookup& lookup) {
         return;
     }
     if (heldByStanding(lookup)) {
-        listed.confirmPause =
-            std::max<std::chrono::milliseconds>(listed.confirmPause * 2, kConfirmAnswerWait);
+        listed.confirmPause = std::clamp<std::chrono::milliseconds>(
+            listed.confirmPause * 2, kConfirmAnswerWait, kLongestConfirmPause);
         listed.confirmAt = runNow() + listed.confirmPause;
         listed.confirmWanted = true;
         attention_.insert(name);
@@ -513,18 +514,37 @@ void DanteDnssd::confirmChallenged() {
     std::vector<WhoAnswers::Address> due;
     {
         std::lock_guard lock(mutex_);
-        due = whoAnswers_.due(runNow());
+        for (const WhoAnswers::Address& ended : whoAnswers_.overdue(runNow(), kChallengeBound)) {
+            debugPrintf("DanteDnssd: '%s' was not confirmed at %s - not the device there\n",
+                        ended.host.c_str(), ended.ip.c_str());
+            disownLocked(ended.host);
+            verdictChanged_.notify_all();
+        }
+        due = whoAnswers_.due();
     }
     for (const WhoAnswers::Address& address : due) {
         in_addr parsed{};
         if (::inet_pton(AF_INET, address.ip.c_str(), &parsed) != 1) continue;
-        // The one record alone: the host's other addresses are left as they are. Its host's
-        // answer is reported as the address added again; a record nobody confirms leaves the
-        // cache within the querier's reconfirmation.
+        // The one record alone: the host's other addresses are left as they are. The querier asks
+        // for it several times within its reconfirmation; its host's answer is reported as the
+        // address added again, and a record nobody confirms leaves the cache.
         const std::string full = address.host + ".local.";
         DNSServiceReconfirmRecord(0, 0, full.c_str(), kDNSServiceType_A, kDNSServiceClass_IN,
                                   sizeof parsed.s_addr, &parsed.s_addr);
     }
+}
+
+void DanteDnssd::namedByFollowed(const std::string& name, const std::string& ip) {
+    std::string host;
+    std::string serial;
+    {
+        std::lock_guard lock(mutex_);
+        const auto record = findRecordLocked(name);
+        if (record == devices_.end()) return;
+        host = record->hostName;
+        serial = record->serial;
+    }
+    namedBy(host, serial, ip);
 }
 
 void DanteDnssd::heldAgainAt(const std::string& name, const std::string& ip) {
@@ -540,9 +560,19 @@ void DanteDnssd::leftAt(const std::string& name, const std::string& ip) {
     const auto record = findRecordLocked(name);
     if (record == devices_.end() || !whoAnswers_.left(record->hostName, ip)) return;
     verdictChanged_.notify_all();
-    debugPrintf("DanteDnssd: '%s' did not answer for %s - not the device there\n",
+    debugPrintf("DanteDnssd: '%s' no longer answers for %s - not the device there\n",
                 record->hostName.c_str(), ip.c_str());
-    goodEndpoints_.erase(record->hostName);
-    if (std::find(disowned_.begin(), disowned_.end(), name) == disowned_.end())
-        disowned_.push_back(name);
+    // A device that showed a management address of its own is probed where it answered once its
+    // last address left (its confirmation): its own address read there says it is still there.
+    // Another is not there any more.
+    if (identityLocked(record->hostName).empty()) disownLocked(record->hostName);
+}
+
+void DanteDnssd::disownLocked(const std::string& hostName) {
+    goodEndpoints_.erase(hostName);
+    for (const DanteDnssdDevice& device : devices_) {
+        if (!device.online || device.hostName != hostName) continue;
+        if (std::find(disowned_.begin(), disowned_.end(), device.serviceName) == disowned_.end())
+            disowned_.push_back(device.serviceName);
+    }
 }

@@ -4,17 +4,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
-
-namespace {
-
-using namespace std::chrono_literals;
-
-// The confirmations of one challenge: at once, then twice as long apart each time, so a query and
-// its answer lost on the way cost a second, and a host that never answers costs few queries.
-constexpr std::chrono::milliseconds kFirstInterval = 1s;
-constexpr std::chrono::milliseconds kLongestInterval = 16s;
-
-}  // namespace
+#include <utility>
 
 WhoAnswers::Entry* WhoAnswers::find(std::string_view host, std::string_view ip) {
     return const_cast<Entry*>(std::as_const(*this).find(host, ip));
@@ -23,73 +13,119 @@ WhoAnswers::Entry* WhoAnswers::find(std::string_view host, std::string_view ip) 
 const WhoAnswers::Entry* WhoAnswers::find(std::string_view host, std::string_view ip) const {
     const auto found = hosts_.find(host);
     if (found == hosts_.end()) return nullptr;
-    const auto& entries = found->second.entries;
+    const auto& entries = found->second;
     const auto entry =
         std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.ip == ip; });
     return entry == entries.end() ? nullptr : &*entry;
 }
 
+WhoAnswers::Entry& WhoAnswers::entry(const std::string& host, const std::string& ip) {
+    if (Entry* found = find(host, ip)) return *found;
+    return hosts_[host].emplace_back(Entry{.ip = ip});
+}
+
+void WhoAnswers::change(Entry& entry, State state, bool vouched) {
+    if (entry.state == state) return;
+    entry.state = state;
+    entry.asked = false;
+    entry.vouched = vouched;
+    // From one count for all: an address forgotten and noted again never repeats an era.
+    entry.era = ++changes_;
+}
+
 WhoAnswers::Verdict WhoAnswers::verdict(std::string_view host, std::string_view ip) const {
     const Entry* entry = find(host, ip);
     if (entry == nullptr) return Verdict::Device;
-    return entry->challenged ? Verdict::Challenged : Verdict::NotDevice;
+    switch (entry->state) {
+        case State::Device:
+            return Verdict::Device;
+        case State::Challenged:
+            return Verdict::Challenged;
+        case State::Disowned:
+        case State::Gone:
+            return Verdict::NotDevice;
+    }
+    return Verdict::NotDevice;
 }
 
-bool WhoAnswers::challenge(const std::string& host, const std::string& ip, TimePoint now) {
-    if (find(host, ip) != nullptr) return false;
-    Host& entry = hosts_[host];
-    entry.entries.push_back({ip, true, now, kFirstInterval});
-    ++entry.era;
+bool WhoAnswers::challenge(const std::string& host, const std::string& ip, TimePoint now,
+                           Cause cause) {
+    Entry& address = entry(host, ip);
+    const State to = cause == Cause::AnotherUnit ? State::Disowned : State::Challenged;
+    if (address.state == State::Challenged && to == State::Disowned) {
+        // Already being confirmed: not the device's meanwhile, and the confirmation under way
+        // tells.
+        const bool asked = address.asked;
+        const TimePoint since = address.since;
+        change(address, to);
+        address.asked = asked;
+        address.since = since;
+        return false;
+    }
+    if (address.state != State::Device) return false;
+    change(address, to);
+    address.since = now;
     return true;
-}
-
-void WhoAnswers::drop(std::string_view host, std::string_view ip) {
-    const auto found = hosts_.find(host);
-    if (found == hosts_.end()) return;
-    const auto removed =
-        std::erase_if(found->second.entries, [&](const Entry& e) { return e.ip == ip; });
-    if (removed != 0) ++found->second.era;
 }
 
 void WhoAnswers::heldAgain(std::string_view host, std::string_view ip) {
-    const Entry* entry = find(host, ip);
-    if (entry == nullptr) return;
-    const bool answered = entry->challenged;
-    drop(host, ip);
-    Host& changed = hosts_.find(host)->second;
-    changed.vouchedEra = answered ? changed.era : 0;
+    Entry* address = find(host, ip);
+    if (address == nullptr) return;
+    const bool answered = address->state == State::Challenged || address->state == State::Disowned;
+    change(*address, State::Device, answered);
 }
 
-bool WhoAnswers::vouched(std::string_view host, std::uint64_t era) const {
-    const auto found = hosts_.find(host);
-    return found != hosts_.end() && found->second.vouchedEra != 0 &&
-           found->second.vouchedEra == era && found->second.era == era;
-}
-
-bool WhoAnswers::left(std::string_view host, std::string_view ip) {
-    Entry* entry = find(host, ip);
-    if (entry == nullptr || !entry->challenged) return false;
-    entry->challenged = false;
-    ++hosts_.find(host)->second.era;
+bool WhoAnswers::vouch(const std::string& host, const std::string& ip) {
+    Entry* address = find(host, ip);
+    if (address == nullptr || address->state == State::Device) return false;
+    change(*address, State::Device);
     return true;
 }
 
-std::vector<WhoAnswers::Address> WhoAnswers::due(TimePoint now) {
+bool WhoAnswers::vouched(std::string_view host, std::string_view ip, std::uint64_t era) const {
+    const Entry* address = find(host, ip);
+    return address != nullptr && address->vouched && address->era == era;
+}
+
+bool WhoAnswers::left(const std::string& host, const std::string& ip) {
+    Entry& address = entry(host, ip);
+    if (address.state == State::Gone) return false;
+    change(address, State::Gone);
+    return true;
+}
+
+std::vector<WhoAnswers::Address> WhoAnswers::due() {
     std::vector<Address> asked;
-    for (auto& [host, entry] : hosts_) {
-        for (Entry& address : entry.entries) {
-            if (!address.challenged || now < address.nextAsk) continue;
+    for (auto& [host, entries] : hosts_) {
+        for (Entry& address : entries) {
+            const bool inQuestion =
+                address.state == State::Challenged || address.state == State::Disowned;
+            if (!inQuestion || address.asked) continue;
+            address.asked = true;
             asked.push_back({host, address.ip});
-            address.nextAsk = now + address.interval;
-            address.interval = std::min(address.interval * 2, kLongestInterval);
         }
     }
     return asked;
 }
 
-std::uint64_t WhoAnswers::era(std::string_view host) const {
-    const auto found = hosts_.find(host);
-    return found == hosts_.end() ? 0 : found->second.era;
+std::vector<WhoAnswers::Address> WhoAnswers::overdue(TimePoint now,
+                                                     std::chrono::milliseconds bound) {
+    std::vector<Address> ended;
+    for (auto& [host, entries] : hosts_) {
+        for (Entry& address : entries) {
+            const bool inQuestion =
+                address.state == State::Challenged || address.state == State::Disowned;
+            if (!inQuestion || now - address.since < bound) continue;
+            change(address, State::Gone);
+            ended.push_back({host, address.ip});
+        }
+    }
+    return ended;
+}
+
+std::uint64_t WhoAnswers::era(std::string_view host, std::string_view ip) const {
+    const Entry* address = find(host, ip);
+    return address == nullptr ? 0 : address->era;
 }
 
 void WhoAnswers::forget(std::string_view host) {

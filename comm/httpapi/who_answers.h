@@ -4,16 +4,27 @@
 // answers names no name, serial or MAC address; a device's identity on the network is its mDNS
 // host name, and the querier keeps the mapping from that name to its addresses coherent (RFC 6762:
 // cache-flush announcements on every change, goodbyes, reconfirmation, after which a record nobody
-// confirms leaves the cache). So an address is the device's while its host's address record for it
-// stands in the cache unchallenged, whatever connection a request goes over, new or kept.
+// confirms leaves the cache). So an address its host's records hold is the device's while its
+// address record stands in the cache unchallenged, whatever connection a request goes over, new
+// or kept; once that record left the cache (its time to live ran out, a goodbye, a confirmation
+// nobody answered) the address is not the device's, whatever answers there, until its host's
+// record holds it again.
 //
-// A challenge comes from an event at the address: a failure there (no connection, no reply), or a
-// management address that names another specific unicast address than the one known. While it
-// lasts, answers there are neither taken nor counted against the device, and the owner asks the
-// network to confirm the record, paced (at once, then 1, 2, 4, 8 and 16 s apart). Its host's
+// A challenge comes from an event at the address: a failure there (no connection, a connection
+// made only after its first request went unanswered, no reply), another host's address record
+// naming it, or a management address that names another specific unicast address than the one
+// known. While a failure's challenge lasts,
+// answers there are neither taken nor counted against the device; while one of another unit's
+// management address lasts, the address is not the device's. The owner asks the network once to
+// confirm the record (the querier asks several times within its reconfirmation). Its host's
 // answer ends the challenge: the device's again. The record's leaving the cache ends it too: the
-// address is not the device's until its host's record holds it again. An answer read across a
-// change of the verdict (`era`) is never learned as the device's.
+// address is not the device's. A challenge that neither ends by the time the querier's
+// reconfirmation is over (its host renamed meanwhile, the follow gone) ends as not the device's.
+// The device's own management address (a specific unicast address, the one learned as its
+// identity), read at the address, ends a challenge or a departure there: the device answers.
+//
+// Every change of an address's verdict counts in its era: an answer whose request was sent in
+// another era of its address is never taken as the device's.
 //
 // Keyed by host name and dotted address; the times are the owner's clock. Not thread-safe: its
 // owner guards it.
@@ -23,56 +34,64 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 class WhoAnswers {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
     enum class Verdict { Device, Challenged, NotDevice };
+    // What started a challenge: a failure at the address, or another host's address record naming
+    // it (its answers are put off either way), or a unit naming another management address there
+    // (not the device's meanwhile).
+    enum class Cause { Failure, AnotherHost, AnotherUnit };
     struct Address {
         std::string host;
         std::string ip;
     };
 
     Verdict verdict(std::string_view host, std::string_view ip) const;
-    // Challenges the address (the caller knows the host's records hold it); false when it is
-    // challenged already or not the device's.
-    bool challenge(const std::string& host, const std::string& ip, TimePoint now);
+    // Challenges the address (the caller knows the host's records hold it); whether a
+    // confirmation is to be asked for (false when one is under way or the address is not the
+    // device's; another unit's management address then makes it not the device's meanwhile).
+    bool challenge(const std::string& host, const std::string& ip, TimePoint now, Cause cause);
     // The host's record for the address was answered for or added: the device's again.
     void heldAgain(std::string_view host, std::string_view ip);
-    // Whether the host's last change of verdict was its answer for a challenged address, and
+    // The device's own management address was read there: the device's again, whatever was in
+    // question; whether the verdict changed.
+    bool vouch(const std::string& host, const std::string& ip);
+    // Whether the address's last change of verdict was its host's answer to a challenge, and
     // nothing changed since `era`: what answers there now is the device, whatever it says.
-    bool vouched(std::string_view host, std::uint64_t era) const;
-    // The host's record for the address left the cache; whether that ended a challenge (the
-    // address is not the device's now).
-    bool left(std::string_view host, std::string_view ip);
-    // The challenges whose confirmation is due by `now`; each is due again twice as late.
-    std::vector<Address> due(TimePoint now);
-    // Counts the changes of the host's verdicts: an answer whose request began in another era
-    // is not learned as the device's.
-    std::uint64_t era(std::string_view host) const;
+    bool vouched(std::string_view host, std::string_view ip, std::uint64_t era) const;
+    // The host's record for the address left the cache: not the device's there any more;
+    // whether that changed the verdict.
+    bool left(const std::string& host, const std::string& ip);
+    // The challenges whose confirmation has not been asked for yet; each once.
+    std::vector<Address> due();
+    // Ends the challenges older than `bound` as not the device's; those ended.
+    std::vector<Address> overdue(TimePoint now, std::chrono::milliseconds bound);
+    // Counts the changes of the address's verdict: an answer whose request was sent in another
+    // era is not taken as the device's.
+    std::uint64_t era(std::string_view host, std::string_view ip) const;
     void forget(std::string_view host);
     void clear();
 
 private:
+    enum class State { Device, Challenged, Disowned, Gone };
     struct Entry {
         std::string ip;
-        bool challenged = true;  // else: not the device's
-        TimePoint nextAsk{};
-        std::chrono::milliseconds interval{};
-    };
-    struct Host {
-        std::vector<Entry> entries;
-        std::uint64_t era = 0;
-        std::uint64_t vouchedEra = 0;  // the era its host's answer began (0: none)
+        State state = State::Device;
+        bool asked = false;     // its challenge's confirmation was asked for
+        TimePoint since{};      // when its challenge began
+        std::uint64_t era = 0;  // of its last change (0: none)
+        bool vouched = false;   // its last change was its host's answer to a challenge
     };
     Entry* find(std::string_view host, std::string_view ip);
     const Entry* find(std::string_view host, std::string_view ip) const;
-    // Drops the entry at the address, counting a change.
-    void drop(std::string_view host, std::string_view ip);
+    Entry& entry(const std::string& host, const std::string& ip);
+    void change(Entry& entry, State state, bool vouched = false);
 
-    std::map<std::string, Host, std::less<>> hosts_;
+    std::uint64_t changes_ = 0;
+    std::map<std::string, std::vector<Entry>, std::less<>> hosts_;
 };
 
 // Whether a management address tells no unit from another: none or malformed, 0.0.0.0 (the port

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ constexpr char kLostProbeAddress[] = "127.0.0.88";
 constexpr char kRefusedAddress[] = "127.0.0.89";
 constexpr char kUnansweredAddress[] = "127.0.0.92";
 constexpr char kPacedAddress[] = "127.0.0.93";
+constexpr char kLateLiveAddress[] = "127.0.0.94";
+constexpr char kLatePulledAddress[] = "127.0.0.95";
+constexpr char kExpiredAddress[] = "127.0.0.96";
+constexpr char kUnqueriedAddress[] = "127.0.0.97";
 
 DanteDnssd::Settings settings() {
     DanteDnssd::Settings made;
@@ -261,6 +266,127 @@ TEST(HttpApiFollow, APulledDeviceIsListedUnreachableOnceItsHostLeavesItsAddress)
     }
 }
 
+// A read of a listed device whose connection requests go unanswered at first, then are answered
+// by whoever holds the address by then: the device itself behind a lossy link (its host answers
+// for its address), or another unit that took the address of the device pulled without a goodbye
+// (nobody answers for it). Only the device's answer is taken: a connection made late challenges
+// the address first. Before, whatever answered the late connection was taken as the device.
+TEST(HttpApiFollow, AReadWhoseConnectionIsMadeLateTakesOnlyTheDevicesAnswer) {
+    const struct {
+        const char* name;
+        const char* address;
+        bool hostAnswers;
+        std::optional<std::string> read;
+    } cases[] = {
+        {"the device behind a lossy link", kLateLiveAddress, true, "2.4"},
+        {"another unit at a pulled device's address", kLatePulledAddress, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StderrCapture trace;
+        HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                           2'000'000};  // microseconds
+        ASSERT_TRUE(stack.started());
+        auto device = listedDevice(stack, c.address);
+        ASSERT_TRUE(device) << trace.text();
+        const std::uint16_t port = device->port();
+        device.reset();
+        if (!c.hostAnswers) stack.responder->setSilent(true);
+        // Its connection requests dropped until the listener lets one in.
+        FullListener late(c.address, port);
+        ASSERT_TRUE(late.ok());
+        std::optional<std::string> read;
+        std::thread window([&] {
+            HttpApiTransport transport(settings().http);
+            read = stack.discovery.getValue(transport, kDeviceHost, kVersionKey);
+        });
+        // Past the first connection attempt's half time (250 ms here), within the read's bound.
+        std::this_thread::sleep_for(600ms);
+        EXPECT_TRUE(late.serveOne(R"({"code":200,"data":{"value":"2.4"}})", 1s));
+        window.join();
+        EXPECT_EQ(read, c.read) << trace.text();
+    }
+}
+
+// A listed device pulled without a goodbye while nothing asks it, another unit of its kind at its
+// address and port at once, not advertised: once the device's address record expired, the address
+// is not the device's, so none of the other unit's answers is taken and the device is listed
+// unreachable, whatever management address the other unit gives. Before, a record that left the
+// cache unchallenged changed nothing: the other unit was read as the device for good.
+TEST(HttpApiFollow, AnAddressWhoseRecordExpiredIsNotTheDevicesWhateverAnswersThere) {
+    const struct {
+        const char* name;
+        const char* management;  // the device's own; none: it follows the address
+        const char* others;
+    } cases[] = {
+        {"management addresses following the address", nullptr, nullptr},
+        {"the other unit's own management address", "10.1.1.9", "10.9.9.9"},
+        {"the other unit's management port unplugged", "10.1.1.9", "0.0.0.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StderrCapture trace;
+        HttpApiStack stack{settings(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                           2'000'000};  // microseconds
+        ASSERT_TRUE(stack.started());
+        auto device = listedDevice(stack, kExpiredAddress, nullptr, c.management, 3);
+        ASSERT_TRUE(device) << trace.text();
+        const std::uint16_t port = device->port();
+        device.reset();
+        stack.responder->setSilent(true);
+        HttpApiDevice other(kExpiredAddress, port);
+        ASSERT_TRUE(other.ok());
+        other.setValue(kInterfacesKey, "[]");
+        other.setValue(kVersionKey, R"("9.9")");
+        if (c.others != nullptr)
+            other.setValue(kManagementAddressKey, "\"" + std::string(c.others) + "\"");
+        // Its address record's 3 s ran out with nobody answering the querier's refreshes.
+        ASSERT_TRUE(waitFor(
+            [&] { return trace.text().find("no longer answers for") != std::string::npos; }, 15s))
+            << trace.text();
+        HttpApiTransport transport(settings().http);
+        std::vector<std::optional<std::string>> reads;
+        const auto listedUnreachable = [&] {
+            reads.push_back(stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
+            const auto listed = stack.discovery.findDevice(kDeviceHost);
+            return listed && !listed->reachable;
+        };
+        EXPECT_TRUE(waitFor(listedUnreachable, 15s)) << trace.text();
+        for (int read = 0; read < 5; ++read)
+            reads.push_back(stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), "9.9"), 0) << trace.text();
+    }
+}
+
+// A listed device with a management address of its own whose responder answers no query, its web
+// server stopped a while: its address record leaves the cache (nobody confirms it), and it is
+// listed unreachable; once its server is back, a re-probe reads its own management address
+// there, which ends the departure: it is listed reachable and read. Before, it stayed unreachable
+// for as long as its records were not announced anew.
+TEST(HttpApiFollow, ADeviceWhoseResponderIsSilentComesBackByItsOwnManagementAddress) {
+    StderrCapture trace;
+    HttpApiStack stack{settings(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                       2'000'000};  // microseconds
+    ASSERT_TRUE(stack.started());
+    auto device = listedDevice(stack, kUnqueriedAddress, nullptr, "10.1.1.9");
+    ASSERT_TRUE(device) << trace.text();
+    stack.responder->setSilent(true);
+    device->stop();
+    HttpApiTransport transport(settings().http);
+    const auto listed = [&](bool reachable) {
+        return [&, reachable] {
+            const auto found = stack.discovery.findDevice(kDeviceHost);
+            if (found && found->reachable == reachable) return true;
+            stack.discovery.getValue(transport, kDeviceHost, kVersionKey);
+            return false;
+        };
+    };
+    ASSERT_TRUE(waitFor(listed(false), 30s)) << trace.text();
+    ASSERT_TRUE(device->start());
+    EXPECT_TRUE(waitFor(listed(true), 30s)) << trace.text();
+    EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4") << trace.text();
+}
+
 // A listed device whose web server stops answering (its records unchanged) is listed unreachable
 // once its reads fail for its standing's time (2 s here), and reachable again as soon as a read is
 // answered, long before its first re-probe.
@@ -325,16 +451,17 @@ TEST(HttpApiFollow, ADeviceWhoseInterfaceListFailsIsReachableWhileItAnswers) {
     }
 }
 
-// A listed device whose address records go quiet and expire (a TTL of 2 s here) while its server
-// refuses every connection, nobody reading it: it is probed where it answered, again a second
-// later, then twice as long apart each time while it stands (the program's 30 s from its last
-// success), not at every step. Before, each such probe asked for the next at once: about 1,400
-// connections in 5 s.
+// A listed device with a management address of its own whose address records go quiet and expire
+// (a TTL of 2 s here) while its server refuses every connection, nobody reading it: it is probed
+// where it answered (its own management address read there would say it is still there), again a
+// second later, then twice as long apart each time while it stands (the program's 30 s from its
+// last success), not at every step. Before, each such probe asked for the next at once: about
+// 1,400 connections in 5 s.
 TEST(HttpApiFollow, AFailingServerWhoseRecordsLeftTheCacheIsProbedAtAPace) {
     StderrCapture trace;
     HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}};
     ASSERT_TRUE(stack.started());
-    const auto device = listedDevice(stack, kPacedAddress, nullptr, nullptr, 2);
+    const auto device = listedDevice(stack, kPacedAddress, nullptr, "10.1.1.9", 2);
     ASSERT_TRUE(device);
 
     device->stop();
@@ -434,6 +561,13 @@ TEST(HttpApiFollow, ALostProbeOfADeviceThatStillStandsLeavesItListed) {
         const std::size_t answered = row.recordsLeave ? probes + 2 : probes + 1;
         ASSERT_TRUE(waitFor([&] { return at.device->readsOf(kInterfacesKey) >= answered; }))
             << at.trace.text();
+        // Once its records left, its address is its own again when the probe reads its own
+        // management address there.
+        if (row.recordsLeave) {
+            ASSERT_TRUE(waitFor([&] {
+                return at.trace.text().find("with its own management address") != std::string::npos;
+            })) << at.trace.text();
+        }
         EXPECT_EQ(occurrences(at.trace.text(), "reachable: 0"), 0u) << at.trace.text();
         EXPECT_TRUE(listedReachableAt(at.stack, kDeviceHost, *at.device)) << at.trace.text();
         EXPECT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");

@@ -468,3 +468,40 @@ TEST(HttpApiReachable, AnotherUnitAtAPulledDevicesAddressBeforeItIsListedIsNotTa
 }
 
 }  // namespace
+
+// A listed device pulled without a goodbye, nothing asking it, and another unit of its kind
+// advertised at its address and port, not yet listed (its replies held, so its lookup's probe
+// waits): its address record names the device's address, so the device's address is in question
+// from the moment the discovery hears it, and a window's read is neither sent there nor answered
+// in the device's name. Before, the device's address stayed its own until that unit was listed,
+// and a read meanwhile was the other unit's.
+TEST(HttpApiReachable, AnotherHostsAddressRecordAtADevicesAddressPutsItInQuestion) {
+    const std::string takenOver = ownLoopbackAddress(2);
+    StderrCapture trace;
+    HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    auto pulled = unitAt(takenOver, "10.88.0.5", "2.4", "20");
+    ASSERT_TRUE(pulled->ok());
+    pulled->advertise(*stack.responder,
+                      HttpApiStack::advert(kDeviceInstance, kDeviceHost, takenOver));
+    ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+    const std::uint16_t port = pulled->port();
+    stack.responder->remove(kDeviceInstance, kHttpServiceType, true);
+    pulled.reset();
+
+    auto other = unitAt(takenOver, "10.88.0.99", "9.1", "50", port);
+    ASSERT_TRUE(other->ok());
+    other->holdReplies();
+    MdnsResponder::Service advert = HttpApiStack::advert("HB 8613A Other", "hb-other", takenOver);
+    advert.txt[2] = "serial:4712";
+    other->advertise(*stack.responder, advert);
+    const std::string named = "Another host names '" + std::string(kDeviceHost) + "'";
+    ASSERT_TRUE(waitFor([&] { return trace.text().find(named) != std::string::npos; }))
+        << trace.text();
+    HttpApiTransport transport(reprobingSettings().http);
+    bool reached = true;
+    EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kGainKey, &reached));
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(other->readsOf(kGainKey), 0u) << trace.text();
+    other->letGo();
+}

@@ -2,69 +2,79 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace std::chrono_literals;
 using Verdict = WhoAnswers::Verdict;
+using Cause = WhoAnswers::Cause;
 
 const WhoAnswers::TimePoint kStart{};
+constexpr char kHost[] = "hb-a";
+constexpr char kIp[] = "10.0.0.5";
 
-TEST(WhoAnswers, AChallengeEndsByItsHostsAnswerOrByItsRecordLeaving) {
-    WhoAnswers who;
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.5"), Verdict::Device);
-    EXPECT_TRUE(who.challenge("hb-a", "10.0.0.5", kStart));
-    EXPECT_FALSE(who.challenge("hb-a", "10.0.0.5", kStart)) << "one challenge at a time";
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.5"), Verdict::Challenged);
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.6"), Verdict::Device) << "by address";
-    EXPECT_EQ(who.verdict("hb-b", "10.0.0.5"), Verdict::Device) << "by host";
-
-    who.heldAgain("hb-a", "10.0.0.5");
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.5"), Verdict::Device);
-    EXPECT_FALSE(who.left("hb-a", "10.0.0.5")) << "an address that left unchallenged is no verdict";
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.5"), Verdict::Device);
-
-    ASSERT_TRUE(who.challenge("hb-a", "10.0.0.5", kStart));
-    EXPECT_TRUE(who.left("hb-a", "10.0.0.5"));
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.5"), Verdict::NotDevice);
-    EXPECT_FALSE(who.challenge("hb-a", "10.0.0.5", kStart));
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.5"), Verdict::NotDevice);
-    // Its host's record holds the address again (announced anew).
-    who.heldAgain("hb-a", "10.0.0.5");
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.5"), Verdict::Device);
-
-    ASSERT_TRUE(who.challenge("hb-a", "10.0.0.5", kStart));
-    who.forget("hb-a");
-    EXPECT_EQ(who.verdict("hb-a", "10.0.0.5"), Verdict::Device);
-}
-
-TEST(WhoAnswers, ConfirmationsArePacedOnceASecondAndThenTwiceAsLongApart) {
-    WhoAnswers who;
-    ASSERT_TRUE(who.challenge("hb-a", "10.0.0.5", kStart));
-    std::vector<int> askedAt;  // ms
-    for (int ms = 0; ms <= 40000; ms += 100) {
-        if (!who.due(kStart + std::chrono::milliseconds(ms)).empty()) askedAt.push_back(ms);
+TEST(WhoAnswers, EachWayAnAddressComesInQuestionAndHowItEnds) {
+    using Step = std::function<void(WhoAnswers&)>;
+    const Step failure = [](WhoAnswers& w) { w.challenge(kHost, kIp, kStart, Cause::Failure); };
+    const Step anotherUnit = [](WhoAnswers& w) {
+        w.challenge(kHost, kIp, kStart, Cause::AnotherUnit);
+    };
+    const Step answered = [](WhoAnswers& w) { w.heldAgain(kHost, kIp); };
+    const Step left = [](WhoAnswers& w) { w.left(kHost, kIp); };
+    const Step ownManagement = [](WhoAnswers& w) { w.vouch(kHost, kIp); };
+    const Step overdue = [](WhoAnswers& w) { w.overdue(kStart + 12s, 12s); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        Verdict verdict;
+    } cases[] = {
+        {"nothing happened", {}, Verdict::Device},
+        {"a failure", {failure}, Verdict::Challenged},
+        {"a failure, its host answers", {failure, answered}, Verdict::Device},
+        {"a failure, nobody confirms", {failure, left}, Verdict::NotDevice},
+        {"a failure, never settled", {failure, overdue}, Verdict::NotDevice},
+        {"its record expires, nobody challenging", {left}, Verdict::NotDevice},
+        {"its record expires, then is announced", {left, answered}, Verdict::Device},
+        {"another unit's management address", {anotherUnit}, Verdict::NotDevice},
+        {"a failure, then another unit's", {failure, anotherUnit}, Verdict::NotDevice},
+        {"another unit's, its host answers", {anotherUnit, answered}, Verdict::Device},
+        {"its record expires, its own management address", {left, ownManagement}, Verdict::Device},
+        {"a failure, its own management address", {failure, ownManagement}, Verdict::Device},
+    };
+    for (const auto& c : cases) {
+        WhoAnswers who;
+        for (const Step& step : c.steps)
+            step(who);
+        EXPECT_EQ(who.verdict(kHost, kIp), c.verdict) << c.name;
+        EXPECT_EQ(who.verdict(kHost, "10.0.0.6"), Verdict::Device) << c.name << ": by address";
+        EXPECT_EQ(who.verdict("hb-b", kIp), Verdict::Device) << c.name << ": by host";
     }
-    EXPECT_EQ(askedAt, (std::vector<int>{0, 1000, 3000, 7000, 15000, 31000}));
-    // An address no longer in question is not asked about.
-    who.heldAgain("hb-a", "10.0.0.5");
-    EXPECT_TRUE(who.due(kStart + 100s).empty());
-    ASSERT_TRUE(who.challenge("hb-a", "10.0.0.5", kStart + 100s));
-    ASSERT_TRUE(who.left("hb-a", "10.0.0.5"));
-    EXPECT_TRUE(who.due(kStart + 200s).empty());
 }
 
-TEST(WhoAnswers, OnlyTheHostsAnswerSinceTheLastChangeVouchesForTheUnit) {
+TEST(WhoAnswers, EachChallengeIsConfirmedOnceAndAnswersAcrossAChangeAreTold) {
     WhoAnswers who;
-    const std::uint64_t before = who.era("hb-a");
-    EXPECT_FALSE(who.vouched("hb-a", before));
-    ASSERT_TRUE(who.challenge("hb-a", "10.0.0.5", kStart));
-    EXPECT_NE(who.era("hb-a"), before) << "a probe begun before the challenge is not taken";
-    who.heldAgain("hb-a", "10.0.0.5");
-    const std::uint64_t answered = who.era("hb-a");
-    EXPECT_TRUE(who.vouched("hb-a", answered));
-    EXPECT_FALSE(who.vouched("hb-a", before));
-    ASSERT_TRUE(who.challenge("hb-a", "10.0.0.6", kStart));
-    EXPECT_FALSE(who.vouched("hb-a", answered)) << "a change since";
+    const std::uint64_t before = who.era(kHost, kIp);
+    const std::uint64_t otherAddress = who.era(kHost, "10.0.0.6");
+    ASSERT_TRUE(who.challenge(kHost, kIp, kStart, Cause::Failure));
+    EXPECT_FALSE(who.challenge(kHost, kIp, kStart, Cause::Failure)) << "one at a time";
+    EXPECT_NE(who.era(kHost, kIp), before) << "a request sent before the challenge";
+    EXPECT_EQ(who.era(kHost, "10.0.0.6"), otherAddress) << "the host's other address";
+    ASSERT_EQ(who.due().size(), 1u);
+    EXPECT_TRUE(who.due().empty()) << "the querier asks within its reconfirmation";
+    EXPECT_TRUE(who.overdue(kStart + 11s, 12s).empty());
+
+    who.heldAgain(kHost, kIp);
+    const std::uint64_t answered = who.era(kHost, kIp);
+    EXPECT_TRUE(who.vouched(kHost, kIp, answered)) << "its host answered";
+    EXPECT_FALSE(who.vouched(kHost, kIp, before));
+    ASSERT_TRUE(who.left(kHost, kIp));
+    EXPECT_FALSE(who.vouched(kHost, kIp, who.era(kHost, kIp))) << "a departure vouches nothing";
+    EXPECT_TRUE(who.due().empty()) << "not in question: not the device's";
+
+    who.forget(kHost);
+    EXPECT_EQ(who.verdict(kHost, kIp), Verdict::Device);
+    EXPECT_NE(who.era(kHost, kIp), answered) << "nothing noted";
 }
 
 TEST(WhoAnswers, AManagementAddressThatManyUnitsAnswerAlikeTellsNoUnitApart) {
