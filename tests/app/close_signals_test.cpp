@@ -154,17 +154,24 @@ QString launchProgram(QProcess& program, const QTemporaryDir& data,
     // The signals' default actions, whatever the test was started with (a job started in the
     // background of a shell ignores SIGINT, nohup SIGHUP, and the program keeps an ignored signal
     // so).
-    program.setChildProcessModifier([start] {
-        sigset_t signals;
-        sigemptyset(&signals);
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    program.setChildProcessModifier([] {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
             std::signal(signal, SIG_DFL);
-            sigaddset(&signals, signal);
-        }
-        ::sigprocmask(start == StartSignals::Blocked ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
     });
+    // The child starts with this thread's signal mask, which exec keeps. (Blocked in the child
+    // itself, by sigprocmask, the call crashed the test under AddressSanitizer: QProcess's child
+    // shares the test's memory until it execs, and must call nothing that the sanitizer wraps.)
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    if (start == StartSignals::Blocked) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&blocked, signal);
+    }
+    sigset_t mask;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &mask);
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../app/velmora"),
                   {});
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     return socket;
 }
 
