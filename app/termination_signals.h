@@ -31,11 +31,12 @@
 
 class TerminationSignals {
 public:
-    // Puts the handling in place for the rest of the process, on the thread that will run the
-    // window, before any other thread starts: each request is kept until an object takes it. It
-    // also unblocks the three signals, which a starter may block until then (scripts/run.sh does),
-    // so that one sent while the system loads the program, before any of its code runs, waits for
-    // this handling instead of ending the process. Once only; a second call does nothing.
+    // Puts the handling in place for the rest of the process, from the thread that will run the
+    // window: each request is kept until an object takes it. It also unblocks the three signals in
+    // that thread (and so in the threads it starts later), which a starter may block until then
+    // (scripts/run.sh does), so that one sent while the system loads the program, before any of
+    // its code runs, waits for this handling instead of ending the process. Once only; a second
+    // call does nothing.
     static void installForProcess();
 
     // `onRequest` runs on the window thread, once per signal taken (several may come as one),
