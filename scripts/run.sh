@@ -356,7 +356,7 @@ remove_runtime_folder() {
 # handling of them in place as it starts: a request that comes while the system still loads it,
 # before any of its code runs (about a tenth of a second, longer on a busy machine), waits for that
 # handling instead of ending it by the signal's default action, unsaved. A signal ignored stays so.
-program_signals=(env --default-signal=INT --block-signal=HUP,INT,TERM)
+program_signals=(env --default-signal=INT "--block-signal=HUP,INT,TERM")
 # Runs the program (the command "$@", which starts it in a session of its own) and waits for it,
 # then ends the script. The terminal's Ctrl-C and hang-up reach only the script, which asks the
 # program to close with one SIGTERM (its close as Exit's; a stopped one is continued) and waits
