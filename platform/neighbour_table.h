@@ -1,0 +1,27 @@
+// The kernel's neighbour table for IPv4: the hardware address behind each address on the local
+// link that the system has resolved (an address it spoke to), as the process's network namespace
+// has it. A TCP connection to a host on the link resolves its address first, so once a
+// connection is made the table names the interface that answered it.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+class NeighbourTable {
+public:
+    // The table as the kernel has it now (/proc/net/arp); empty when it cannot be read.
+    static NeighbourTable read();
+    // From the text of /proc/net/arp: its complete entries only.
+    static NeighbourTable parse(std::string_view text);
+
+    // The hardware address behind the address ("aa:bb:cc:dd:ee:ff"); empty when none is known.
+    std::string hardwareOf(std::string_view ip) const;
+    // Whether the hardware address stands behind any address but those of `own` (a router, a
+    // gateway, or several hosts on one interface): then it tells none of them apart.
+    bool sharedBeyond(std::string_view hardware, const std::set<std::string>& own) const;
+
+private:
+    std::map<std::string, std::string, std::less<>> hardware_;  // address -> hardware address
+};
