@@ -1,8 +1,12 @@
 #include "platform/http/http_client.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -20,8 +24,12 @@ struct HttpClient::Transfer {
     Done done;
     HttpReply reply;
     curl_slist* headers = nullptr;
+    HttpClient::Connections* connections = nullptr;
     bool tooLarge = false;
     bool connected = false;
+    bool withheld = false;
+    int requests = 0;       // how often its request was about to go out
+    int newestSocket = -1;  // the socket made last for it
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -72,8 +80,56 @@ size_t writeCallback(char* data, size_t size, size_t count, void* context) {
     return length;
 }
 
-int connectedCallback(void* context, char*, char*, int, int) {
-    static_cast<HttpClient::Transfer*>(context)->connected = true;
+// The kernel's view of a socket's connection (zeroed when it cannot be read).
+tcp_info tcpInfo(int socket) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) info = tcp_info{};
+    return info;
+}
+
+int socketMadeCallback(void* context, curl_socket_t socket, curlsocktype) {
+    static_cast<HttpClient::Transfer*>(context)->newestSocket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+// Called for every socket a connection of the client closes, long after the transfer that made
+// it may have gone: its context is the client's record of connections.
+int socketClosedCallback(void* context, curl_socket_t socket) {
+    auto* connections = static_cast<HttpClient::Connections*>(context);
+    const auto made = connections->endpoints.find(socket);
+    if (made != connections->endpoints.end()) {
+        // A peer that closed sends its end (CLOSE_WAIT); one that knows nothing of the connection
+        // resets it (CLOSE).
+        if (tcpInfo(socket).tcpi_state == TCP_CLOSE) connections->reset.insert(made->second);
+        connections->endpoints.erase(made);
+    }
+    return ::close(socket);
+}
+
+int connectedCallback(void* context, char* peerIp, char*, int peerPort, int) {
+    auto* transfer = static_cast<HttpClient::Transfer*>(context);
+    transfer->connected = true;
+    const bool again = ++transfer->requests > 1;
+    HttpConnection connection{.peerIp = peerIp, .peerPort = peerPort, .again = again};
+    long made = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_NUM_CONNECTS, &made);
+    connection.reused = made == 0;
+    if (!connection.reused && transfer->newestSocket >= 0) {
+        const std::string endpoint = connection.peerIp + ":" + std::to_string(peerPort);
+        HttpClient::Connections& connections = *transfer->connections;
+        connection.afterReset = connections.reset.erase(endpoint) > 0;
+        connections.endpoints[transfer->newestSocket] = endpoint;
+        connection.resent = tcpInfo(transfer->newestSocket).tcpi_total_retrans > 0;
+        curl_off_t connectUs = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+        connection.connectMs = static_cast<long>(connectUs / 1000);
+    }
+    if (transfer->request.mayCarry && !transfer->request.mayCarry(connection)) {
+        transfer->withheld = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    transfer->reply.sent = true;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -91,7 +147,8 @@ int timerCallback(CURLM*, long milliseconds, void* context) {
     return 0;
 }
 
-HttpReply::Outcome outcomeOf(CURLcode code, bool tooLarge) {
+HttpReply::Outcome outcomeOf(CURLcode code, bool tooLarge, bool withheld) {
+    if (withheld) return HttpReply::Outcome::kWithheld;
     switch (code) {
         case CURLE_OK:
             return HttpReply::Outcome::kDone;
@@ -123,12 +180,15 @@ std::string httpFailureText(const HttpReply& reply) {
             return "timed out";
         case HttpReply::Outcome::kTooLarge:
             return "the reply passed its size ceiling";
+        case HttpReply::Outcome::kWithheld:
+            return "held back: its connection may not be the host's";
         default:
             return reply.error.empty() ? std::string("transfer failed") : reply.error;
     }
 }
 
-HttpClient::HttpClient(HttpDriver* driver) : driver_(driver), multi_(nullptr) {}
+HttpClient::HttpClient(HttpDriver* driver)
+    : driver_(driver), connections_(std::make_unique<Connections>()), multi_(nullptr) {}
 
 // libcurl, and OpenSSL with it, starts with the first transfer rather than with the client:
 // starting them costs milliseconds, and most runs of the program make no transfer.
@@ -158,6 +218,7 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->done = std::move(done);
+    transfer->connections = connections_.get();
     CURL* easy = curl_easy_init();
     if (easy == nullptr) return 0;
     transfer->easy = easy;
@@ -175,6 +236,10 @@ HttpClient::Id HttpClient::start(HttpRequest request, Done done) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, connectedCallback);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, socketMadeCallback);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, socketClosedCallback);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, connections_.get());
     // An empty proxy name overrides every proxy variable of the environment.
     if (r.proxy == HttpRequest::Proxy::kDirect) curl_easy_setopt(easy, CURLOPT_PROXY, "");
     if (r.post) {
@@ -277,7 +342,7 @@ void HttpClient::finishDone() {
             Transfer& t = *it->second;
             const CURLcode code = message->data.result;
             t.reply.curlCode = code;
-            t.reply.outcome = outcomeOf(code, t.tooLarge);
+            t.reply.outcome = outcomeOf(code, t.tooLarge, t.withheld);
             if (code != CURLE_OK) {
                 t.reply.error = t.error[0] != '\0' ? t.error : curl_easy_strerror(code);
             }

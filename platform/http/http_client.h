@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,25 @@ public:
     // Arm the client's one timer to call HttpClient::onTimeout after the milliseconds
     // (0: at the next step); a negative value disarms it.
     virtual void setTimer(long milliseconds) = 0;
+};
+
+// How the connection that is to carry a request was made, told right before the request goes out
+// on it (HttpRequest::mayCarry).
+struct HttpConnection {
+    std::string peerIp;
+    long peerPort = 0;
+    // Kept open from an earlier transfer (the rest is of a new connection).
+    bool reused = false;
+    // The request goes out again: the connection that carried it ended under it, and libcurl
+    // made another.
+    bool again = false;
+    // The endpoint's connection before this one was reset by its peer, not closed: a host that
+    // knows nothing of it answered there.
+    bool afterReset = false;
+    // Its connection request was sent again before it was answered (the kernel's resends).
+    bool resent = false;
+    // From the transfer's start until the connection was made.
+    long connectMs = 0;
 };
 
 struct HttpRequest {
@@ -55,6 +75,10 @@ struct HttpRequest {
     // exceptions in no_proxy) apply; kDirect goes straight to the server whatever they say.
     enum class Proxy { kFromEnvironment, kDirect };
     Proxy proxy = Proxy::kFromEnvironment;
+    // Asked right before the request goes out on a connection: false holds it back (nothing of
+    // it is sent there, the connection is closed) and the transfer ends kWithheld. None: any
+    // connection carries it.
+    std::function<bool(const HttpConnection&)> mayCarry;
 };
 
 struct HttpReply {
@@ -66,9 +90,13 @@ struct HttpReply {
         kPinMismatch,
         kTimedOut,
         kTooLarge,  // the reply passed maxReplyBytes
+        kWithheld,  // mayCarry held the request back: nothing of it was sent
         kFailed,    // any other transfer failure
     };
     Outcome outcome = Outcome::kFailed;
+    // Whether the request went out on a connection (a failure after that may have reached the
+    // server).
+    bool sent = false;
     int curlCode = 0;
     long status = 0;
     std::string body;   // wiped once the completion has run
@@ -114,12 +142,20 @@ public:
     void poll(int milliseconds);
 
     struct Transfer;
+    // The connections the client has made, by socket, and the endpoints whose connection its peer
+    // reset (HttpConnection::afterReset).
+    struct Connections {
+        std::map<int, std::string> endpoints;
+        std::set<std::string> reset;
+    };
 
 private:
     bool startLibcurl();
     void finishDone();
 
     HttpDriver* driver_;
+    // Outlives the multi handle, whose connections tell it when they close.
+    std::unique_ptr<Connections> connections_;
     void* multi_;               // made by the first start
     long keptConnections_ = 0;  // 0: libcurl's own
     Id nextId_ = 1;

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "peers/ddm/ddm_stand_in.h"
 #include "peers/dns/loopback_resolver.h"
 #include "peers/tls/test_pki.h"
 #include "platform/tls/tls_verify.h"
 #include "tests/platform/http/proxy_environment.h"
+#include "tests/platform/own_loopback_address.h"
 
 namespace {
 
@@ -178,6 +181,88 @@ TEST_F(HttpClientTest, ADirectRequestTakesNoProxyTheEnvironmentNames) {
     EXPECT_EQ(proxied->outcome, Outcome::kDone) << proxied->error;
     EXPECT_EQ(plain.requestCount(), 1u);
     EXPECT_EQ(environment.proxy.requestCount(), 1u);
+}
+
+// The caller's check is told how each connection was made before the request goes out on it, and
+// a request it holds back reaches nobody. A kept connection that its server's successor (another
+// unit at the address and port) reset is never taken for a plain new one: libcurl's resend of a
+// request under way, or the next request's new connection, is told so.
+TEST_F(HttpClientTest, TheConnectionCheckIsToldHowTheConnectionWasMade) {
+    const std::string address = ownLoopbackAddress(2);
+    auto device = std::make_unique<HttpApiDevice>(address);
+    ASSERT_TRUE(device->ok());
+    device->setServerForm(HttpApiDevice::ServerForm::KeepAlive);
+    std::vector<HttpConnection> told;
+    std::function<bool(const HttpConnection&)> carry = [](const HttpConnection&) { return true; };
+    const auto checkedGet = [&] {
+        HttpRequest request;
+        request.url = "http://" + address + ":" + std::to_string(device->port()) + "/API/x";
+        request.proxy = HttpRequest::Proxy::kDirect;
+        request.timeoutMs = 3000;
+        request.mayCarry = [&](const HttpConnection& c) {
+            told.push_back(c);
+            return carry(c);
+        };
+        return request;
+    };
+    const auto get = [&] { return run(checkedGet()); };
+
+    auto reply = get();
+    ASSERT_TRUE(reply && told.size() == 1);
+    EXPECT_TRUE(reply->sent);
+    EXPECT_FALSE(told[0].reused || told[0].again || told[0].afterReset || told[0].resent);
+    EXPECT_EQ(told[0].peerIp, address);
+    reply = get();
+    ASSERT_TRUE(reply && told.size() == 2);
+    EXPECT_TRUE(told[1].reused);
+
+    carry = [](const HttpConnection&) { return false; };
+    const std::size_t taken = device->requestCount();
+    reply = get();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->outcome, Outcome::kWithheld);
+    EXPECT_FALSE(reply->sent);
+    EXPECT_EQ(device->requestCount(), taken);
+
+    // Pulled; another unit takes its address and port and resets the connections it finds.
+    for (const bool underWay : {false, true}) {
+        SCOPED_TRACE(underWay ? "a request under way" : "idle");
+        carry = [](const HttpConnection&) { return true; };
+        ASSERT_TRUE(get());  // a kept connection again
+        if (underWay) device->holdReplies();
+        std::optional<HttpReply> held;
+        const HttpClient::Id id =
+            underWay ? client.start(checkedGet(), [&](const HttpReply& r) { held = r; }) : 0;
+        const std::size_t before = device->requestCount();
+        for (int i = 0; underWay && i < 100 && device->requestCount() == before; ++i)
+            client.poll(20);
+        device->pull();
+        auto other = std::make_unique<HttpApiDevice>(address, device->port());
+        ASSERT_TRUE(other->ok());
+        device->resetPulled();
+        // Only a kept connection that carried nothing but this request yet carries it.
+        carry = [](const HttpConnection& c) { return c.reused && !c.again; };
+        told.clear();
+        if (underWay) {
+            ASSERT_NE(id, 0u);
+            for (int i = 0; i < 200 && !held; ++i)
+                client.poll(20);
+            ASSERT_TRUE(held);
+        } else {
+            ASSERT_TRUE(get());
+        }
+        ASSERT_FALSE(told.empty());
+        EXPECT_TRUE(told.back().again || told.back().afterReset);
+        EXPECT_EQ(other->requestCount(), 0u);
+        // The other unit is the device from now on.
+        device = std::move(other);
+        device->setServerForm(HttpApiDevice::ServerForm::KeepAlive);
+    }
+    // The client goes on after a request held back.
+    carry = [](const HttpConnection&) { return true; };
+    reply = get();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->outcome, Outcome::kDone) << reply->error;
 }
 
 }  // namespace
