@@ -567,6 +567,7 @@ void DanteDnssd::startProbe(Lookup& lookup) {
     const char* key = lookup.probingManagement ? kManagementAddressKey : kInterfacesKey;
     if (!lookup.probingManagement) {
         lookup.asked.push_back(probe);
+        lookup.seen = {};
         {
             std::lock_guard lock(mutex_);
             lookup.era = whoAnswers_.era(lookup.building.hostName, probe.ip);
@@ -584,7 +585,8 @@ void DanteDnssd::startProbe(Lookup& lookup) {
             probe.ip, probe.port, key,
             [this, &lookup](const HttpApiTransport::Reply& reply) { onProbeReply(lookup, reply); },
             lookup.probeDeadline,
-            lookup.probeTransport->connectionShare(lookup.probeDeadline, left))) {
+            lookup.probeTransport->connectionShare(lookup.probeDeadline, left),
+            connectionCheck(lookup.building.hostName, probe, lookup.seen, true))) {
         onProbeReply(lookup, {});
     }
 }
@@ -685,6 +687,7 @@ void DanteDnssd::onProbed(Lookup& lookup) {
         startProbe(lookup);
         return;
     }
+    noteHardwareSeen(host, probe, lookup.seen, eraOf(host, probe.ip));
     building.reachable = true;
     building.managementIp = value.value_or(std::string());
     finishProbes(lookup);

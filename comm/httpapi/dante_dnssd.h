@@ -166,6 +166,11 @@ public:
     // its own address record. Beyond it nothing is sent there in the device's name, and the
     // request fails as one that nothing answered; the devices behind it wait no longer.
     static constexpr std::chrono::milliseconds kVerdictWait{1000};
+    // How long a request held back, or an answer that came while its address came in question,
+    // waits for its host's answer for the address (the querier asks at once and 1, 2 and 4 s
+    // later, so a few lost queries or answers still leave time), within its own bound. It holds
+    // only its own request: nothing was sent.
+    static constexpr std::chrono::milliseconds kHeldWait{4000};
     // A challenge not settled within this time (the querier's reconfirmation is 10 s) ends as not
     // the device's: its host was renamed or its follow went meanwhile, and nothing would end it.
     static constexpr std::chrono::milliseconds kChallengeBound{12000};
@@ -272,10 +277,10 @@ private:
     struct Lookup;
     // What answered a request of a host's at an endpoint, as far as it tells of the device: the
     // device; another unit (another device's endpoint, an address that is not the device's, a
-    // host that is not its API); or nothing that counts (silence, or an address challenged: its
-    // answers are neither taken nor counted against the device); or an answer over a connection
-    // made only after its first request went unanswered, whose address is now being confirmed
-    // (whoever held the address by then answered it): taken only once its host answered for it.
+    // host that is not its API); or nothing that counts (silence, a request held back, or an
+    // address challenged: its answers are neither taken nor counted against the device); or an
+    // answer that came while its address came in question since its request was sent: taken only
+    // once its host answered for the address.
     enum class Unit { Device, Another, Unknown, InQuestion };
     struct Follow;
     struct ListedName;
@@ -414,7 +419,11 @@ private:
     // comes within milliseconds where it answers at all), at most kVerdictWait, the deadline or
     // the transport's abandon; the verdict then. Any thread but the worker.
     WhoAnswers::Verdict awaitVerdict(const HttpApiTransport& transport, const std::string& host,
-                                     const std::string& ip, HttpApiTransport::Deadline deadline);
+                                     const std::string& ip, HttpApiTransport::Deadline deadline,
+                                     std::chrono::milliseconds wait = kVerdictWait);
+    // Whether the host answered for the address since its last challenge and nothing changed
+    // since: what answers there now is the device's.
+    bool vouchedNow(const std::string& host, const std::string& ip) const;
     // The followed records of the name hold the address again, or do not any more (WhoAnswers).
     void heldAgainAt(const std::string& name, const std::string& ip);
     void leftAt(const std::string& name, const std::string& ip);
@@ -460,11 +469,39 @@ private:
     // again, or back after it left the cache): what was taken from its host there is released;
     // whether anything was.
     bool renewedAt(const std::string& name, const std::string& ip);
-    // Makes a request at an endpoint, by the deadline, its connection by `connectBy`; what
-    // answered it, and whether it reached the host. None: the request was withdrawn unsent.
+    // Makes a request at an endpoint, by the deadline, its connection by `connectBy`, on a
+    // connection `mayCarry` lets it go out on; what answered it, and whether it reached the host.
+    // None: the request was withdrawn unsent.
     using EndpointRequest = std::function<std::optional<HttpApiTransport::Reply>(
         const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
-        HttpApiTransport::Deadline connectBy)>;
+        HttpApiTransport::Deadline connectBy, const HttpApiTransport::MayCarry& mayCarry)>;
+    // What a request's connection check saw: the hardware address behind the connection's
+    // address where it tells units apart (empty: it tells nothing, or the connection was kept).
+    struct ConnectionSeen {
+        std::string hardware;
+    };
+    // Whether a request in the host's name may go out on the connection at the endpoint. A kept
+    // connection that carried the host's requests may. A new one may when the hardware address
+    // behind it is the one noted where the device answered, however it was made; a different
+    // one puts the address in question and holds the request back. Where the hardware address
+    // tells nothing (none known, or it stands behind other hosts' addresses too), a connection
+    // made late, one made again under a request, or one after the endpoint's kept connection was
+    // reset puts the address in question and holds the request back, as does an address in
+    // question. Only where the address can be put in question (the host is listed there and its
+    // followed records hold it): elsewhere the host's own records just named the address. A
+    // `probe` asks who answers at the address, and what it reads judges that (its management
+    // address): only a different hardware address holds it back, or an address not the device's
+    // when no management address of its own would tell it is back. Any thread but the worker's
+    // lock holders.
+    bool mayCarry(const std::string& host, const DanteDnssdEndpoint& endpoint,
+                  const HttpApiTransport::Connection& connection, ConnectionSeen& seen, bool probe);
+    HttpApiTransport::MayCarry connectionCheck(const std::string& host,
+                                               const DanteDnssdEndpoint& endpoint,
+                                               ConnectionSeen& seen, bool probe = false);
+    // The hardware address seen for a request the device answered as itself, in the era it was
+    // sent in, is noted as the device's there (WhoAnswers::noteHardware).
+    void noteHardwareSeen(const std::string& host, const DanteDnssdEndpoint& endpoint,
+                          const ConnectionSeen& seen, std::uint64_t era);
     // Makes the request at the host's endpoints in order (candidateEndpoints; not at another
     // device's) until the device answers, within the transport's failOverMs, each endpoint's
     // connection made by its share of what is left (a connection request lost on the way is made
@@ -474,9 +511,15 @@ private:
     // (askAgain), and lists it unreachable at the worker's next step when something else
     // answered it. One cut short by the transport's abandon, or withdrawn unsent, says nothing of
     // the host.
+    // A request held back (its connection may not be the device's) waits for its host's answer
+    // for the address, by its deadline, and goes out again at the endpoint once the host
+    // answered; it fails there when the address is not the device's. An answer that came while
+    // its address came in question is taken once the host answered for the address. `once` (a
+    // write): a request that went out at an endpoint is not made at another, whatever came of it.
     bool askEndpoints(HttpApiTransport& transport, const std::string& host,
                       const EndpointRequest& request,
-                      HttpApiTransport::Deadline by = HttpApiTransport::Deadline::max());
+                      HttpApiTransport::Deadline by = HttpApiTransport::Deadline::max(),
+                      bool once = false);
     // The transport's turn with a host, from its making to its end (askEndpoints): a transport
     // asks one host at a time, so the hosts it asks in turn wait meanwhile, and that wait is no
     // time of their standing (EndpointStanding::beginTurn).

@@ -1,7 +1,9 @@
 // DanteDnssd: the list of devices, the good-endpoint cache and fail-over (any thread).
 #include <algorithm>
+#include <set>
 
 #include "comm/httpapi/dante_dnssd_parts.h"
+#include "platform/neighbour_table.h"
 #include "platform/text_encoding.h"
 
 using namespace dante_dnssd;
@@ -211,23 +213,82 @@ DanteDnssd::Unit DanteDnssd::heardAt(const std::string& hostName,
                                      const HttpApiTransport::Reply& reply, std::uint64_t era,
                                      bool recordsNow) {
     std::lock_guard lock(mutex_);
+    // Nothing was sent: its connection check put the address in question already.
+    if (reply.withheld) return Unit::Unknown;
     const Unit answered = reply.answered() ? Unit::Another : Unit::Unknown;
     if (othersEndpointLocked(hostName, endpoint, recordsNow)) return answered;
     // The address was challenged, or its record came and went, since the request was sent: what
-    // answered it may have been another unit, and its silence may have been the change.
-    if (whoAnswers_.era(hostName, endpoint.ip) != era) return Unit::Unknown;
-    if (whoAnswers_.verdict(hostName, endpoint.ip) == WhoAnswers::Verdict::Challenged)
-        return Unit::Unknown;
-    if (!reply.answered()) {
-        challengeLocked(hostName, endpoint);
-    } else if (reply.connectedLate && challengeLocked(hostName, endpoint)) {
-        // Its first connection request went unanswered, and a device on the local network
-        // answers one at once: whoever held the address when a later one was answered carried
-        // the request. Its host is asked first.
-        return Unit::InQuestion;
-    }
+    // answered it may have been another unit, and its silence may have been the change. An
+    // answer is taken once its host answered for the address (the caller waits for that).
+    if (whoAnswers_.era(hostName, endpoint.ip) != era ||
+        whoAnswers_.verdict(hostName, endpoint.ip) == WhoAnswers::Verdict::Challenged)
+        return reply.answered() ? Unit::InQuestion : Unit::Unknown;
+    if (!reply.answered()) challengeLocked(hostName, endpoint);
     if (standing_.note(hostName, endpoint, reply.answer, standingNowLocked())) return Unit::Device;
     return answered;
+}
+
+bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& endpoint,
+                          const HttpApiTransport::Connection& connection, ConnectionSeen& seen,
+                          bool probe) {
+    // A kept connection carried the device's requests before (each was checked when made).
+    if (connection.reused && !connection.again) return true;
+    const NeighbourTable table = NeighbourTable::read();
+    const std::string hardware = table.hardwareOf(endpoint.ip);
+    std::lock_guard lock(mutex_);
+    const WhoAnswers::Verdict verdict = whoAnswers_.verdict(host, endpoint.ip);
+    // Not the device's there: only a probe of a device known by a management address of its own
+    // may ask, since that address, read there, would tell it is back.
+    if (verdict == WhoAnswers::Verdict::NotDevice && (!probe || identityLocked(host).empty()))
+        return false;
+    std::set<std::string> own;
+    for (const DanteDnssdDevice& device : devices_) {
+        if (device.hostName != host) continue;
+        own.insert(device.ip);
+        for (const DanteDnssdEndpoint& e : device.endpoints)
+            own.insert(e.ip);
+    }
+    own.insert(endpoint.ip);
+    seen.hardware = !hardware.empty() && !table.sharedBeyond(hardware, own) ? hardware : "";
+    const std::string noted = whoAnswers_.hardware(host, endpoint.ip);
+    if (!seen.hardware.empty() && !noted.empty()) {
+        // The interface the device answered from answers: however late, it is the device.
+        if (seen.hardware == noted) return verdict == WhoAnswers::Verdict::Device;
+        debugPrintf("DanteDnssd: %s answers for %s:%u from %s, not %s as '%s' did\n",
+                    endpoint.ip.c_str(), endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
+                    seen.hardware.c_str(), noted.c_str(), host.c_str());
+        return !challengeLocked(host, endpoint);
+    }
+    // A probe asks who answers there: its answer is judged by what it reads (the management
+    // address) and by the hardware address alone.
+    if (probe) return true;
+    if (connection.late || connection.again || connection.afterReset) {
+        // Whoever held the address when the connection was made would carry the request.
+        debugPrintf("DanteDnssd: connection to %s:%u for '%s' made %s - asking its host first\n",
+                    endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), host.c_str(),
+                    connection.late    ? "late"
+                    : connection.again ? "again under its request"
+                                       : "after the last one was reset");
+        return !challengeLocked(host, endpoint);
+    }
+    return verdict == WhoAnswers::Verdict::Device;
+}
+
+HttpApiTransport::MayCarry DanteDnssd::connectionCheck(const std::string& host,
+                                                       const DanteDnssdEndpoint& endpoint,
+                                                       ConnectionSeen& seen, bool probe) {
+    return [this, host, endpoint, &seen, probe](const HttpApiTransport::Connection& connection) {
+        return mayCarry(host, endpoint, connection, seen, probe);
+    };
+}
+
+void DanteDnssd::noteHardwareSeen(const std::string& host, const DanteDnssdEndpoint& endpoint,
+                                  const ConnectionSeen& seen, std::uint64_t era) {
+    if (seen.hardware.empty()) return;
+    std::lock_guard lock(mutex_);
+    if (whoAnswers_.era(host, endpoint.ip) == era &&
+        whoAnswers_.verdict(host, endpoint.ip) == WhoAnswers::Verdict::Device)
+        whoAnswers_.noteHardware(host, endpoint.ip, seen.hardware);
 }
 
 std::uint64_t DanteDnssd::eraOf(const std::string& hostName, const std::string& ip) const {
@@ -297,15 +358,15 @@ std::optional<std::string> DanteDnssd::getValue(HttpApiTransport& transport,
                                                 std::string_view hostName, std::string_view keyPath,
                                                 bool* reached) {
     std::optional<std::string> value;
-    const bool answered =
-        askEndpoints(transport, std::string(hostName),
-                     [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
-                         HttpApiTransport::Deadline connectBy) {
-                         HttpApiTransport::Reply reply;
-                         value = transport.getJSON(endpoint.ip, keyPath, endpoint.port, &reply,
-                                                   deadline, connectBy);
-                         return reply;
-                     });
+    const bool answered = askEndpoints(
+        transport, std::string(hostName),
+        [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
+            HttpApiTransport::Deadline connectBy, const HttpApiTransport::MayCarry& mayCarry) {
+            HttpApiTransport::Reply reply;
+            value = transport.getJSON(endpoint.ip, keyPath, endpoint.port, &reply, deadline,
+                                      connectBy, mayCarry);
+            return reply;
+        });
     if (reached != nullptr) *reached = answered;
     // The device answered, with the value or without one (an error status, a key it does not
     // have); what else answered says nothing of it.
@@ -320,14 +381,15 @@ bool DanteDnssd::setValue(HttpApiTransport& transport, std::string_view hostName
     const bool answered = askEndpoints(
         transport, std::string(hostName),
         [&](const DanteDnssdEndpoint& endpoint, HttpApiTransport::Deadline deadline,
-            HttpApiTransport::Deadline connectBy) -> std::optional<HttpApiTransport::Reply> {
+            HttpApiTransport::Deadline connectBy,
+            const HttpApiTransport::MayCarry& mayCarry) -> std::optional<HttpApiTransport::Reply> {
             if (sendNow && !sendNow()) return std::nullopt;
             HttpApiTransport::Reply reply;
             confirmed = transport.postJSON(endpoint.ip, keyPath, value, endpoint.port, &reply,
-                                           deadline, connectBy);
+                                           deadline, connectBy, mayCarry);
             return reply;
         },
-        by);
+        by, true);
     return answered && confirmed;
 }
 
@@ -348,10 +410,17 @@ std::uint64_t DanteDnssd::listingLocked(std::string_view host) const {
     return found == listings_.end() ? 0 : found->second;
 }
 
+bool DanteDnssd::vouchedNow(const std::string& host, const std::string& ip) const {
+    std::lock_guard lock(mutex_);
+    return whoAnswers_.verdict(host, ip) == WhoAnswers::Verdict::Device &&
+           whoAnswers_.vouched(host, ip, whoAnswers_.era(host, ip));
+}
+
 WhoAnswers::Verdict DanteDnssd::awaitVerdict(const HttpApiTransport& transport,
                                              const std::string& host, const std::string& ip,
-                                             HttpApiTransport::Deadline deadline) {
-    const auto until = std::chrono::steady_clock::now() + kVerdictWait;
+                                             HttpApiTransport::Deadline deadline,
+                                             std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
     while (true) {
         {
             std::unique_lock lock(mutex_);
@@ -368,7 +437,8 @@ WhoAnswers::Verdict DanteDnssd::awaitVerdict(const HttpApiTransport& transport,
 }
 
 bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& host,
-                              const EndpointRequest& request, HttpApiTransport::Deadline by) {
+                              const EndpointRequest& request, HttpApiTransport::Deadline by,
+                              bool once) {
     const AskingTurn turn(*this, transport, host);
     bool answeredByOther = false;
     bool challenged = false;
@@ -412,35 +482,58 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         }
         // A connection not made by the endpoint's share of the bound leaves the rest to the
         // others.
-        const std::uint64_t era = eraOf(host, endpoint.ip);
-        const std::optional<HttpApiTransport::Reply> made = request(
-            endpoint, deadline, transport.connectionShare(deadline, candidates.size() - index));
+        std::uint64_t era = eraOf(host, endpoint.ip);
+        ConnectionSeen seen;
+        std::optional<HttpApiTransport::Reply> made = request(
+            endpoint, deadline, transport.connectionShare(deadline, candidates.size() - index),
+            connectionCheck(host, endpoint, seen));
+        // Held back while its host is asked whether it still answers for the address: sent
+        // again there once it did, by the request's own bound.
+        while (made && made->withheld && !cutShort() &&
+               awaitVerdict(transport, host, endpoint.ip, deadline, kHeldWait) ==
+                   WhoAnswers::Verdict::Device &&
+               vouchedNow(host, endpoint.ip) && transport.now() < deadline) {
+            era = eraOf(host, endpoint.ip);
+            seen = {};
+            made = request(endpoint, deadline, deadline, connectionCheck(host, endpoint, seen));
+        }
         if (!made) return false;
         HttpApiTransport::Reply reply = *made;
         // Cut short: says nothing of the host.
         if (!reply.answered() && cutShort()) return false;
-        Unit unit = heardAt(host, endpoint, reply, era);
-        if (unit == Unit::InQuestion) {
-            // Taken once its host answered for the address since the answer came: then the
-            // device held it all along.
-            const WhoAnswers::Verdict verdict =
-                awaitVerdict(transport, host, endpoint.ip, deadline);
-            if (cutShort()) return false;
-            const std::uint64_t now = eraOf(host, endpoint.ip);
-            bool vouched = false;
+        if (reply.withheld) {
+            // Nothing was sent; the address is not the device's, or its host did not answer in
+            // time.
+            bool notDevice = false;
             {
                 std::lock_guard lock(mutex_);
-                vouched = verdict == WhoAnswers::Verdict::Device &&
-                          whoAnswers_.vouched(host, endpoint.ip, now);
+                notDevice =
+                    whoAnswers_.verdict(host, endpoint.ip) == WhoAnswers::Verdict::NotDevice;
             }
-            if (!vouched) {
+            if (notDevice) {
+                answeredByOther = true;
+                forgetGoodEndpoint(host);
+            } else {
                 challenged = true;
+            }
+            continue;
+        }
+        Unit unit = heardAt(host, endpoint, reply, era);
+        if (unit == Unit::InQuestion) {
+            // Its address came in question while the request was under way: taken once its host
+            // answered for the address since the answer came, then the device held it all along.
+            const WhoAnswers::Verdict verdict =
+                awaitVerdict(transport, host, endpoint.ip, deadline, kHeldWait);
+            if (cutShort()) return false;
+            if (verdict != WhoAnswers::Verdict::Device || !vouchedNow(host, endpoint.ip)) {
+                challenged = true;
+                if (once) break;
                 continue;
             }
-            reply.connectedLate = false;
-            unit = heardAt(host, endpoint, reply, now);
+            unit = heardAt(host, endpoint, reply, eraOf(host, endpoint.ip));
         }
         if (unit == Unit::Device) {
+            noteHardwareSeen(host, endpoint, seen, era);
             // Its other endpoints would say the same.
             cacheGoodEndpoint(host, endpoint);
             return true;
@@ -450,6 +543,8 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
         // its API.
         answeredByOther = answeredByOther || unit == Unit::Another;
         forgetGoodEndpoint(host);
+        // A write that went out may have been taken: it goes to no other address of the device.
+        if (once && reply.sent) break;
     }
     // Its host is being asked whether it is still where it was: that answer tells.
     if (challenged && !answeredByOther) return false;

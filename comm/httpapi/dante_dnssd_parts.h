@@ -142,6 +142,8 @@ struct DanteDnssd::Lookup {
     HttpApiTransport::Reply interfacesReply;
     HttpApiTransport::Reply managementReply;
     std::uint64_t era = 0;
+    // What the connection check of the probe's interface read saw (DanteDnssd::mayCarry).
+    DanteDnssd::ConnectionSeen seen;
     // A probe was answered by something that is not the device (another unit, another device's
     // endpoint, a host that is not its API).
     bool answeredByAnother = false;

@@ -51,7 +51,8 @@ void HttpApiTransport::noteHold(std::chrono::steady_clock::duration outside) {
 HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16_t port,
                                               std::string_view keyPath, const char* path,
                                               std::string body, const char* method, Done done,
-                                              Deadline deadline, Deadline connectBy) {
+                                              Deadline deadline, Deadline connectBy,
+                                              MayCarry mayCarry) {
     // Time before a request is under way is nobody's: the thread was busy elsewhere, or idle.
     if (pending_.empty()) attended_ = std::chrono::steady_clock::now();
     const Deadline started = now();
@@ -68,7 +69,8 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
                     .attempts = {},
                     .connectBy = std::min(connectBy, endBy),
                     .endBy = endBy,
-                    .done = std::move(done)};
+                    .done = std::move(done),
+                    .mayCarry = std::move(mayCarry)};
     HttpRequest& request = pending.request;
     request.url = "http://" + ip + ":" + std::to_string(port) + path;
     request.post = true;  // both carry their JSON body
@@ -91,15 +93,35 @@ HttpApiTransport::Key HttpApiTransport::start(const std::string& ip, std::uint16
 }
 
 bool HttpApiTransport::attempt(Key key, Pending& request, Deadline at) {
+    HttpRequest made = request.request;
+    if (request.mayCarry) {
+        made.mayCarry = [this, key, first = request.attempts.empty()](const HttpConnection& c) {
+            return mayCarry(key, first, c);
+        };
+    }
     const HttpClient::Id transfer = client_->start(
-        request.request, [this, key](const HttpReply& reply) { finish(key, reply); });
+        std::move(made), [this, key](const HttpReply& reply) { finish(key, reply); });
     if (transfer == 0) {
         debugPrintf("DanteDnssd: WinHttpOpenRequest failed\n");
         return false;
     }
-    request.retried = request.retried || !request.attempts.empty();
     request.attempts.push_back({transfer, at});
     return true;
+}
+
+bool HttpApiTransport::mayCarry(Key key, bool first, const HttpConnection& made) {
+    const auto found = pending_.find(key);
+    if (found == pending_.end() || !found->second.mayCarry) return true;
+    const Pending& request = found->second;
+    Connection connection{.ip = request.ip, .port = request.port, .reused = made.reused};
+    if (!made.reused) {
+        // Another attempt of the transport's connected: the first one's request went unanswered.
+        connection.late =
+            !first || made.resent || made.connectMs >= static_cast<long>(kLateConnection.count());
+        connection.afterReset = made.afterReset;
+    }
+    connection.again = made.again;
+    return request.mayCarry(connection);
 }
 
 void HttpApiTransport::finish(Key key, const HttpReply& reply) {
@@ -109,18 +131,27 @@ void HttpApiTransport::finish(Key key, const HttpReply& reply) {
     const std::string ip = std::move(found->second.ip);
     const std::uint16_t port = found->second.port;
     const std::string keyPath = std::move(found->second.keyPath);
-    const bool late = found->second.retried;
     // The attempt that ended is gone from the client already; the others end with it.
     cancel(key);
     const bool done = reply.outcome == HttpReply::Outcome::kDone;
     if (done && reply.status / 100 == 2) {
-        finished({httpApiIsReply(reply.body) ? Answer::Api : Answer::Other, reply.body, late});
+        finished({.answer = httpApiIsReply(reply.body) ? Answer::Api : Answer::Other,
+                  .body = reply.body,
+                  .sent = true});
         return;
     }
     if (done) {
         // Something answered, without a value: told once, as an answer.
         traceStatus(ip, port, keyPath, reply.status);
-        finished({Answer::Other, std::string(), late});
+        finished({.answer = Answer::Other, .sent = true});
+        return;
+    }
+    if (reply.outcome == HttpReply::Outcome::kWithheld) {
+        debugPrintf(
+            "DanteDnssd: request to %s:%u held back - its connection may not be the "
+            "host's\n",
+            ip.c_str(), static_cast<unsigned>(port));
+        finished({.withheld = true});
         return;
     }
     debugPrintf(reply.outcome == HttpReply::Outcome::kCouldNotConnect
@@ -128,8 +159,9 @@ void HttpApiTransport::finish(Key key, const HttpReply& reply) {
                     : "DanteDnssd: HTTP GET failed (%s)\n",
                 httpFailureText(reply).c_str());
     // A reply too large to take came all the same.
-    finished({reply.outcome == HttpReply::Outcome::kTooLarge ? Answer::Other : Answer::None,
-              std::string(), late});
+    finished(
+        {.answer = reply.outcome == HttpReply::Outcome::kTooLarge ? Answer::Other : Answer::None,
+         .sent = reply.sent});
 }
 
 void HttpApiTransport::traceStatus(const std::string& ip, std::uint16_t port,
@@ -187,9 +219,11 @@ void HttpApiTransport::endTimedOut(Deadline current) {
         const auto found = pending_.find(key);
         if (found == pending_.end()) continue;
         const Done finished = std::move(found->second.done);
+        // A connection was made: its request went out, and may have reached the host.
+        const bool sent = anyConnected(found->second);
         cancel(key);
         debugPrintf("DanteDnssd: HTTP GET failed (timed out)\n");
-        finished({HttpApiTransport::Answer::None, std::string(), false});
+        finished({.sent = sent});
     }
 }
 
@@ -203,9 +237,9 @@ void HttpApiTransport::cancel(Key key) {
 
 bool HttpApiTransport::startRead(const std::string& ip, std::uint16_t port,
                                  std::string_view keyPath, Done done, Deadline deadline,
-                                 Deadline connectBy) {
+                                 Deadline connectBy, MayCarry mayCarry) {
     return start(ip, port, keyPath, kHttpApiReadPath, httpApiReadBody(keyPath), "GET",
-                 std::move(done), deadline, connectBy) != 0;
+                 std::move(done), deadline, connectBy, std::move(mayCarry)) != 0;
 }
 
 HttpApiTransport::Deadline HttpApiTransport::connectionShare(Deadline deadline,
@@ -230,7 +264,8 @@ bool HttpApiTransport::busy() const {
 HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, std::uint16_t port,
                                                          std::string_view keyPath, const char* path,
                                                          std::string body, const char* method,
-                                                         Deadline deadline, Deadline connectBy) {
+                                                         Deadline deadline, Deadline connectBy,
+                                                         const MayCarry& mayCarry) {
     Reply result;
     if (abandoned()) return result;
     bool finished = false;
@@ -240,7 +275,7 @@ HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, 
             result = reply;
             finished = true;
         },
-        deadline, connectBy);
+        deadline, connectBy, mayCarry);
     if (key == 0) return result;
     // The time-outs end every request; an abandoned one ends here.
     while (!finished) {
@@ -256,20 +291,21 @@ HttpApiTransport::Reply HttpApiTransport::requestAndWait(const std::string& ip, 
 std::optional<std::string> HttpApiTransport::getJSON(const std::string& ip,
                                                      std::string_view keyPath, std::uint16_t port,
                                                      Reply* reply, Deadline deadline,
-                                                     Deadline connectBy) {
+                                                     Deadline connectBy, const MayCarry& mayCarry) {
     const Reply got = requestAndWait(ip, port, keyPath, kHttpApiReadPath, httpApiReadBody(keyPath),
-                                     "GET", deadline, connectBy);
+                                     "GET", deadline, connectBy, mayCarry);
     if (reply != nullptr) *reply = got;
     return httpApiReplyValue(got.body);
 }
 
 bool HttpApiTransport::postJSON(const std::string& ip, std::string_view keyPath,
                                 std::string_view value, std::uint16_t port, Reply* reply,
-                                Deadline deadline, Deadline connectBy) {
+                                Deadline deadline, Deadline connectBy, const MayCarry& mayCarry) {
     const std::string keyText(keyPath);
     debugPrintf("Path: %s\n", keyText.c_str());
-    const Reply got = requestAndWait(ip, port, keyPath, kHttpApiWritePath,
-                                     httpApiWriteBody(keyPath, value), "POST", deadline, connectBy);
+    const Reply got =
+        requestAndWait(ip, port, keyPath, kHttpApiWritePath, httpApiWriteBody(keyPath, value),
+                       "POST", deadline, connectBy, mayCarry);
     if (reply != nullptr) *reply = got;
     if (httpApiWriteSucceeded(got.body)) return true;
     debugPrintf("DanteDnssd: postJSON failed for path '%s': %s\n", keyText.c_str(),

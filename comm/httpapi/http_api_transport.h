@@ -33,6 +33,16 @@
 // a time), until the request's connection bound; the first attempt that connects carries the
 // request and the others end. A refused connection is an answer of the host's and ends the request.
 //
+// Nothing is sent on a connection that may not be the host's: right before a request goes out,
+// its caller's check (MayCarry) is told how the connection was made, and may hold the request
+// back (Reply::withheld: nothing was sent; the connection is closed). A connection is made late
+// when its connection request was answered only after a resend (the kernel's, or another attempt
+// of the transport's) or after kLateConnection: on a local network a host answers at once, so
+// whoever held the address by then answered. A request that goes out again because the
+// connection that carried it ended under it (libcurl's resend on a new connection), or on a new
+// connection after the endpoint's kept one was reset rather than closed, meets whoever holds the
+// address now: the check is told that too.
+//
 // The connections stay open for the next request to their endpoint, on one client for every
 // endpoint: as many as the endpoints asked in turn (the devices polled), so that a round over them
 // all opens none anew, up to keptConnections() (beyond it the one used longest ago is closed).
@@ -77,14 +87,32 @@ public:
     // request's connection bound is a silence as any other: the host was asked and did not answer.
     struct Reply {
         Answer answer = Answer::None;
-        std::string body;
-        // The connection that carried the request was made only after its first connection
-        // request went unanswered for half an attempt's time (another attempt had begun): on a
-        // local network a host answers one at once, so whoever held the address by then answered.
-        bool connectedLate = false;
+        std::string body{};
+        // Held back by the caller's check (MayCarry): nothing of the request was sent.
+        bool withheld = false;
+        // The request went out (a silence after it may have reached the host).
+        bool sent = false;
         bool answered() const { return answer != Answer::None; }
     };
     using Done = std::function<void(const Reply& reply)>;
+    // How the connection that is to carry a request was made (above).
+    struct Connection {
+        std::string ip;
+        std::uint16_t port = 0;
+        // Kept open from an earlier request, which it carried.
+        bool reused = false;
+        // New, and its connection request was answered only after a resend or kLateConnection.
+        bool late = false;
+        // The request goes out again on a new connection: the one that carried it ended under it.
+        bool again = false;
+        // New, after the endpoint's kept connection was reset rather than closed.
+        bool afterReset = false;
+    };
+    // Whether the request may go out on the connection; false holds it back.
+    using MayCarry = std::function<bool(const Connection& connection)>;
+    // A connection request answered later than this was answered after a resend of it, or by a
+    // host that was slow to take the address.
+    static constexpr std::chrono::milliseconds kLateConnection{800};
 
     HttpApiTransport();
     explicit HttpApiTransport(Timeouts timeouts, Clock clock = {});
@@ -94,7 +122,7 @@ public:
     // `connectBy` (its share of a bound that other endpoints share, connectionShare). False when
     // it could not be started (done is then not called), also when the deadline has passed.
     bool startRead(const std::string& ip, std::uint16_t port, std::string_view keyPath, Done done,
-                   Deadline deadline, Deadline connectBy = Deadline::max());
+                   Deadline deadline, Deadline connectBy = Deadline::max(), MayCarry mayCarry = {});
     // Of the time left until the deadline, the share of the first of `endpoints` endpoints asked
     // in turn within it: by when its connection must be made so that the others get as long.
     Deadline connectionShare(Deadline deadline, std::size_t endpoints) const;
@@ -130,10 +158,11 @@ public:
     std::optional<std::string> getJSON(const std::string& ip, std::string_view keyPath,
                                        std::uint16_t port, Reply* reply = nullptr,
                                        Deadline deadline = Deadline::max(),
-                                       Deadline connectBy = Deadline::max());
+                                       Deadline connectBy = Deadline::max(),
+                                       const MayCarry& mayCarry = {});
     bool postJSON(const std::string& ip, std::string_view keyPath, std::string_view value,
                   std::uint16_t port, Reply* reply = nullptr, Deadline deadline = Deadline::max(),
-                  Deadline connectBy = Deadline::max());
+                  Deadline connectBy = Deadline::max(), const MayCarry& mayCarry = {});
 
 private:
     // One connection attempt of a request: its transfer, and when it began.
@@ -150,26 +179,28 @@ private:
         std::uint16_t port;
         std::string keyPath;
         std::vector<Attempt> attempts;
-        // Whether an attempt began after the first (none connected within half its time).
-        bool retried = false;
         Deadline connectBy;
         Deadline endBy;
         Done done;
+        MayCarry mayCarry;
     };
 
     // The request's key; 0 when it could not be started.
     Key start(const std::string& ip, std::uint16_t port, std::string_view keyPath, const char* path,
               std::string body, const char* method, Done done, Deadline deadline,
-              Deadline connectBy);
+              Deadline connectBy, MayCarry mayCarry);
     // Begins a connection attempt of the request, at `at`; false when its transfer could not be
     // started.
     bool attempt(Key key, Pending& request, Deadline at);
     // The request's answer from one attempt's reply: the request ends with it.
     void finish(Key key, const HttpReply& reply);
     bool anyConnected(const Pending& request) const;
+    // The caller's check of the connection an attempt of the request made (`first`: the
+    // request's first attempt).
+    bool mayCarry(Key key, bool first, const HttpConnection& made);
     Reply requestAndWait(const std::string& ip, std::uint16_t port, std::string_view keyPath,
                          const char* path, std::string body, const char* method, Deadline deadline,
-                         Deadline connectBy);
+                         Deadline connectBy, const MayCarry& mayCarry);
     // Traces an error status of the key's request at the endpoint, unless it was traced before.
     void traceStatus(const std::string& ip, std::uint16_t port, std::string_view keyPath,
                      long status);

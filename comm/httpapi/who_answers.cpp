@@ -72,6 +72,8 @@ void WhoAnswers::heldAgain(std::string_view host, std::string_view ip) {
     Entry* address = find(host, ip);
     if (address == nullptr) return;
     const bool answered = address->state == State::Challenged || address->state == State::Disowned;
+    // Its host answered for it when asked: whatever interface answers there now is its own.
+    if (answered) address->hardware.clear();
     change(*address, State::Device, answered);
 }
 
@@ -89,6 +91,7 @@ bool WhoAnswers::vouched(std::string_view host, std::string_view ip, std::uint64
 
 bool WhoAnswers::left(const std::string& host, const std::string& ip) {
     Entry& address = entry(host, ip);
+    address.hardware.clear();
     if (address.state == State::Gone) return false;
     change(address, State::Gone);
     return true;
@@ -126,6 +129,17 @@ std::vector<WhoAnswers::Address> WhoAnswers::overdue(TimePoint now,
 std::uint64_t WhoAnswers::era(std::string_view host, std::string_view ip) const {
     const Entry* address = find(host, ip);
     return address == nullptr ? 0 : address->era;
+}
+
+void WhoAnswers::noteHardware(const std::string& host, const std::string& ip,
+                              const std::string& hardware) {
+    Entry& address = entry(host, ip);
+    if (address.hardware.empty()) address.hardware = hardware;
+}
+
+std::string WhoAnswers::hardware(std::string_view host, std::string_view ip) const {
+    const Entry* address = find(host, ip);
+    return address == nullptr ? std::string() : address->hardware;
 }
 
 void WhoAnswers::forget(std::string_view host) {

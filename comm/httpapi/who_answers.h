@@ -26,6 +26,12 @@
 // Every change of an address's verdict counts in its era: an answer whose request was sent in
 // another era of its address is never taken as the device's.
 //
+// The link layer tells units apart where the records cannot: the hardware address behind an
+// address where the device answered as itself is noted, and a connection whose hardware address
+// is the same is the device's however it was made, while a different one puts the address in
+// question before anything is sent there. The noted address is forgotten when the host answers
+// for the address after a challenge (a new interface card answers for it) or its record leaves.
+//
 // Keyed by host name and dotted address; the times are the owner's clock. Not thread-safe: its
 // owner guards it.
 
@@ -72,6 +78,10 @@ public:
     // Counts the changes of the address's verdict: an answer whose request was sent in another
     // era is not taken as the device's.
     std::uint64_t era(std::string_view host, std::string_view ip) const;
+    // The hardware address behind the address where the device answered as itself, noted when
+    // none is (empty: none known).
+    void noteHardware(const std::string& host, const std::string& ip, const std::string& hardware);
+    std::string hardware(std::string_view host, std::string_view ip) const;
     void forget(std::string_view host);
     void clear();
 
@@ -80,10 +90,11 @@ private:
     struct Entry {
         std::string ip;
         State state = State::Device;
-        bool asked = false;     // its challenge's confirmation was asked for
-        TimePoint since{};      // when its challenge began
-        std::uint64_t era = 0;  // of its last change (0: none)
-        bool vouched = false;   // its last change was its host's answer to a challenge
+        bool asked = false;      // its challenge's confirmation was asked for
+        TimePoint since{};       // when its challenge began
+        std::uint64_t era = 0;   // of its last change (0: none)
+        bool vouched = false;    // its last change was its host's answer to a challenge
+        std::string hardware{};  // behind the address where the device answered (empty: none)
     };
     Entry* find(std::string_view host, std::string_view ip);
     const Entry* find(std::string_view host, std::string_view ip) const;

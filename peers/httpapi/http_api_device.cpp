@@ -151,6 +151,20 @@ bool HttpApiDevice::moveTo(const std::string& address) {
     return true;
 }
 
+void HttpApiDevice::pull() {
+    halt(true);
+}
+
+void HttpApiDevice::resetPulled() {
+    // A close with a zero linger sends a reset instead of the connection's end.
+    const linger abort{.l_onoff = 1, .l_linger = 0};
+    for (const int socket : orphaned_) {
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(socket);
+    }
+    orphaned_.clear();
+}
+
 std::string HttpApiDevice::address() const {
     std::lock_guard lock(mutex_);
     return address_;

@@ -113,6 +113,11 @@ public:
     // they are when the address goes from under them; the advert, when there is one, is announced
     // with the new address, without a goodbye (a new lease). False when it cannot listen there.
     bool moveTo(const std::string& address);
+    // Its cable pulled: the server stops, its connections left open and unanswered, as moveTo
+    // leaves them; resetPulled ends them with a reset, as a unit that takes the address answers a
+    // connection it knows nothing of.
+    void pull();
+    void resetPulled();
 
     // Advertises the device as `service` (its port is the device's) on the responder.
     void advertise(MdnsResponder& responder, MdnsResponder::Service service);

@@ -54,6 +54,11 @@ public:
         const int room = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (room < 0) return false;
         ::close(room);
+        return serveNext(body, wait);
+    }
+    // Once room was made: takes the next connection within `wait` and answers its request as
+    // serveOne does; false also when the connection ends without a request.
+    bool serveNext(const std::string& body, std::chrono::milliseconds wait) {
         const int connection =
             waitFor(listener_, wait) ? ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
         if (connection < 0) return false;

@@ -269,9 +269,10 @@ TEST(HttpApiFollow, APulledDeviceIsListedUnreachableOnceItsHostLeavesItsAddress)
 // A read of a listed device whose connection requests go unanswered at first, then are answered
 // by whoever holds the address by then: the device itself behind a lossy link (its host answers
 // for its address), or another unit that took the address of the device pulled without a goodbye
-// (nobody answers for it). Only the device's answer is taken: a connection made late challenges
-// the address first. Before, whatever answered the late connection was taken as the device.
-TEST(HttpApiFollow, AReadWhoseConnectionIsMadeLateTakesOnlyTheDevicesAnswer) {
+// (nobody answers for it). Nothing is sent on the late connection: its address is challenged
+// first, and the read goes out again once the host answered for it. Before, the request went out
+// on the late connection, so it reached the other unit (its answer was not taken).
+TEST(HttpApiFollow, AReadWhoseConnectionIsMadeLateGoesOutOnlyOnceItsHostAnswered) {
     const struct {
         const char* name;
         const char* address;
@@ -300,9 +301,15 @@ TEST(HttpApiFollow, AReadWhoseConnectionIsMadeLateTakesOnlyTheDevicesAnswer) {
             HttpApiTransport transport(settings().http);
             read = stack.discovery.getValue(transport, kDeviceHost, kVersionKey);
         });
-        // Past the first connection attempt's half time (250 ms here), within the read's bound.
+        // Past the first connection attempt's half time (250 ms here), within the read's bound:
+        // the late connection carries nothing, whoever took it.
         std::this_thread::sleep_for(600ms);
-        EXPECT_TRUE(late.serveOne(R"({"code":200,"data":{"value":"2.4"}})", 1s));
+        const std::string answer = R"({"code":200,"data":{"value":"2.4"}})";
+        EXPECT_FALSE(late.serveOne(answer, 1s)) << trace.text();
+        // Its host answered for the address: the read goes out again, at once.
+        if (c.hostAnswers) {
+            EXPECT_TRUE(late.serveNext(answer, 2s)) << trace.text();
+        }
         window.join();
         EXPECT_EQ(read, c.read) << trace.text();
     }

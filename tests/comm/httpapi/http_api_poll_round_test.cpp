@@ -221,9 +221,11 @@ TEST(HttpApiPollRound, APassEndedByAnUnansweredReadGoesOnAfterItInTheNext) {
 
 // A device pulled without a goodbye and a web server that is not its API (a laptop given its
 // lease, answering 404 to everything) at its address and port, the device still polled: a healthy
-// device polled beside it is asked at the round's pace. Before, each read of the pulled device
-// waited up to 4 s for its host over mDNS after the 404 page's management read, and the healthy
-// device went unasked up to 6 s.
+// device polled beside it is asked at the round's pace, whether the laptop is asked (a new
+// connection made at once) or the pulled device's reads are held back while its host is asked
+// (its kept connection reset under a read). Before, each read of the pulled device waited up to
+// 4 s for its host over mDNS after the 404 page's management read, and the healthy device went
+// unasked up to 6 s.
 TEST(HttpApiPollRound, AHostThatIsNotTheApiAtAPulledDevicesAddressHoldsNoOtherDevice) {
     HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 1000})};
     ASSERT_TRUE(stack.started());
@@ -253,7 +255,6 @@ TEST(HttpApiPollRound, AHostThatIsNotTheApiAtAPulledDevicesAddressHoldsNoOtherDe
     const auto from = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(4s);
     stack.service.stopAndJoin();
-    EXPECT_GT(laptop.requestCount(), 0u);
     std::vector<std::chrono::steady_clock::time_point> asked = healthy.stand_in->requestTimes();
     asked.erase(asked.begin(), std::lower_bound(asked.begin(), asked.end(), from));
     ASSERT_GE(asked.size(), 2u);
