@@ -99,4 +99,43 @@ TEST(HttpApiConnectionCheck, AnotherUnitAtAPulledDevicesAddressIsNeverAskedInIts
     }
 }
 
+// A write under way when its device's address comes in question (a read of another window went
+// unanswered meanwhile): its answer, held while the device's host is asked for the address, is
+// taken once the host answered, and the write is reported as the device has it: applied, once.
+// Before, the answer whose address had come in question was dropped: reported failed, applied.
+TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnceItsHostAnswers) {
+    StderrCapture trace;
+    HttpApiStack stack{discoverySettings(), DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    const std::string address = ownLoopbackAddress(2);
+    HttpApiDevice device(address);
+    ASSERT_TRUE(device.ok());
+    device.setValue(kInterfacesKey, "[]");
+    device.setValue(kVersionKey, R"("2.4")");
+    device.advertise(*stack.responder,
+                     HttpApiStack::advert(kDeviceInstance, kDeviceHost, address.c_str()));
+    ASSERT_TRUE(waitFor([&] {
+        const auto listed = stack.discovery.findDevice(kDeviceHost);
+        return listed && listed->reachable;
+    }));
+
+    device.holdReplies();
+    HttpApiTransport writer({.connectMs = 500, .transferMs = 12000, .failOverMs = 10000});
+    bool confirmed = false;
+    std::thread window([&] {
+        confirmed = stack.discovery.setValue(writer, kDeviceHost, kVersionKey, R"("3.0")");
+    });
+    ASSERT_TRUE(waitFor([&] { return !device.writes().empty(); }));
+    // Another window's read goes unanswered: the address is put in question.
+    HttpApiTransport reader({.connectMs = 500, .transferMs = 12000, .failOverMs = 1000});
+    EXPECT_FALSE(stack.discovery.getValue(reader, kDeviceHost, kVersionKey));
+    ASSERT_TRUE(waitFor([&] {
+        return trace.text().find("asking whether it still answers") != std::string::npos;
+    })) << trace.text();
+    device.letGo();
+    window.join();
+    EXPECT_TRUE(confirmed) << trace.text();
+    EXPECT_EQ(device.writes().size(), 1u);
+}
+
 }  // namespace
