@@ -85,6 +85,7 @@
 #include "comm/httpapi/endpoint_standing.h"
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
+#include "platform/neighbour_table.h"
 #include "comm/httpapi/reprobe_schedule.h"
 #include "comm/httpapi/who_answers.h"
 #include "platform/dnssd/dns_sd.h"
@@ -193,6 +194,9 @@ public:
         // back, or became reachable or unreachable, or its advert was withdrawn (the page's
         // WM_USER+11).
         std::function<void()> onDeviceAdded;
+        // The kernel's neighbour table as it is now (none: NeighbourTable::read), read before a
+        // request goes out on a new connection (mayCarry).
+        std::function<NeighbourTable()> neighbours;
     };
 
     DanteDnssd();

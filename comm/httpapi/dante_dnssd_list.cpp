@@ -3,7 +3,6 @@
 #include <set>
 
 #include "comm/httpapi/dante_dnssd_parts.h"
-#include "platform/neighbour_table.h"
 #include "platform/text_encoding.h"
 
 using namespace dante_dnssd;
@@ -233,7 +232,8 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
                           bool probe) {
     // A kept connection carried the device's requests before (each was checked when made).
     if (connection.reused && !connection.again) return true;
-    const NeighbourTable table = NeighbourTable::read();
+    const NeighbourTable table =
+        settings_.neighbours ? settings_.neighbours() : NeighbourTable::read();
     const std::string hardware = table.hardwareOf(endpoint.ip);
     std::lock_guard lock(mutex_);
     const WhoAnswers::Verdict verdict = whoAnswers_.verdict(host, endpoint.ip);

@@ -17,6 +17,7 @@
 #include "peers/httpapi/http_api_stack.h"
 #include "peers/mdns/network_namespace.h"
 #include "tests/comm/httpapi/full_listener.h"
+#include "tests/comm/httpapi/test_link.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
@@ -269,23 +270,36 @@ TEST(HttpApiFollow, APulledDeviceIsListedUnreachableOnceItsHostLeavesItsAddress)
 // A read of a listed device whose connection requests go unanswered at first, then are answered
 // by whoever holds the address by then: the device itself behind a lossy link (its host answers
 // for its address), or another unit that took the address of the device pulled without a goodbye
-// (nobody answers for it). Nothing is sent on the late connection: its address is challenged
-// first, and the read goes out again once the host answered for it. Before, the request went out
-// on the late connection, so it reached the other unit (its answer was not taken).
+// (nobody answers for it). Where the hardware address behind the address tells nothing, nothing
+// is sent on the late connection: its address is challenged first, and the read goes out again
+// once the host answered for it. Where the hardware address is the one the device answered from,
+// the late connection is the device's: the read goes out on it at once, nothing is asked. Before,
+// the request went out on the late connection, so it reached the other unit (its answer was not
+// taken).
 TEST(HttpApiFollow, AReadWhoseConnectionIsMadeLateGoesOutOnlyOnceItsHostAnswered) {
     const struct {
         const char* name;
         const char* address;
         bool hostAnswers;
+        bool hardwareKnown;
         std::optional<std::string> read;
     } cases[] = {
-        {"the device behind a lossy link", kLateLiveAddress, true, "2.4"},
-        {"another unit at a pulled device's address", kLatePulledAddress, false, std::nullopt},
+        {"the device behind a lossy link", kLateLiveAddress, true, false, "2.4"},
+        {"another unit at a pulled device's address", kLatePulledAddress, false, false,
+         std::nullopt},
+        {"the device behind a lossy link, its hardware address known", kLateLiveAddress, true, true,
+         "2.4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StderrCapture trace;
-        HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+        TestLink link;
+        DanteDnssd::Settings discovery = slowReprobes();
+        if (c.hardwareKnown) {
+            link.put(c.address, "02:00:00:00:00:01");
+            discovery.neighbours = link.table();
+        }
+        HttpApiStack stack{discovery, DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
                            2'000'000};  // microseconds
         ASSERT_TRUE(stack.started());
         auto device = listedDevice(stack, c.address);
@@ -302,16 +316,19 @@ TEST(HttpApiFollow, AReadWhoseConnectionIsMadeLateGoesOutOnlyOnceItsHostAnswered
             read = stack.discovery.getValue(transport, kDeviceHost, kVersionKey);
         });
         // Past the first connection attempt's half time (250 ms here), within the read's bound:
-        // the late connection carries nothing, whoever took it.
+        // the late connection carries nothing, whoever took it, unless the device's hardware
+        // address answered it.
         std::this_thread::sleep_for(600ms);
         const std::string answer = R"({"code":200,"data":{"value":"2.4"}})";
-        EXPECT_FALSE(late.serveOne(answer, 1s)) << trace.text();
+        EXPECT_EQ(late.serveOne(answer, 1s), c.hardwareKnown) << trace.text();
         // Its host answered for the address: the read goes out again, at once.
-        if (c.hostAnswers) {
+        if (c.hostAnswers && !c.hardwareKnown) {
             EXPECT_TRUE(late.serveNext(answer, 2s)) << trace.text();
         }
         window.join();
         EXPECT_EQ(read, c.read) << trace.text();
+        EXPECT_EQ(trace.text().find("asking its host first") == std::string::npos, c.hardwareKnown)
+            << trace.text();
     }
 }
 
