@@ -639,11 +639,15 @@ void DanteDnssd::onProbed(Lookup& lookup) {
             ? httpApiReplyValue(lookup.managementReply.body)
             : std::nullopt;
     bool mayBeDevice = false;
+    bool inQuestion = false;
     {
         // Who answered is judged before anything of the answer is noted: what another unit says
-        // renews nothing of the device's.
+        // renews nothing of the device's. An answer of the API whose address came in question
+        // while the probe was under way is neither: its host's answer will tell.
         std::lock_guard lock(mutex_);
-        mayBeDevice = judgeManagementLocked(host, probe, value, lookup.era);
+        inQuestion = whoAnswers_.era(host, probe.ip) != lookup.era &&
+                     lookup.interfacesReply.answer == HttpApiTransport::Answer::Api;
+        mayBeDevice = !inQuestion && judgeManagementLocked(host, probe, value, lookup.era);
     }
     Unit unit = Unit::Unknown;
     if (mayBeDevice) {
@@ -655,10 +659,14 @@ void DanteDnssd::onProbed(Lookup& lookup) {
             if (unit == Unit::Unknown || management == Unit::Device) unit = management;
         }
         // Nobody waits on the worker for the host's answer: the probe counts as unanswered.
-        if (unit == Unit::InQuestion) unit = Unit::Unknown;
-    } else if (lookup.interfacesReply.answered()) {
+        if (unit == Unit::InQuestion) {
+            inQuestion = true;
+            unit = Unit::Unknown;
+        }
+    } else if (!inQuestion && lookup.interfacesReply.answered()) {
         unit = Unit::Another;
     }
+    lookup.answeredInQuestion = lookup.answeredInQuestion || inQuestion;
     if (unit == Unit::Device && value && !tellsNoUnitApart(*value, probe.ip)) {
         std::lock_guard lock(mutex_);
         const std::string known = identityLocked(host);
@@ -735,13 +743,24 @@ bool DanteDnssd::heldByStanding(const Lookup& lookup) {
             return false;
         // Held a standing's time from the device's last success at most, whatever failed since.
         const auto answered = standing_.lastSuccess(building.hostName);
-        if (!answered || now - *answered >= settings_.standing) return false;
+        if (!lookup.answeredInQuestion && (!answered || now - *answered >= settings_.standing))
+            return false;
         const std::vector<DanteDnssdEndpoint> stands = standing_.endpoints(building.hostName);
         for (const DanteDnssdEndpoint& asked : lookup.asked) {
             if (std::any_of(stands.begin(), stands.end(),
                             [&](const auto& e) { return sameEndpoint(e, asked); }))
                 standing = asked;
         }
+    }
+    if (lookup.answeredInQuestion) {
+        // Its API answered while its host is asked whether the address is still its own: that
+        // answer, not this probe, decides.
+        if (nameTrace_.allow())
+            debugPrintf(
+                "DanteDnssd: '%s' answered its probe while its address is in question - "
+                "probed again\n",
+                building.serviceName.c_str());
+        return true;
     }
     if (!standing) return false;
     if (nameTrace_.allow())

@@ -85,10 +85,10 @@
 #include "comm/httpapi/endpoint_standing.h"
 #include "comm/httpapi/http_api_json.h"
 #include "comm/httpapi/http_api_transport.h"
-#include "platform/neighbour_table.h"
 #include "comm/httpapi/reprobe_schedule.h"
 #include "comm/httpapi/who_answers.h"
 #include "platform/dnssd/dns_sd.h"
+#include "platform/neighbour_table.h"
 #include "platform/trace_rate_limit.h"
 #include "settings/device_identity.h"
 
@@ -302,6 +302,8 @@ private:
     // tells anything (silence, or a unit not known): whether an endpoint it asked still stands
     // for the device. One lost request is no verdict: the device stays listed as it is and is
     // probed again, until it answers or its standing there lapses (each probe asks it there).
+    // A probe its API answered while its address came in question holds it whatever its standing:
+    // its host's answer decides.
     bool heldByStanding(const Lookup& lookup);
     // The re-probes and confirmations: the running ones polled; the due re-probes started.
     void pollReprobes();

@@ -147,6 +147,9 @@ struct DanteDnssd::Lookup {
     // A probe was answered by something that is not the device (another unit, another device's
     // endpoint, a host that is not its API).
     bool answeredByAnother = false;
+    // A probe was answered by the API while its address came in question (its host is being
+    // asked whether it still answers there): no verdict either way.
+    bool answeredInQuestion = false;
     // Set for a re-probe of a device listed unreachable, or of one listed reachable whose
     // addresses all left the cache (`confirming`): what it probes.
     std::optional<ReprobeSchedule::Target> reprobe;

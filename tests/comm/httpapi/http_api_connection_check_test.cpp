@@ -180,4 +180,44 @@ TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnc
     EXPECT_EQ(at.device->writes().size(), 1u);
 }
 
+// A device looked up again whose probe is under way when its address comes in question (another
+// window's read went unanswered): the probe's answer tells nothing either way, so the device stays
+// listed reachable while its host is asked, and is read once the host answered. Before, the probe
+// counted as unanswered and the device was listed unreachable while it answered.
+TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheDeviceListed) {
+    DanteDnssd::Settings settings = discoverySettings();
+    // The probe outlasts the read that puts its address in question.
+    settings.http = {.connectMs = 500, .transferMs = 12000, .failOverMs = 6000};
+    ListedDevice at(ownLoopbackAddress(4), HttpApiDevice::ServerForm::KeepAlive, settings);
+    ASSERT_TRUE(at.listed) << at.trace.text();
+    bool shownUnreachable = false;
+    const auto listed = [&] {
+        const auto record = at.stack.discovery.findDevice(kDeviceHost);
+        shownUnreachable = shownUnreachable || !record || !record->reachable;
+    };
+
+    // Its replies come 1.5 s late: the probe's after the read below failed.
+    at.device->setFault(HttpApiDevice::Fault::Slow, 1500);
+    const std::size_t probes = at.device->readsOf(kInterfacesKey);
+    at.stack.discovery.askAgain(kDeviceHost);
+    ASSERT_TRUE(waitFor([&] {
+        listed();
+        return at.device->readsOf(kInterfacesKey) > probes;
+    })) << at.trace.text();
+    HttpApiTransport reader({.connectMs = 500, .transferMs = 12000, .failOverMs = 1000});
+    EXPECT_FALSE(at.stack.discovery.getValue(reader, kDeviceHost, kVersionKey));
+    ASSERT_TRUE(waitFor([&] {
+        listed();
+        return at.trace.text().find("answered its probe while its address is in question") !=
+               std::string::npos;
+    })) << at.trace.text();
+    at.device->setFault(HttpApiDevice::Fault::None);
+    HttpApiTransport transport(discoverySettings().http);
+    EXPECT_TRUE(waitFor([&] {
+        listed();
+        return at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey) == "2.4";
+    })) << at.trace.text();
+    EXPECT_FALSE(shownUnreachable) << at.trace.text();
+}
+
 }  // namespace
