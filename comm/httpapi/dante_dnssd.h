@@ -485,6 +485,9 @@ private:
     // address where it tells units apart (empty: it tells nothing, or the connection was kept).
     struct ConnectionSeen {
         std::string hardware;
+        // The request goes out again because its host answered for the address in this era (0:
+        // not so): a connection made late in it is not asked about again.
+        std::uint64_t vouchedEra = 0;
     };
     // Whether a request in the host's name may go out on the connection at the endpoint. A kept
     // connection that carried the host's requests may. A new one may when the hardware address

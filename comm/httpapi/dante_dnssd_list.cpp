@@ -254,14 +254,18 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
     if (!seen.hardware.empty() && !noted.empty()) {
         // The interface the device answered from answers: however late, it is the device.
         if (seen.hardware == noted) return verdict == WhoAnswers::Verdict::Device;
-        debugPrintf("DanteDnssd: %s answers for %s:%u from %s, not %s as '%s' did\n",
-                    endpoint.ip.c_str(), endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
+        debugPrintf("DanteDnssd: %s:%u answers from %s, not from %s as '%s' did\n",
+                    endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
                     seen.hardware.c_str(), noted.c_str(), host.c_str());
         return !challengeLocked(host, endpoint);
     }
     // A probe asks who answers there: its answer is judged by what it reads (the management
     // address) and by the hardware address alone.
     if (probe) return true;
+    // Sent again right after its host answered for the address, nothing changed there since: the
+    // connection it waited for may come as late as the first.
+    if (seen.vouchedEra != 0 && whoAnswers_.era(host, endpoint.ip) == seen.vouchedEra)
+        return verdict == WhoAnswers::Verdict::Device;
     if (connection.late || connection.again || connection.afterReset) {
         // Whoever held the address when the connection was made would carry the request.
         debugPrintf("DanteDnssd: connection to %s:%u for '%s' made %s - asking its host first\n",
@@ -494,7 +498,7 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
                    WhoAnswers::Verdict::Device &&
                vouchedNow(host, endpoint.ip) && transport.now() < deadline) {
             era = eraOf(host, endpoint.ip);
-            seen = {};
+            seen = {.hardware = {}, .vouchedEra = era};
             made = request(endpoint, deadline, deadline, connectionCheck(host, endpoint, seen));
         }
         if (!made) return false;

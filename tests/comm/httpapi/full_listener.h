@@ -46,6 +46,18 @@ public:
     FullListener& operator=(const FullListener&) = delete;
 
     bool ok() const { return ok_; }
+    // Fills the accept queue again with a connection of its own: the next connection requests are
+    // dropped again until the next serveOne.
+    bool refill() {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port_);
+        socklen_t length = sizeof at;
+        if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length) != 0) return false;
+        if (filler_ >= 0) ::close(filler_);
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return filler_ >= 0 && ::connect(filler_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
     std::uint16_t port() const { return port_; }
 
     // Makes room in the accept queue, takes the next connection within `wait`, reads its request

@@ -43,6 +43,7 @@ constexpr char kLateLiveAddress[] = "127.0.0.94";
 constexpr char kLatePulledAddress[] = "127.0.0.95";
 constexpr char kExpiredAddress[] = "127.0.0.96";
 constexpr char kUnqueriedAddress[] = "127.0.0.97";
+constexpr char kAlwaysLateAddress[] = "127.0.0.98";
 
 DanteDnssd::Settings settings() {
     DanteDnssd::Settings made;
@@ -330,6 +331,37 @@ TEST(HttpApiFollow, AReadWhoseConnectionIsMadeLateGoesOutOnlyOnceItsHostAnswered
         EXPECT_EQ(trace.text().find("asking its host first") == std::string::npos, c.hardwareKnown)
             << trace.text();
     }
+}
+
+// A listed device whose every connection is made late (its link loses each first connection
+// request) and whose host answers for its address: its read is held while its host is asked once,
+// then goes out on the next connection, however late that one is made too. Nothing is asked
+// again for it: one question per late connection at most.
+TEST(HttpApiFollow, ADeviceWhoseConnectionsAreAllMadeLateIsReadAfterOneQuestion) {
+    StderrCapture trace;
+    HttpApiStack stack{slowReprobes(), DnssdAPI::Settings{}};
+    ASSERT_TRUE(stack.started());
+    auto device = listedDevice(stack, kAlwaysLateAddress);
+    ASSERT_TRUE(device) << trace.text();
+    const std::uint16_t port = device->port();
+    device.reset();
+    FullListener late(kAlwaysLateAddress, port);
+    ASSERT_TRUE(late.ok());
+    std::optional<std::string> read;
+    std::thread window([&] {
+        HttpApiTransport transport({.connectMs = 500, .transferMs = 12000, .failOverMs = 8000});
+        read = stack.discovery.getValue(transport, kDeviceHost, kVersionKey);
+    });
+    const std::string answer = R"({"code":200,"data":{"value":"2.4"}})";
+    std::this_thread::sleep_for(600ms);
+    // The first late connection carries nothing; the next is dropped again, then let in late.
+    EXPECT_FALSE(late.serveOne(answer, 1s)) << trace.text();
+    ASSERT_TRUE(late.refill());
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(late.serveOne(answer, 3s)) << trace.text();
+    window.join();
+    EXPECT_EQ(read, "2.4") << trace.text();
+    EXPECT_EQ(occurrences(trace.text(), "asking its host first"), 1u) << trace.text();
 }
 
 // A listed device pulled without a goodbye while nothing asks it, another unit of its kind at its
