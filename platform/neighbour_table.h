@@ -4,17 +4,17 @@
 // connection is made the table names the interface that answered it.
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class NeighbourTable {
 public:
     // The table as the kernel has it now (/proc/net/arp); empty when it cannot be read.
     static NeighbourTable read();
     // From the text of /proc/net/arp: its complete entries only.
-    static NeighbourTable parse(std::string_view text);
+    static NeighbourTable parse(std::string text);
 
     // The hardware address behind the address ("aa:bb:cc:dd:ee:ff"); empty when none is known.
     std::string hardwareOf(std::string_view ip) const;
@@ -23,5 +23,19 @@ public:
     bool sharedBeyond(std::string_view hardware, const std::set<std::string>& own) const;
 
 private:
-    std::map<std::string, std::string, std::less<>> hardware_;  // address -> hardware address
+    // Where an entry's address and hardware address lie in the table's text.
+    struct Entry {
+        std::size_t ip, ipLength, hardware, hardwareLength;
+    };
+    std::string_view ipAt(const Entry& entry) const {
+        return std::string_view(text_).substr(entry.ip, entry.ipLength);
+    }
+    std::string_view hardwareAt(const Entry& entry) const {
+        return std::string_view(text_).substr(entry.hardware, entry.hardwareLength);
+    }
+
+    // The text as read, and its complete entries: a table of a thousand neighbours is read once
+    // per new connection, so nothing of it is copied out.
+    std::string text_;
+    std::vector<Entry> entries_;
 };
