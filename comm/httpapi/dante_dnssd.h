@@ -311,14 +311,14 @@ private:
     void startReprobe(ReprobeSchedule::Target target);
     void finishReprobe(Lookup& lookup);
     // Ends the name's re-probes, scheduled or under way, and its confirmation (its advert was
-    // withdrawn, or it answered).
+    // withdrawn, or it answered, or it was renamed).
     void forgetReprobes(std::string_view name);
     // The name's own record, made when it is first needed.
     ListedName& listedName(const std::string& name);
     // Drops the name's record, its follow and whatever it waited for (its advert was withdrawn).
     void forgetListed(std::string_view name);
     // Follows the records of a device just listed, unless they are followed already (for another
-    // host, in place of what was followed).
+    // host, in place of what was followed, whose probes under way and due end with it).
     void follow(const Lookup& lookup);
     // Reads what came for the followed records, and serves the names that asked for the step's
     // attention: a device whose records changed is looked up afresh, one whose addresses all left

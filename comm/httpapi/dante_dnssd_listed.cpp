@@ -54,6 +54,14 @@ void DanteDnssd::follow(const Lookup& lookup) {
     if (listed.follow) {
         // What its records said stays as they reported it; only another host is followed anew.
         if (listed.follow->host == lookup.lookupHost) return;
+        // Renamed: what its former host's records asked for (the probes where it answered once
+        // that host's addresses left the cache, the re-probes of that host) says nothing of it
+        // now: that host's addresses are not the device's any more, and those probes would list
+        // it unreachable wherever it is listed now.
+        forgetReprobes(name);
+        listed.confirmWanted = false;
+        listed.confirmAt.reset();
+        listed.confirmPause = std::chrono::milliseconds(0);
         listed.follow.reset();
     }
     if (followConnection_ == nullptr &&

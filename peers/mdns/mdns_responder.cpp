@@ -231,7 +231,7 @@ std::vector<MdnsResponder::Record> MdnsResponder::recordsOf(const Service& servi
     records[0] = {type, kDnsTypePtr, false, ttl, instance, 0, {}, 0};
     records[1] = {instance, kDnsTypeSrv, true, ttl, host, service.port, {}, 0};
     records[2] = {instance, kDnsTypeTxt, true, ttl, {}, 0, txt, 0};
-    if (goodbye) return records;  // no A record: the host may serve other instances
+    if (goodbye && !service.hostGoodbye) return records;  // the host may serve other instances
     const uint32_t addressTtl = goodbye || service.addressTtl == 0 ? ttl : service.addressTtl;
     records.push_back({host, kDnsTypeA, true, addressTtl, {}, 0, {}, service.address});
     for (const uint32_t address : service.otherAddresses)

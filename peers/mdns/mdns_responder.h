@@ -38,6 +38,9 @@ public:
         uint32_t addressTtl = 0;               // seconds, the A records' own (0: ttl)
         uint32_t interfaces = 1;               // bit k: advertised on interface k
         bool answersQueries = true;            // false: only announced (add, announceAll)
+        // Its goodbye withdraws its host's address records too, as when the host leaves or is
+        // renamed; else they stay (the host may serve other instances).
+        bool hostGoodbye = false;
     };
 
     // interfaceAddresses: the loopback address (network order) of each simulated interface.
@@ -60,7 +63,8 @@ public:
 
     // Adds (or replaces) a service; announce sends its records unasked on its interfaces.
     void add(const Service& service, bool announce = true);
-    // Withdraws a service: goodbye records (TTL 0) unless `silently`.
+    // Withdraws a service: goodbye records (TTL 0) unless `silently`, its host's address records
+    // among them when it says so (hostGoodbye).
     void remove(const std::string& instance, const std::string& type, bool silently = false);
     // Announces the records of every service again (e.g. after a change).
     void announceAll();

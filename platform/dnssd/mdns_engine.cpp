@@ -236,6 +236,22 @@ void MdnsEngine::reportConfirmed(const MdnsCachedRecord& record) {
     }
 }
 
+bool MdnsEngine::backFromGoodbye(const DnsRecord& record, uint32_t interfaceIndex) const {
+    if (record.ttl == 0 || (record.type != kDnsTypeSrv && record.type != kDnsTypeTxt)) return false;
+    const MdnsCachedRecord* const held = cache_.held(record, interfaceIndex);
+    return held != nullptr && held->record.ttl == 0;
+}
+
+void MdnsEngine::reportBack(const DnsRecord& record, uint32_t interfaceIndex) {
+    const MdnsCachedRecord* const held = cache_.held(record, interfaceIndex);
+    if (held == nullptr) return;
+    // Only a resolve took it as gone: the others heard of no goodbye, and hear no record twice.
+    const auto range = operations_.equal_range(dnsNameKey(record.name));
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second->kind == MdnsOperationKind::Resolve) reportTo(it->second, *held, true);
+    }
+}
+
 void MdnsEngine::reportTo(MdnsOperation* operation, const MdnsCachedRecord& cached, bool add) {
     if (operation->interfaceIndex != 0 && operation->interfaceIndex != cached.interfaceIndex) {
         return;
@@ -374,9 +390,11 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
     };
     for (const auto* section : {&message.answers, &message.additionals}) {
         for (const DnsRecord& record : *section) {
+            const bool back = backFromGoodbye(record, interfaceIndex);
             const MdnsCache::Stored stored = cache_.store(record, interfaceIndex, now, evicted);
             if (stored != MdnsCache::Stored::Ignored && stored != MdnsCache::Stored::Full)
                 recordReceived(record, interfaceIndex);
+            if (back) reportBack(record, interfaceIndex);
             if (stored == MdnsCache::Stored::Reannounced) {
                 // Reported again to the browses that do not list its instance, so that such a
                 // browse gives the instance another try now.

@@ -160,6 +160,13 @@ private:
     void reportAgain(const MdnsCachedRecord& record);
     // A record being reconfirmed that its owner answered for: added again to the address lookups.
     void reportConfirmed(const MdnsCachedRecord& record);
+    // Whether the record received is an SRV or TXT record the cache holds in its goodbye's second
+    // (RFC 6762 §10.1), announced again: a resolve reports none at TTL 0, so a change of the
+    // other record in that second (an SRV record naming a new host, announced with the TXT record
+    // it said goodbye to) is reported only once it is back.
+    bool backFromGoodbye(const DnsRecord& record, uint32_t interfaceIndex) const;
+    // That record, back: reported again to the resolves of its name.
+    void reportBack(const DnsRecord& record, uint32_t interfaceIndex);
     void reportTo(MdnsOperation* operation, const MdnsCachedRecord& record, bool add);
     void reportResolve(MdnsOperation* operation, uint32_t interfaceIndex);
     // The latest record of the type (SRV or TXT) of the instance on the interface that a resolve

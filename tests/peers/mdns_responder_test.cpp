@@ -138,4 +138,30 @@ TEST(MdnsResponderTest, AChangeDuringADelayedAnswerGoesFirstAndTheAnswerFollowsI
     }
 }
 
+// A service's goodbye withdraws its PTR, SRV and TXT records; its host's address record only
+// when the host goes with it (a rename, the host leaving), else it stays for the host's other
+// services.
+TEST(MdnsResponderTest, AGoodbyeWithdrawsItsHostsAddressOnlyWhenTheHostGoes) {
+    for (const bool hostGoes : {false, true}) {
+        SCOPED_TRACE(hostGoes ? "the host goes" : "the host stays");
+        const auto responder = makeLoopbackResponder();
+        const BareQuerier querier(*responder);
+        ASSERT_TRUE(responder->ok() && querier.ok());
+        MdnsResponder::Service service = box(1000);
+        service.hostGoodbye = hostGoes;
+        responder->add(service, false);
+        responder->remove("Box", "_http._tcp");
+        DnsMessage goodbye;
+        ASSERT_TRUE(querier.take(&goodbye, 10000));
+        std::vector<uint16_t> types;
+        for (const DnsRecord& record : goodbye.answers) {
+            EXPECT_EQ(record.ttl, 0u);
+            types.push_back(record.type);
+        }
+        std::vector<uint16_t> expected{kDnsTypePtr, kDnsTypeSrv, kDnsTypeTxt};
+        if (hostGoes) expected.push_back(kDnsTypeA);
+        EXPECT_EQ(types, expected);
+    }
+}
+
 }  // namespace

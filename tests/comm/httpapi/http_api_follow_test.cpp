@@ -43,7 +43,11 @@ constexpr char kLateLiveAddress[] = "127.0.0.94";
 constexpr char kLatePulledAddress[] = "127.0.0.95";
 constexpr char kExpiredAddress[] = "127.0.0.96";
 constexpr char kUnqueriedAddress[] = "127.0.0.97";
-constexpr char kAlwaysLateAddress[] = "127.0.0.98";
+constexpr char kRenamedAddress[] = "127.0.0.98";
+constexpr char kAlwaysLateAddress[] = "127.0.0.99";
+
+// The host name a renamed device takes.
+constexpr char kRenamedHost[] = "hb8613a-renamed";
 
 DanteDnssd::Settings settings() {
     DanteDnssd::Settings made;
@@ -554,6 +558,65 @@ TEST(HttpApiFollow, ADeviceAnsweringRightAfterALookupListedItUnreachableIsReacha
     EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
     // Well within the 10 s between two lookups of a name.
     EXPECT_TRUE(waitFor(reachable, 6s)) << trace.text();
+}
+
+// A device renamed: its goodbye (its host's address record with it), then at once its instance
+// announced with its SRV record naming a new host name at the same address, its TXT record
+// unchanged. It is listed by its new host and read there, and stays listed reachable; also when
+// its replies come late, its lookup at the new host still under way when its former host's
+// address record leaves the cache (a second after the goodbye) and it is probed where it answered
+// as that host. Before, the follow of its records never heard of the new SRV record (it came while
+// the TXT record was in its goodbye's second), and the list kept its former host; with its
+// replies late, those probes, which that host's departed address no longer lets count as the
+// device's, listed it unreachable at its new host once they ended.
+TEST(HttpApiFollow, ARenamedDeviceIsListedByItsNewHostAndStaysReachable) {
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "its replies held past its former host's leaving"
+                          : "answering at once");
+        StderrCapture trace;
+        DanteDnssd::Settings patient = slowReprobes();
+        patient.http = {500, 8000, 8000};  // a probe waits for the replies held
+        HttpApiStack stack{patient, DnssdAPI::Settings{}};
+        ASSERT_TRUE(stack.started());
+        HttpApiDevice device(kRenamedAddress);
+        ASSERT_TRUE(device.ok());
+        device.setValue(kInterfacesKey, "[]");
+        device.setValue(kVersionKey, R"("2.4")");
+        MdnsResponder::Service advert =
+            HttpApiStack::advert(kDeviceInstance, kDeviceHost, kRenamedAddress);
+        advert.hostGoodbye = true;
+        device.advertise(*stack.responder, advert);
+        ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, kDeviceHost, device); }))
+            << trace.text();
+
+        const std::size_t probes = device.readsOf(kInterfacesKey);
+        if (late) device.holdReplies();
+        device.withdraw();
+        advert.host = kRenamedHost;
+        device.advertise(*stack.responder, advert);
+        if (late) {
+            // Asked by its lookup at the new host, then where it answered as its former host.
+            ASSERT_TRUE(waitFor([&] { return device.readsOf(kInterfacesKey) >= probes + 2; }))
+                << trace.text();
+            device.letGo();
+        }
+        ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, kRenamedHost, device); }))
+            << trace.text();
+        HttpApiTransport transport(settings().http);
+        EXPECT_EQ(stack.discovery.getValue(transport, kRenamedHost, kVersionKey), "2.4");
+        // Watched for a while: the probes where it answered as its former host end at once once
+        // their replies went (the last one's connection is refused).
+        const auto watchedUntil = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < watchedUntil) {
+            ASSERT_TRUE(listedReachableAt(stack, kRenamedHost, device)) << trace.text();
+            std::this_thread::sleep_for(20ms);
+        }
+        const std::string unreachable = "Device added - hostname: '" + std::string(kRenamedHost) +
+                                        "', IP: " + device.address() + ":" +
+                                        std::to_string(device.port()) + ", reachable: 0";
+        EXPECT_EQ(occurrences(trace.text(), unreachable), 0u) << trace.text();
+        EXPECT_EQ(stack.discovery.devices().size(), 1u);
+    }
 }
 
 // A listed device whose records leave the querier's cache while it answers (its reconfirmation's

@@ -429,6 +429,50 @@ TEST_F(MdnsEngineClock, AResolveIsAnsweredFromTheCacheWithTheSrvAndTxtRecordsOfO
     EXPECT_FALSE(engine.resolvesFromCache(instance, 4));
 }
 
+// A device's goodbye (TTL 0) followed at once by its advert again, the TXT record unchanged and
+// after the SRV record: the same records again, the resolve reports nothing; renamed, its SRV
+// record naming a new host, it reports the new host. A resolve reports no record at TTL 0, so the
+// new SRV record comes while the TXT record is in its goodbye's second: the TXT record back
+// reports the pair. Before, it came back as a refresh reported to nobody, and the resolve never
+// told of the new host.
+TEST_F(MdnsEngineClock, AResolveReportsANewHostAnnouncedRightAfterAGoodbye) {
+    MdnsOperation resolve;
+    resolve.kind = MdnsOperationKind::Resolve;
+    resolve.name = wire("dev._netaudio-arc._udp.local");
+    const auto hostsReported = [&] {
+        std::list<MdnsResult> owed;
+        resolve.takeResults(owed);
+        std::vector<std::string> hosts;
+        for (const MdnsResult& result : owed)
+            hosts.push_back(result.type);
+        return hosts;
+    };
+    engine.receive(advert("dev", 120), 4, 0);
+    engine.start(&resolve, 0);
+    EXPECT_EQ(hostsReported(), std::vector<std::string>{"box.local."});
+    DnsMessage renamed = advert("dev", 120);
+    renamed.answers[1].rdata = std::string("\0\0\0\0\x11\x58", 6) + wire("box-2.local");
+    renamed.answers[3].name = wire("box-2.local");
+    const struct {
+        const char* name;
+        DnsMessage again;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"the same records", advert("dev", 120), {}},
+        {"renamed", renamed, {"box-2.local."}},
+    };
+    double at = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.receive(advert("dev", 0), 4, micros(at));
+        engine.receive(c.again, 4, micros(at + 0.01));
+        runAt(at + 2);  // past the goodbye's second
+        EXPECT_EQ(hostsReported(), c.reported);
+        at += 10;
+    }
+    engine.stop(&resolve);
+}
+
 // A reconfirmation asks at once and at 10, 20, 40, 60 and 80 % of its wait, so that a lost query
 // or answer costs a fraction of the wait, never listing a record it reconfirms as a known answer.
 // It asks until every record it marked is received again, and removes those nobody confirmed at
