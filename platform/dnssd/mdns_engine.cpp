@@ -108,8 +108,17 @@ void MdnsEngine::addQuestion(const std::string& name, uint16_t type, uint32_t in
     Question& question = questions_[questionKey(name, type, interfaceIndex)];
     if (question.users++ != 0) {
         // Joined by another operation: a question backed off while the cache has nothing fresh
-        // to give is asked at once, as the new operation's own question would be.
-        if (!answeredFresh(name, type, interfaceIndex, now)) askAgain(question, now);
+        // to give is asked at once, as the new operation's own question would be. One whose
+        // records left and that got no answer since keeps its pace after that query (RFC 6762
+        // §5.2: a name that does not answer is asked ever less often), so that lookups made
+        // again and again of a host that has gone do not start it over from 1 s each time.
+        if (answeredFresh(name, type, interfaceIndex, now)) return;
+        if (question.lost) {
+            question.nextSend =
+                std::min(question.nextSend, std::max(now, question.lastSent + kSecond));
+        } else {
+            askAgain(question, now);
+        }
         return;
     }
     question.name = name;

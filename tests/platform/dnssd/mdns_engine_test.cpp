@@ -559,17 +559,23 @@ TEST_F(MdnsEngineClock, AQuestionIsAskedAgainWhenARecordItAsksAboutLeavesTheCach
 
 // An operation whose question another operation asks already, backed off, has it asked at once and
 // paced from 1 s again (as a new question would be) when the cache holds no fresh answer for it on
-// its interface; with one held, the question keeps its pace.
+// its interface; with one held, the question keeps its pace. A question whose record left and that
+// got no answer since is asked at once too, and then keeps its pace: lookups of a host that has
+// gone, made again and again, do not have it asked every second.
 TEST_F(MdnsEngineClock, AJoinedQuestionIsAskedAtOnceWhenTheCacheHoldsNoFreshAnswer) {
     struct Case {
         const char* held;
         uint32_t onInterface;  // of the address received at 290 s; 0 for none
+        uint32_t ttl;
         std::vector<double> asked;
     };
     const Case cases[] = {
-        {"nothing", 0, {300, 301, 303, 307, 315, 331}},
-        {"a fresh answer", 4, {}},
-        {"an answer on another interface", 5, {300, 301, 303, 307, 315, 331}},
+        {"nothing", 0, 4500, {300, 301, 303, 307, 315, 331}},
+        {"a fresh answer", 4, 4500, {}},
+        {"an answer on another interface", 5, 4500, {300, 301, 303, 307, 315, 331}},
+        // Asked at 291, 292, 294 and 298 s after it left; the join asks at once, then the pace
+        // goes on (16 s). Before, it started over from 1 s at every join.
+        {"an answer that left at 291 s, none since", 4, 1, {300, 316}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
@@ -583,7 +589,7 @@ TEST_F(MdnsEngineClock, AJoinedQuestionIsAskedAtOnceWhenTheCacheHoldsNoFreshAnsw
         std::vector<double> asked;
         for (double t = 0; t < 340; t += 0.25) {
             if (t == 290 && c.onInterface != 0)
-                querier.receive(address(5, false, "box.local", 4500), c.onInterface, micros(t));
+                querier.receive(address(5, false, "box.local", c.ttl), c.onInterface, micros(t));
             if (t == 300) querier.start(&second, micros(t));
             if (!runAt(querier, t).empty() && t >= 300) asked.push_back(t);
         }
