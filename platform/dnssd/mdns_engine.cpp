@@ -376,6 +376,10 @@ int64_t MdnsEngine::nextReconfirmQuery(const Reconfirmation& reconfirmation) con
            settings_.reconfirmWait / 100 * kReconfirmQueries[reconfirmation.step];
 }
 
+int64_t MdnsEngine::reconfirmLead() const {
+    return std::min(kRoundSpacing, settings_.reconfirmWait / 20);
+}
+
 void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now) {
     const auto evicted = [this, now](const MdnsCachedRecord& record) {
         report(record, false);
@@ -406,7 +410,7 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
     }
 }
 
-void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
+void MdnsEngine::run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out) {
     cache_.runDue(
         now,
         [this](const MdnsCachedRecord& record) {
@@ -418,6 +422,7 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
             report(record, false);
             recordLeft(record, now);
         });
+    if (lastRound_ != INT64_MIN && paced < lastRound_ + kRoundSpacing) return;
 
     std::map<uint32_t, std::set<std::pair<std::string, uint16_t>>> asked;
     const auto ask = [&](const std::string& name, uint16_t type, uint32_t interfaceIndex) {
@@ -445,9 +450,10 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
     once_.clear();
     // After the cache's events, so that a record removed at the end of its wait is not asked
     // about, and one received again ends its reconfirmation's queries.
+    const int64_t lead = reconfirmLead();
     for (auto it = reconfirmations_.begin(); it != reconfirmations_.end();) {
         Reconfirmation& reconfirmation = it->second;
-        if (nextReconfirmQuery(reconfirmation) > now) {
+        if (nextReconfirmQuery(reconfirmation) > now + lead) {
             ++it;
             continue;
         }
@@ -457,7 +463,7 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
             ask(reconfirmation.name, reconfirmation.type, reconfirmation.interfaceIndex);
             // Queries whose time passed while the thread was late are not made up for.
             while (reconfirmation.step < std::size(kReconfirmQueries) &&
-                   nextReconfirmQuery(reconfirmation) <= now) {
+                   nextReconfirmQuery(reconfirmation) <= now + lead) {
                 ++reconfirmation.step;
             }
         }
@@ -467,6 +473,8 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
             ++it;
         }
     }
+    if (asked.empty()) return;
+    lastRound_ = paced;
     for (const auto& [index, set] : asked) {
         buildQueries(index, {set.begin(), set.end()}, now, out);
     }
@@ -510,12 +518,18 @@ void MdnsEngine::buildQueries(uint32_t interfaceIndex,
     }
 }
 
-int64_t MdnsEngine::nextDeadline() {
-    if (!once_.empty()) return 0;
-    int64_t next = cache_.nextDeadline();
+int64_t MdnsEngine::nextWait(int64_t now, int64_t paced) {
+    const auto until = [now](int64_t when) {
+        return when == INT64_MAX ? INT64_MAX : std::max<int64_t>(when - now, 0);
+    };
+    int64_t query = once_.empty() ? INT64_MAX : now;
     for (const auto& item : questions_)
-        next = std::min(next, item.second.nextSend);
+        query = std::min(query, item.second.nextSend);
+    const int64_t lead = reconfirmLead();
     for (const auto& item : reconfirmations_)
-        next = std::min(next, nextReconfirmQuery(item.second));
-    return next;
+        query = std::min(query, nextReconfirmQuery(item.second) - lead);
+    int64_t queryWait = until(query);
+    if (queryWait != INT64_MAX && lastRound_ != INT64_MIN)
+        queryWait = std::max(queryWait, lastRound_ + kRoundSpacing - paced);
+    return std::min(until(cache_.nextDeadline()), queryWait);
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +81,39 @@ DnsMessage advert(const std::string& instance, uint32_t ttl) {
     return message;
 }
 
+// A query the engine sent, and when (microseconds).
+struct Sent {
+    int64_t at;
+    DnsMessage message;
+};
+
+// Drives the engine as the querier's thread does, from `from` to `to` (microseconds): it runs at
+// every moment it has work, and at each of `moments`, after `act` did what happens then.
+std::vector<Sent> drive(MdnsEngine& engine, int64_t from, int64_t to, std::vector<int64_t> moments,
+                        const std::function<void(int64_t)>& act) {
+    std::vector<Sent> sent;
+    std::sort(moments.begin(), moments.end());
+    auto next = moments.begin();
+    for (int64_t now = from; now <= to;) {
+        for (; next != moments.end() && *next == now; ++next)
+            act(now);
+        std::vector<MdnsPacket> out;
+        engine.run(now, now, out);
+        for (const auto& packet : out) {
+            DnsMessage message;
+            EXPECT_TRUE(readDnsMessage(reinterpret_cast<const uint8_t*>(packet.bytes.data()),
+                                       packet.bytes.size(), &message));
+            sent.push_back({now, message});
+        }
+        const int64_t wait = engine.nextWait(now, now);
+        int64_t later = wait == INT64_MAX ? INT64_MAX : now + std::max<int64_t>(wait, 1);
+        if (next != moments.end()) later = std::min(later, *next);
+        if (later == INT64_MAX) break;
+        now = later;
+    }
+    return sent;
+}
+
 class MdnsEngineClock : public ::testing::Test {
 protected:
     MdnsEngineClock() : engine(settings()) {
@@ -94,7 +129,8 @@ protected:
     std::vector<DnsMessage> runAt(double seconds) { return runAt(engine, seconds); }
     static std::vector<DnsMessage> runAt(MdnsEngine& querier, double seconds) {
         std::vector<MdnsPacket> out;
-        querier.run(static_cast<int64_t>(seconds * kSecond), out);
+        const auto now = static_cast<int64_t>(seconds * kSecond);
+        querier.run(now, now, out);
         std::vector<DnsMessage> messages;
         for (const auto& packet : out) {
             DnsMessage message;
@@ -203,7 +239,7 @@ TEST_F(MdnsEngineClock, ARemovalIsNeverDroppedAndTakesBackItsAdditionStillOwed) 
     bounded.receive(ptr("dropped", 100), 4, 3);  // past the ceiling of two additions owed
     EXPECT_EQ(bounded.droppedResults(), 1u);
     std::vector<MdnsPacket> out;
-    bounded.run(30 * kSecond, out);  // "taken" and "owed" expire
+    bounded.run(30 * kSecond, 30 * kSecond, out);  // "taken" and "owed" expire
     take();
     std::vector<std::pair<std::string, bool>> seen;
     for (const MdnsResult& result : taken)
@@ -489,6 +525,53 @@ TEST_F(MdnsEngineClock, AReconfirmationAsksThroughoutItsWaitUntilEveryRecordIsCo
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(removed, c.removed);
     }
+}
+
+// Hosts that went silent are reconfirmed one after another, a millisecond apart, as their owner's
+// requests fail: their queries share rounds, a round at most every kRoundSpacing, and packets,
+// many questions to a packet. Each host is still asked six times, each query within a round's
+// spacing of its time. Before, every query came due at a moment of its own and went out in a
+// packet of its own: 1,800 packets here.
+TEST_F(MdnsEngineClock, ReconfirmationsBegunApartShareTheirRoundsAndPackets) {
+    constexpr int kHosts = 300;
+    const auto host = [](int i) { return "host-" + std::to_string(i) + ".local"; };
+    for (int i = 0; i < kHosts; ++i)
+        engine.receive(address(5, false, host(i).c_str(), 4500), 4, 0);
+    std::vector<int64_t> calls;
+    for (int i = 0; i < kHosts; ++i)
+        calls.push_back(100 * kSecond + i * 1000);
+    const auto sent = drive(engine, 100 * kSecond, 115 * kSecond, calls, [&](int64_t now) {
+        const int i = static_cast<int>((now - 100 * kSecond) / 1000);
+        EXPECT_TRUE(
+            engine.reconfirm(0, wire(host(i).c_str()), kDnsTypeA, kDnsClassIn, nullptr, now));
+    });
+
+    std::map<std::string, std::vector<int64_t>> askedAt;  // by host
+    std::size_t rounds = 0;
+    int64_t closest = INT64_MAX;  // of two rounds
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        if (k == 0 || sent[k].at != sent[k - 1].at) ++rounds;
+        if (k > 0 && sent[k].at != sent[k - 1].at)
+            closest = std::min(closest, sent[k].at - sent[k - 1].at);
+        for (const DnsQuestion& question : sent[k].message.questions)
+            askedAt[dnsNameToText(question.name)].push_back(sent[k].at);
+    }
+    EXPECT_GE(closest, MdnsEngine::kRoundSpacing);
+    // The calls span 300 ms: four rounds at most to each of the six queries, a packet or two each.
+    EXPECT_LE(rounds, 24u);
+    EXPECT_LE(sent.size(), 2 * rounds);
+    ASSERT_EQ(askedAt.size(), static_cast<std::size_t>(kHosts));
+    const int64_t percent = MdnsEngine::Settings{}.reconfirmWait / 100;
+    for (int i = 0; i < kHosts; ++i) {
+        SCOPED_TRACE(host(i));
+        const std::vector<int64_t>& at = askedAt[host(i) + "."];
+        ASSERT_EQ(at.size(), 6u);
+        const int64_t percents[] = {0, 10, 20, 40, 60, 80};
+        for (std::size_t k = 0; k < at.size(); ++k)
+            EXPECT_LE(std::abs(at[k] - (calls[i] + percents[k] * percent)),
+                      MdnsEngine::kRoundSpacing);
+    }
+    EXPECT_EQ(engine.cachedRecords(), 0u);  // nobody answered
 }
 
 // When a record an address lookup asks about leaves the cache, however it leaves, the question is
