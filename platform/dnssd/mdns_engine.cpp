@@ -175,11 +175,29 @@ void MdnsEngine::recordReceived(const DnsRecord& record, uint32_t interfaceIndex
     });
 }
 
-void MdnsEngine::askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex) {
-    Question& question = once_[questionKey(name, type, interfaceIndex)];
-    question.name = name;
-    question.type = type;
-    question.interfaceIndex = interfaceIndex;
+void MdnsEngine::planRefresh(const MdnsCachedRecord& record, int64_t now) {
+    const int64_t opened = MdnsCache::refreshOpened(record);
+    const int64_t window = static_cast<int64_t>(record.record.ttl) * kSecond / 50;  // 2 %
+    const auto [found, made] = refreshes_.try_emplace(
+        questionKey(record.record.name, record.record.type, record.interfaceIndex));
+    Refresh& refresh = found->second;
+    refresh.records.push_back(record.id);
+    // A query planned within this record's window asks about it too: the record is not listed
+    // as a known answer by then.
+    if (!made && refresh.due <= opened + window) return;
+    random_ ^= random_ << 13;
+    random_ ^= random_ >> 17;
+    random_ ^= random_ << 5;
+    const int64_t due =
+        std::max(now, opened + static_cast<int64_t>(random_ % 1000) * window / 1000);
+    if (made) {
+        refresh.name = record.record.name;
+        refresh.type = record.record.type;
+        refresh.interfaceIndex = record.interfaceIndex;
+        refresh.due = due;
+    } else {
+        refresh.due = std::min(refresh.due, due);
+    }
 }
 
 bool MdnsEngine::wanted(const MdnsCachedRecord& record) const {
@@ -413,10 +431,8 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
 void MdnsEngine::run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out) {
     cache_.runDue(
         now,
-        [this](const MdnsCachedRecord& record) {
-            if (wanted(record)) {
-                askOnce(record.record.name, record.record.type, record.interfaceIndex);
-            }
+        [this, now](const MdnsCachedRecord& record) {
+            if (wanted(record)) planRefresh(record, now);
         },
         [this, now](const MdnsCachedRecord& record) {
             report(record, false);
@@ -445,9 +461,6 @@ void MdnsEngine::run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out) {
         question.lastSent = now;
         question.nextSend = now + question.interval;
     }
-    for (const auto& item : once_)
-        ask(item.second.name, item.second.type, item.second.interfaceIndex);
-    once_.clear();
     // After the cache's events, so that a record removed at the end of its wait is not asked
     // about, and one received again ends its reconfirmation's queries.
     const int64_t lead = reconfirmLead();
@@ -473,6 +486,20 @@ void MdnsEngine::run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out) {
             ++it;
         }
     }
+    // A refresh query planned for later rides a round that goes anyway: every record it is for
+    // is within its window by now, so the query does not list it as a known answer (RFC 6762
+    // §7.3), and it costs a question in a packet that goes regardless.
+    const bool refreshDue = std::any_of(refreshes_.begin(), refreshes_.end(),
+                                        [now](const auto& item) { return item.second.due <= now; });
+    if (asked.empty() && !refreshDue) return;
+    for (const auto& [key, refresh] : refreshes_) {
+        if (std::any_of(refresh.records.begin(), refresh.records.end(), [this](uint64_t id) {
+                return cache_.awaitsRefresh(id) && wanted(cache_.at(id));
+            })) {
+            ask(refresh.name, refresh.type, refresh.interfaceIndex);
+        }
+    }
+    refreshes_.clear();
     if (asked.empty()) return;
     lastRound_ = paced;
     for (const auto& [index, set] : asked) {
@@ -522,7 +549,9 @@ int64_t MdnsEngine::nextWait(int64_t now, int64_t paced) {
     const auto until = [now](int64_t when) {
         return when == INT64_MAX ? INT64_MAX : std::max<int64_t>(when - now, 0);
     };
-    int64_t query = once_.empty() ? INT64_MAX : now;
+    int64_t query = INT64_MAX;
+    for (const auto& item : refreshes_)
+        query = std::min(query, item.second.due);
     for (const auto& item : questions_)
         query = std::min(query, item.second.nextSend);
     const int64_t lead = reconfirmLead();

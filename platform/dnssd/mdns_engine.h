@@ -171,7 +171,14 @@ private:
     // service and address records) so share their rounds, at a twentieth of the wait at most
     // (half the shortest gap between two of its queries).
     int64_t reconfirmLead() const;
-    void askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex);
+    // A record wanted is due a refresh query (at 80, 85, 90 or 95 % of its lifetime): its
+    // question is asked at a random moment of the next 2 % of the lifetime (RFC 6762 §5.2), or
+    // with a query of it already planned within that time, or with any round of queries that
+    // goes before; not when the record is received again first (its owner answered another
+    // querier, or announced it) or nobody asks about it any more. So the many records of a
+    // shared record set, received one after another, are refreshed by a few queries of their
+    // question, not by one query each.
+    void planRefresh(const MdnsCachedRecord& record, int64_t now);
     void report(const MdnsCachedRecord& record, bool add);
     void reportAgain(const MdnsCachedRecord& record);
     // A record being reconfirmed that its owner answered for: added again to the address lookups.
@@ -192,8 +199,17 @@ private:
     MdnsCache cache_;
     std::unordered_multimap<std::string, MdnsOperation*> operations_;  // by lowered name
     std::map<std::string, Question> questions_;                        // by cache key and interface
-    std::map<std::string, Question> once_;                             // asked once at the next run
-    std::map<std::string, Reconfirmation> reconfirmations_;            // by question key
+    // A refresh query planned for a question on one interface.
+    struct Refresh {
+        std::string name;  // wire
+        uint16_t type = 0;
+        uint32_t interfaceIndex = 0;
+        int64_t due = 0;
+        std::vector<uint64_t> records;  // the cache's ids of the records it is for
+    };
+    std::map<std::string, Refresh> refreshes_;  // by question key with the record's interface
+    uint32_t random_ = 0x9E3779B9u;             // where in its window a refresh query goes
+    std::map<std::string, Reconfirmation> reconfirmations_;  // by question key
     int64_t lastRound_ = INT64_MIN;  // when the last round of queries went out (`paced`)
     std::size_t lostQuestions_ = 0;  // questions with lost set
     std::size_t droppedResults_ = 0;

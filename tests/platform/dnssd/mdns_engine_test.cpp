@@ -203,6 +203,21 @@ TEST_F(MdnsEngineClock, RefreshQueriesAtEightyToNinetySevenPercentThenRemoval) {
     engine.stop(&browse);
 }
 
+// A record received again after its refresh query was planned and before it went (its owner
+// answered another querier's query first, or announced it) is not asked about: the query is
+// dropped, and the next refresh comes in the record's new lifetime.
+TEST_F(MdnsEngineClock, ARecordReceivedAgainBeforeItsRefreshQueryIsNotAskedAbout) {
+    engine.start(&browse, 0);
+    engine.receive(answer(100), 4, 0);
+    std::vector<double> sentAt;
+    for (double t = 0; t < 145; t += 0.25) {
+        if (!runAt(t).empty() && t > 70) sentAt.push_back(t);
+        if (t == 80) engine.receive(answer(100), 4, micros(t));  // the query planned at 80 s
+    }
+    EXPECT_EQ(sentAt, std::vector<double>{127});  // continuous querying only
+    engine.stop(&browse);
+}
+
 TEST_F(MdnsEngineClock, AnAnswerSeenAgainIsNotReportedTwiceAndRestartsItsLifetime) {
     engine.start(&browse, 0);
     engine.receive(answer(100), 4, 0);
@@ -572,6 +587,48 @@ TEST_F(MdnsEngineClock, ReconfirmationsBegunApartShareTheirRoundsAndPackets) {
                       MdnsEngine::kRoundSpacing);
     }
     EXPECT_EQ(engine.cachedRecords(), 0u);  // nobody answered
+}
+
+// The refresh queries of a browsed type's PTR records, received one after another, nobody
+// answering: a query of the type planned, or sent, within a record's refresh window (80-82, 85-87,
+// 90-92 or 95-97 % of its lifetime) asks its owner too, since it does not list the record as a
+// known answer by then, so the records share their refresh queries. Every record is still asked
+// about in each of its windows. Before, each record's four refresh queries went out apart, at
+// random moments of their windows: 749 packets here.
+TEST_F(MdnsEngineClock, RefreshQueriesOfARecordSetShareTheirQueries) {
+    constexpr int kRecords = 200;
+    constexpr uint32_t kTtl = 120;
+    engine.start(&browse, 0);
+    std::vector<int64_t> received;
+    for (int i = 0; i < kRecords; ++i)
+        received.push_back(kSecond + i * 10000);
+    const auto sent = drive(engine, 0, 125 * kSecond, received, [&](int64_t now) {
+        DnsMessage message = answer(kTtl);
+        message.answers[0].rdata =
+            wire(("dev-" + std::to_string((now - kSecond) / 10000) + "._netaudio-arc._udp.local")
+                     .c_str());
+        engine.receive(message, 4, now);
+    });
+
+    std::size_t refreshPackets = 0;
+    for (const Sent& query : sent)
+        refreshPackets += query.at >= 90 * kSecond && query.at < 120 * kSecond;
+    // The records came within 2 s, less than a window (2.4 s): a few queries to each of the four
+    // refreshes, not one to each record.
+    EXPECT_LE(refreshPackets, 12u);
+    for (int i = 0; i < kRecords; ++i) {
+        for (int stage = 0; stage < 4; ++stage) {
+            const int64_t opens = received[i] + kTtl * kSecond / 100 * (80 + 5 * stage);
+            const int64_t closes = opens + kTtl * kSecond / 100 * 2 + MdnsEngine::kRoundSpacing;
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                                    [&](const Sent& query) {
+                                        return query.at >= opens && query.at <= closes &&
+                                               !query.message.questions.empty();
+                                    }))
+                << "record " << i << ", refresh " << stage;
+        }
+    }
+    engine.stop(&browse);
 }
 
 // When a record an address lookup asks about leaves the cache, however it leaves, the question is
