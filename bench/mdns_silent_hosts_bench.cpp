@@ -171,7 +171,7 @@ Counts queriesAfterThePull() {
     events.emplace(kPulledAt, [&](int64_t) { network.pull(); });
 
     Counts counts;
-    const int64_t end = kPulledAt + kMinutes * 60 * kSecond;
+    const int64_t end = kPulledAt + int64_t{kMinutes} * 60 * kSecond;
     std::list<MdnsResult> results;
     for (int64_t now = 0; now < end;) {
         while (!events.empty() && events.begin()->first <= now) {

@@ -553,7 +553,7 @@ TEST_F(MdnsEngineClock, ReconfirmationsBegunApartShareTheirRoundsAndPackets) {
     for (int i = 0; i < kHosts; ++i)
         engine.receive(address(5, false, host(i).c_str(), 4500), 4, 0);
     std::vector<int64_t> calls;
-    for (int i = 0; i < kHosts; ++i)
+    for (int64_t i = 0; i < kHosts; ++i)
         calls.push_back(100 * kSecond + i * 1000);
     const auto sent = drive(engine, 100 * kSecond, 115 * kSecond, calls, [&](int64_t now) {
         const int i = static_cast<int>((now - 100 * kSecond) / 1000);
@@ -582,9 +582,10 @@ TEST_F(MdnsEngineClock, ReconfirmationsBegunApartShareTheirRoundsAndPackets) {
         const std::vector<int64_t>& at = askedAt[host(i) + "."];
         ASSERT_EQ(at.size(), 6u);
         const int64_t percents[] = {0, 10, 20, 40, 60, 80};
-        for (std::size_t k = 0; k < at.size(); ++k)
+        for (std::size_t k = 0; k < at.size(); ++k) {
             EXPECT_LE(std::abs(at[k] - (calls[i] + percents[k] * percent)),
                       MdnsEngine::kRoundSpacing);
+        }
     }
     EXPECT_EQ(engine.cachedRecords(), 0u);  // nobody answered
 }
@@ -600,7 +601,7 @@ TEST_F(MdnsEngineClock, RefreshQueriesOfARecordSetShareTheirQueries) {
     constexpr uint32_t kTtl = 120;
     engine.start(&browse, 0);
     std::vector<int64_t> received;
-    for (int i = 0; i < kRecords; ++i)
+    for (int64_t i = 0; i < kRecords; ++i)
         received.push_back(kSecond + i * 10000);
     const auto sent = drive(engine, 0, 125 * kSecond, received, [&](int64_t now) {
         DnsMessage message = answer(kTtl);
