@@ -196,6 +196,7 @@ BENCHMARK(BM_CacheFlushFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "discovery of 1,000 devices (DNS-SD layer) against the responder alone", .benchmark = "BM_DiscoverThousandDevices/manual_time"},
     {.goal = "querier CPU for a cache-flush PTR flood <= 5x the same flood without the bit", .benchmark = "BM_CacheFlushFlood/manual_time", .atMost = 5},
+    {.goal = "mDNS datagrams in any minute after 1,000 devices are pulled <= 1,000", .benchmark = "BM_QueriesAfterThousandDevicesArePulled/manual_time", .counter = "worst_minute_datagrams", .atMost = 1000},
 };
 // clang-format on
 

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine.start(operation, 0);
     engine.receive(message, 2, 1000000);
     std::vector<MdnsPacket> out;
-    engine.run(2000000, out);
-    engine.run(int64_t{1} << 40, out);
+    engine.run(2000000, 2000000, out);
+    engine.run(int64_t{1} << 40, int64_t{1} << 40, out);
     for (MdnsOperation* operation : {&browse, &resolve, &query})
         engine.stop(operation);
     return 0;

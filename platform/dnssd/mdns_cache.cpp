@@ -29,14 +29,22 @@ bool MdnsCache::isFresh(const MdnsCachedRecord& record, int64_t now) {
            (record.expires - now) * 2 > static_cast<int64_t>(record.record.ttl) * kSecond;
 }
 
+namespace {
+
+// The point of the record's lifetime, in hundredths of a percent.
+int64_t lifetimeAt(const MdnsCachedRecord& record, int64_t permyriad) {
+    return record.received + static_cast<int64_t>(record.record.ttl) * kSecond / 10000 * permyriad;
+}
+
+}  // namespace
+
 int64_t MdnsCache::refreshTime(const MdnsCachedRecord& record) {
     if (record.refreshStage >= 4 || record.record.ttl == 0) return INT64_MAX;
-    random_ ^= random_ << 13;
-    random_ ^= random_ >> 17;
-    random_ ^= random_ << 5;
-    // 80, 85, 90 or 95 % of the lifetime plus 0 to 2 % at random (in hundredths of a percent).
-    const int64_t permyriad = 8000 + 500 * record.refreshStage + random_ % 201;
-    return record.received + static_cast<int64_t>(record.record.ttl) * kSecond / 10000 * permyriad;
+    return lifetimeAt(record, 8000 + 500 * record.refreshStage);  // 80, 85, 90 or 95 %
+}
+
+int64_t MdnsCache::refreshOpened(const MdnsCachedRecord& record) {
+    return lifetimeAt(record, 8000 + 500 * (std::max(record.refreshStage, 1) - 1));
 }
 
 int64_t MdnsCache::nextEvent(const MdnsCachedRecord& record) {
@@ -222,6 +230,7 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
     }
     const uint64_t id = nextId_++;
     MdnsCachedRecord& entry = records_[id];
+    entry.id = id;
     entry.record = record;
     entry.record.ttl = ttl;
     entry.record.cacheFlush = false;
@@ -282,6 +291,12 @@ std::vector<uint64_t> MdnsCache::reconfirm(const std::string& key, uint32_t inte
 bool MdnsCache::awaitsConfirmation(uint64_t id) const {
     const auto found = records_.find(id);
     return found != records_.end() && found->second.reconfirmBy != 0;
+}
+
+bool MdnsCache::awaitsRefresh(uint64_t id) const {
+    const auto found = records_.find(id);
+    return found != records_.end() && found->second.refreshStage > 0 &&
+           found->second.record.ttl > 0;
 }
 
 void MdnsCache::markResolved(const std::string& key, uint32_t interfaceIndex,

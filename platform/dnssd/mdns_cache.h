@@ -2,20 +2,20 @@
 
 // The querier's cache of resource records (RFC 6762 §5.2, §10): one entry per record and
 // interface it arrived on, with its time to live (at most 75 minutes, whatever the sender
-// asks). It schedules the refresh queries at 80-82 %, 85-87 %, 90-92 % and 95-97 % of a
-// record's lifetime, removes records when they expire, one second after a goodbye (TTL 0) or
-// after a failed reconfirmation, and flushes older records of a unique record set (the
-// cache-flush bit; never shared records such as the PTR records of a service type, whatever
-// bit a sender sets). It holds at most `ceiling` records, and at most 64 records of one
-// unique record set, so a flood of adverts cannot grow it without bound: when full, a new
-// record takes the place of the record nearest to expiry, never of one that came in the same
-// message: first among records nobody asks about, then among the PTR records of the service
-// types browsed (where a flood of made-up names lands), then among the records asked about by
-// name and the records of advertised instances (the SRV and TXT records of an instance whose
-// PTR record is held, the PTR record of an instance whose SRV or TXT record is held, the
-// addresses of a host an SRV record held names), and last among the PTR records of instances
-// that resolved (the devices a browse lists), so that made-up names that never resolve go
-// before the records a device needs to be resolved and listed.
+// asks). It tells when a record is due its refresh queries, at 80, 85, 90 and 95 % of its
+// lifetime (its owner sends each within the next 2 %), removes records when they expire, one
+// second after a goodbye (TTL 0) or after a failed reconfirmation, and flushes older records of
+// a unique record set (the cache-flush bit; never shared records such as the PTR records of a
+// service type, whatever bit a sender sets). It holds at most `ceiling` records, and at most 64
+// records of one unique record set, so a flood of adverts cannot grow it without bound: when
+// full, a new record takes the place of the record nearest to expiry, never of one that came in
+// the same message: first among records nobody asks about, then among the PTR records of the
+// service types browsed (where a flood of made-up names lands), then among the records asked about
+// by name and the records of advertised instances (the SRV and TXT records of an instance whose PTR
+// record is held, the PTR record of an instance whose SRV or TXT record is held, the addresses of a
+// host an SRV record held names), and last among the PTR records of instances that resolved (the
+// devices a browse lists), so that made-up names that never resolve go before the records a device
+// needs to be resolved and listed.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,7 @@
 #include "platform/dnssd/dns_message.h"
 
 struct MdnsCachedRecord {
+    uint64_t id = 0;   // the cache's, for at() and awaitsRefresh()
     DnsRecord record;  // ttl as last received; cacheFlush not kept
     uint32_t interfaceIndex = 0;
     int64_t received = 0;     // microseconds of the querier's clock
@@ -85,6 +86,8 @@ public:
                                     const std::string* rdata, int64_t by);
     // Whether the record is held and marked by reconfirm, not received again since.
     bool awaitsConfirmation(uint64_t id) const;
+    // Whether the record is held and was due a refresh query, not received again since.
+    bool awaitsRefresh(uint64_t id) const;
 
     // Marks the PTR record under a key with this data (the instance's name) on an interface as
     // one whose instance resolved, at `mark` (above 0); it then leaves last when room is made.
@@ -106,6 +109,9 @@ public:
     static bool isShared(const DnsRecord& record);
     // True when the remaining lifetime is more than half the received TTL (RFC 6762 §7.1).
     static bool isFresh(const MdnsCachedRecord& record, int64_t now);
+    // When the refresh query last due for the record (one passed to runDue's refresh()) became
+    // due: 80, 85, 90 or 95 % of its lifetime.
+    static int64_t refreshOpened(const MdnsCachedRecord& record);
 
 private:
     struct Event {
@@ -127,14 +133,13 @@ private:
     void flush(Bucket& bucket, const DnsRecord& record, uint32_t interfaceIndex, int64_t now);
     bool makeRoom(int64_t now, const Visitor& evicted);
     static int64_t nextEvent(const MdnsCachedRecord& record);
-    int64_t refreshTime(const MdnsCachedRecord& record);
+    static int64_t refreshTime(const MdnsCachedRecord& record);
 
     std::size_t ceiling_;
     Interest interest_;
     std::size_t refused_ = 0;
     std::size_t evicted_ = 0;
     uint64_t nextId_ = 1;
-    uint32_t random_ = 0x9E3779B9u;
     // The records of one name and type: in arrival order (ids grow with arrival), and by
     // interface and data. A service type's PTR records may be tens of thousands under one key,
     // so neither is ever walked to find one record.

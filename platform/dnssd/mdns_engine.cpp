@@ -108,8 +108,17 @@ void MdnsEngine::addQuestion(const std::string& name, uint16_t type, uint32_t in
     Question& question = questions_[questionKey(name, type, interfaceIndex)];
     if (question.users++ != 0) {
         // Joined by another operation: a question backed off while the cache has nothing fresh
-        // to give is asked at once, as the new operation's own question would be.
-        if (!answeredFresh(name, type, interfaceIndex, now)) askAgain(question, now);
+        // to give is asked at once, as the new operation's own question would be. One whose
+        // records left and that got no answer since keeps its pace after that query (RFC 6762
+        // §5.2: a name that does not answer is asked ever less often), so that lookups made
+        // again and again of a host that has gone do not start it over from 1 s each time.
+        if (answeredFresh(name, type, interfaceIndex, now)) return;
+        if (question.lost) {
+            question.nextSend =
+                std::min(question.nextSend, std::max(now, question.lastSent + kSecond));
+        } else {
+            askAgain(question, now);
+        }
         return;
     }
     question.name = name;
@@ -166,11 +175,29 @@ void MdnsEngine::recordReceived(const DnsRecord& record, uint32_t interfaceIndex
     });
 }
 
-void MdnsEngine::askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex) {
-    Question& question = once_[questionKey(name, type, interfaceIndex)];
-    question.name = name;
-    question.type = type;
-    question.interfaceIndex = interfaceIndex;
+void MdnsEngine::planRefresh(const MdnsCachedRecord& record, int64_t now) {
+    const int64_t opened = MdnsCache::refreshOpened(record);
+    const int64_t window = static_cast<int64_t>(record.record.ttl) * kSecond / 50;  // 2 %
+    const auto [found, made] = refreshes_.try_emplace(
+        questionKey(record.record.name, record.record.type, record.interfaceIndex));
+    Refresh& refresh = found->second;
+    refresh.records.push_back(record.id);
+    // A query planned within this record's window asks about it too: the record is not listed
+    // as a known answer by then.
+    if (!made && refresh.due <= opened + window) return;
+    random_ ^= random_ << 13;
+    random_ ^= random_ >> 17;
+    random_ ^= random_ << 5;
+    const int64_t due =
+        std::max(now, opened + static_cast<int64_t>(random_ % 1000) * window / 1000);
+    if (made) {
+        refresh.name = record.record.name;
+        refresh.type = record.record.type;
+        refresh.interfaceIndex = record.interfaceIndex;
+        refresh.due = due;
+    } else {
+        refresh.due = std::min(refresh.due, due);
+    }
 }
 
 bool MdnsEngine::wanted(const MdnsCachedRecord& record) const {
@@ -383,6 +410,10 @@ int64_t MdnsEngine::nextReconfirmQuery(const Reconfirmation& reconfirmation) con
            settings_.reconfirmWait / 100 * kReconfirmQueries[reconfirmation.step];
 }
 
+int64_t MdnsEngine::reconfirmLead() const {
+    return std::min(kRoundSpacing, settings_.reconfirmWait / 20);
+}
+
 void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now) {
     const auto evicted = [this, now](const MdnsCachedRecord& record) {
         report(record, false);
@@ -415,18 +446,17 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
     }
 }
 
-void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
+void MdnsEngine::run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out) {
     cache_.runDue(
         now,
-        [this](const MdnsCachedRecord& record) {
-            if (wanted(record)) {
-                askOnce(record.record.name, record.record.type, record.interfaceIndex);
-            }
+        [this, now](const MdnsCachedRecord& record) {
+            if (wanted(record)) planRefresh(record, now);
         },
         [this, now](const MdnsCachedRecord& record) {
             report(record, false);
             recordLeft(record, now);
         });
+    if (lastRound_ != INT64_MIN && paced < lastRound_ + kRoundSpacing) return;
 
     std::map<uint32_t, std::set<std::pair<std::string, uint16_t>>> asked;
     const auto ask = [&](const std::string& name, uint16_t type, uint32_t interfaceIndex) {
@@ -449,14 +479,12 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
         question.lastSent = now;
         question.nextSend = now + question.interval;
     }
-    for (const auto& item : once_)
-        ask(item.second.name, item.second.type, item.second.interfaceIndex);
-    once_.clear();
     // After the cache's events, so that a record removed at the end of its wait is not asked
     // about, and one received again ends its reconfirmation's queries.
+    const int64_t lead = reconfirmLead();
     for (auto it = reconfirmations_.begin(); it != reconfirmations_.end();) {
         Reconfirmation& reconfirmation = it->second;
-        if (nextReconfirmQuery(reconfirmation) > now) {
+        if (nextReconfirmQuery(reconfirmation) > now + lead) {
             ++it;
             continue;
         }
@@ -466,7 +494,7 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
             ask(reconfirmation.name, reconfirmation.type, reconfirmation.interfaceIndex);
             // Queries whose time passed while the thread was late are not made up for.
             while (reconfirmation.step < std::size(kReconfirmQueries) &&
-                   nextReconfirmQuery(reconfirmation) <= now) {
+                   nextReconfirmQuery(reconfirmation) <= now + lead) {
                 ++reconfirmation.step;
             }
         }
@@ -476,6 +504,22 @@ void MdnsEngine::run(int64_t now, std::vector<MdnsPacket>& out) {
             ++it;
         }
     }
+    // A refresh query planned for later rides a round that goes anyway: every record it is for
+    // is within its window by now, so the query does not list it as a known answer (RFC 6762
+    // §7.3), and it costs a question in a packet that goes regardless.
+    const bool refreshDue = std::any_of(refreshes_.begin(), refreshes_.end(),
+                                        [now](const auto& item) { return item.second.due <= now; });
+    if (asked.empty() && !refreshDue) return;
+    for (const auto& [key, refresh] : refreshes_) {
+        if (std::any_of(refresh.records.begin(), refresh.records.end(), [this](uint64_t id) {
+                return cache_.awaitsRefresh(id) && wanted(cache_.at(id));
+            })) {
+            ask(refresh.name, refresh.type, refresh.interfaceIndex);
+        }
+    }
+    refreshes_.clear();
+    if (asked.empty()) return;
+    lastRound_ = paced;
     for (const auto& [index, set] : asked) {
         buildQueries(index, {set.begin(), set.end()}, now, out);
     }
@@ -519,12 +563,20 @@ void MdnsEngine::buildQueries(uint32_t interfaceIndex,
     }
 }
 
-int64_t MdnsEngine::nextDeadline() {
-    if (!once_.empty()) return 0;
-    int64_t next = cache_.nextDeadline();
+int64_t MdnsEngine::nextWait(int64_t now, int64_t paced) {
+    const auto until = [now](int64_t when) {
+        return when == INT64_MAX ? INT64_MAX : std::max<int64_t>(when - now, 0);
+    };
+    int64_t query = INT64_MAX;
+    for (const auto& item : refreshes_)
+        query = std::min(query, item.second.due);
     for (const auto& item : questions_)
-        next = std::min(next, item.second.nextSend);
+        query = std::min(query, item.second.nextSend);
+    const int64_t lead = reconfirmLead();
     for (const auto& item : reconfirmations_)
-        next = std::min(next, nextReconfirmQuery(item.second));
-    return next;
+        query = std::min(query, nextReconfirmQuery(item.second) - lead);
+    int64_t queryWait = until(query);
+    if (queryWait != INT64_MAX && lastRound_ != INT64_MIN)
+        queryWait = std::max(queryWait, lastRound_ + kRoundSpacing - paced);
+    return std::min(until(cache_.nextDeadline()), queryWait);
 }

@@ -80,6 +80,12 @@ public:
     // does not turn every query into a thousand packets.
     static constexpr std::size_t kMostKnownAnswers = 256;
 
+    // Queries leave in rounds at least this far apart (microseconds): what comes due meanwhile
+    // waits for the next round and shares its packets, many questions to a packet (RFC 6762
+    // §6, §7), so a thousand hosts going silent at once cost a few packets a second, not one
+    // packet per question. A round after a quiet spell goes at once; nothing waits longer.
+    static constexpr int64_t kRoundSpacing = 100000;
+
     explicit MdnsEngine(Settings settings);
 
     // Starts an operation: its questions are asked at the next run and what the cache holds
@@ -89,8 +95,9 @@ public:
 
     // Reconfirms cached records (DNSServiceReconfirmRecord); false when none is held. Those not
     // received again within the reconfirm wait are removed. The question is asked at once and at
-    // 10, 20, 40, 60 and 80 % of the wait, until every record marked was received again or left,
-    // so that a lost query or answer costs a fraction of the wait. A record reconfirmed again
+    // 10, 20, 40, 60 and 80 % of the wait (each within kRoundSpacing of its time), until every
+    // record marked was received again or left, so that a lost query or answer costs a fraction
+    // of the wait. A record reconfirmed again
     // while marked gets the later removal time, and the queries start over from the later call.
     bool reconfirm(uint32_t interfaceIndex, const std::string& name, uint16_t type, uint16_t klass,
                    const std::string* rdata, int64_t now);
@@ -103,11 +110,16 @@ public:
     // A message received on an interface (already checked to be a response from port 5353).
     void receive(const DnsMessage& message, uint32_t interfaceIndex, int64_t now);
 
-    // Runs the cache's time events and appends the queries due at `now` to out.
-    void run(int64_t now, std::vector<MdnsPacket>& out);
+    // Runs the cache's time events due at `now` and appends the queries due then to out, a
+    // round: every question due, packed into as few packets as they fit. `paced` is the time on
+    // the clock that spaces the rounds (what comes due less than kRoundSpacing after a round
+    // waits for the next): the querier's clock itself in the program, the monotonic clock where
+    // a test gives the querier a clock of its own for the records, which may stand still.
+    void run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out);
 
-    // When run() has work next; INT64_MAX when nothing is scheduled.
-    int64_t nextDeadline();
+    // How long after `now` (and `paced`) run() has work next, in microseconds: 0 when it has
+    // work now, INT64_MAX when nothing is scheduled.
+    int64_t nextWait(int64_t now, int64_t paced);
 
     std::size_t cachedRecords() const { return cache_.size(); }
     std::size_t refusedRecords() const { return cache_.refused(); }
@@ -155,7 +167,18 @@ private:
     // A record was received: the questions about it that lost a record are answered.
     void recordReceived(const DnsRecord& record, uint32_t interfaceIndex);
     int64_t nextReconfirmQuery(const Reconfirmation& reconfirmation) const;
-    void askOnce(const std::string& name, uint16_t type, uint32_t interfaceIndex);
+    // How early a reconfirmation's query may go: reconfirmations begun together (a host's
+    // service and address records) so share their rounds, at a twentieth of the wait at most
+    // (half the shortest gap between two of its queries).
+    int64_t reconfirmLead() const;
+    // A record wanted is due a refresh query (at 80, 85, 90 or 95 % of its lifetime): its
+    // question is asked at a random moment of the next 2 % of the lifetime (RFC 6762 §5.2), or
+    // with a query of it already planned within that time, or with any round of queries that
+    // goes before; not when the record is received again first (its owner answered another
+    // querier, or announced it) or nobody asks about it any more. So the many records of a
+    // shared record set, received one after another, are refreshed by a few queries of their
+    // question, not by one query each.
+    void planRefresh(const MdnsCachedRecord& record, int64_t now);
     void report(const MdnsCachedRecord& record, bool add);
     void reportAgain(const MdnsCachedRecord& record);
     // A record being reconfirmed that its owner answered for: added again to the address lookups.
@@ -183,9 +206,19 @@ private:
     MdnsCache cache_;
     std::unordered_multimap<std::string, MdnsOperation*> operations_;  // by lowered name
     std::map<std::string, Question> questions_;                        // by cache key and interface
-    std::map<std::string, Question> once_;                             // asked once at the next run
-    std::map<std::string, Reconfirmation> reconfirmations_;            // by question key
-    std::size_t lostQuestions_ = 0;                                    // questions with lost set
+    // A refresh query planned for a question on one interface.
+    struct Refresh {
+        std::string name;  // wire
+        uint16_t type = 0;
+        uint32_t interfaceIndex = 0;
+        int64_t due = 0;
+        std::vector<uint64_t> records;  // the cache's ids of the records it is for
+    };
+    std::map<std::string, Refresh> refreshes_;  // by question key with the record's interface
+    uint32_t random_ = 0x9E3779B9u;             // where in its window a refresh query goes
+    std::map<std::string, Reconfirmation> reconfirmations_;  // by question key
+    int64_t lastRound_ = INT64_MIN;  // when the last round of queries went out (`paced`)
+    std::size_t lostQuestions_ = 0;  // questions with lost set
     std::size_t droppedResults_ = 0;
     // Counts the starts of operations and the resolves answered, so that the marks they leave
     // tell which came first: whether a browse started before an instance last resolved.

@@ -173,11 +173,12 @@ void runQuerier(Querier* querier) {
             std::lock_guard lock(g_mutex);
             if (querier->stopping) return;
             const int64_t now = querier->clock();
+            // Rounds of queries are spaced on the wire's time, whatever clock a test gives.
+            const int64_t paced = monotonicMicroseconds();
             out.clear();
-            querier->engine.run(now, out);
-            const int64_t next = querier->engine.nextDeadline();
-            const int64_t wait = next == INT64_MAX ? 1000000 : std::max<int64_t>(next - now, 0);
-            waitMilliseconds = static_cast<int>(std::min<int64_t>((wait + 999) / 1000, 1000));
+            querier->engine.run(now, paced, out);
+            const int64_t wait = std::min<int64_t>(querier->engine.nextWait(now, paced), 1000000);
+            waitMilliseconds = static_cast<int>((wait + 999) / 1000);
             dropped = querier->engine.droppedResults() - querier->tracedDrops;
             querier->tracedDrops += dropped;
         }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +81,39 @@ DnsMessage advert(const std::string& instance, uint32_t ttl) {
     return message;
 }
 
+// A query the engine sent, and when (microseconds).
+struct Sent {
+    int64_t at;
+    DnsMessage message;
+};
+
+// Drives the engine as the querier's thread does, from `from` to `to` (microseconds): it runs at
+// every moment it has work, and at each of `moments`, after `act` did what happens then.
+std::vector<Sent> drive(MdnsEngine& engine, int64_t from, int64_t to, std::vector<int64_t> moments,
+                        const std::function<void(int64_t)>& act) {
+    std::vector<Sent> sent;
+    std::sort(moments.begin(), moments.end());
+    auto next = moments.begin();
+    for (int64_t now = from; now <= to;) {
+        for (; next != moments.end() && *next == now; ++next)
+            act(now);
+        std::vector<MdnsPacket> out;
+        engine.run(now, now, out);
+        for (const auto& packet : out) {
+            DnsMessage message;
+            EXPECT_TRUE(readDnsMessage(reinterpret_cast<const uint8_t*>(packet.bytes.data()),
+                                       packet.bytes.size(), &message));
+            sent.push_back({now, message});
+        }
+        const int64_t wait = engine.nextWait(now, now);
+        int64_t later = wait == INT64_MAX ? INT64_MAX : now + std::max<int64_t>(wait, 1);
+        if (next != moments.end()) later = std::min(later, *next);
+        if (later == INT64_MAX) break;
+        now = later;
+    }
+    return sent;
+}
+
 class MdnsEngineClock : public ::testing::Test {
 protected:
     MdnsEngineClock() : engine(settings()) {
@@ -94,7 +129,8 @@ protected:
     std::vector<DnsMessage> runAt(double seconds) { return runAt(engine, seconds); }
     static std::vector<DnsMessage> runAt(MdnsEngine& querier, double seconds) {
         std::vector<MdnsPacket> out;
-        querier.run(static_cast<int64_t>(seconds * kSecond), out);
+        const auto now = static_cast<int64_t>(seconds * kSecond);
+        querier.run(now, now, out);
         std::vector<DnsMessage> messages;
         for (const auto& packet : out) {
             DnsMessage message;
@@ -167,6 +203,21 @@ TEST_F(MdnsEngineClock, RefreshQueriesAtEightyToNinetySevenPercentThenRemoval) {
     engine.stop(&browse);
 }
 
+// A record received again after its refresh query was planned and before it went (its owner
+// answered another querier's query first, or announced it) is not asked about: the query is
+// dropped, and the next refresh comes in the record's new lifetime.
+TEST_F(MdnsEngineClock, ARecordReceivedAgainBeforeItsRefreshQueryIsNotAskedAbout) {
+    engine.start(&browse, 0);
+    engine.receive(answer(100), 4, 0);
+    std::vector<double> sentAt;
+    for (double t = 0; t < 145; t += 0.25) {
+        if (!runAt(t).empty() && t > 70) sentAt.push_back(t);
+        if (t == 80) engine.receive(answer(100), 4, micros(t));  // the query planned at 80 s
+    }
+    EXPECT_EQ(sentAt, std::vector<double>{127});  // continuous querying only
+    engine.stop(&browse);
+}
+
 TEST_F(MdnsEngineClock, AnAnswerSeenAgainIsNotReportedTwiceAndRestartsItsLifetime) {
     engine.start(&browse, 0);
     engine.receive(answer(100), 4, 0);
@@ -203,7 +254,7 @@ TEST_F(MdnsEngineClock, ARemovalIsNeverDroppedAndTakesBackItsAdditionStillOwed) 
     bounded.receive(ptr("dropped", 100), 4, 3);  // past the ceiling of two additions owed
     EXPECT_EQ(bounded.droppedResults(), 1u);
     std::vector<MdnsPacket> out;
-    bounded.run(30 * kSecond, out);  // "taken" and "owed" expire
+    bounded.run(30 * kSecond, 30 * kSecond, out);  // "taken" and "owed" expire
     take();
     std::vector<std::pair<std::string, bool>> seen;
     for (const MdnsResult& result : taken)
@@ -535,6 +586,96 @@ TEST_F(MdnsEngineClock, AReconfirmationAsksThroughoutItsWaitUntilEveryRecordIsCo
     }
 }
 
+// Hosts that went silent are reconfirmed one after another, a millisecond apart, as their owner's
+// requests fail: their queries share rounds, a round at most every kRoundSpacing, and packets,
+// many questions to a packet. Each host is still asked six times, each query within a round's
+// spacing of its time. Before, every query came due at a moment of its own and went out in a
+// packet of its own: 1,800 packets here.
+TEST_F(MdnsEngineClock, ReconfirmationsBegunApartShareTheirRoundsAndPackets) {
+    constexpr int kHosts = 300;
+    const auto host = [](int i) { return "host-" + std::to_string(i) + ".local"; };
+    for (int i = 0; i < kHosts; ++i)
+        engine.receive(address(5, false, host(i).c_str(), 4500), 4, 0);
+    std::vector<int64_t> calls;
+    for (int64_t i = 0; i < kHosts; ++i)
+        calls.push_back(100 * kSecond + i * 1000);
+    const auto sent = drive(engine, 100 * kSecond, 115 * kSecond, calls, [&](int64_t now) {
+        const int i = static_cast<int>((now - 100 * kSecond) / 1000);
+        EXPECT_TRUE(
+            engine.reconfirm(0, wire(host(i).c_str()), kDnsTypeA, kDnsClassIn, nullptr, now));
+    });
+
+    std::map<std::string, std::vector<int64_t>> askedAt;  // by host
+    std::size_t rounds = 0;
+    int64_t closest = INT64_MAX;  // of two rounds
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        if (k == 0 || sent[k].at != sent[k - 1].at) ++rounds;
+        if (k > 0 && sent[k].at != sent[k - 1].at)
+            closest = std::min(closest, sent[k].at - sent[k - 1].at);
+        for (const DnsQuestion& question : sent[k].message.questions)
+            askedAt[dnsNameToText(question.name)].push_back(sent[k].at);
+    }
+    EXPECT_GE(closest, MdnsEngine::kRoundSpacing);
+    // The calls span 300 ms: four rounds at most to each of the six queries, a packet or two each.
+    EXPECT_LE(rounds, 24u);
+    EXPECT_LE(sent.size(), 2 * rounds);
+    ASSERT_EQ(askedAt.size(), static_cast<std::size_t>(kHosts));
+    const int64_t percent = MdnsEngine::Settings{}.reconfirmWait / 100;
+    for (int i = 0; i < kHosts; ++i) {
+        SCOPED_TRACE(host(i));
+        const std::vector<int64_t>& at = askedAt[host(i) + "."];
+        ASSERT_EQ(at.size(), 6u);
+        const int64_t percents[] = {0, 10, 20, 40, 60, 80};
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            EXPECT_LE(std::abs(at[k] - (calls[i] + percents[k] * percent)),
+                      MdnsEngine::kRoundSpacing);
+        }
+    }
+    EXPECT_EQ(engine.cachedRecords(), 0u);  // nobody answered
+}
+
+// The refresh queries of a browsed type's PTR records, received one after another, nobody
+// answering: a query of the type planned, or sent, within a record's refresh window (80-82, 85-87,
+// 90-92 or 95-97 % of its lifetime) asks its owner too, since it does not list the record as a
+// known answer by then, so the records share their refresh queries. Every record is still asked
+// about in each of its windows. Before, each record's four refresh queries went out apart, at
+// random moments of their windows: 749 packets here.
+TEST_F(MdnsEngineClock, RefreshQueriesOfARecordSetShareTheirQueries) {
+    constexpr int kRecords = 200;
+    constexpr uint32_t kTtl = 120;
+    engine.start(&browse, 0);
+    std::vector<int64_t> received;
+    for (int64_t i = 0; i < kRecords; ++i)
+        received.push_back(kSecond + i * 10000);
+    const auto sent = drive(engine, 0, 125 * kSecond, received, [&](int64_t now) {
+        DnsMessage message = answer(kTtl);
+        message.answers[0].rdata =
+            wire(("dev-" + std::to_string((now - kSecond) / 10000) + "._netaudio-arc._udp.local")
+                     .c_str());
+        engine.receive(message, 4, now);
+    });
+
+    std::size_t refreshPackets = 0;
+    for (const Sent& query : sent)
+        refreshPackets += query.at >= 90 * kSecond && query.at < 120 * kSecond;
+    // The records came within 2 s, less than a window (2.4 s): a few queries to each of the four
+    // refreshes, not one to each record.
+    EXPECT_LE(refreshPackets, 12u);
+    for (int i = 0; i < kRecords; ++i) {
+        for (int stage = 0; stage < 4; ++stage) {
+            const int64_t opens = received[i] + kTtl * kSecond / 100 * (80 + 5 * stage);
+            const int64_t closes = opens + kTtl * kSecond / 100 * 2 + MdnsEngine::kRoundSpacing;
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                                    [&](const Sent& query) {
+                                        return query.at >= opens && query.at <= closes &&
+                                               !query.message.questions.empty();
+                                    }))
+                << "record " << i << ", refresh " << stage;
+        }
+    }
+    engine.stop(&browse);
+}
+
 // When a record an address lookup asks about leaves the cache, however it leaves, the question is
 // asked at once and then 1, 2, 4 ... s apart, at most a minute apart, until an answer comes (here
 // 190 s later); then it backs off as usual. Before, it kept the pace it had backed off to, and a
@@ -603,17 +744,23 @@ TEST_F(MdnsEngineClock, AQuestionIsAskedAgainWhenARecordItAsksAboutLeavesTheCach
 
 // An operation whose question another operation asks already, backed off, has it asked at once and
 // paced from 1 s again (as a new question would be) when the cache holds no fresh answer for it on
-// its interface; with one held, the question keeps its pace.
+// its interface; with one held, the question keeps its pace. A question whose record left and that
+// got no answer since is asked at once too, and then keeps its pace: lookups of a host that has
+// gone, made again and again, do not have it asked every second.
 TEST_F(MdnsEngineClock, AJoinedQuestionIsAskedAtOnceWhenTheCacheHoldsNoFreshAnswer) {
     struct Case {
         const char* held;
         uint32_t onInterface;  // of the address received at 290 s; 0 for none
+        uint32_t ttl;
         std::vector<double> asked;
     };
     const Case cases[] = {
-        {"nothing", 0, {300, 301, 303, 307, 315, 331}},
-        {"a fresh answer", 4, {}},
-        {"an answer on another interface", 5, {300, 301, 303, 307, 315, 331}},
+        {"nothing", 0, 4500, {300, 301, 303, 307, 315, 331}},
+        {"a fresh answer", 4, 4500, {}},
+        {"an answer on another interface", 5, 4500, {300, 301, 303, 307, 315, 331}},
+        // Asked at 291, 292, 294 and 298 s after it left; the join asks at once, then the pace
+        // goes on (16 s). Before, it started over from 1 s at every join.
+        {"an answer that left at 291 s, none since", 4, 1, {300, 316}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
@@ -627,7 +774,7 @@ TEST_F(MdnsEngineClock, AJoinedQuestionIsAskedAtOnceWhenTheCacheHoldsNoFreshAnsw
         std::vector<double> asked;
         for (double t = 0; t < 340; t += 0.25) {
             if (t == 290 && c.onInterface != 0)
-                querier.receive(address(5, false, "box.local", 4500), c.onInterface, micros(t));
+                querier.receive(address(5, false, "box.local", c.ttl), c.onInterface, micros(t));
             if (t == 300) querier.start(&second, micros(t));
             if (!runAt(querier, t).empty() && t >= 300) asked.push_back(t);
         }
