@@ -595,9 +595,13 @@ TEST(HttpApiFollow, ARenamedDeviceIsListedByItsNewHostAndStaysReachable) {
         advert.host = kRenamedHost;
         device.advertise(*stack.responder, advert);
         if (late) {
-            // Asked by its lookup at the new host, then where it answered as its former host.
-            ASSERT_TRUE(waitFor([&] { return device.readsOf(kInterfacesKey) >= probes + 2; }))
-                << trace.text();
+            // Asked by its lookup at the new host; then its former host's address leaves, and it
+            // is probed where it answered as that host (held back there: the address is not that
+            // host's any more).
+            ASSERT_TRUE(waitFor([&] {
+                return device.readsOf(kInterfacesKey) >= probes + 1 &&
+                       trace.text().find("probing it where it answered") != std::string::npos;
+            })) << trace.text();
             device.letGo();
         }
         ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, kRenamedHost, device); }))
