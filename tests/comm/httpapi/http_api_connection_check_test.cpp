@@ -171,6 +171,7 @@ TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnc
     // Another window's read goes unanswered: the address is put in question.
     HttpApiTransport reader({.connectMs = 500, .transferMs = 12000, .failOverMs = 1000});
     EXPECT_FALSE(at.stack.discovery.getValue(reader, kDeviceHost, kVersionKey));
+    at.device->letGo();
     ASSERT_TRUE(waitFor([&] {
         return at.trace.text().find("asking whether it still answers") != std::string::npos;
     })) << at.trace.text();
@@ -187,7 +188,7 @@ TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnc
 TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheDeviceListed) {
     DanteDnssd::Settings settings = discoverySettings();
     // The probe outlasts the read that puts its address in question.
-    settings.http = {.connectMs = 500, .transferMs = 12000, .failOverMs = 6000};
+    settings.http = {.connectMs = 500, .transferMs = 20000, .failOverMs = 20000};
     ListedDevice at(ownLoopbackAddress(4), HttpApiDevice::ServerForm::KeepAlive, settings);
     ASSERT_TRUE(at.listed) << at.trace.text();
     bool shownUnreachable = false;
@@ -196,8 +197,8 @@ TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheD
         shownUnreachable = shownUnreachable || !record || !record->reachable;
     };
 
-    // Its replies come 1.5 s late: the probe's after the read below failed.
-    at.device->setFault(HttpApiDevice::Fault::Slow, 1500);
+    // Its replies held: the probe's goes once the read below failed.
+    at.device->holdReplies();
     const std::size_t probes = at.device->readsOf(kInterfacesKey);
     at.stack.discovery.askAgain(kDeviceHost);
     ASSERT_TRUE(waitFor([&] {
@@ -206,12 +207,12 @@ TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheD
     })) << at.trace.text();
     HttpApiTransport reader({.connectMs = 500, .transferMs = 12000, .failOverMs = 1000});
     EXPECT_FALSE(at.stack.discovery.getValue(reader, kDeviceHost, kVersionKey));
+    at.device->letGo();
     ASSERT_TRUE(waitFor([&] {
         listed();
         return at.trace.text().find("answered its probe while its address is in question") !=
                std::string::npos;
     })) << at.trace.text();
-    at.device->setFault(HttpApiDevice::Fault::None);
     HttpApiTransport transport(discoverySettings().http);
     EXPECT_TRUE(waitFor([&] {
         listed();
