@@ -63,7 +63,6 @@ public:
     }
     bool overlapped() const { return overlap; }
 
-    ExchangeLanes lanes;
     std::atomic<bool> abandon{false};
 
 private:
@@ -97,6 +96,10 @@ private:
     std::map<std::string, std::size_t> answers;
     std::map<std::string, std::vector<std::uint64_t>> ranOn;
     std::map<std::string, int> underWay;
+
+public:
+    // Last: its lanes end before what their exchanges use goes.
+    ExchangeLanes lanes;
 };
 
 // Hosts served side by side, each on a lane of its own while there are lanes enough, each host's
