@@ -1,8 +1,8 @@
 // The service reads its devices each on its own: a device that does not answer, or answers late,
-// holds no other device's poll or window read (each has its own lane; one waiting behind a silent
-// device moves to another lane), the time a device waits for its lane is no time of its standing,
-// a window's read goes on past a key the device did not answer, and a stop or an unregistration
-// during a read that is not answered ends each request once.
+// holds no other device's poll or window read (each asks on its home lane; one waiting behind a
+// silent device moves to another lane), the time a device waits for its lane is no time of its
+// standing, a window's read goes on past a key the device did not answer, and a stop or an
+// unregistration during a read that is not answered ends each request once.
 
 #include <gtest/gtest.h>
 
