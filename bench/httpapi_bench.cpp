@@ -1,15 +1,16 @@
 // Polling 64 HTTP-API devices (M8613A: 8 channels, 3 values each, 1,536 reads a cycle): the
-// CPU time of one poll cycle of the HTTP-API service (the reads over the one HTTP client, the
-// JSON, the comparison with the values last read) on the polling thread, against its floor
+// CPU time of one poll cycle of the HTTP-API service (the reads over the one HTTP client on the
+// service's lanes, the JSON, the comparison with the values last read), against its floor
 // measured in the same run: the same number of HTTP exchanges with the same stand-in devices
 // by a bare client (a fixed request written to a kept-alive socket, the reply read up to its
 // Content-Length). The stand-in devices serve on threads of their own.
 //
-// Counters: "cpu_ms" the polling thread's CPU time per cycle, "floor_cpu_ms" the bare client's
-// for the same exchanges (measured right after, on the same thread), "cpu_ratio" the one over
-// the other; the ratio line below compares the wall times. "cycle_ms" is the wall time of a
-// cycle (goal: at most 3 times the bare exchanges'); "period_held" is 1 when it stays within the
-// service's pass interval (2 s), so a cycle never delays the next pass.
+// Counters: "cpu_ms" the process's CPU time per cycle, "floor_cpu_ms" the process's for the bare
+// client's same exchanges (measured right after): both take in the stand-ins' serving, and the
+// service's work is spread over its thread and its lanes. "cpu_ratio" is the one over the other;
+// the ratio line below compares the wall times. "cycle_ms" is the wall time of a cycle (goal: at
+// most 3 times the bare exchanges'); "period_held" is 1 when it stays within the service's pass
+// interval (2 s), so a cycle never delays the next pass.
 //
 // The stop of the service while it polls a device that answers each read in 3 s: "stop_ms" the
 // time from the stop to the thread's end, which the window thread waits at exit (goal: at most
@@ -60,6 +61,15 @@
 // "connections_per_device" the connections the stand-ins took per device (goal: at most 2; the
 // transport used to keep 256 endpoints' connections, and beyond them every read made one),
 // "requests_per_device" the reads they took, "round_s" how long a round of a device's reads took.
+//
+// Three devices whose windows read all their settings every 2 s (or at once when a read took
+// longer), the service with the program's times, once for 60 s with every device answering and
+// once for 180 s with one of them losing 15 % of its requests (taken and never answered; 3 s
+// each in a quick run): "healthy_ratio" the whole reads a minute of the two others' windows in the
+// lossy run against the clean one (goal: at least 0.9; before, a lost request held every device's
+// reads for its 8-s bound, 0.31 measured from outside), "lossy_completed" the share of the lossy
+// device's window's reads answered with a reply (goal: at least 0.7; before, 1 in 28) of the
+// "lossy_reads" that ended in the run.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -69,6 +79,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -80,6 +91,8 @@
 #include "comm/httpapi/dante_dnssd.h"
 #include "comm/httpapi/dnssd_api.h"
 #include "comm/httpapi/http_api_json.h"
+#include "comm/response_code.h"
+#include "comm/vendor_message_ids.h"
 #include "models/model_factory.h"
 #include "peers/httpapi/http_api_device.h"
 #include "peers/httpapi/http_api_stack.h"
@@ -205,10 +218,10 @@ private:
     std::string request_;
 };
 
-// CPU time of the calling thread, in milliseconds.
-double threadCpuMs() {
+// CPU time of the process, in milliseconds.
+double processCpuMs() {
     timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -234,9 +247,9 @@ void BM_PollCycleOf64Devices(benchmark::State& state) {
     double cpuMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadCpuMs();
+        const double cpuStart = processCpuMs();
         fleet.service.pollOnce();
-        cpuMs += threadCpuMs() - cpuStart;
+        cpuMs += processCpuMs() - cpuStart;
         wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
     }
@@ -245,14 +258,14 @@ void BM_PollCycleOf64Devices(benchmark::State& state) {
         requests += standIn->requestCount();
     const double cycles = static_cast<double>(state.iterations() + 1);
     state.counters["reads_per_cycle"] = static_cast<double>(requests) / cycles;
-    // The floor's CPU time per cycle, on this thread, in the same run.
+    // The floor's CPU time per cycle, in the same run.
     constexpr int kFloorCycles = 5;
     auto clients = bareClients(fleet);
-    const double floorStart = threadCpuMs();
+    const double floorStart = processCpuMs();
     for (int i = 0; i < kFloorCycles; ++i) {
         if (!bareCycle(clients)) state.SkipWithError("a stand-in did not answer");
     }
-    const double floorMs = (threadCpuMs() - floorStart) / kFloorCycles;
+    const double floorMs = (processCpuMs() - floorStart) / kFloorCycles;
     const double cycleCpuMs = cpuMs / static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = cycleCpuMs;
     state.counters["floor_cpu_ms"] = floorMs;
@@ -729,6 +742,117 @@ BENCHMARK(BM_ConnectionsOfPolledDevices)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A window's whole reads of its device: asked every 2 s, or at once when the last reply came
+// later; the replies counted until `counting` ends.
+class WindowReads {
+public:
+    WindowReads(DnssdAPI& service, HarbrookDevice& device, const std::atomic<bool>& counting)
+        : service_(service), device_(device), counting_(counting) {}
+
+    // Asks again when it is time.
+    void tick(std::chrono::steady_clock::time_point now) {
+        if (waiting_ || now < nextAsk_) return;
+        waiting_ = true;
+        nextAsk_ = now + std::chrono::seconds(2);
+        DeviceRequest read;
+        read.kind = GetAllDeviceSettingsId;
+        read.identity = identityOf(device_);
+        read.device = &device_;
+        read.callback = [this](const std::wstring&, int, const HBMsgPacket& reply) {
+            const auto& bytes = reply.bytes();
+            const bool answered = bytes.size() > 2 && bytes[2] == ResponseOk;
+            if (counting_) ++(answered ? completed_ : failed_);
+            waiting_ = false;
+        };
+        service_.queueRequest(std::move(read));
+    }
+    int completed() const { return completed_; }
+    int failed() const { return failed_; }
+
+private:
+    DnssdAPI& service_;
+    HarbrookDevice& device_;
+    const std::atomic<bool>& counting_;
+    std::atomic<bool> waiting_{false};
+    std::atomic<int> completed_{0};
+    std::atomic<int> failed_{0};
+    std::chrono::steady_clock::time_point nextAsk_{};
+};
+
+struct WindowsRun {
+    double healthyPerMinute = 0;  // the healthy windows' whole reads, each
+    double lossyCompleted = 0;    // the share of the first window's reads answered
+    int lossyReads = 0;           // the first window's reads that ended
+};
+
+// Three devices polled with the program's times, a window reading each, the first device losing
+// `loss` of its requests, for `window`.
+WindowsRun windowsBesideALossyDevice(double loss, std::chrono::seconds window) {
+    constexpr int kWindows = 3;
+    std::vector<std::unique_ptr<HttpApiDevice>> standIns;
+    DanteDnssd discovery;
+    DnssdAPI service{discovery};
+    std::vector<DevicePtr> objects;
+    for (int i = 0; i < kWindows; ++i) {
+        standIns.push_back(makeStandIn());
+        objects.push_back(addDevice(discovery, service, *standIns.back(), i));
+    }
+    standIns.front()->loseAtRandom(loss);
+    std::atomic<bool> counting{true};
+    std::vector<std::unique_ptr<WindowReads>> windows;
+    for (const DevicePtr& object : objects)
+        windows.push_back(std::make_unique<WindowReads>(service, *object, counting));
+    service.startThread();
+    const auto end = std::chrono::steady_clock::now() + window;
+    for (auto now = std::chrono::steady_clock::now(); now < end;
+         now = std::chrono::steady_clock::now()) {
+        for (const auto& reads : windows)
+            reads->tick(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The reads the stop ends are none of the run's.
+    counting = false;
+    service.stopAndJoin();
+    for (int i = 0; i < kWindows; ++i)
+        service.unregisterDevice(L"bench " + std::to_wstring(i));
+    WindowsRun run;
+    for (int i = 1; i < kWindows; ++i)
+        run.healthyPerMinute += windows[i]->completed();
+    run.healthyPerMinute /= (kWindows - 1) * static_cast<double>(window.count()) / 60;
+    run.lossyReads = windows.front()->completed() + windows.front()->failed();
+    run.lossyCompleted = run.lossyReads > 0
+                             ? static_cast<double>(windows.front()->completed()) / run.lossyReads
+                             : 0.0;
+    return run;
+}
+
+// A clean run of 60 s, then a lossy one of 180 s: a whole read of the lossy device takes about
+// 40 s (each lost request holds it for its 8-s bound, and it is asked again a second later).
+void BM_WindowsBesideALossyDevice(benchmark::State& state) {
+    const std::chrono::seconds clean(quickBenchmarkRun() ? 3 : 60);
+    const std::chrono::seconds lossy(quickBenchmarkRun() ? 3 : 180);
+    double healthy = 0, cleanRate = 0, completed = 0, lossyReads = 0;
+    for (auto _ : state) {
+        const WindowsRun cleanRun = windowsBesideALossyDevice(0, clean);
+        const WindowsRun lossyRun = windowsBesideALossyDevice(0.15, lossy);
+        cleanRate += cleanRun.healthyPerMinute;
+        healthy += lossyRun.healthyPerMinute;
+        completed += lossyRun.lossyCompleted;
+        lossyReads += lossyRun.lossyReads;
+        state.SetIterationTime(static_cast<double>((clean + lossy).count()));
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["healthy_ratio"] = cleanRate > 0 ? healthy / cleanRate : 0.0;
+    state.counters["healthy_reads_per_min"] = healthy / iterations;
+    state.counters["clean_reads_per_min"] = cleanRate / iterations;
+    state.counters["lossy_completed"] = completed / iterations;
+    state.counters["lossy_reads"] = lossyReads / iterations;
+}
+BENCHMARK(BM_WindowsBesideALossyDevice)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // clang-format off
 constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API poll cycle of 64 devices <= 3x its bare exchanges", .benchmark = "BM_PollCycleOf64Devices", .atMost = 3.0, .floor = "BM_BareHttpExchangesOfACycle"},
@@ -763,6 +887,8 @@ constexpr BenchmarkGoal kGoals[] = {
     {.goal = "HTTP-API 1,000 listed devices idle: CPU per minute of the discovery's steps and the querier <= 6x 10 devices'", .benchmark = "BM_IdleCostOfListedDevices/1000/manual_time", .atMost = 6.0},
     {.goal = "HTTP-API 300 polled devices keeping connections: connections per device in 60 s <= 2", .benchmark = "BM_ConnectionsOfPolledDevices/300/manual_time", .counter = "connections_per_device", .atMost = 2.0},
     {.goal = "HTTP-API 1,000 polled devices keeping connections: connections per device in 60 s <= 2", .benchmark = "BM_ConnectionsOfPolledDevices/1000/manual_time", .counter = "connections_per_device", .atMost = 2.0},
+    {.goal = "HTTP-API windows beside a device losing 15 % of its requests: whole reads >= 0.9 of a clean run's", .benchmark = "BM_WindowsBesideALossyDevice/manual_time", .counter = "healthy_ratio", .atLeast = 0.9},
+    {.goal = "HTTP-API window of a device losing 15 % of its requests: whole reads answered >= 0.7", .benchmark = "BM_WindowsBesideALossyDevice/manual_time", .counter = "lossy_completed", .atLeast = 0.7},
 };
 // clang-format on
 

@@ -94,6 +94,31 @@ std::optional<DeviceRequest> RequestQueue::pop() {
     return request;
 }
 
+std::optional<DeviceRequest> RequestQueue::popFirst(
+    const std::function<bool(const DeviceRequest&)>& of) {
+    std::lock_guard lock(mutex_);
+    const auto plain =
+        std::find_if(requests_.begin() + static_cast<std::ptrdiff_t>(head_), requests_.end(), of);
+    if (plain != requests_.end()) {
+        std::optional<DeviceRequest> request(std::move(*plain));
+        if (plain == requests_.begin() + static_cast<std::ptrdiff_t>(head_)) {
+            ++head_;
+        } else {
+            requests_.erase(plain);
+        }
+        if (head_ == requests_.size()) {
+            requests_.clear();
+            head_ = 0;
+        }
+        return request;
+    }
+    const auto probe = std::find_if(probes_.begin(), probes_.end(), of);
+    if (probe == probes_.end()) return std::nullopt;
+    std::optional<DeviceRequest> request(std::move(*probe));
+    probes_.erase(probe);
+    return request;
+}
+
 void RequestQueue::compactLocked() {
     // Popped slots are dropped once they are the larger part, so a queue that never drains
     // stays within twice its length.

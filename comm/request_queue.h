@@ -22,6 +22,7 @@
 //     that is refused and handed back, so its caller hears of it.
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -45,6 +46,9 @@ public:
 
     // Takes the front plain request, or when none waits the front probe; none when empty.
     std::optional<DeviceRequest> pop();
+    // The same among the requests `of` accepts (a device's): the first such plain request, or
+    // when none waits the first such probe. `of` runs under the queue's lock.
+    std::optional<DeviceRequest> popFirst(const std::function<bool(const DeviceRequest&)>& of);
 
     // Removes every request whose identity has that Dante name, probes included; the others
     // keep their order.

@@ -69,13 +69,19 @@ void traceToCallback(const std::wstring& name, const HBMsgPacket& packet,
 DnssdAPI::DnssdAPI(DanteDnssd& discovery) : DnssdAPI(discovery, Settings{}) {}
 
 DnssdAPI::DnssdAPI(DanteDnssd& discovery, Settings settings)
-    : discovery_(discovery), settings_(settings), transport_(settings.http) {
-    // A stop ends the read or write in flight, so it never waits for a slow device.
-    transport_.setAbandon([this] { return stopped_.load(); });
-}
+    : discovery_(discovery),
+      settings_(settings),
+      // A stop ends the exchanges under way, so it never waits for a slow device.
+      lanes_(
+          settings.lanes, settings.http, [this] { return stopped_.load(); },
+          [this] { semaphore.release(); }) {}
 
 DnssdAPI::~DnssdAPI() {
     stopAndJoin();
+    // The lanes pollOnce used, when the thread did not run: what they served fails.
+    lanes_.stop();
+    lanes_.finish();
+    endAllWork();
     failQueued();
 }
 
@@ -103,6 +109,7 @@ void DnssdAPI::failQueued() {
     {
         std::lock_guard lock(queueMutex_);
         queued = queue_.clear();
+        queuedHosts_.clear();
     }
     failRequests(queued);
 }
@@ -115,6 +122,7 @@ bool DnssdAPI::isRegistered(std::wstring_view deviceName) const {
 }
 
 void DnssdAPI::queueRequest(DeviceRequest request) {
+    const std::string host = toAnsi(request.identity.defaultName);
     RequestQueue::Pushed pushed;
     {
         std::unique_lock lock(queueMutex_);
@@ -124,6 +132,7 @@ void DnssdAPI::queueRequest(DeviceRequest request) {
             return;
         }
         pushed = queue_.push(std::move(request));
+        if (pushed.queued) queuedHosts_.insert(host);
     }
     endSuperseded(pushed.superseded);
     if (pushed.refused) failRequest(*pushed.refused);
@@ -141,25 +150,34 @@ void DnssdAPI::purgeDeviceRequests(std::wstring_view deviceName) {
     failRequests(removed);
 }
 
-std::optional<DeviceRequest> DnssdAPI::popRequest() {
+std::optional<DnssdAPI::Taken> DnssdAPI::popRequestOf(const std::string& host) {
     std::lock_guard lock(queueMutex_);
-    std::optional<DeviceRequest> request = queue_.pop();
-    if (request) {
-        const auto purged = purges_.find(request->identity.deviceName);
-        takenAfterPurges_ = purged != purges_.end() ? purged->second : 0;
-    }
-    return request;
+    std::optional<DeviceRequest> request = queue_.popFirst(
+        [&](const DeviceRequest& queued) { return toAnsi(queued.identity.defaultName) == host; });
+    if (!request) return std::nullopt;
+    const auto purged = purges_.find(request->identity.deviceName);
+    return Taken{std::move(*request), purged != purges_.end() ? purged->second : 0};
 }
 
-bool DnssdAPI::purgedSinceTaken(const std::wstring& deviceName) {
+std::uint64_t DnssdAPI::purgesOf(const std::wstring& deviceName) {
     std::lock_guard lock(queueMutex_);
     const auto purged = purges_.find(deviceName);
-    return (purged != purges_.end() ? purged->second : 0) != takenAfterPurges_;
+    return purged != purges_.end() ? purged->second : 0;
+}
+
+bool DnssdAPI::purgedSince(const std::wstring& deviceName, std::uint64_t purges) {
+    return purgesOf(deviceName) != purges;
 }
 
 void DnssdAPI::endUnanswered(const DeviceRequest& request) {
     purgeDeviceRequests(request.identity.deviceName);
     failRequest(request);
+}
+
+void DnssdAPI::notServed(const DeviceRequest& request) {
+    debugPrintf("DnssdAPI: request %d for '%s' not served\n", request.kind,
+                toAnsi(request.identity.deviceName).c_str());
+    endUnanswered(request);
 }
 
 void DnssdAPI::registerDevice(const std::wstring& deviceName, HarbrookDevice* device) {
@@ -227,151 +245,121 @@ std::vector<DnssdAPI::Connected> DnssdAPI::connectedDevices() const {
 // ---- The thread -----------------------------------------------------------------------------
 
 void DnssdAPI::run() {
-    int presenceCountdown = settings_.presencePasses;
-    nextRound_ = std::chrono::steady_clock::now();
+    const Clock::time_point started = Clock::now();
+    nextPollCheck_ = started;
+    nextPresence_ = started + settings_.passInterval * settings_.presencePasses;
     while (isRunning()) {
-        // Reads under way go on at once; else the thread waits for the next round.
-        const auto untilRound = std::chrono::ceil<std::chrono::milliseconds>(
-            nextRound_ - std::chrono::steady_clock::now());
-        semaphore.waitFor(!turns_.empty() ? std::chrono::milliseconds(0)
-                                          : std::clamp(untilRound, std::chrono::milliseconds(0),
-                                                       settings_.passInterval));
-        if (!isRunning()) break;
-        if (presenceCountdown > 0) --presenceCountdown;
-        // A plain request goes first; a probe (a window asking a device that does not answer)
-        // only once nothing is under way, so silent devices never starve the others.
-        const bool plain = queue_.plainWaiting();
-        if (plain) {
-            if (std::optional<DeviceRequest> request = popRequest())
-                dispatchRequest(std::move(*request));
-        }
-        switchIdentifyOff();
-        const bool turnsEnded = !queue_.plainWaiting() && takeTurns();
-        if (!plain && turnsEnded && !queue_.plainWaiting()) {
-            if (std::optional<DeviceRequest> probe = popRequest())
-                dispatchRequest(std::move(*probe));
-        }
-        if (presenceCountdown == 0) {
-            checkPresence();
-            presenceCountdown = settings_.presencePasses;
-        }
+        serve(true);
+        semaphore.waitFor(untilDue(true));
     }
-    endAllTurns();
+    // The lanes end their exchanges (the stop's abandon), whose requests then fail.
+    lanes_.stop();
+    lanes_.finish();
+    endAllWork();
     failQueued();
 }
 
 bool DnssdAPI::pollOnce() {
-    if (!roundUnderWay()) nextRound_ = {};
-    return takeTurns();
-}
-
-bool DnssdAPI::takeTurns() {
-    bool roundSeen = roundUnderWay();
-    for (;;) {
-        // A round starts when it is due, also while windows' reads go on; the turns end once a
-        // round ended and nothing else is under way, so that a probe and the presence check come
-        // between rounds.
-        if (!roundUnderWay() && !(roundSeen && turns_.empty()) &&
-            std::chrono::steady_clock::now() >= nextRound_) {
-            startRound();
-            roundSeen = true;
-        }
-        if (turns_.empty()) return true;
-        if (stopped_) return false;
-        // A request that came meanwhile is served first; the turns go on after it.
-        if (queue_.plainWaiting()) return false;
-        takeTurn();
+    const Clock::time_point now = Clock::now();
+    for (Connected& connected : connectedDevices()) {
+        const std::string host = connected.host;
+        DeviceWork& work = work_[host];
+        work.polled = std::move(connected);
+        work.nextPass = now;
+        startPassIfDue(host, work, now);
     }
-}
-
-bool DnssdAPI::roundUnderWay() const {
-    return std::any_of(turns_.begin(), turns_.end(),
-                       [](const DeviceTurns& turns) { return turns.pass.has_value(); });
-}
-
-void DnssdAPI::startRound() {
-    nextRound_ = std::chrono::steady_clock::now() + settings_.passInterval;
-    for (const Connected& connected : connectedDevices()) {
-        // A device whose window reads all its settings has its pass in that read.
-        const auto reading = std::find_if(turns_.begin(), turns_.end(), [&](const DeviceTurns& t) {
-            return t.name == connected.name && !t.reads.empty();
-        });
-        if (reading != turns_.end()) continue;
-        PollPass pass{connected, {}, 0};
-        std::uint64_t registration = 0;
-        std::string from;
-        if (!withDevice(connected.name, nullptr, registration, [&](const HarbrookDevice& device) {
-                for (SettingsBlock& block : settingsBlocks(device)) {
-                    for (PolledSetting& item : block.settings) {
-                        if (!item.keyPath.empty()) pass.reads.push_back(std::move(item));
-                    }
-                }
-                from = registered_.find(connected.name)->second.pollFrom;
-            }))
-            continue;
-        // Every key once, from where its last pass ended unanswered.
-        const auto start =
-            std::find_if(pass.reads.begin(), pass.reads.end(),
-                         [&](const PolledSetting& item) { return item.keyPath == from; });
-        if (start != pass.reads.end()) std::rotate(pass.reads.begin(), start, pass.reads.end());
-        if (registration == connected.registration && !pass.reads.empty())
-            turnsOf(connected.name).pass = std::move(pass);
+    while (!stopped_) {
+        serve(false);
+        const bool underWay = !lanes_.idle() || !identifyOff_.empty() ||
+                              std::any_of(work_.begin(), work_.end(), [](const auto& entry) {
+                                  const DeviceWork& work = entry.second;
+                                  return work.askAgain || !work.reads.empty() || work.pass;
+                              });
+        if (!underWay && queue_.empty()) return true;
+        semaphore.waitFor(untilDue(false));
     }
+    return false;
 }
 
-DnssdAPI::DeviceTurns& DnssdAPI::turnsOf(const std::wstring& name) {
-    const auto found = std::find_if(turns_.begin(), turns_.end(),
-                                    [&](const DeviceTurns& turns) { return turns.name == name; });
-    if (found != turns_.end()) return *found;
-    DeviceTurns& made = turns_.emplace_back();
-    made.name = name;
-    return made;
-}
-
-void DnssdAPI::takeTurn() {
-    if (nextTurn_ >= turns_.size()) nextTurn_ = 0;
-    DeviceTurns& turns = turns_[nextTurn_];
-    const bool answered = turns.reads.empty() ? pollNext(turns) : readNext(turns);
-    // The stop ends every turn (endAllTurns).
-    if (stopped_) return;
-    if (!answered) endTurnsOf(turns);
-    if (turns.reads.empty() && !turns.pass) {
-        turns_.erase(turns_.begin() + static_cast<std::ptrdiff_t>(nextTurn_));
-    } else {
-        ++nextTurn_;
+void DnssdAPI::serve(bool poll) {
+    for (const std::string& host : lanes_.finish())
+        lanes_.want(host);
+    const Clock::time_point now = Clock::now();
+    while (!wakes_.empty() && wakes_.begin()->first <= now) {
+        const std::string host = std::move(wakes_.begin()->second);
+        wakes_.erase(wakes_.begin());
+        const auto work = work_.find(host);
+        if (poll && work != work_.end()) startPassIfDue(host, work->second, now);
+        lanes_.want(host);
     }
-}
-
-void DnssdAPI::endTurnsOf(DeviceTurns& turns) {
-    std::vector<DeviceRequest> reads;
-    for (SettingsRead& read : turns.reads)
-        reads.push_back(std::move(read.request));
-    turns.reads.clear();
-    turns.pass.reset();
-    failRequests(reads);
-}
-
-void DnssdAPI::endAllTurns() {
-    std::vector<DeviceRequest> reads;
-    for (DeviceTurns& turns : turns_) {
-        for (SettingsRead& read : turns.reads)
-            reads.push_back(std::move(read.request));
+    switchIdentifyOff();
+    if (poll && now >= nextPollCheck_) checkPoll(now);
+    std::set<std::string, std::less<>> queued;
+    {
+        std::lock_guard lock(queueMutex_);
+        queued.swap(queuedHosts_);
     }
-    turns_.clear();
-    nextTurn_ = 0;
-    failRequests(reads);
+    for (const std::string& host : queued)
+        lanes_.want(host);
+    if (poll && now >= nextPresence_) {
+        checkPresence();
+        nextPresence_ = now + settings_.passInterval * settings_.presencePasses;
+    }
+    lanes_.dispatch([this](const std::string& host) { return nextExchange(host); });
 }
 
-void DnssdAPI::dispatchRequest(DeviceRequest request) {
+std::chrono::milliseconds DnssdAPI::untilDue(bool poll) const {
+    std::optional<Clock::time_point> next = lanes_.nextHold();
+    const auto consider = [&](Clock::time_point due) {
+        if (!next || due < *next) next = due;
+    };
+    if (!wakes_.empty()) consider(wakes_.begin()->first);
+    if (nextIdentifyOff_) consider(*nextIdentifyOff_);
+    if (poll) {
+        consider(nextPollCheck_);
+        consider(nextPresence_);
+    }
+    if (!next) return settings_.passInterval;
+    return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()),
+                      std::chrono::milliseconds(0), settings_.passInterval);
+}
+
+void DnssdAPI::wakeAt(Clock::time_point when, const std::string& host) {
+    wakes_.emplace(when, host);
+}
+
+std::optional<DnssdAPI::Exchange> DnssdAPI::nextExchange(const std::string& host) {
+    const auto found = work_.find(host);
+    if (found != work_.end() && found->second.askAgain) {
+        // Its requests keep their order: nothing else of the device goes before it.
+        if (Clock::now() < found->second.askAgain->second) return std::nullopt;
+        Taken again = std::move(found->second.askAgain->first);
+        found->second.askAgain.reset();
+        if (std::optional<Exchange> exchange = serveRequest(std::move(again), true))
+            return exchange;
+    }
+    if (identifyOff_.erase(host) != 0 && discovery_.findDevice(host)) return setIdentifyOff(host);
+    while (std::optional<Taken> taken = popRequestOf(host)) {
+        if (std::optional<Exchange> exchange = serveRequest(std::move(*taken), false))
+            return exchange;
+    }
+    // An all-settings read served above may have made the device's work.
+    const auto work = work_.find(host);
+    if (work == work_.end()) return std::nullopt;
+    return nextRead(host, work->second);
+}
+
+std::optional<DnssdAPI::Exchange> DnssdAPI::serveRequest(Taken taken, bool again) {
+    const DeviceRequest& request = taken.request;
     const std::wstring name = request.identity.deviceName;
     const std::string host = toAnsi(request.identity.defaultName);
-    if (isChange(request.kind) && !madeWithinBound(request)) {
+    if (isChange(request.kind) && !madeWithinBound(request.made)) {
         // Its window is told now, and shows it undone; sent later, it would reach the device
         // behind the user's back.
         debugPrintf("DnssdAPI: change %d for '%s' not sent - made more than %ld ms ago\n",
                     request.kind, toAnsi(name).c_str(), settings_.http.failOverMs);
         endUnanswered(request);
-        return;
+        return std::nullopt;
     }
     // The request's device object is reached only through its registration: once the device
     // is unregistered the object may be gone.
@@ -386,77 +374,82 @@ void DnssdAPI::dispatchRequest(DeviceRequest request) {
         isVirtual ? std::nullopt : discovery_.findDevice(host);
     if (record && !record->reachable) {
         // Listed unreachable: the discovery probes it, and now sooner since its window asks.
-        // The request fails at once rather than holding the thread for a read's bound.
+        // The request fails at once rather than holding its device's lane for a read's bound.
         discovery_.reprobeSoon(host);
         debugPrintf("DnssdAPI: request %d for '%s' not served - listed unreachable\n", request.kind,
                     toAnsi(name).c_str());
         endUnanswered(request);
-        return;
+        return std::nullopt;
     }
-    bool served = false;
+    std::optional<Exchange> exchange;
     switch (request.kind) {
         case GetVersionId:
-            served = record && replyVersion(request, host);
+            if (record) return readVersion(std::move(taken), again);
             break;
         case GetAllDeviceSettingsId:
-            // Read among its device's turns; it replies once every key is read.
-            if (!isVirtual && hasDevice && startSettingsRead(request, host, registration)) return;
+            // Read among its device's reads; it replies once they end.
+            if (!isVirtual && hasDevice && startSettingsRead(request, host, registration))
+                return std::nullopt;
             break;
         case GetDeviceInfoId:
-            served = record && hasDevice && replyDeviceInfo(request, *record, registration);
+            if (record && hasDevice) exchange = readDeviceInfo(taken, *record, registration, again);
             break;
         case SetMicPreBusSettingsId:
-            served = record && hasDevice && writeSetting(request, host);
+            if (record && hasDevice) exchange = writeSetting(taken);
             break;
         case IdentifyDeviceId:
-            served = record && setIdentify(host, true, &request);
-            if (served) {
-                std::lock_guard lock(mutex_);
-                identifyDeadlines_[host] =
-                    std::chrono::steady_clock::now() + settings_.identifyDuration;
-            }
+            if (record) return setIdentifyOn(taken);
             break;
         default:
             break;
     }
-    if (!served) {
-        debugPrintf("DnssdAPI: request %d for '%s' not served\n", request.kind,
-                    toAnsi(name).c_str());
-        endUnanswered(request);
-    } else if (request.kind == SetMicPreBusSettingsId || request.kind == IdentifyDeviceId) {
-        HBMsgPacket done;
-        done.makeResponse(request.kind, ResponseOk);
-        if (request.callback) request.callback(name, request.kind, done);
+    if (!exchange) notServed(taken.request);
+    return exchange;
+}
+
+DnssdAPI::Exchange DnssdAPI::readKey(const std::string& host, const std::string& keyPath,
+                                     std::function<void(KeyRead read)> answered) {
+    auto read = std::make_shared<KeyRead>();
+    return {[this, host, keyPath, read](HttpApiTransport& transport) {
+                read->text = discovery_.getValue(transport, host, keyPath, &read->reached);
+            },
+            [read, answered = std::move(answered)] { answered(std::move(*read)); }};
+}
+
+void DnssdAPI::notAnswered(Taken taken, bool again) {
+    if (again) {
+        notServed(taken.request);
+        return;
     }
+    const std::string host = toAnsi(taken.request.identity.defaultName);
+    const Clock::time_point when = Clock::now() + settings_.retryWait;
+    work_[host].askAgain.emplace(std::move(taken), when);
+    wakeAt(when, host);
 }
 
-void DnssdAPI::sendReply(const DeviceRequest& request, const HBMsgPacket& packet) {
-    packet.print(PacketDirection::Sent);
-    traceToCallback(request.identity.deviceName, packet, PacketDirection::Sent);
-    if (request.callback) request.callback(request.identity.deviceName, request.kind, packet);
+DnssdAPI::Exchange DnssdAPI::readVersion(Taken taken, bool again) {
+    const std::string host = toAnsi(taken.request.identity.defaultName);
+    return readKey(host, kVersionKey, [this, taken = std::move(taken), again](const KeyRead& read) {
+        // A read the stop cut short gives no reply.
+        if (stopped_) return notServed(taken.request);
+        // Not answered: asked again once, else it fails.
+        if (!read.reached) return notAnswered(taken, again);
+        // A device without the version key reads as 0.0.
+        const auto [major, minor] = majorMinor(read.text.value_or(std::string("0.0")));
+        HBMsgPacket packet;
+        packet.beginReply(GetVersionId, ResponseOk);
+        packet.appendByte(static_cast<std::uint8_t>(major));
+        packet.appendByte(static_cast<std::uint8_t>(minor));
+        // A reply that cannot be built (a field past a packet's length) fails the request.
+        if (!packet.finish()) return notServed(taken.request);
+        sendReply(taken.request, packet);
+    });
 }
 
-bool DnssdAPI::replyVersion(const DeviceRequest& request, const std::string& host) {
-    bool reached = false;
-    const std::optional<std::string> read =
-        discovery_.getValue(transport_, host, kVersionKey, &reached);
-    // A read the stop cut short, or one the device did not answer, gives no reply.
-    if (stopped_ || !reached) return false;
-    // A device without the version key reads as 0.0.
-    const std::string version = read.value_or(std::string("0.0"));
-    const auto [major, minor] = majorMinor(version);
-    HBMsgPacket packet;
-    packet.beginReply(GetVersionId, ResponseOk);
-    packet.appendByte(static_cast<std::uint8_t>(major));
-    packet.appendByte(static_cast<std::uint8_t>(minor));
-    // A reply that cannot be built (a field past a packet's length) fails the request.
-    if (!packet.finish()) return false;
-    sendReply(request, packet);
-    return true;
-}
-
-bool DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDevice& record,
-                               std::uint64_t registration) {
+std::optional<DnssdAPI::Exchange> DnssdAPI::readDeviceInfo(const Taken& taken,
+                                                           const DanteDnssdDevice& record,
+                                                           std::uint64_t registration, bool again) {
+    const DeviceRequest& request = taken.request;
     std::optional<SettingRecord> serial, ip, management, port;
     if (!withDevice(request.identity.deviceName, request.device, registration,
                     [&](HarbrookDevice& device) {
@@ -466,31 +459,403 @@ bool DnssdAPI::replyDeviceInfo(const DeviceRequest& request, const DanteDnssdDev
                         management = deviceInfoRecord(device, DeviceInfoNetworkMgmtIpAddress);
                         port = deviceInfoRecord(device, DeviceInfoNetworkPort);
                     }))
+        return std::nullopt;
+    return readKey(record.hostName, kVersionKey, [=, this](const KeyRead& read) {
+        if (stopped_) return notServed(taken.request);
+        // The device did not answer: no reply shows the addresses it had as its own.
+        if (!read.reached) return notAnswered(taken, again);
+        const auto [major, minor] = majorMinor(read.text.value_or(std::string()));
+        HBMsgPacket packet;
+        packet.beginReply(GetDeviceInfoId, ResponseOk);
+        const int length = packet.beginLengthByte();
+        packet.appendByte(DeviceInfoFirmwareMcu1);
+        packet.appendByte(static_cast<std::uint8_t>(major));
+        packet.appendByte(static_cast<std::uint8_t>(minor));
+        packet.appendByte(0);
+        if (serial) packet.appendSetting(*serial, leadingNumber(record.serial));
+        if (ip) packet.appendStringSetting(*ip, fromUtf8(record.ip));
+        if (management) packet.appendStringSetting(*management, fromUtf8(record.managementIp));
+        if (port) packet.appendSetting(*port, record.port);
+        packet.endLengthByte(length);
+        // Unregistered meanwhile: the reply goes nowhere and the request fails. So does a reply
+        // that cannot be built (a field past a packet's length).
+        if (!stillRegistered(taken.request.identity.deviceName, registration) || !packet.finish())
+            return notServed(taken.request);
+        sendReply(taken.request, packet);
+    });
+}
+
+void DnssdAPI::sendReply(const DeviceRequest& request, const HBMsgPacket& packet) {
+    packet.print(PacketDirection::Sent);
+    traceToCallback(request.identity.deviceName, packet, PacketDirection::Sent);
+    if (request.callback) request.callback(request.identity.deviceName, request.kind, packet);
+}
+
+std::optional<DnssdAPI::Exchange> DnssdAPI::writeSetting(const Taken& taken) {
+    const DeviceRequest& request = taken.request;
+    if (!request.setting) return std::nullopt;
+    const std::wstring& name = request.identity.deviceName;
+    const std::string host = toAnsi(request.identity.defaultName);
+    const SettingRecord& setting = *request.setting;
+    std::string keyPath;
+    std::uint64_t registration = 0;
+    if (!withDevice(name, request.device, registration,
+                    [&](const HarbrookDevice& device) { keyPath = keyPathOf(device, setting); }))
+        return std::nullopt;
+    if (keyPath.empty()) return std::nullopt;
+    // The value as it is written, and as a read gives it (a toggle reads as 1 or 0).
+    std::string value;
+    std::string asRead;
+    if (settingValueSize(setting.kind) == 0) {
+        value = asRead = toAnsi(setting.text);
+    } else if ((setting.kind & SettingKind::Toggle) != 0) {
+        value = setting.value != 0 ? "true" : "false";
+        asRead = setting.value != 0 ? "1" : "0";
+    } else {
+        value = asRead = std::to_string(setting.value.load());
+    }
+    if (const TraceCallback trace = g_parseTraceCallback.get()) {
+        const std::optional<DanteDnssdDevice> record = discovery_.findDevice(host);
+        trace(L"Tx Device: " + name + L"\r\n");
+        trace(L"IP Addr: " + fromUtf8(record ? record->ip : std::string()) + L"\r\n");
+        trace(L"Path: " + fromUtf8(keyPath) + L"\r\n");
+        trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
+    }
+    auto confirmed = std::make_shared<bool>(false);
+    auto write = [this, change = boundOf(taken), host, keyPath, value,
+                  confirmed](HttpApiTransport& transport) {
+        *confirmed = writeChange(transport, change, host, keyPath, value);
+    };
+    auto answered = [this, taken, host, keyPath, asRead, registration, confirmed] {
+        if (stopped_ || !*confirmed) return notServed(taken.request);
+        // The value the device has now: a poll that reads another one reports it, and a window's
+        // read that read the key before the write carries it. A write the device did not confirm
+        // leaves the value last read, so a poll shows what the device has.
+        rememberValue(taken.request.identity.deviceName, registration, keyPath, asRead, nullptr);
+        noteWritten(host, keyPath, asRead);
+        confirmChange(taken.request);
+    };
+    return Exchange{std::move(write), std::move(answered)};
+}
+
+DnssdAPI::Exchange DnssdAPI::setIdentifyOn(const Taken& taken) {
+    const std::string host = toAnsi(taken.request.identity.defaultName);
+    auto confirmed = std::make_shared<bool>(false);
+    auto write = [this, change = boundOf(taken), host, confirmed](HttpApiTransport& transport) {
+        *confirmed = writeChange(transport, change, host, kIdentifyKey, "true");
+    };
+    auto answered = [this, taken, host, confirmed] {
+        if (stopped_ || !*confirmed) return notServed(taken.request);
+        {
+            std::lock_guard lock(mutex_);
+            identifyDeadlines_[host] = Clock::now() + settings_.identifyDuration;
+        }
+        confirmChange(taken.request);
+    };
+    return Exchange{std::move(write), std::move(answered)};
+}
+
+DnssdAPI::Exchange DnssdAPI::setIdentifyOff(const std::string& host) {
+    return Exchange{[this, host](HttpApiTransport& transport) {
+                        discovery_.setValue(transport, host, kIdentifyKey, "false");
+                    },
+                    [] {}};
+}
+
+bool DnssdAPI::writeChange(HttpApiTransport& transport, const ChangeBound& change,
+                           const std::string& host, const std::string& keyPath,
+                           const std::string& value) {
+    // Asked just before the bytes go out, after any check of who answers, which may take a while.
+    return discovery_.setValue(
+        transport, host, keyPath, value, [&] { return changeGoesNow(change); },
+        changeDeadline(change.made, transport));
+}
+
+void DnssdAPI::confirmChange(const DeviceRequest& change) {
+    HBMsgPacket done;
+    done.makeResponse(change.kind, ResponseOk);
+    if (change.callback) change.callback(change.identity.deviceName, change.kind, done);
+}
+
+DnssdAPI::ChangeBound DnssdAPI::boundOf(const Taken& change) {
+    return {change.request.made, change.request.identity.deviceName, change.purges};
+}
+
+bool DnssdAPI::madeWithinBound(Clock::time_point made) const {
+    // Later, it would reach the device behind the window's back: the window shows a change
+    // refused only once the request ends, and a device answering late held it meanwhile.
+    return Clock::now() < made + std::chrono::milliseconds(settings_.http.failOverMs);
+}
+
+HttpApiTransport::Deadline DnssdAPI::changeDeadline(Clock::time_point made,
+                                                    const HttpApiTransport& transport) const {
+    const auto left = made + std::chrono::milliseconds(settings_.http.failOverMs) - Clock::now();
+    return transport.now() + left;
+}
+
+bool DnssdAPI::changeGoesNow(const ChangeBound& change) {
+    return madeWithinBound(change.made) && !purgedSince(change.device, change.purges);
+}
+
+void DnssdAPI::switchIdentifyOff() {
+    std::vector<std::string> due;
+    nextIdentifyOff_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        const auto now = Clock::now();
+        for (auto entry = identifyDeadlines_.begin(); entry != identifyDeadlines_.end();) {
+            if (now >= entry->second) {
+                due.push_back(entry->first);
+                entry = identifyDeadlines_.erase(entry);
+                continue;
+            }
+            if (!nextIdentifyOff_ || entry->second < *nextIdentifyOff_)
+                nextIdentifyOff_ = entry->second;
+            ++entry;
+        }
+    }
+    for (const std::string& host : due) {
+        identifyOff_.insert(host);
+        lanes_.want(host);
+    }
+}
+
+// ---- The poll and the windows' all-settings reads ------------------------------------------
+
+void DnssdAPI::checkPoll(Clock::time_point now) {
+    nextPollCheck_ = now + settings_.passInterval;
+    std::set<std::string, std::less<>> connected;
+    for (Connected& device : connectedDevices()) {
+        const std::string host = device.host;
+        connected.insert(host);
+        DeviceWork& work = work_[host];
+        if (!work.polled || work.polled->name != device.name ||
+            work.polled->registration != device.registration)
+            work.polled = std::move(device);
+        startPassIfDue(host, work, now);
+    }
+    for (auto entry = work_.begin(); entry != work_.end();) {
+        DeviceWork& work = entry->second;
+        if (connected.contains(entry->first)) {
+            ++entry;
+            continue;
+        }
+        work.polled.reset();
+        if (!work.askAgain && work.reads.empty() && !work.pass) {
+            entry = work_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+void DnssdAPI::startPassIfDue(const std::string& host, DeviceWork& work, Clock::time_point now) {
+    // A device whose window reads all its settings has its pass in that read.
+    if (work.pass || !work.reads.empty() || !work.polled || now < work.nextPass) return;
+    PollPass pass;
+    pass.device = *work.polled;
+    bool linked = false;
+    std::uint64_t registration = 0;
+    std::string from;
+    if (!withDevice(pass.device.name, nullptr, registration,
+                    [&](const HarbrookDevice& device) {
+                        linked = device.localList->getInt(0) == 1 && !device.isVirtual;
+                        for (SettingsBlock& block : settingsBlocks(device)) {
+                            for (PolledSetting& item : block.settings) {
+                                if (!item.keyPath.empty()) pass.reads.push_back(std::move(item));
+                            }
+                        }
+                        from = registered_.find(pass.device.name)->second.pollFrom;
+                    }) ||
+        registration != pass.device.registration || !linked) {
+        // No longer connected as that registration: the poll's check takes it up again.
+        work.polled.reset();
+        return;
+    }
+    if (pass.reads.empty()) return;
+    // Every key once, from where its last pass ended unanswered.
+    const auto start =
+        std::find_if(pass.reads.begin(), pass.reads.end(),
+                     [&](const PolledSetting& item) { return item.keyPath == from; });
+    if (start != pass.reads.end()) std::rotate(pass.reads.begin(), start, pass.reads.end());
+    pass.number = ++readNumbers_;
+    work.nextPass = now + settings_.passInterval;
+    work.pass = std::move(pass);
+    lanes_.want(host);
+}
+
+void DnssdAPI::endPass(const std::string& host, DeviceWork& work) {
+    work.pass.reset();
+    wakeAt(work.nextPass, host);
+}
+
+std::optional<DnssdAPI::Exchange> DnssdAPI::nextRead(const std::string& host, DeviceWork& work) {
+    const Clock::time_point now = Clock::now();
+    while (!work.reads.empty()) {
+        SettingsRead& read = work.reads.front();
+        if (!stillRegistered(read.request.identity.deviceName, read.registration)) {
+            failOldestRead(work);
+            continue;
+        }
+        if (read.next >= read.keys.size()) {
+            replyOldestRead(work);
+            continue;
+        }
+        if (read.retryAt && now < *read.retryAt) return std::nullopt;
+        const auto [block, position] = read.keys[read.next];
+        return readKey(host, read.blocks[block].settings[position].keyPath,
+                       [this, host, number = read.number](KeyRead answer) {
+                           readAnswered(host, number, std::move(answer));
+                       });
+    }
+    if (!work.pass) return std::nullopt;
+    const PollPass& pass = *work.pass;
+    if (pass.retryAt && now < *pass.retryAt) return std::nullopt;
+    return readKey(host, pass.reads[pass.next].keyPath,
+                   [this, host, number = pass.number](KeyRead answer) {
+                       passAnswered(host, number, std::move(answer));
+                   });
+}
+
+void DnssdAPI::passAnswered(const std::string& host, std::uint64_t number, KeyRead answer) {
+    if (stopped_) return;
+    const auto found = work_.find(host);
+    if (found == work_.end() || !found->second.pass || found->second.pass->number != number) return;
+    DeviceWork& work = found->second;
+    PollPass& pass = *work.pass;
+    if (answer.reached) {
+        pass.retryAt.reset();
+        pass.answered = true;
+        const PolledSetting& item = pass.reads[pass.next++];
+        // An answer without a value (an error status: the device lacks that key) changes
+        // nothing, and the pass goes on: the device is there.
+        if (answer.text) {
+            bool changed = false;
+            // Unregistered meanwhile: its pass ends here and its result goes nowhere.
+            if (!rememberValue(pass.device.name, pass.device.registration, item.keyPath,
+                               *answer.text, &changed)) {
+                work.pass.reset();
+                return;
+            }
+            if (changed) sendSettingChanged(pass.device.name, item.setting, *answer.text);
+        }
+        if (pass.next >= pass.reads.size()) endPass(host, work);
+        return;
+    }
+    if (!pass.retryAt) {
+        pass.retryAt = Clock::now() + settings_.retryWait;
+        wakeAt(*pass.retryAt, host);
+        return;
+    }
+    // Lost: the pass ends here, and the next begins after it, so a device that went silent is
+    // found out by the next pass's first key, not after every key of this one asked twice.
+    {
+        std::lock_guard lock(mutex_);
+        const auto registered = registered_.find(pass.device.name);
+        if (registered != registered_.end() &&
+            registered->second.number == pass.device.registration)
+            registered->second.pollFrom = pass.reads[(pass.next + 1) % pass.reads.size()].keyPath;
+    }
+    const Connected device = pass.device;
+    const bool silent = !pass.answered;
+    endPass(host, work);
+    // It answered none of this pass: its window hears of it as of a read of its own that failed,
+    // and shows its link down.
+    if (silent) reportPollNotAnswered(device.name, device.registration);
+}
+
+bool DnssdAPI::startSettingsRead(const DeviceRequest& request, const std::string& host,
+                                 std::uint64_t registration) {
+    SettingsRead read;
+    read.request = request;
+    read.registration = registration;
+    if (!withDevice(request.identity.deviceName, request.device, read.registration,
+                    [&](const HarbrookDevice& device) { read.blocks = settingsBlocks(device); }))
         return false;
-    bool reached = false;
-    const auto [major, minor] =
-        majorMinor(discovery_.getValue(transport_, record.hostName, kVersionKey, &reached)
-                       .value_or(std::string()));
-    // The device did not answer: no reply shows the addresses it had as its own.
-    if (!reached) return false;
-    HBMsgPacket packet;
-    packet.beginReply(GetDeviceInfoId, ResponseOk);
-    const int length = packet.beginLengthByte();
-    packet.appendByte(DeviceInfoFirmwareMcu1);
-    packet.appendByte(static_cast<std::uint8_t>(major));
-    packet.appendByte(static_cast<std::uint8_t>(minor));
-    packet.appendByte(0);
-    if (serial) packet.appendSetting(*serial, leadingNumber(record.serial));
-    if (ip) packet.appendStringSetting(*ip, fromUtf8(record.ip));
-    if (management) packet.appendStringSetting(*management, fromUtf8(record.managementIp));
-    if (port) packet.appendSetting(*port, record.port);
-    packet.endLengthByte(length);
-    // Unregistered meanwhile, or stopped: the reply goes nowhere and the request fails.
-    if (stopped_ || !stillRegistered(request.identity.deviceName, registration)) return false;
-    // A reply that cannot be built (a field past a packet's length) fails the request.
-    if (!packet.finish()) return false;
-    sendReply(request, packet);
+    for (std::size_t block = 0; block < read.blocks.size(); ++block) {
+        for (std::size_t position = 0; position < read.blocks[block].settings.size(); ++position) {
+            if (!read.blocks[block].settings[position].keyPath.empty())
+                read.keys.emplace_back(block, position);
+        }
+    }
+    read.values.resize(read.keys.size());
+    read.number = ++readNumbers_;
+    DeviceWork& work = work_[host];
+    // The read asks every key the pass would.
+    work.pass.reset();
+    work.reads.push_back(std::move(read));
     return true;
+}
+
+void DnssdAPI::readAnswered(const std::string& host, std::uint64_t number, KeyRead answer) {
+    // A read the stop cut short gives no reply (endAllWork).
+    if (stopped_) return;
+    const auto found = work_.find(host);
+    if (found == work_.end() || found->second.reads.empty() ||
+        found->second.reads.front().number != number)
+        return;
+    DeviceWork& work = found->second;
+    SettingsRead& read = work.reads.front();
+    if (answer.reached) {
+        read.retryAt.reset();
+        read.answered = read.answeredSinceLost = true;
+        read.values[read.next++] = std::move(answer.text);
+        return;
+    }
+    if (!read.retryAt) {
+        read.retryAt = Clock::now() + settings_.retryWait;
+        wakeAt(*read.retryAt, host);
+        return;
+    }
+    // Lost: the key carries what a key without a value carries, and the read goes on while the
+    // device answers between its lost keys.
+    read.retryAt.reset();
+    ++read.next;
+    const bool goesOn = read.answeredSinceLost;
+    read.answeredSinceLost = false;
+    if (goesOn && read.next < read.keys.size()) return;
+    if (read.answered) {
+        replyOldestRead(work);
+        return;
+    }
+    // It answered none of the read: no reply is made of the values its object holds, which its
+    // window would show as read. The request fails as a time-out does.
+    failOldestRead(work);
+    endReadsOf(work);
+}
+
+void DnssdAPI::replyOldestRead(DeviceWork& work) {
+    const SettingsRead read = std::move(work.reads.front());
+    work.reads.pop_front();
+    if (!replySettings(read)) notServed(read.request);
+}
+
+void DnssdAPI::failOldestRead(DeviceWork& work) {
+    const DeviceRequest failed = std::move(work.reads.front().request);
+    work.reads.pop_front();
+    notServed(failed);
+}
+
+void DnssdAPI::endReadsOf(DeviceWork& work) {
+    std::vector<DeviceRequest> reads;
+    for (SettingsRead& read : work.reads)
+        reads.push_back(std::move(read.request));
+    work.reads.clear();
+    work.pass.reset();
+    failRequests(reads);
+}
+
+void DnssdAPI::endAllWork() {
+    std::vector<DeviceRequest> ended;
+    for (auto& [host, work] : work_) {
+        if (work.askAgain) ended.push_back(std::move(work.askAgain->first.request));
+        for (SettingsRead& read : work.reads)
+            ended.push_back(std::move(read.request));
+    }
+    work_.clear();
+    wakes_.clear();
+    identifyOff_.clear();
+    failRequests(ended);
 }
 
 std::vector<DnssdAPI::SettingsBlock> DnssdAPI::settingsBlocks(const HarbrookDevice& device) {
@@ -509,61 +874,6 @@ std::vector<DnssdAPI::SettingsBlock> DnssdAPI::settingsBlocks(const HarbrookDevi
             }
         });
     return blocks;
-}
-
-bool DnssdAPI::startSettingsRead(const DeviceRequest& request, const std::string& host,
-                                 std::uint64_t registration) {
-    SettingsRead read{request, registration, host, {}, {}, {}, 0};
-    if (!withDevice(request.identity.deviceName, request.device, read.registration,
-                    [&](const HarbrookDevice& device) { read.blocks = settingsBlocks(device); }))
-        return false;
-    for (std::size_t block = 0; block < read.blocks.size(); ++block) {
-        for (std::size_t position = 0; position < read.blocks[block].settings.size(); ++position) {
-            if (!read.blocks[block].settings[position].keyPath.empty())
-                read.keys.emplace_back(block, position);
-        }
-    }
-    read.values.resize(read.keys.size());
-    DeviceTurns& turns = turnsOf(request.identity.deviceName);
-    // The read asks every key the pass would.
-    turns.pass.reset();
-    turns.reads.push_back(std::move(read));
-    return true;
-}
-
-bool DnssdAPI::readNext(DeviceTurns& turns) {
-    SettingsRead& read = turns.reads.front();
-    const std::wstring& name = read.request.identity.deviceName;
-    bool served = stillRegistered(name, read.registration);
-    if (served && read.next < read.keys.size()) {
-        const auto [block, position] = read.keys[read.next];
-        bool reached = false;
-        std::optional<std::string> text = discovery_.getValue(
-            transport_, read.host, read.blocks[block].settings[position].keyPath, &reached);
-        // A read the stop cut short gives no reply (endAllTurns).
-        if (stopped_) return true;
-        if (!reached) {
-            // A device that did not answer gets no reply made of the values its object holds:
-            // its window would show them as read. The request fails as a time-out does.
-            const DeviceRequest failed = std::move(read.request);
-            turns.reads.pop_front();
-            debugPrintf("DnssdAPI: request %d for '%s' not served\n", failed.kind,
-                        toAnsi(failed.identity.deviceName).c_str());
-            endUnanswered(failed);
-            return false;
-        }
-        read.values[read.next++] = std::move(text);
-        if (read.next < read.keys.size()) return true;
-    }
-    served = served && replySettings(read);
-    const DeviceRequest done = std::move(read.request);
-    turns.reads.pop_front();
-    if (!served) {
-        debugPrintf("DnssdAPI: request %d for '%s' not served\n", done.kind,
-                    toAnsi(done.identity.deviceName).c_str());
-        endUnanswered(done);
-    }
-    return true;
 }
 
 bool DnssdAPI::replySettings(const SettingsRead& read) {
@@ -601,15 +911,14 @@ bool DnssdAPI::replySettings(const SettingsRead& read) {
     return true;
 }
 
-void DnssdAPI::noteWritten(const std::wstring& name, const std::string& keyPath,
+void DnssdAPI::noteWritten(const std::string& host, const std::string& keyPath,
                            const std::string& text) {
-    for (DeviceTurns& turns : turns_) {
-        if (turns.name != name) continue;
-        for (SettingsRead& read : turns.reads) {
-            for (std::size_t k = 0; k < read.next; ++k) {
-                const auto [block, position] = read.keys[k];
-                if (read.blocks[block].settings[position].keyPath == keyPath) read.values[k] = text;
-            }
+    const auto found = work_.find(host);
+    if (found == work_.end()) return;
+    for (SettingsRead& read : found->second.reads) {
+        for (std::size_t k = 0; k < read.next; ++k) {
+            const auto [block, position] = read.keys[k];
+            if (read.blocks[block].settings[position].keyPath == keyPath) read.values[k] = text;
         }
     }
 }
@@ -642,127 +951,6 @@ void DnssdAPI::appendSetting(HBMsgPacket& packet, const SettingRecord& setting,
     } else {
         packet.appendSetting(setting, setting.value);
     }
-}
-
-bool DnssdAPI::writeSetting(const DeviceRequest& request, const std::string& host) {
-    if (!request.setting) return false;
-    const std::wstring& name = request.identity.deviceName;
-    const SettingRecord& setting = *request.setting;
-    std::string keyPath;
-    std::uint64_t registration = 0;
-    if (!withDevice(name, request.device, registration,
-                    [&](const HarbrookDevice& device) { keyPath = keyPathOf(device, setting); }))
-        return false;
-    if (keyPath.empty()) return false;
-    // The value as it is written, and as a read gives it (a toggle reads as 1 or 0).
-    std::string value;
-    std::string asRead;
-    if (settingValueSize(setting.kind) == 0) {
-        value = asRead = toAnsi(setting.text);
-    } else if ((setting.kind & SettingKind::Toggle) != 0) {
-        value = setting.value != 0 ? "true" : "false";
-        asRead = setting.value != 0 ? "1" : "0";
-    } else {
-        value = asRead = std::to_string(setting.value.load());
-    }
-    if (const TraceCallback trace = g_parseTraceCallback.get()) {
-        const std::optional<DanteDnssdDevice> record = discovery_.findDevice(host);
-        trace(L"Tx Device: " + name + L"\r\n");
-        trace(L"IP Addr: " + fromUtf8(record ? record->ip : std::string()) + L"\r\n");
-        trace(L"Path: " + fromUtf8(keyPath) + L"\r\n");
-        trace(L"Value: " + fromUtf8(value) + L"\r\n\r\n");
-    }
-    // Asked just before the bytes go out, after any check of who answers, which may take a while.
-    if (!discovery_.setValue(
-            transport_, host, keyPath, value, [&] { return changeGoesNow(request); },
-            changeDeadline(request)))
-        return false;
-    // The value the device has now: a poll that reads another one reports it, and a window's
-    // read that read the key before the write carries it. A write the device did not confirm
-    // leaves the value last read, so a poll shows what the device has.
-    rememberValue(name, registration, keyPath, asRead, nullptr);
-    noteWritten(name, keyPath, asRead);
-    return true;
-}
-
-bool DnssdAPI::setIdentify(const std::string& host, bool on, const DeviceRequest* change) {
-    if (!discovery_.findDevice(host)) return false;
-    if (change == nullptr)
-        return discovery_.setValue(transport_, host, kIdentifyKey, on ? "true" : "false");
-    return discovery_.setValue(
-        transport_, host, kIdentifyKey, on ? "true" : "false",
-        [&] { return changeGoesNow(*change); }, changeDeadline(*change));
-}
-
-bool DnssdAPI::madeWithinBound(const DeviceRequest& change) const {
-    // Later, it would reach the device behind the window's back: the window shows a change
-    // refused only once the request ends, and a device answering late held it meanwhile.
-    return std::chrono::steady_clock::now() <
-           change.made + std::chrono::milliseconds(settings_.http.failOverMs);
-}
-
-HttpApiTransport::Deadline DnssdAPI::changeDeadline(const DeviceRequest& change) const {
-    const auto left = change.made + std::chrono::milliseconds(settings_.http.failOverMs) -
-                      std::chrono::steady_clock::now();
-    return transport_.now() + left;
-}
-
-bool DnssdAPI::changeGoesNow(const DeviceRequest& change) {
-    return madeWithinBound(change) && !purgedSinceTaken(change.identity.deviceName);
-}
-
-void DnssdAPI::switchIdentifyOff() {
-    std::vector<std::string> due;
-    {
-        std::lock_guard lock(mutex_);
-        const auto now = std::chrono::steady_clock::now();
-        for (auto entry = identifyDeadlines_.begin(); entry != identifyDeadlines_.end();) {
-            if (now >= entry->second) {
-                due.push_back(entry->first);
-                entry = identifyDeadlines_.erase(entry);
-            } else {
-                ++entry;
-            }
-        }
-    }
-    for (const std::string& host : due)
-        setIdentify(host, false);
-}
-
-bool DnssdAPI::pollNext(DeviceTurns& turns) {
-    PollPass& pass = *turns.pass;
-    const Connected& connected = pass.device;
-    const PolledSetting& item = pass.reads[pass.next++];
-    bool reached = false;
-    const std::optional<std::string> text =
-        discovery_.getValue(transport_, connected.host, item.keyPath, &reached);
-    if (stopped_) return true;
-    // A device that answers nothing is not asked for its other values in this round: a silent
-    // device costs one round of time-outs per pass, not one per value. Its window hears of it
-    // as of a read of its own that failed, and shows its link down.
-    if (!reached) {
-        {
-            std::lock_guard lock(mutex_);
-            const auto found = registered_.find(connected.name);
-            if (found != registered_.end() && found->second.number == connected.registration)
-                found->second.pollFrom = pass.reads[pass.next % pass.reads.size()].keyPath;
-        }
-        reportPollNotAnswered(connected.name, connected.registration);
-        return false;
-    }
-    // An answer without a value (an error status: the device lacks that key) changes nothing,
-    // and the pass goes on: the device is there.
-    if (text) {
-        bool changed = false;
-        // Unregistered meanwhile: its pass ends here and its result goes nowhere.
-        if (!rememberValue(connected.name, connected.registration, item.keyPath, *text, &changed)) {
-            turns.pass.reset();
-            return true;
-        }
-        if (changed) sendSettingChanged(connected.name, item.setting, *text);
-    }
-    if (pass.next >= pass.reads.size()) turns.pass.reset();
-    return true;
 }
 
 void DnssdAPI::reportPollNotAnswered(const std::wstring& name, std::uint64_t registration) {

@@ -315,6 +315,26 @@ TEST(RequestQueue, ProbesTakeTheirDevicesShareAndGoWithAPurgeOrAClear) {
     EXPECT_FALSE(queue.pop());
 }
 
+// One device's requests taken among the others' (the HTTP-API service takes a device's when its
+// exchange may start): its plain requests in their order, then its probes; the others keep theirs.
+TEST(RequestQueue, ADevicesRequestsAreTakenInTheirOrderPlainBeforeProbes) {
+    RequestQueue queue;
+    queue.push(probe(GetVersionId, L"A", 1));
+    queue.push(request(0, L"B", 2));
+    queue.push(request(0, L"A", 3));
+    queue.push(request(0, L"B", 4));
+    queue.push(request(0, L"A", 5));
+    const auto ofA = [](const DeviceRequest& r) { return r.identity.deviceName == L"A"; };
+    std::vector<int> taken;
+    while (const std::optional<DeviceRequest> r = queue.popFirst(ofA))
+        taken.push_back(r->index);
+    EXPECT_EQ(taken, (std::vector<int>{3, 5, 1}));
+    std::vector<int> left;
+    while (const std::optional<DeviceRequest> r = queue.pop())
+        left.push_back(r->index);
+    EXPECT_EQ(left, (std::vector<int>{2, 4}));
+}
+
 TEST(WakeSignal, ReleasesCoalesce) {
     WakeSignal wake;
     EXPECT_FALSE(wake.waitFor(0ms));

@@ -1,12 +1,14 @@
-// The service polls its devices in turn, one read of each at a time: a device never waits for
-// another's whole pass, nor for a window's whole settings read of another, and the time it waits
-// for other devices is no time of its standing, so a device answering most of its keys with error
-// statuses stays listed while a silent device holds the service for a read's bound.
+// The service reads its devices each on its own: a device that does not answer, or answers late,
+// holds no other device's poll or window read (each asks on its home lane; one waiting behind a
+// silent device moves to another lane), the time a device waits for its lane is no time of its
+// standing, a window's read goes on past a key the device did not answer, and a stop or an
+// unregistration during a read that is not answered ends each request once.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,8 +54,9 @@ std::size_t longestWait(const HttpApiDevice& device, const HttpApiDevice& other,
     return longest;
 }
 
-// The device object of the advertised stand-in, registered with its window's link up: polled.
-void registerPolled(DnssdAPI& service, Polled& polled) {
+// The device object of the advertised stand-in, registered with its window's link up (polled),
+// or down (read only when its window asks).
+void registerPolled(DnssdAPI& service, Polled& polled, bool linked = true) {
     DeviceIdentity identity;
     identity.manufacturer = L"Harbrook Audio";
     identity.deviceName = fromUtf8(polled.instance);
@@ -61,8 +64,27 @@ void registerPolled(DnssdAPI& service, Polled& polled) {
     identity.modelNumber = L"8613A";
     polled.device = createDeviceModel(identity);
     g_currentDevice = nullptr;
-    polled.device->localList->setInt(0, 1);
+    polled.device->localList->setInt(0, linked ? 1 : 0);
     service.registerDevice(identity.deviceName, polled.device.get());
+}
+
+// A request of `kind` from the device's window, its reply to `inbox`.
+DeviceRequest windowRequest(int kind, const Polled& polled, Inbox& inbox) {
+    DeviceRequest made;
+    made.kind = kind;
+    made.identity = identityOf(*polled.device);
+    made.device = polled.device.get();
+    made.callback = inbox.callback();
+    return made;
+}
+
+// The messages of the device in the inbox with that reply code.
+std::size_t countOf(Inbox& inbox, const Polled& polled, int code) {
+    const std::vector<Inbox::Message> messages = inbox.take();
+    return static_cast<std::size_t>(
+        std::count_if(messages.begin(), messages.end(), [&](const Inbox::Message& message) {
+            return message.name == fromUtf8(polled.instance) && message.code() == code;
+        }));
 }
 
 // Advertises the stand-in (its gains `gain`) as a device of its own serial.
@@ -76,44 +98,54 @@ void advertise(HttpApiStack& stack, Polled& polled, int serial, int gain) {
     polled.stand_in->advertise(*stack.responder, advert);
 }
 
-TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding) {
-    // An endpoint stands 1.5 s without a success; the silent device holds each read 2.5 s.
+// Advertises the stand-ins and waits until each is listed reachable.
+bool listed(HttpApiStack& stack, std::span<Polled> devices, int firstSerial) {
+    int serial = firstSerial;
+    for (Polled& polled : devices) {
+        if (!polled.stand_in->ok()) return false;
+        advertise(stack, polled, serial++, 20);
+    }
+    return std::all_of(devices.begin(), devices.end(), [&](const Polled& polled) {
+        return waitFor([&] {
+            const auto record = stack.discovery.findDevice(polled.host);
+            return record && record->reachable;
+        });
+    });
+}
+
+// Three devices polled, one of which never answers: the others are polled on while its reads are
+// under way, and one whose keys but its gains answer with error statuses stays listed. Before, each
+// read of the silent one held the service for its bound, and no other device was asked meanwhile.
+TEST(HttpApiPollRound, ASilentDeviceHoldsNoOtherDevicesPollAndWaitingCostsNoStanding) {
+    // An endpoint stands 1.5 s without a success; the silent device holds each read 5 s, and
+    // its pass is reported not answered once it went unanswered twice (11 s).
     DanteDnssd::Settings discovery = quickDiscoverySettings();
     discovery.standing = 1500ms;
-    HttpApiStack stack{discovery, quickServiceSettings({500, 2500})};
+    HttpApiStack stack{discovery, quickServiceSettings({500, 5000})};
     ASSERT_TRUE(stack.started());
 
-    // Polled in this order (by name): the silent one, the slow one, then the one whose keys
-    // but its gains answer with error statuses (a third 404, a third 500).
+    // The silent one, the slow one, then the one whose keys but its gains answer with error
+    // statuses (a third 404, a third 500).
     Polled devices[] = {{"HB 8613A Alpha", "hb-alpha"},
                         {"HB 8613A Bravo", "hb-bravo"},
                         {"HB 8613A Delta", "hb-delta"}};
     Polled& silent = devices[0];
     Polled& slow = devices[1];
     Polled& erring = devices[2];
-    int serial = 100;
-    for (Polled& polled : devices) {
-        ASSERT_TRUE(polled.stand_in->ok());
-        advertise(stack, polled, ++serial, 20);
-    }
     for (int channel = 0; channel < 8; ++channel) {
         erring.stand_in->setKeyStatus(channelKey("p48", channel), 404);
         erring.stand_in->setKeyStatus(channelKey("hpf", channel), 500);
     }
-    for (Polled& polled : devices) {
-        ASSERT_TRUE(waitFor([&] {
-            const auto record = stack.discovery.findDevice(polled.host);
-            return record && record->reachable;
-        }));
-    }
+    ASSERT_TRUE(listed(stack, devices, 101));
     StderrCapture trace;
+    Inbox reports;
+    stack.service.g_httpMessageCallback.set(reports.callback());
     slow.stand_in->setFault(HttpApiDevice::Fault::Slow, 20);
     silent.stand_in->setFault(HttpApiDevice::Fault::Silent);
     for (Polled& polled : devices)
         registerPolled(stack.service, polled);
-    const auto start = std::chrono::steady_clock::now();
     stack.service.startThread();
-    // Three rounds: a pass of 24 reads each, the silent device's one read cut short.
+    // Three passes of 24 reads each, all while the silent device's first key is under way.
     constexpr std::size_t kReads = 3 * 24;
     ASSERT_TRUE(waitFor(
         [&] {
@@ -121,17 +153,155 @@ TEST(HttpApiPollRound, DevicesArePolledInTurnAndWaitingForOthersCostsNoStanding)
                    slow.stand_in->requestTimes().size() >= kReads;
         },
         120s));
+    EXPECT_EQ(countOf(reports, silent, ResponseTimeout), 0u);
     stack.service.stopAndJoin();
 
-    // One read of the other device between two of its own, not the other's whole pass (24).
-    EXPECT_LE(longestWait(*erring.stand_in, *slow.stand_in, start), 2u);
-    EXPECT_LE(longestWait(*slow.stand_in, *erring.stand_in, start), 2u);
-    // Its error statuses stay its answers while the silent device holds the service.
+    // Its error statuses stay its answers while the silent device's reads are under way.
     EXPECT_EQ(trace.text().find("No success from 'HB 8613A Delta'"), std::string::npos)
         << trace.text();
     EXPECT_TRUE(stack.discovery.findDevice(erring.host)->reachable);
     for (Polled& polled : devices)
         stack.service.unregisterDevice(fromUtf8(polled.instance));
+}
+
+// A device that takes a read and holds its reply, and a window's whole settings read of another
+// device: the other's read is answered while the held one is still under way, with lanes enough
+// for both, and with one lane (the other device moves to a lane of its own once the held device
+// has held theirs a second). Before, the other read waited for the held one's bound (8 s) and its
+// failure.
+TEST(HttpApiPollRound, AReadTheDeviceHoldsHoldsNoOtherDevicesRead) {
+    for (const std::size_t lanes : {ExchangeLanes::Settings{}.lanes, std::size_t{1}}) {
+        SCOPED_TRACE(lanes);
+        DnssdAPI::Settings settings;  // the program's bounds: the held read ends after 8 s
+        settings.passInterval = 20ms;
+        settings.lanes.lanes = lanes;
+        HttpApiStack stack{quickDiscoverySettings(), settings};
+        ASSERT_TRUE(stack.started());
+        Polled devices[] = {{"HB 8613A Alpha", "hb-alpha"}, {"HB 8613A Bravo", "hb-bravo"}};
+        Polled& held = devices[0];
+        Polled& other = devices[1];
+        ASSERT_TRUE(listed(stack, devices, 201));
+        Inbox reports;
+        stack.service.g_httpMessageCallback.set(reports.callback());
+        held.stand_in->holdReplies();
+        registerPolled(stack.service, held);
+        registerPolled(stack.service, other, false);
+        stack.service.startThread();
+        ASSERT_TRUE(waitFor([&] { return held.stand_in->requestCount() > 0; }));
+
+        Inbox replies;
+        stack.service.queueRequest(windowRequest(GetAllDeviceSettingsId, other, replies));
+        ASSERT_TRUE(waitFor([&] { return replies.size() == 1; }));
+        EXPECT_EQ(replies.take()[0].code(), ResponseOk);
+        // The held read is still under way: not reported unanswered.
+        EXPECT_EQ(countOf(reports, held, ResponseTimeout), 0u);
+        stack.service.stopAndJoin();
+        held.stand_in->letGo();
+        for (Polled& polled : devices)
+            stack.service.unregisterDevice(fromUtf8(polled.instance));
+    }
+}
+
+// A window's all-settings read of a device that does not answer some of its keys (each asked
+// again a second later): a key unanswered both times carries what a key without a value carries,
+// and the read goes on; at a second such key in a row the device answers nothing now, and the
+// read ends there. Either way the reply carries every key the device answered. Before, the read
+// failed at its first unanswered key, and its window showed its link down.
+TEST(HttpApiPollRound, AWindowsReadCarriesTheKeysTheDeviceAnsweredAroundOnesItDidNot) {
+    HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 1000})};
+    ASSERT_TRUE(stack.started());
+    Polled devices[] = {{"HB 8613A Alpha", "hb-alpha"}};
+    Polled& polled = devices[0];
+    ASSERT_TRUE(listed(stack, devices, 301));
+    // Not polled: the window's reads are its only ones.
+    registerPolled(stack.service, polled, false);
+    stack.service.startThread();
+    // The keys in the read's order: a channel's gain, power and filter, channel by channel.
+    std::vector<std::string> keys;
+    for (int channel = 0; channel < 8; ++channel) {
+        for (const char* setting : {"gain", "p48", "hpf"})
+            keys.push_back(channelKey(setting, channel));
+    }
+    const auto setStatus = [&](const std::vector<std::string>& of, int status) {
+        for (const std::string& key : of)
+            polled.stand_in->setKeyStatus(key, status);
+    };
+    Inbox replies;
+    const auto read = [&] {
+        replies.clear();
+        stack.service.queueRequest(windowRequest(GetAllDeviceSettingsId, polled, replies));
+        return waitFor([&] { return replies.size() == 1; }) ? replies.take()[0] : Inbox::Message{};
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> silent;
+        std::vector<std::string> notAsked;  // the keys after the read's end
+    } cases[] = {
+        {"one key", {channelKey("gain", 3)}, {}},
+        {"two keys in a row",
+         {channelKey("p48", 2), channelKey("hpf", 2)},
+         {keys.begin() + 9, keys.end()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same read with those keys answered without a value (an error status).
+        setStatus(c.silent, 404);
+        setStatus(c.notAsked, 404);
+        const Inbox::Message answeredWithout = read();
+        ASSERT_EQ(answeredWithout.code(), ResponseOk);
+        setStatus(c.notAsked, 0);
+        setStatus(c.silent, HttpApiDevice::kNoAnswer);
+        std::vector<std::size_t> before;
+        for (const std::string& key : keys)
+            before.push_back(polled.stand_in->readsOf(key));
+        EXPECT_EQ(read().bytes, answeredWithout.bytes);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const auto in = [&](const std::vector<std::string>& of) {
+                return std::find(of.begin(), of.end(), keys[k]) != of.end();
+            };
+            const std::size_t asked = in(c.silent) ? 2 : in(c.notAsked) ? 0 : 1;
+            EXPECT_EQ(polled.stand_in->readsOf(keys[k]) - before[k], asked) << keys[k];
+        }
+        setStatus(c.silent, 0);
+    }
+    stack.service.stopAndJoin();
+    stack.service.unregisterDevice(fromUtf8(polled.instance));
+}
+
+// A window's read under way whose device holds its reply, its next request queued behind it, and
+// the device unregistered or the service stopped meanwhile: each request of it ends once, as a
+// time-out (the read's result goes nowhere), whatever the held reply does after.
+TEST(HttpApiPollRound, AnUnregistrationOrAStopDuringAHeldReadEndsEachRequestOnce) {
+    for (const bool unregistered : {true, false}) {
+        SCOPED_TRACE(unregistered ? "unregistered" : "stopped");
+        HttpApiStack stack{quickDiscoverySettings(), quickServiceSettings({500, 20000, 20000})};
+        ASSERT_TRUE(stack.started());
+        Polled devices[] = {{"HB 8613A Alpha", "hb-alpha"}};
+        Polled& held = devices[0];
+        ASSERT_TRUE(listed(stack, devices, 401));
+        registerPolled(stack.service, held, false);
+        held.stand_in->holdReplies();
+        stack.service.startThread();
+        Inbox replies;
+        stack.service.queueRequest(windowRequest(GetAllDeviceSettingsId, held, replies));
+        ASSERT_TRUE(waitFor([&] { return held.stand_in->requestCount() > 0; }));
+        stack.service.queueRequest(windowRequest(GetDeviceInfoId, held, replies));
+
+        if (unregistered) {
+            stack.service.unregisterDevice(fromUtf8(held.instance));
+            held.stand_in->letGo();
+            ASSERT_TRUE(waitFor([&] { return replies.size() == 2; }));
+            stack.service.stopAndJoin();
+        } else {
+            stack.service.stopAndJoin();
+            held.stand_in->letGo();
+            stack.service.unregisterDevice(fromUtf8(held.instance));
+        }
+        const std::vector<Inbox::Message> ended = replies.take();
+        ASSERT_EQ(ended.size(), 2u);
+        for (const Inbox::Message& reply : ended)
+            EXPECT_EQ(reply.code(), ResponseTimeout) << reply.kind;
+    }
 }
 
 // Two devices polled, and a window's whole settings read (24 keys) of the one that answers late:
