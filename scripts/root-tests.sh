@@ -9,7 +9,11 @@
 # user's log stays as it was; nothing of root's may be left in the tree (checked). Fails when a
 # test of the list fails, skips again or did not run, when a test skipped in the user's run for
 # another reason (nothing here runs it), or when a case inside a part of a program skipped for
-# want of root (its skip names no test: declare it ALONE in its velmora_add_tests).
+# want of root (its skip names no test: declare it ALONE in its velmora_add_tests). It fails too
+# when the log cannot be that of a plain user's whole run, which alone names every test that needs
+# root: a log of a run of part of the tests (ctest -R ... replaces the log; the tests that need
+# root that it names are run all the same), of a run that ran none (ctest -N), or of a whole run in
+# which no test skipped for want of root (one as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +31,21 @@ fi
 needs_root=()
 problems=()
 alone=" declare the case ALONE in its program's velmora_add_tests"
+first_step="run scripts/test.sh (as the user) first"
+# Notes a problem, its words "$@" (one line).
+problem() {
+    problems+=("$*")
+}
+# The tests the log's run ran, each named with the number of tests the tree had then
+# ("<n>/<count> Test: <name>").
+mapfile -t counts < <(sed -n 's|^[0-9]*/\([0-9]*\) Test: .*|\1|p' "$log")
+if [ ${#counts[@]} -eq 0 ]; then
+    problem "its last CTest log names no test that ran (a run that selected none, or ctest -N):" \
+        "the tests that need root are not known: $first_step"
+elif [ ${#counts[@]} -lt "${counts[0]}" ]; then
+    problem "its last CTest log is of a run of ${#counts[@]} of its ${counts[0]} tests (ctest -R," \
+        "-E or -L), so it may not name every test that needs root: $first_step"
+fi
 while IFS= read -r line; do
     test="${line%%$'\t'*}"
     line="${line#*$'\t'}"
@@ -45,6 +64,11 @@ status=0
 ran=()
 if [ ${#needs_root[@]} -eq 0 ]; then
     echo "== no test of $dir skipped for want of root in its last run"
+    # A plain user's whole run skips every test that needs root, and there are such tests.
+    if [ ${#counts[@]} -gt 0 ] && [ ${#counts[@]} -ge "${counts[0]}" ]; then
+        problem "no test of its last run skipped for want of root, as none of a run as root" \
+            "does: $first_step"
+    fi
 else
     pattern="^($(printf '%s\n' "${needs_root[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g' |
                   paste -sd '|'))\$"

@@ -39,6 +39,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-configuration.sh
 source scripts/running-instance.sh
+# The script's own pipe, which nothing writes to but the script: a tick waits on it, and a look
+# passes a command's output through it (see note_signals). It is opened before any trap is set,
+# and the processes that the run starts in the background are started without it, so that none of
+# them holds it.
+exec {own_pipe}<> <(:)
 
 arguments=("$@")
 simulated=0
@@ -104,6 +109,36 @@ if [ "$simulated" = 1 ]; then
     fi
 fi
 
+# Runs the command "$@" with its standard output into the script's own pipe and its standard error
+# discarded, and sets the array `looked` to what it printed: each record that it ended with a NUL,
+# or its text (without its last line end); the command's status. Where a trap is set, the script
+# reads a command's output so, never through a command or process substitution (note_signals).
+# The output must fit in the pipe (64 KiB) or the command would wait for ever: the few lines of the
+# looks here do.
+look_end="look-end-$SRANDOM$SRANDOM"
+look() {
+    local status=0 record
+    looked=()
+    "$@" 1>&"$own_pipe" 2>/dev/null || status=$?
+    printf '\0%s\0' "$look_end" 1>&"$own_pipe"
+    while IFS= read -r -d '' -u "$own_pipe" record && [ "$record" != "$look_end" ]; do
+        [ -z "$record" ] || looked+=("${record%$'\n'}")
+    done
+    return "$status"
+}
+# Runs the command "$@" in a subshell: its command substitutions are read there, where no trap
+# is set.
+apart() {
+    ("$@")
+}
+# Says the line "$*" on standard error. A terminal that is gone (closed, its ssh link dropped)
+# refuses it (EIO) before the hang-up that it brings reaches the part of a simulated run that goes
+# on in a session of its own; the run goes on all the same, to end as the hang-up says (set -e
+# would end it with 1).
+say() {
+    printf '%s\n' "$*" >&2 || true
+}
+
 # Run as root, the script writes in the checkout (the build, avahi-daemon's log) as the build
 # tree's owner (the checkout's while there is no tree), so that nothing there is left root's for
 # that user's next run; under sudo the program runs as the user who called it. A command runs as
@@ -115,18 +150,19 @@ fi
 command_as() {
     local -n into=$2
     into=()
-    [ "$(id -u)" = 0 ] || return 0
-    local account name uid gid home shell
-    account=$(getent passwd "$1") || {
-        echo "run.sh: user $1 has no account here: what would run as that user runs as root" >&2
+    [ "$EUID" = 0 ] || return 0
+    local name uid gid home shell
+    if ! look getent passwd "$1" || [ ${#looked[@]} = 0 ]; then
+        say "run.sh: user $1 has no account here: what would run as that user runs as root"
         return 0
-    }
-    IFS=: read -r name _ uid gid _ home shell <<<"$account"
+    fi
+    IFS=: read -r name _ uid gid _ home shell <<<"${looked[0]}"
     [ "$uid" != 0 ] || return 0
     into=(setpriv --reuid="$uid" --regid="$gid" --init-groups --
         env HOME="$home" USER="$name" LOGNAME="$name" SHELL="$shell")
     local runtime=/run/user/$uid
-    if [ -d "$runtime" ] && [ ! -L "$runtime" ] && [ "$(stat -c %u "$runtime")" = "$uid" ]; then
+    if [ -d "$runtime" ] && [ ! -L "$runtime" ] && look stat -c %u -- "$runtime" &&
+        [ "${looked[0]:-}" = "$uid" ]; then
         into+=(XDG_RUNTIME_DIR="$runtime")
     fi
 }
@@ -190,12 +226,13 @@ saving() {
         [ "$key" != NSpid: ] || own=${value##*[[:space:]]}
         [ "$key" != Uid: ] || read -r _ saver _ <<<"$value"
     done 2>/dev/null <"/proc/$1/status"
-    while IFS= read -r -d '' link; do
+    look find "/proc/$1/fd" \( -lname "*.tmp-$own-[0-9]*" -o \
+        -lname "/memfd:velmora-close-step (deleted)" \) -printf '%l\0' || true
+    for link in "${looked[@]}"; do
         held=1
         # One removed already reads "<path> (deleted)".
         [[ ! ${link##*/} =~ \.tmp-$own-[0-9]+$ ]] || temporaries+=("$link")
-    done < <(find "/proc/$1/fd" \( -lname "*.tmp-$own-[0-9]*" -o \
-        -lname "/memfd:velmora-close-step (deleted)" \) -printf '%l\0' 2>/dev/null)
+    done
     [ "$held" = 1 ]
 }
 # Sets `socket` to the path of the single-instance socket that program $1 serves and
@@ -219,12 +256,14 @@ serving_socket() {
             QT_QPA_PLATFORM=*) platform=${entry#*=} ;;
         esac
     done
-    path=$(instance_socket "$saver" "$(display_of "$wayland" "$x" "$platform")") || return 1
+    look display_of "$wayland" "$x" "$platform" || return 1
+    look apart instance_socket "$saver" "${looked[0]:-}" || return 1
+    path=${looked[0]:-}
     [ -S "$path" ] || return 1
-    inode=$(stat -c %i -- "$path" 2>/dev/null) || return 1
-    while IFS= read -r link; do
-        held+="${link//[!0-9]/} "
-    done < <(find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null)
+    look stat -c %i -- "$path" || return 1
+    inode=${looked[0]:-}
+    look find "/proc/$1/fd" -lname 'socket:*' -printf '%l\0' || true
+    for link in "${looked[@]}"; do held+="${link//[!0-9]/} "; done
     while read -r _ _ _ flags _ _ listened bound; do
         [[ $flags == 00010000 && $held == *" $listened "* && $bound == "${path%/*}/"* ]] || continue
         socket=$path
@@ -233,11 +272,11 @@ serving_socket() {
     done 2>/dev/null <"/proc/$1/net/unix"
     return 1
 }
-# Text $1 as a pattern of find's -name that matches only that text.
+# Sets the variable named $2 to text $1 as a pattern of find's -name that matches only that text.
 literal_pattern() {
     local text=${1//\\/\\\\} special
     for special in '*' '?' '[' ']'; do text=${text//"$special"/\\$special}; done
-    printf '%s' "$text"
+    printf -v "$2" '%s' "$text"
 }
 # Removes the entries of folder $1 that find's tests "${@:2}" select, as the program's user
 # (as_saver), in the background: a folder that does not answer (a hung share) holds only this
@@ -246,7 +285,7 @@ literal_pattern() {
 # of the script's that the script's end would wait for. Adds its process id to `removals`.
 remove_in_background() {
     "${as_saver[@]}" timeout -s KILL 5 find "$1" -mindepth 1 -maxdepth 1 "${@:2}" -delete \
-        </dev/null >/dev/null 2>&1 &
+        </dev/null >/dev/null 2>&1 {own_pipe}<&- &
     removals+=("$!")
     disown "$!"
 }
@@ -260,19 +299,19 @@ remove_in_background() {
 # by then, and on one that does not the run ends all the same. One that a busy machine starts late
 # goes on after the run has ended, within its own 5 s.
 remove_leftovers() {
-    local as_saver=() removals=() path prefix pid
+    local as_saver=() removals=() path name prefix pid looks
     [ -n "$saver" ] || return 0
     command_as "$saver" as_saver
     if [ -n "$socket" ]; then
-        remove_in_background "${socket%/*}" -type s -inum "$socket_inode" \
-            -name "$(literal_pattern "${socket##*/}")"
+        literal_pattern "${socket##*/}" name
+        remove_in_background "${socket%/*}" -type s -inum "$socket_inode" -name "$name"
     fi
     for path in "${temporaries[@]}"; do
         prefix=${path##*/}
-        prefix=$(literal_pattern "${prefix%-*}-")
+        literal_pattern "${prefix%-*}-" prefix
         remove_in_background "${path%/*}" -type f -name "${prefix}[0-9]*" ! -name "${prefix}*[!0-9]*"
     done
-    for _ in $(seq 10); do
+    for ((looks = 0; looks < 10; looks++)); do
         for pid in "${removals[@]}"; do
             if runs "$pid"; then
                 tick
@@ -290,7 +329,8 @@ kill_program() {
     saving "$1" || true
     serving_socket "$1" || true
     kill -KILL "$1" 2>/dev/null || true
-    for _ in $(seq 20); do
+    local looks
+    for ((looks = 0; looks < 20; looks++)); do
         runs "$1" || break
         tick
     done
@@ -301,6 +341,13 @@ kill_program() {
 # loops alone decide and send. A signal that was ignored when the script started (a hang-up
 # under nohup) cannot be trapped by bash; the program inherits it ignored and keeps it so, and
 # the run goes on, as nohup promises.
+# While a trap is set, the script expands no command or process substitution ($(...), <(...)):
+# bash 5.2 parses one as it expands it, and a trap that runs in the middle of that parse meets
+# the parser there: its own command fails to parse ("trap: line 2: unexpected EOF while looking
+# for matching `)'"), which ends the script with 2. What needs a command's output reads it through
+# the script's own pipe instead (look). Nor does it read a pipeline into its own shell (lastpipe):
+# under a stream of signals bash lost such a pipeline's first process from its job list
+# ("wait_for: No record of process") and ended the script with 1.
 note_signals() {
     signals=()
     taken=0
@@ -317,14 +364,12 @@ take_signals() {
     taken=$((taken + ${#arrived[@]}))
     [[ " ${arrived[*]} " != *" 129 "* ]] || arrived=(129 "${arrived[@]}")
 }
-# Waits a tenth of a second: a read that nothing answers, during which each signal's trap runs.
-# Never the wait builtin while the process waited for runs: bash leaves that wait by a jump out
-# of the signal's handler, and the handler of a signal that came with it (the kernel stacks both:
-# sudo's hang-up and its SIGTERM) never runs, its trap lost. The tick's pipe is opened once the
-# run's processes have started, so none of them holds it.
+# Waits a tenth of a second: a read of the script's own pipe, which nothing answers, during which
+# each signal's trap runs. Never the wait builtin while the process waited for runs: bash leaves that
+# wait by a jump out of the signal's handler, and the handler of a signal that came with it (the
+# kernel stacks both: sudo's hang-up and its SIGTERM) never runs, its trap lost.
 tick() {
-    [ -n "${tick_pipe:-}" ] || exec {tick_pipe}<> <(:)
-    read -r -t 0.1 -u "$tick_pipe" _ || true
+    read -r -t 0.1 -u "$own_pipe" _ || true
 }
 # The program's runtime folder (XDG_RUNTIME_DIR) where it would have none (su, containers, some
 # ssh set-ups: no /run/user/UID, and sudo passes none on): Qt would make one by a fixed name in
@@ -333,15 +378,19 @@ tick() {
 # program's user), removed when the run ends, as the tests and benchmarks get one
 # (scripts/ctest-run.sh). With "user" the program runs through the user command (the sudo path),
 # which gets the folder; else the program runs as the script's user, through the environment.
-# A folder that cannot be made leaves the program as it was (Qt's fall-back).
+# A folder that cannot be made leaves the program as it was (Qt's fall-back). mktemp runs in a
+# session of its own: a hang-up of the terminal's process group, which the script takes from
+# here on, must not end it between its folder's making and the folder's name reaching the script.
 own_runtime=""
 give_runtime_folder() {
     if [ "${1:-}" = user ] && [ ${#user_command[@]} -gt 0 ]; then
         [[ " ${user_command[*]} " != *" XDG_RUNTIME_DIR="* ]] || return 0
-        own_runtime=$("${user_command[@]}" mktemp -d) || return 0
+        look setsid "${user_command[@]}" mktemp -d && [ ${#looked[@]} = 1 ] || return 0
+        own_runtime=${looked[0]}
         user_command+=(XDG_RUNTIME_DIR="$own_runtime")
     elif [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-        own_runtime=$(mktemp -d) || return 0
+        look setsid mktemp -d && [ ${#looked[@]} = 1 ] || return 0
+        own_runtime=${looked[0]}
         export XDG_RUNTIME_DIR=$own_runtime
     fi
 }
@@ -381,7 +430,7 @@ program_signals=(env --default-signal=INT "--block-signal=HUP,INT,TERM")
 # signal meanwhile or while the program starts is taken here, and not lost with the script while
 # the program, in its session, goes on.
 run_program() {
-    "$@" &
+    "$@" {own_pipe}<&- &
     local program=$! sent=0 hung_up=0 signal_status="" close_deadline=0 end_deadline=0
     local offered=0 unsaved=0 signal ended status=0
     while :; do
@@ -411,7 +460,7 @@ run_program() {
                     if [ "$SECONDS" -ge "$close_deadline" ] && [ "$offered" = 0 ] &&
                         [ "$hung_up" = 0 ]; then
                         offered=1
-                        echo "run.sh: waiting for Velmora to finish saving its settings (a slow disk?); another Ctrl-C stops it without saving" >&2 || true
+                        say "run.sh: waiting for Velmora to finish saving its settings (a slow disk?); another Ctrl-C stops it without saving"
                     fi
                 elif [ "$SECONDS" -ge "$close_deadline" ] && [ "$SECONDS" -ge "$end_deadline" ]; then
                     kill_program "$program"
@@ -456,7 +505,8 @@ fi
 # ends with its status. (Until here the terminal's Ctrl-C reaches the build as well.)
 if [ -z "$run_session" ]; then
     note_signals
-    VELMORA_RUN_SESSION=1 setsid env --default-signal=INT bash "$PWD/scripts/run.sh" "${arguments[@]}" &
+    VELMORA_RUN_SESSION=1 setsid env --default-signal=INT bash "$PWD/scripts/run.sh" "${arguments[@]}" \
+        {own_pipe}<&- &
     run=$!
     while runs "$run"; do
         take_signals
@@ -570,10 +620,17 @@ cleanup() {
     with_netns_lock remove_network || remove_own_network
 }
 trap cleanup EXIT
-# A signal ends the run, and the clean-up on exit removes what it made.
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# A signal ends the run, and the clean-up on exit removes what it made. The signals are ignored
+# from then on: another signal's trap, run at the clean-up's first command, would end the clean-up
+# with its own exit. Until note_signals, the rule of its traps holds for these: no command or
+# process substitution.
+end_by_signal() {
+    trap '' HUP INT TERM
+    exit "$1"
+}
+trap 'end_by_signal 129' HUP
+trap 'end_by_signal 130' INT
+trap 'end_by_signal 143' TERM
 
 with_netns_lock make_network
 ip -n "$app" link set lo up
@@ -610,8 +667,9 @@ CONF
 # The devices' service and avahi-daemon run in sessions of their own, as the program does: the
 # terminal's Ctrl-C and hang-up reach neither, and the script ends them once the program has
 # closed.
-ip netns exec "$app" setsid "$release_tree/peers/velmora_demo_network" --avahi "$etc/avahi" --address 10.77.0.10 &
-for _ in $(seq 50); do [ -f "$etc/avahi/hosts" ] && break; sleep 0.1; done
+ip netns exec "$app" setsid "$release_tree/peers/velmora_demo_network" --avahi "$etc/avahi" \
+    --address 10.77.0.10 {own_pipe}<&- &
+for ((looks = 0; looks < 50; looks++)); do [ -f "$etc/avahi/hosts" ] && break; sleep 0.1; done
 sleep 0.5
 # avahi-daemon keeps its PID file in /run/avahi-daemon: it gets a /run of its own, in mounts of
 # its own, so that the host's /run stays as it was. Its mounts follow the host's (slave), so
@@ -623,23 +681,28 @@ tracing=0
 case ${VELMORA_TRACE:-} in "" | 0) ;; *) tracing=1 ;; esac
 for argument in "$@"; do [ "$argument" != --trace ] || tracing=1; done
 if [ "$tracing" = 1 ]; then
-    "${avahi[@]}" &
+    "${avahi[@]}" {own_pipe}<&- &
 else
     # One file per display: runs on other displays have daemons of their own.
     avahi_log="$release_tree/avahi-daemon${display:+.${display//[^A-Za-z0-9._-]/_}}.log"
     # A log that another user's run left (a root run before runs wrote as the tree's owner)
     # would refuse the owner: it goes, and a new one is the owner's.
-    if [ -e "$avahi_log" ] && [ "$(stat -c %u "$avahi_log")" != "$(as_owner id -u)" ]; then
+    log_owner="" tree_owner=""
+    if [ -e "$avahi_log" ]; then
+        ! look stat -c %u -- "$avahi_log" || log_owner=${looked[0]:-}
+        ! look as_owner id -u || tree_owner=${looked[0]:-}
+    fi
+    if [ -e "$avahi_log" ] && [ "$log_owner" != "$tree_owner" ]; then
         rm -f "$avahi_log"
-        echo "run.sh --simulated: removed $avahi_log, which was another user's, to write it anew" >&2
+        say "run.sh --simulated: removed $avahi_log, which was another user's, to write it anew"
     fi
     as_owner truncate -s 0 "$avahi_log"
-    echo "run.sh --simulated: avahi-daemon's log is in $avahi_log (VELMORA_TRACE=1 or --trace shows it here)" >&2
-    "${avahi[@]}" >>"$avahi_log" 2>&1 &
+    say "run.sh --simulated: avahi-daemon's log is in $avahi_log (VELMORA_TRACE=1 or --trace shows it here)"
+    "${avahi[@]}" >>"$avahi_log" 2>&1 {own_pipe}<&- &
 fi
 
 # The program in its namespace, as the user who called sudo, on the same display.
-echo "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does" >&2
+say "run.sh --simulated: Ctrl-C closes the program, then ends the simulated devices and removes their network, as closing the program does"
 note_signals
 give_runtime_folder user
 run_program ip netns exec "$app" setsid "${program_signals[@]}" "${user_command[@]}" \

@@ -45,7 +45,8 @@
 //
 // The connections stay open for the next request to their endpoint, on one client for every
 // endpoint: as many as the endpoints asked in turn (the devices polled), so that a round over them
-// all opens none anew, up to keptConnections() (beyond it the one used longest ago is closed).
+// all opens none anew, up to keptConnections() (beyond it the one used longest ago is closed, as
+// libcurl judges age: in whole milliseconds).
 // libcurl closes a kept connection its server has closed, and one idle for longer than 118 s
 // (longer than a round of the poll takes), when a later request begins.
 

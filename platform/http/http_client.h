@@ -130,8 +130,9 @@ public:
     bool connected(Id id) const;
     // Keeps at most `most` connections open for later transfers, closing the one used longest
     // ago beyond them (libcurl's connection cache; without this, four for each transfer under
-    // way). libcurl also closes a kept connection the server has closed, or one idle for longer
-    // than 118 s, when a later transfer begins.
+    // way). libcurl judges that age in whole milliseconds: of connections last used in the same
+    // millisecond it closes whichever it finds first. It also closes a kept connection the server
+    // has closed, or one idle for longer than 118 s, when a later transfer begins.
     void keepConnections(long most);
 
     // From the driver.

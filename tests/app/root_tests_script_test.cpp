@@ -2,7 +2,8 @@
 // plain user's run: it runs as root each test that skipped there saying it needs root, once,
 // and no other; it fails, naming them, when a test skipped for another reason, when a case in a
 // part skipped for want of root, or when a test skips again as root; and it leaves the user's
-// log and the tree as they were (nothing of root's in it).
+// log and the tree as they were (nothing of root's in it). A log that is not of a plain user's
+// run of every test (of a part of them, of none, of a run as root) fails the step, saying so.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +29,12 @@ struct RootStepCase {
     bool skipsAgainAsRoot;
     int status;
     std::vector<const char*> said;
+    // The tests that the log's run ran: a passing one and those that skipped (all of the tree's),
+    // or only some of the tree's (`ofTests` in all), or none (ctest -N).
+    enum class Run { All, Part, None };
+    Run run = Run::All;
+    int ofTests = 0;
+    const char* ranAsRoot = "Net.NeedsRoot\n";  // what the stand-in tests noted
 };
 
 void write(const QString& path, const QByteArray& text) {
@@ -40,21 +48,29 @@ QByteArray read(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// CTest's log of the user's run: each test's output as GoogleTest gives it.
-QByteArray userLog(const std::vector<Skip>& skips) {
+// CTest's log of the user's run: each test's output as GoogleTest gives it, each numbered with
+// the count of the tree's tests ("<n>/<count> Test: <name>").
+QByteArray userLog(const RootStepCase& c) {
+    std::vector<std::pair<QByteArray, QByteArray>> outputs;
+    if (c.run != RootStepCase::Run::None) {
+        outputs.emplace_back("Plain.Passes",
+                             "[ RUN      ] Plain.Passes\n[       OK ] Plain.Passes (0 ms)\n");
+    }
+    for (const Skip& skip : c.skippedAsUser) {
+        outputs.emplace_back(skip.test, QByteArray("../../tests/x_test.cpp:12: Skipped\n") +
+                                            skip.reason + "\n\n[  SKIPPED ] " + skip.test +
+                                            " (0 ms)\n");
+    }
+    const QByteArray count = QByteArray::number(
+        c.run == RootStepCase::Run::Part ? c.ofTests : static_cast<int>(outputs.size()));
     QByteArray log = "Start testing: Dec 15 10:00 UTC\n";
     int index = 0;
-    const auto entry = [&](const QByteArray& test, const QByteArray& output) {
-        const QByteArray number = QByteArray::number(++index);
-        log += number + "/9 Testing: " + test + "\n" + number + "/9 Test: " + test + "\nOutput:\n" +
+    for (const auto& [test, output] : outputs) {
+        const QByteArray number = QByteArray::number(++index) + "/" + count;
+        log += number + " Testing: " + test + "\n" + number + " Test: " + test + "\nOutput:\n" +
                QByteArray(58, '-') + "\n" + output + "<end of output>\nTest Passed.\n";
-    };
-    entry("Plain.Passes", "[ RUN      ] Plain.Passes\n[       OK ] Plain.Passes (0 ms)\n");
-    for (const Skip& skip : skips) {
-        entry(skip.test, QByteArray("../../tests/x_test.cpp:12: Skipped\n") + skip.reason +
-                             "\n\n[  SKIPPED ] " + skip.test + " (0 ms)\n");
     }
-    return log;
+    return log + "End testing: Dec 15 10:01 UTC\n";
 }
 
 const std::vector<RootStepCase>& cases() {
@@ -81,6 +97,39 @@ const std::vector<RootStepCase>& cases() {
          true,
          1,
          {"skipped as root too: Net.NeedsRoot: still cannot"}},
+        // The tests that need root that a partial run names run all the same.
+        {"a log of a run of part of the tests (ctest -R)",
+         {{"Net.NeedsRoot", "needs root for a network namespace"}},
+         false,
+         1,
+         {"ran 1 of the 1 tests", "its last CTest log is of a run of 2 of its 9 tests",
+          "run scripts/test.sh (as the user) first"},
+         RootStepCase::Run::Part,
+         9},
+        {"a log of a run of part of the tests that skipped none",
+         {},
+         false,
+         1,
+         {"ran 0 of the 0 tests", "its last CTest log is of a run of 1 of its 9 tests"},
+         RootStepCase::Run::Part,
+         9,
+         ""},
+        {"a log that names no test (ctest -N)",
+         {},
+         false,
+         1,
+         {"ran 0 of the 0 tests", "its last CTest log names no test that ran"},
+         RootStepCase::Run::None,
+         0,
+         ""},
+        {"a run of every test in which none skipped for want of root (a run as root)",
+         {},
+         false,
+         1,
+         {"ran 0 of the 0 tests", "no test of its last run skipped for want of root"},
+         RootStepCase::Run::All,
+         0,
+         ""},
     };
     return all;
 }
@@ -106,7 +155,7 @@ TEST(RootTestsScript, RunsOnceEachTestThatSkippedForWantOfRootAndNamesWhatItCann
         write(tree.filePath(QStringLiteral("CTestTestfile.cmake")), tests);
         ASSERT_TRUE(QDir(tree.path()).mkpath(QStringLiteral("Testing/Temporary")));
         const QString log = tree.filePath(QStringLiteral("Testing/Temporary/LastTest.log"));
-        const QByteArray logText = userLog(c.skippedAsUser);
+        const QByteArray logText = userLog(c);
         write(log, logText);
         ASSERT_EQ(
             QProcess::execute(QStringLiteral("chown"),
@@ -120,7 +169,7 @@ TEST(RootTestsScript, RunsOnceEachTestThatSkippedForWantOfRootAndNamesWhatItCann
         const QString output = QString::fromUtf8(script.readAll());
 
         EXPECT_EQ(script.exitCode(), c.status) << output.toStdString();
-        EXPECT_EQ(read(runs), "Net.NeedsRoot\n") << output.toStdString();
+        EXPECT_EQ(read(runs), c.ranAsRoot) << output.toStdString();
         for (const char* line : c.said) {
             EXPECT_TRUE(output.contains(QLatin1String(line))) << line << "\n"
                                                               << output.toStdString();

@@ -13,7 +13,9 @@
 // does. A program that the script kills leaves nothing on a disk that answers (its save's
 // temporary files, its socket), and a share that stops answering does not hold the run's end up;
 // one that ends on its own after its save is given its end. A signal while a run makes what it
-// needs leaves nothing of it. `kill -INT` of the program itself closes it as Exit does.
+// needs leaves nothing of it; hang-ups again and again, from any moment of its start, or after its
+// terminal has gone, end it with the hang-up's status. `kill -INT` of the program itself closes it
+// as Exit does.
 // --simulated may follow the program's options; --help names it. Whatever another user put
 // in /tmp first, the real program of a user starts, and a second start and the script find it.
 // The displays are the test's own (named after its process), so no other Velmora of the machine,
@@ -29,6 +31,7 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -44,11 +47,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/private_mounts.h"
@@ -535,6 +541,9 @@ struct StandInOptions {
     QStringList arguments = {};  // for the program
     QString trace = {};          // VELMORA_TRACE, unset when empty
     QString sudoUser = {};       // SUDO_USER (the run's sudo path), unset when empty
+    // A terminal (its follower side, opened by the test) for the run's standard output and
+    // error instead of the test's pipe; -1: none. It is no controlling terminal of the run's.
+    int terminal = -1;
 };
 
 // A run of the script with the stand-ins under `root` on X display `display`, run through
@@ -568,9 +577,13 @@ public:
                                                        environment.value(QStringLiteral("PATH")));
         script_.setProcessEnvironment(environment);
         script_.setProcessChannelMode(QProcess::MergedChannels);
-        script_.setChildProcessModifier([] {
+        script_.setChildProcessModifier([terminal = options.terminal] {
             for (const int signal : {SIGHUP, SIGINT, SIGTERM})
                 std::signal(signal, SIG_DFL);
+            if (terminal >= 0) {
+                ::dup2(terminal, STDOUT_FILENO);
+                ::dup2(terminal, STDERR_FILENO);
+            }
         });
         QStringList command =
             prefix + QStringList{QStringLiteral("setsid"), QStringLiteral("-w"),
@@ -613,6 +626,14 @@ public:
                        script_.exitStatus() == QProcess::NormalExit
                    ? script_.exitCode()
                    : -1;
+    }
+    // Waits for the script to end; its status as a shell reports it: its exit status, or 128 and
+    // the number of the signal that ended it; -1 when it did not end.
+    int shellStatus() {
+        EXPECT_TRUE(script_.state() == QProcess::NotRunning || script_.waitForFinished(60000));
+        if (script_.state() != QProcess::NotRunning) return -1;
+        return script_.exitStatus() == QProcess::NormalExit ? script_.exitCode()
+                                                            : 128 + script_.exitCode();
     }
     // What the run wrote to its standard output and error so far.
     std::string output() {
@@ -775,27 +796,33 @@ TEST(RunScript, ASimulatedRunLeavesNothingOnTheHostHoweverItEnds) {
 }
 
 // Puts a stand-in for command `name` in the bin folder of `root`, which its runs find first. In the
-// step whose arguments match VELMORA_SIGNAL_AT (an extended regular expression) it does what the
-// command does, and once that is done, before it passes the command's output on and ends, sends
-// the run (its caller) the signal VELMORA_SIGNAL and writes `<root>/<display>.signalled`; in every
-// other step it is the command.
-void signalTheRunAfterItsStep(const StandInRoot& root, const QString& name) {
+// step whose arguments match the environment variable `at` (an extended regular expression) it
+// does what the command does, and once that is done runs the shell lines `then`, before it passes
+// the command's output on and ends; in every other step it is the command.
+void standInAfterItsStep(const StandInRoot& root, const QString& name, const QByteArray& at,
+                         const QByteArray& then) {
     const QString real = QStandardPaths::findExecutable(
         name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin"),
                QStringLiteral("/bin")});
     ASSERT_FALSE(real.isEmpty()) << name.toStdString();
     const QByteArray command = "'" + QFile::encodeName(real) + "'";
     writeScript(root.path() + QStringLiteral("/bin/") + name,
-                "[[ -n ${VELMORA_SIGNAL_AT:-} && $* =~ $VELMORA_SIGNAL_AT ]] || exec " + command +
+                "[[ -n ${" + at + ":-} && $* =~ $" + at + " ]] || exec " + command +
                     " \"$@\"\n"
                     "status=0\n"
                     "output=$(" +
-                    command +
-                    " \"$@\") || status=$?\n"
-                    "touch \"$PWD/$DISPLAY.signalled\"\n"
-                    "kill -\"$VELMORA_SIGNAL\" \"$PPID\"\n"
+                    command + " \"$@\") || status=$?\n" + then +
                     "[ -z \"$output\" ] || printf '%s\\n' \"$output\"\n"
                     "exit \"$status\"\n");
+}
+
+// A stand-in for command `name` (standInAfterItsStep) that, in the step whose arguments match
+// VELMORA_SIGNAL_AT, sends the run (its caller) the signal VELMORA_SIGNAL and writes
+// `<root>/<display>.signalled`.
+void signalTheRunAfterItsStep(const StandInRoot& root, const QString& name) {
+    standInAfterItsStep(root, name, "VELMORA_SIGNAL_AT",
+                        "touch \"$PWD/$DISPLAY.signalled\"\n"
+                        "kill -\"$VELMORA_SIGNAL\" \"$PPID\"\n");
 }
 
 // A run hung up or terminated while it makes what it needs, the signal coming once a step has made
@@ -882,30 +909,180 @@ TEST(RunScript, AStoppedProcessOfTheRunDoesNotHoldItsEndUp) {
     }
 }
 
+// Hang-ups to a process, one every 0.1 ms from a thread of their own, from their start until the
+// process has ended or they are stopped. They go through a descriptor of the process's own
+// (pidfd), so that none reaches a process that takes its number once it has ended.
+class HangUps {
+public:
+    // (The system calls themselves: glibc 2.36's header declares their wrappers without C
+    // linkage.)
+    explicit HangUps(pid_t pid) : process_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {
+        thread_ = std::thread([this] {
+            while (!stop_ && ::syscall(SYS_pidfd_send_signal, process_, SIGHUP, nullptr, 0) == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        });
+    }
+    ~HangUps() {
+        stop_ = true;
+        thread_.join();
+        if (process_ >= 0) ::close(process_);
+    }
+    HangUps(const HangUps&) = delete;
+    HangUps& operator=(const HangUps&) = delete;
+
+private:
+    int process_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // A closed terminal hangs up the run's process group, and hang-ups keep coming (sudo passes them
-// on) while the processes of the run that they end go: the run still ends within moments of its
-// program, not after the 10 s the script gives a process to end. A hang-up that came while the
+// on) while the processes of the run that they end go, and while its program closes (2 s here):
+// the run still ends with the hang-up's status within moments of its program, not after
+// the 10 s the script gives a process to end, and leaves nothing. A hang-up that came while the
 // shell noted such an end made it lose the end, and its job list went on naming that process as
-// running; how often it comes then depends on the timing, hence several runs.
+// running; one whose trap ran while the shell read a command or process substitution (bash 5.2
+// reads one as it expands it) met the parser in the middle of it, and the trap's own command
+// failed to parse ("unexpected EOF while looking for matching `)'"), which ended the run with 2.
+// How often either comes depends on the timing, hence several runs.
 TEST(RunScript, ARunHungUpAgainAndAgainEndsWithItsProgram) {
     const PrivateHost host;
     if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        SCOPED_TRACE(attempt);
-        const StandInRoot root;
-        ASSERT_TRUE(root.isValid());
-        StandInRun run(host.command({}), root, testDisplay(84));
-        ASSERT_TRUE(waitRunning({&run})) << run.output();
-        const auto script = static_cast<pid_t>(run.scriptPid());
-        QElapsedTimer ending;
-        ending.start();
-        ::kill(-script, SIGHUP);
-        while (ending.elapsed() < 50)
-            ::kill(script, SIGHUP);
-        EXPECT_EQ(run.finish(), 129) << run.output();
-        // Well under the 10 s; the end takes under a second.
-        ASSERT_LT(ending.elapsed(), 5000) << run.output();
+    for (const bool simulated : {true, false}) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            SCOPED_TRACE(std::string(simulated ? "simulated" : "plain") + " run, attempt " +
+                         std::to_string(attempt));
+            const StandInRoot root;
+            ASSERT_TRUE(root.isValid());
+            writeClosingProgram(root.path(), "2");
+            StandInRun run(host.command({}), root, testDisplay(84), {.simulated = simulated});
+            ASSERT_TRUE(waitRunning({&run})) << run.output();
+            const auto script = static_cast<pid_t>(run.scriptPid());
+            QElapsedTimer ending;
+            ending.start();
+            ::kill(-script, SIGHUP);
+            {
+                const HangUps again(script);
+                EXPECT_EQ(run.shellStatus(), 129) << run.output();
+            }
+            // Well under the 10 s; the end takes the program's 2 s and moments.
+            EXPECT_LT(ending.elapsed(), 8000) << run.output();
+            EXPECT_EQ(run.read(QStringLiteral(".closed")).toStdString(), "closed");
+            EXPECT_EQ(host.contents(), "");
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+                << processesNaming(root.runPath()).size() << " processes of the run still run";
+        }
     }
+}
+
+// The moments of a run's start, from the script's own to its program's: `count` of them spread
+// over the time a start took here (measured on a run of the kind, ended at once), at least 2 s.
+std::vector<std::chrono::milliseconds> momentsOfTheStart(const PrivateHost& host, bool simulated,
+                                                         int count) {
+    const StandInRoot root;
+    EXPECT_TRUE(root.isValid());
+    QElapsedTimer starting;
+    starting.start();
+    StandInRun run(host.command({}), root, testDisplay(73), {.simulated = simulated});
+    EXPECT_TRUE(waitRunning({&run})) << run.output();
+    const auto took = std::max<qint64>(starting.elapsed(), 2000);
+    EXPECT_EQ(run.stop(), 0) << run.output();
+    std::vector<std::chrono::milliseconds> moments;
+    for (int k = 0; k < count; ++k)
+        moments.emplace_back(took * k / (count - 1));
+    return moments;
+}
+
+// A run hung up at any moment of its start, from the script's first lines to its program's start,
+// and again and again until it has ended, ends with the hang-up's status (129, or the hang-up's
+// own end of the script before it takes signals), and leaves nothing: whatever it had made is
+// removed, and none of its processes runs.
+TEST(RunScript, ARunHungUpAtAnyMomentOfItsStartEndsWithTheHangUpsStatus) {
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    // The program gets a runtime folder of the run's own, which goes too.
+    const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    for (const bool simulated : {true, false}) {
+        for (const std::chrono::milliseconds moment : momentsOfTheStart(host, simulated, 13)) {
+            SCOPED_TRACE(std::string(simulated ? "simulated" : "plain") + " run hung up after " +
+                         std::to_string(moment.count()) + " ms");
+            const StandInRoot root;
+            ASSERT_TRUE(root.isValid());
+            StandInRun run(host.command({}), root, testDisplay(72), {.simulated = simulated});
+            std::this_thread::sleep_for(moment);
+            const auto script = static_cast<pid_t>(run.scriptPid());
+            ASSERT_GT(script, 0);
+            ::kill(-script, SIGHUP);
+            {
+                const HangUps again(script);
+                EXPECT_EQ(run.shellStatus(), 129) << run.output();
+            }
+            EXPECT_EQ(host.contents(), "");
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+                << processesNaming(root.runPath()).size() << " processes of the run still run";
+        }
+    }
+}
+
+// A stand-in for command `name` (standInAfterItsStep) that, in the step whose arguments match
+// VELMORA_WAIT_AT, writes `<root>/<display>.at-step` and waits until `<root>/<display>.go-on` is
+// there (60 s at most).
+void waitForTheTestAfterItsStep(const StandInRoot& root, const QString& name) {
+    standInAfterItsStep(root, name, "VELMORA_WAIT_AT",
+                        "touch \"$PWD/$DISPLAY.at-step\"\n"
+                        "for _ in $(seq 600); do [ -e \"$PWD/$DISPLAY.go-on\" ] && break; "
+                        "sleep 0.1; done\n");
+}
+
+// A simulated run whose terminal is gone (its window closed, an ssh link dropped) a moment before
+// the hang-up reaches the part of the run that goes on in a session of its own (passed on by the
+// script, at its next tick): that part's lines to the terminal fail (EIO), and the run goes on to
+// end with the hang-up's status, leaving nothing. It used to end at once with 1 (set -e), where
+// the part said that avahi-daemon's log goes to a file.
+TEST(RunScript, ARunWhoseTerminalIsGoneBeforeItsHangUpEndsWithTheHangUpsStatus) {
+    const QString display = testDisplay(70);
+    const PrivateHost host;
+    if (const auto reason = runsCannotBeMade(host)) GTEST_SKIP() << *reason;
+    const StandInRoot root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_NO_FATAL_FAILURE(waitForTheTestAfterItsStep(root, QStringLiteral("truncate")));
+    const ScopedEnvironment at("VELMORA_WAIT_AT", "^-s 0 .*avahi-daemon.*\\.log$");
+    const int leader = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(leader, 0);
+    ASSERT_EQ(::grantpt(leader), 0);
+    ASSERT_EQ(::unlockpt(leader), 0);
+    const int follower = ::open(::ptsname(leader), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(follower, 0);
+    ::fcntl(leader, F_SETFL, ::fcntl(leader, F_GETFL) | O_NONBLOCK);
+    std::string shown;
+    const auto show = [&] {
+        char bytes[4096];
+        ssize_t n;
+        while ((n = ::read(leader, bytes, sizeof bytes)) > 0)
+            shown.append(bytes, static_cast<std::size_t>(n));
+    };
+    StandInRun run(host.command({}), root, display, {.terminal = follower});
+    ::close(follower);
+    const QString step = root.path() + QLatin1Char('/') + display + QStringLiteral(".at-step");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            show();
+            return QFileInfo::exists(step) || !run.running();
+        },
+        60000));
+    show();
+    ::close(leader);  // the terminal is gone
+    QFile(root.path() + QLatin1Char('/') + display + QStringLiteral(".go-on"))
+        .open(QIODevice::WriteOnly);
+    // Its program runs, and the hang-up comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.netns().isEmpty() || !run.running(); }, 30000));
+    ASSERT_TRUE(run.running()) << "it ended with " << run.shellStatus() << " " << shown;
+    EXPECT_EQ(endRun(run, RunEnd::HangUp), 129) << shown;
+    EXPECT_EQ(host.contents(), "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processesNaming(root.runPath()).isEmpty(); }, 10000))
+        << processesNaming(root.runPath()).size() << " processes of the run still run";
 }
 
 // The terminal's signals reach only the script: however a run is ended, the devices' service and

@@ -683,8 +683,9 @@ TEST_F(ConMonLinkTest, AnotherThreadSubscribesWhileTheWorkerDrivesTheLibrary) {
         for (int i = 0; i < 5000 && !stop; ++i)
             turn();
     });
+    // The start ends by its own waits; this thread leaves the CPU to it and to the service.
     while (!started)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(startResult, AUD_SUCCESS);
 
     EXPECT_TRUE(link->subscribeDevice(desk.identity()));

@@ -86,10 +86,15 @@ protected:
         service.stop();
     }
 
+    // The start waits for the stand-in service, which always answers, as long as a loaded
+    // machine may take to run it: the program's 2 s for the connection and 3 s for the
+    // registrations can run out beside busy cores. A test of a start that fails sets its own.
     ConMonAPI::Settings settings() {
         ConMonAPI::Settings settings;
         settings.serverPort = service.port();
         settings.clock = [this] { return clock.now(); };
+        settings.connectTimeout = std::chrono::seconds(60);
+        settings.registrationTimeout = std::chrono::seconds(60);
         return settings;
     }
 

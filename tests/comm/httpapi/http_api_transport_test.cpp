@@ -263,23 +263,37 @@ private:
 // Endpoints whose servers keep connections, each read in turn in two rounds, as the service polls
 // its devices, by a transport that keeps its own bound of connections or fewer. Within the bound
 // the second round opens no connection and one stays open for each endpoint; beyond it no more than
-// the bound stay open. Before, the transport kept 256 endpoints' connections, the one used longest
-// ago closed first: with 300 endpoints every read of the second round opened a new connection.
+// the bound stay open, and the second round opens a connection for every endpoint but those whose
+// connection happened to be kept. Before, the transport kept 256 endpoints' connections, the one
+// used longest ago closed first: with 300 endpoints every read of the second round opened a new
+// connection.
 TEST(HttpApiTransportKept, EndpointsAskedInTurnKeepTheirConnectionsUpToTheBound) {
     struct Case {
         std::size_t endpoints;
         std::size_t kept;  // 0: the transport's own bound
-        std::size_t newInSecondRound;
-        // Connections left open: one an endpoint within the bound (a connection request made
-        // again on a loaded machine may leave a second one to an endpoint), never beyond it.
+        // New connections in the second round: none within the bound. Beyond it, libcurl closes
+        // the connection used longest ago as it judges age, in whole milliseconds: of connections
+        // last used in the same millisecond (a round of reads over loopback takes about one) it
+        // closes whichever it finds first, so up to the bound of them may still be open at their
+        // endpoint's next turn and carry its read.
+        std::size_t newAtLeast;
+        std::size_t newAtMost;
+        // Connections left open: one an endpoint within the bound, never beyond the bound.
         std::size_t openAtLeast;
         std::size_t openAtMost;
     };
     const DescriptorRoom room(4096);
     const Case cases[] = {
-        {300, 0, 0, 300, HttpApiTransport::keptConnections()},
-        {8, 4, 8, 0, 4},
+        {300, 0, 0, 0, 300, HttpApiTransport::keptConnections()},
+        {8, 4, 4, 8, 0, 4},
     };
+    // One connection attempt a read: an attempt's time longer than a read's, so that no other
+    // begins. On a loaded machine a connection not made within half an attempt's time is asked
+    // for again, and both may connect (a second connection to an endpoint, which a server may
+    // accept only after the round): each connection the servers count is then one that a read
+    // made, in its own round.
+    HttpApiTransport::Timeouts oneAttempt;
+    oneAttempt.connectMs = 60000;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.endpoints) + " endpoints, kept " + std::to_string(c.kept));
         std::vector<std::unique_ptr<HttpApiDevice>> standIns;
@@ -290,7 +304,7 @@ TEST(HttpApiTransportKept, EndpointsAskedInTurnKeepTheirConnectionsUpToTheBound)
             standIns.back()->setValue(kInterfacesKey, "[]");
             ports.insert(standIns.back()->port());
         }
-        HttpApiTransport transport;
+        HttpApiTransport transport(oneAttempt);
         if (c.kept != 0) transport.keepConnections(c.kept);
         const auto connections = [&] {
             std::size_t made = 0;
@@ -310,7 +324,9 @@ TEST(HttpApiTransportKept, EndpointsAskedInTurnKeepTheirConnectionsUpToTheBound)
         ASSERT_EQ(round(), c.endpoints);
         const std::size_t first = connections();
         ASSERT_EQ(round(), c.endpoints);
-        EXPECT_EQ(connections() - first, c.newInSecondRound);
+        const std::size_t newConnections = connections() - first;
+        EXPECT_GE(newConnections, c.newAtLeast);
+        EXPECT_LE(newConnections, c.newAtMost);
         const std::size_t open = openConnectionsTo(ports);
         EXPECT_GE(open, c.openAtLeast);
         EXPECT_LE(open, c.openAtMost);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
 #include <atomic>
@@ -140,8 +141,11 @@ TEST_F(WindowMessagesTest, PollingUiThreadServesSendsSoNothingDeadlocks) {
         sendMessage(handle, {kTestMessage, 7, 0, {}});
         done = true;
     });
-    // The user-interface thread waits for the other thread without running its event loop.
-    for (int i = 0; i < 2000000 && !done; ++i) {
+    // The user-interface thread waits for the other thread without running its event loop, as
+    // long as a loaded machine may take to run that thread.
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 20000) {
         serveSentMessages();
         std::this_thread::yield();
     }

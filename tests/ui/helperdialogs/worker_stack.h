@@ -5,9 +5,12 @@
 // stack is destroyed. g_danteApi is the stack's while it exists.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,22 +37,39 @@ public:
         return settings;
     }
 
+    // The start's waits for the stand-in service, which always answers: as long as a loaded
+    // machine may take to run it (the program's 2 s for the connection and 3 s for the
+    // registrations can run out beside busy cores, and the stack never starts).
+    static constexpr std::chrono::milliseconds kStartWait{60000};
+
     explicit WorkerStack(ConMonAPI::Settings settings = quickSettings()) {
         aud_platform_init();
         service.start();
         dapi_new(&root);
         settings.serverPort = service.port();
+        settings.connectTimeout = std::max(settings.connectTimeout, kStartWait);
+        settings.registrationTimeout = std::max(settings.registrationTimeout, kStartWait);
         link = std::make_unique<ConMonAPI>(settings);
         api.setMessageLink(link.get());
         g_danteApi = &api;
         worker_ = std::thread([this] {
-            started_ = link->Start(root) == AUD_SUCCESS;
-            ready_ = true;
+            const bool started = link->Start(root) == AUD_SUCCESS;
+            {
+                std::lock_guard lock(startMutex_);
+                started_ = started;
+                ready_ = true;
+            }
+            startDone_.notify_all();
             while (!stop_)
                 turn();
         });
-        while (!ready_)
-            std::this_thread::yield();
+        // The start ends by its two waits, each over within the longer of its time and
+        // kHeldWorkerLimit on the clock. This thread asks for no CPU meanwhile (the worker and
+        // the service need it on a loaded machine).
+        const std::chrono::milliseconds eachWait =
+            std::max<std::chrono::milliseconds>(kStartWait, kHeldWorkerLimit);
+        std::unique_lock lock(startMutex_);
+        startDone_.wait_for(lock, 3 * eachWait, [this] { return ready_; });
     }
 
     ~WorkerStack() {
@@ -66,7 +86,10 @@ public:
     WorkerStack(const WorkerStack&) = delete;
     WorkerStack& operator=(const WorkerStack&) = delete;
 
-    bool started() const { return started_; }
+    bool started() const {
+        std::lock_guard lock(startMutex_);
+        return started_;
+    }
 
     SimulatedDevice& addDevice(const std::wstring& name, const std::wstring& model,
                                FirmwareVersion firmware = {2, 1, 0},
@@ -91,7 +114,7 @@ public:
         const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!heldTurn_) {
             if (std::chrono::steady_clock::now() > bound) return false;
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
@@ -114,8 +137,11 @@ private:
     }
 
     std::thread worker_;
-    std::atomic<bool> ready_{false};
-    std::atomic<bool> started_{false};
+    // The link's start: whether it has ended, and whether it succeeded.
+    mutable std::mutex startMutex_;
+    std::condition_variable startDone_;
+    bool ready_ = false;
+    bool started_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<bool> heldTurn_{false};  // the worker has seen `held` at the start of a turn
 };
