@@ -24,8 +24,11 @@ void ExchangeLanes::run(Lane& lane, std::size_t index) {
         std::function<void(HttpApiTransport&)> ask;
         {
             std::unique_lock lock(lane.mutex);
-            // stop() sets `quit` under the lock and joins: this wait ends with it.
-            lane.wake.wait(lock, [&] { return lane.ask || lane.quit; });
+            // stop() sets `quit` under the lock and joins: this wait ends with it. An idle lane
+            // looks again every second all the same, so that no wait of its hangs on a wake lost.
+            while (!lane.wake.wait_for(lock, std::chrono::seconds(1),
+                                       [&] { return lane.ask || lane.quit; })) {
+            }
             if (!lane.ask) return;
             ask = std::exchange(lane.ask, nullptr);
         }

@@ -331,12 +331,7 @@ TEST(HttpApiPollRound, AWindowsWholeReadOfASlowDeviceHoldsNoOtherDevice) {
 
     Inbox replies;
     const auto readOfTheSlowOne = [&] {
-        DeviceRequest read;
-        read.kind = GetAllDeviceSettingsId;
-        read.identity = identityOf(*slow.device);
-        read.device = slow.device.get();
-        read.callback = replies.callback();
-        return read;
+        return windowRequest(GetAllDeviceSettingsId, slow, replies);
     };
     // From the other's last read before the slow one's read was queued.
     const auto asked = other.stand_in->requestTimes().back();
