@@ -989,6 +989,7 @@ std::vector<std::chrono::milliseconds> momentsOfTheStart(const PrivateHost& host
     const auto took = std::max<qint64>(starting.elapsed(), 2000);
     EXPECT_EQ(run.stop(), 0) << run.output();
     std::vector<std::chrono::milliseconds> moments;
+    moments.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k)
         moments.emplace_back(took * k / (count - 1));
     return moments;
@@ -1059,7 +1060,7 @@ TEST(RunScript, ARunWhoseTerminalIsGoneBeforeItsHangUpEndsWithTheHangUpsStatus) 
     std::string shown;
     const auto show = [&] {
         char bytes[4096];
-        ssize_t n;
+        ssize_t n = 0;
         while ((n = ::read(leader, bytes, sizeof bytes)) > 0)
             shown.append(bytes, static_cast<std::size_t>(n));
     };
