@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "peers/httpapi/http_api_stack.h"
 #include "tests/comm/httpapi/test_link.h"
@@ -37,7 +38,7 @@ constexpr char kOtherUnitsVersion[] = "9.9";
 struct ListedDevice {
     ListedDevice(const std::string& address, HttpApiDevice::ServerForm form,
                  DanteDnssd::Settings settings = discoverySettings())
-        : stack(settings, DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+        : stack(std::move(settings), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
                 2'000'000),  // microseconds
           device(std::make_unique<HttpApiDevice>(address)) {
         if (!stack.started() || !device->ok()) return;
