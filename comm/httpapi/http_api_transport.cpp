@@ -117,7 +117,7 @@ bool HttpApiTransport::mayCarry(Key key, bool first, const HttpConnection& made)
     if (!made.reused) {
         // Another attempt of the transport's connected: the first one's request went unanswered.
         connection.late =
-            !first || made.resent || made.connectMs >= static_cast<long>(kLateConnection.count());
+            !first || made.resent || made.handshakeMs >= static_cast<long>(kLateConnection.count());
         connection.afterReset = made.afterReset;
     }
     connection.again = made.again;

@@ -37,7 +37,8 @@
 // its caller's check (MayCarry) is told how the connection was made, and may hold the request
 // back (Reply::withheld: nothing was sent; the connection is closed). A connection is made late
 // when its connection request was answered only after a resend (the kernel's, or another attempt
-// of the transport's) or after kLateConnection: on a local network a host answers at once, so
+// of the transport's) or after kLateConnection (the kernel's measure of the handshake, which no
+// hold of this thread lengthens): on a local network a host answers at once, so
 // whoever held the address by then answered. A request that goes out again because the
 // connection that carried it ended under it (libcurl's resend on a new connection), or on a new
 // connection after the endpoint's kept one was reset rather than closed, meets whoever holds the

@@ -120,10 +120,11 @@ int connectedCallback(void* context, char* peerIp, char*, int peerPort, int) {
         HttpClient::Connections& connections = *transfer->connections;
         connection.afterReset = connections.reset.erase(endpoint) > 0;
         connections.endpoints[transfer->newestSocket] = endpoint;
-        connection.resent = tcpInfo(transfer->newestSocket).tcpi_total_retrans > 0;
-        curl_off_t connectUs = 0;
-        curl_easy_getinfo(transfer->easy, CURLINFO_CONNECT_TIME_T, &connectUs);
-        connection.connectMs = static_cast<long>(connectUs / 1000);
+        // The kernel's own view of the handshake: a hold of this thread before libcurl saw the
+        // connection made counts for nothing in it.
+        const tcp_info info = tcpInfo(transfer->newestSocket);
+        connection.resent = info.tcpi_total_retrans > 0;
+        connection.handshakeMs = static_cast<long>(info.tcpi_rtt / 1000);
     }
     if (transfer->request.mayCarry && !transfer->request.mayCarry(connection)) {
         transfer->withheld = true;

@@ -46,8 +46,9 @@ struct HttpConnection {
     bool afterReset = false;
     // Its connection request was sent again before it was answered (the kernel's resends).
     bool resent = false;
-    // From the transfer's start until the connection was made.
-    long connectMs = 0;
+    // How long its connection request waited for its answer, as the kernel measured it (the
+    // first round trip: the request's to the answer's).
+    long handshakeMs = 0;
 };
 
 struct HttpRequest {
