@@ -46,34 +46,30 @@ public:
     FullListener& operator=(const FullListener&) = delete;
 
     bool ok() const { return ok_; }
-    // Fills the accept queue again with a connection of its own: the next connection requests are
-    // dropped again until the next serveOne.
-    bool refill() {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port_);
-        socklen_t length = sizeof at;
-        if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length) != 0) return false;
-        if (filler_ >= 0) ::close(filler_);
-        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        return filler_ >= 0 && ::connect(filler_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
     std::uint16_t port() const { return port_; }
 
     // Makes room in the accept queue, takes the next connection within `wait`, reads its request
     // (headers and body) and answers it with `body` as a 200 JSON reply; whether it did.
-    bool serveOne(const std::string& body, std::chrono::milliseconds wait) {
+    // `refillWhenTaken`: the queue is filled again as soon as that connection is taken, so the
+    // connection requests after it are dropped again (a link that loses each first one).
+    bool serveOne(const std::string& body, std::chrono::milliseconds wait,
+                  bool refillWhenTaken = false) {
         const int room = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (room < 0) return false;
         ::close(room);
-        return serveNext(body, wait);
+        return serveNext(body, wait, refillWhenTaken);
     }
     // Once room was made: takes the next connection within `wait` and answers its request as
     // serveOne does; false also when the connection ends without a request.
-    bool serveNext(const std::string& body, std::chrono::milliseconds wait) {
+    bool serveNext(const std::string& body, std::chrono::milliseconds wait,
+                   bool refillWhenTaken = false) {
         const int connection =
             waitFor(listener_, wait) ? ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
         if (connection < 0) return false;
+        if (refillWhenTaken && !refill()) {
+            ::close(connection);
+            return false;
+        }
         std::string request;
         char chunk[4096];
         while (!complete(request) && waitFor(connection, wait)) {
@@ -96,6 +92,18 @@ public:
     }
 
 private:
+    // Fills the accept queue again with a connection of its own: the next connection requests are
+    // dropped again until the next serveOne.
+    bool refill() {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port_);
+        socklen_t length = sizeof at;
+        if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length) != 0) return false;
+        if (filler_ >= 0) ::close(filler_);
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return filler_ >= 0 && ::connect(filler_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
     static bool waitFor(int descriptor, std::chrono::milliseconds wait) {
         pollfd ready{descriptor, POLLIN, 0};
         return ::poll(&ready, 1, static_cast<int>(wait.count())) == 1;

@@ -358,9 +358,9 @@ TEST(HttpApiFollow, ADeviceWhoseConnectionsAreAllMadeLateIsReadAfterOneQuestion)
     });
     const std::string answer = R"({"code":200,"data":{"value":"2.4"}})";
     std::this_thread::sleep_for(600ms);
-    // The first late connection carries nothing; the next is dropped again, then let in late.
-    EXPECT_FALSE(late.serveOne(answer, 1s)) << trace.text();
-    ASSERT_TRUE(late.refill());
+    // The first late connection carries nothing; the next is dropped again (the queue is full
+    // again as soon as the first was taken), then let in late.
+    EXPECT_FALSE(late.serveOne(answer, 1s, true)) << trace.text();
     std::this_thread::sleep_for(600ms);
     EXPECT_TRUE(late.serveOne(answer, 3s)) << trace.text();
     window.join();
