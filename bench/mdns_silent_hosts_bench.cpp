@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kDevices = 1000;
+constexpr int kPulledDevices = 1000;
 constexpr uint32_t kInterface = 1;
 constexpr int64_t kSecond = 1000000;
 constexpr int64_t kAnnounceApart = 120000;
@@ -67,9 +67,9 @@ struct Device {
 // The devices and their responders.
 class Network {
 public:
-    Network() : devices_(kDevices) {
+    Network() : devices_(kPulledDevices) {
         const std::string type = wire("_http._tcp.local");
-        for (int i = 0; i < kDevices; ++i) {
+        for (int i = 0; i < kPulledDevices; ++i) {
             Device& device = devices_[i];
             device.instance = wire("HB 8613A " + std::to_string(i) + "._http._tcp.local");
             device.host = wire("hb-" + std::to_string(i) + ".local");
@@ -148,7 +148,7 @@ Counts queriesAfterThePull() {
     engine.start(&browse, 0);
 
     std::multimap<int64_t, std::function<void(int64_t)>> events;
-    for (int i = 0; i < kDevices; ++i) {
+    for (int i = 0; i < kPulledDevices; ++i) {
         events.emplace(i * kAnnounceApart, [&, i](int64_t now) {
             Device& device = network.device(i);
             DnsMessage advert;
@@ -202,7 +202,7 @@ Counts queriesAfterThePull() {
             engine.stop(&device.address);
             device.followed = false;
         }
-        for (int i = 0; i < kDevices; ++i) {
+        for (int i = 0; i < kPulledDevices; ++i) {
             network.device(i).resolve.takeResults(results);
             network.device(i).address.takeResults(results);
         }
@@ -211,7 +211,7 @@ Counts queriesAfterThePull() {
         if (!events.empty()) next = std::min(next, events.begin()->first);
         now = next;
     }
-    for (int i = 0; i < kDevices; ++i) {
+    for (int i = 0; i < kPulledDevices; ++i) {
         if (!network.device(i).followed) continue;
         engine.stop(&network.device(i).resolve);
         engine.stop(&network.device(i).address);

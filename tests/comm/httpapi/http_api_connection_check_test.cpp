@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-DanteDnssd::Settings discoverySettings() {
+DanteDnssd::Settings checkedStackSettings() {
     DanteDnssd::Settings made;
     made.operationTimeout = 500ms;
     made.http = {500, 1000, 2000};
@@ -35,9 +35,9 @@ constexpr char kOtherUnitsVersion[] = "9.9";
 // A stack whose address records asked for again expire 2 s later when nobody answered for them,
 // so that the challenge of an address its host left ends within a test; a device listed on it at
 // the address, its server in the form given.
-struct ListedDevice {
-    ListedDevice(const std::string& address, HttpApiDevice::ServerForm form,
-                 DanteDnssd::Settings settings = discoverySettings())
+struct CheckedDevice {
+    CheckedDevice(const std::string& address, HttpApiDevice::ServerForm form,
+                  DanteDnssd::Settings settings = checkedStackSettings())
         : stack(std::move(settings), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
                 2'000'000),  // microseconds
           device(std::make_unique<HttpApiDevice>(address)) {
@@ -96,9 +96,9 @@ TEST(HttpApiConnectionCheck, AnotherUnitAtAPulledDevicesAddressIsNeverAskedInIts
     for (const bool inFlight : {false, true}) {
         SCOPED_TRACE(inFlight ? "a read under way when the connection was reset" : "idle");
         const std::string address = ownLoopbackAddress(inFlight ? 1 : 0);
-        ListedDevice at(address, HttpApiDevice::ServerForm::KeepAlive);
+        CheckedDevice at(address, HttpApiDevice::ServerForm::KeepAlive);
         ASSERT_TRUE(at.listed) << at.trace.text();
-        HttpApiTransport transport(discoverySettings().http);
+        HttpApiTransport transport(checkedStackSettings().http);
         // The window's reads so far: the connection is kept.
         ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
 
@@ -138,11 +138,11 @@ TEST(HttpApiConnectionCheck, AnotherUnitWithAHardwareAddressOfItsOwnIsNeverAsked
     const std::string address = ownLoopbackAddress(3);
     TestLink link;
     link.put(address, "02:00:00:00:00:01");
-    DanteDnssd::Settings settings = discoverySettings();
+    DanteDnssd::Settings settings = checkedStackSettings();
     settings.neighbours = link.table();
-    ListedDevice at(address, HttpApiDevice::ServerForm::CloseAfterReply, settings);
+    CheckedDevice at(address, HttpApiDevice::ServerForm::CloseAfterReply, settings);
     ASSERT_TRUE(at.listed) << at.trace.text();
-    HttpApiTransport transport(discoverySettings().http);
+    HttpApiTransport transport(checkedStackSettings().http);
     ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
 
     at.pull();
@@ -159,7 +159,7 @@ TEST(HttpApiConnectionCheck, AnotherUnitWithAHardwareAddressOfItsOwnIsNeverAsked
 // taken once the host answered, and the write is reported as the device has it: applied, once.
 // Before, the answer whose address had come in question was dropped: reported failed, applied.
 TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnceItsHostAnswers) {
-    ListedDevice at(ownLoopbackAddress(2), HttpApiDevice::ServerForm::KeepAlive);
+    CheckedDevice at(ownLoopbackAddress(2), HttpApiDevice::ServerForm::KeepAlive);
     ASSERT_TRUE(at.listed) << at.trace.text();
 
     at.device->holdReplies();
@@ -187,10 +187,10 @@ TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnc
 // listed reachable while its host is asked, and is read once the host answered. Before, the probe
 // counted as unanswered and the device was listed unreachable while it answered.
 TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheDeviceListed) {
-    DanteDnssd::Settings settings = discoverySettings();
+    DanteDnssd::Settings settings = checkedStackSettings();
     // The probe outlasts the read that puts its address in question.
     settings.http = {.connectMs = 500, .transferMs = 20000, .failOverMs = 20000};
-    ListedDevice at(ownLoopbackAddress(4), HttpApiDevice::ServerForm::KeepAlive, settings);
+    CheckedDevice at(ownLoopbackAddress(4), HttpApiDevice::ServerForm::KeepAlive, settings);
     ASSERT_TRUE(at.listed) << at.trace.text();
     bool shownUnreachable = false;
     const auto listed = [&] {
@@ -214,7 +214,7 @@ TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheD
         return at.trace.text().find("answered its probe while its address is in question") !=
                std::string::npos;
     })) << at.trace.text();
-    HttpApiTransport transport(discoverySettings().http);
+    HttpApiTransport transport(checkedStackSettings().http);
     EXPECT_TRUE(waitFor([&] {
         listed();
         return at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey) == "2.4";
