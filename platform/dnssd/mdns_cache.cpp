@@ -25,7 +25,7 @@ std::string MdnsCache::keyOf(std::string_view wireName, uint16_t type) {
 }
 
 bool MdnsCache::isFresh(const MdnsCachedRecord& record, int64_t now) {
-    return record.reconfirmBy == 0 && record.record.ttl > 0 &&
+    return record.reconfirmBy == 0 && record.heldSince == 0 && record.record.ttl > 0 &&
            (record.expires - now) * 2 > static_cast<int64_t>(record.record.ttl) * kSecond;
 }
 
@@ -45,6 +45,14 @@ int64_t MdnsCache::refreshTime(const MdnsCachedRecord& record) {
 
 int64_t MdnsCache::refreshOpened(const MdnsCachedRecord& record) {
     return lifetimeAt(record, 8000 + 500 * (std::max(record.refreshStage, 1) - 1));
+}
+
+int64_t MdnsCache::refreshesBegan(const MdnsCachedRecord& record) {
+    return lifetimeAt(record, 8000);
+}
+
+int64_t MdnsCache::lifetimeEnds(const MdnsCachedRecord& record) {
+    return lifetimeAt(record, 10000);
 }
 
 int64_t MdnsCache::nextEvent(const MdnsCachedRecord& record) {
@@ -140,6 +148,7 @@ void MdnsCache::flush(Bucket& bucket, const DnsRecord& record, uint32_t interfac
             entry.expires > now + kSecond) {
             entry.expires = now + kSecond;
             entry.nextRefresh = INT64_MAX;
+            entry.heldSince = 0;  // replaced: no longer held through a silence
             schedule(id);
             noteExpiry(id);
         }
@@ -207,6 +216,7 @@ MdnsCache::Stored MdnsCache::store(const DnsRecord& record, uint32_t interfaceIn
                 entry.expires = now + static_cast<int64_t>(ttl) * kSecond;
                 entry.refreshStage = 0;
                 entry.reconfirmBy = 0;
+                entry.heldSince = 0;
                 entry.nextRefresh = refreshTime(entry);
             }
             schedule(id);
@@ -320,7 +330,8 @@ void MdnsCache::erase(uint64_t id) {
     records_.erase(found);
 }
 
-void MdnsCache::runDue(int64_t now, const Visitor& refresh, const Visitor& removed) {
+void MdnsCache::runDue(int64_t now, const Visitor& refresh, const Visitor& removed,
+                       const Hold& hold) {
     while (!events_.empty() && events_.top().when <= now) {
         const Event event = events_.top();
         events_.pop();
@@ -328,7 +339,23 @@ void MdnsCache::runDue(int64_t now, const Visitor& refresh, const Visitor& remov
         // Events of records gone or rescheduled since are stale.
         if (found == records_.end() || nextEvent(found->second) != event.when) continue;
         MdnsCachedRecord& entry = found->second;
-        if (entry.expires <= now || (entry.reconfirmBy != 0 && entry.reconfirmBy <= now)) {
+        const bool unconfirmed = entry.reconfirmBy != 0 && entry.reconfirmBy <= now;
+        if (entry.expires <= now || unconfirmed) {
+            // Its lifetime ran out (or a hold of it ended), not a goodbye's second, a flush's or a
+            // reconfirmation: its owner may hold it.
+            const bool ranOut = entry.record.ttl > 0 &&
+                                (entry.heldSince != 0 || entry.expires == lifetimeEnds(entry));
+            if (!unconfirmed && ranOut && hold) {
+                const int64_t until = hold(entry);
+                if (until > now) {
+                    if (entry.heldSince == 0) entry.heldSince = now;
+                    entry.expires = until;
+                    entry.nextRefresh = INT64_MAX;
+                    schedule(event.id);
+                    noteExpiry(event.id);
+                    continue;
+                }
+            }
             const MdnsCachedRecord gone = entry;
             erase(event.id);
             removed(gone);
@@ -347,6 +374,14 @@ void MdnsCache::runDue(int64_t now, const Visitor& refresh, const Visitor& remov
         for (const auto& item : records_)
             schedule(item.first);
     }
+}
+
+std::vector<uint64_t> MdnsCache::heldOn(uint32_t interfaceIndex) const {
+    std::vector<uint64_t> held;
+    for (const auto& [id, entry] : records_) {
+        if (entry.heldSince != 0 && entry.interfaceIndex == interfaceIndex) held.push_back(id);
+    }
+    return held;
 }
 
 int64_t MdnsCache::nextDeadline() {

@@ -41,12 +41,19 @@ struct MdnsCachedRecord {
     // A PTR record whose instance was resolved: the owner's mark of when it last was (marks
     // grow with time); 0 when never.
     uint64_t resolvedMark = 0;
+    // Its lifetime ran out and its owner held it past it (runDue's hold): since when; 0 when not
+    // held. A held record is never listed as a known answer and is asked no refresh query.
+    int64_t heldSince = 0;
 };
 
 class MdnsCache {
 public:
     // Called for every record that leaves the cache, and for every record due a refresh query.
     using Visitor = std::function<void(const MdnsCachedRecord&)>;
+    // Asked for a record whose lifetime ran out (not a goodbye's end, a cache-flush's or a
+    // reconfirmation's), and again for a held one when its hold ends: until when it is held past
+    // its lifetime; a time not after now removes it.
+    using Hold = std::function<int64_t(const MdnsCachedRecord&)>;
 
     // Whether an operation asks about a record (its owner decides); such records leave last
     // when room is made.
@@ -95,8 +102,12 @@ public:
                       uint64_t mark);
 
     // Runs the time events due at `now`: refresh() for each record due a refresh query, then
-    // removes each expired record, calling removed() for it.
-    void runDue(int64_t now, const Visitor& refresh, const Visitor& removed);
+    // removes each expired record that hold() (when given) does not hold, calling removed() for
+    // it.
+    void runDue(int64_t now, const Visitor& refresh, const Visitor& removed,
+                const Hold& hold = nullptr);
+    // The records held past their lifetime on an interface.
+    std::vector<uint64_t> heldOn(uint32_t interfaceIndex) const;
 
     // The time of the next event, INT64_MAX when none.
     int64_t nextDeadline();
@@ -112,6 +123,9 @@ public:
     // When the refresh query last due for the record (one passed to runDue's refresh()) became
     // due: 80, 85, 90 or 95 % of its lifetime.
     static int64_t refreshOpened(const MdnsCachedRecord& record);
+    // When its first refresh query became due (80 % of its lifetime), and when its lifetime ends.
+    static int64_t refreshesBegan(const MdnsCachedRecord& record);
+    static int64_t lifetimeEnds(const MdnsCachedRecord& record);
 
 private:
     struct Event {

@@ -419,12 +419,15 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
         report(record, false);
         recordLeft(record, now);
     };
+    bool answered = false;  // a record asked about
     for (const auto* section : {&message.answers, &message.additionals}) {
         for (const DnsRecord& record : *section) {
             const bool back = backFromGoodbye(record, interfaceIndex);
             const MdnsCache::Stored stored = cache_.store(record, interfaceIndex, now, evicted);
-            if (stored != MdnsCache::Stored::Ignored && stored != MdnsCache::Stored::Full)
+            if (stored != MdnsCache::Stored::Ignored && stored != MdnsCache::Stored::Full) {
                 recordReceived(record, interfaceIndex);
+                answered = answered || wanted(*cache_.held(record, interfaceIndex));
+            }
             if (back) reportBack(record, interfaceIndex);
             if (stored == MdnsCache::Stored::Reannounced) {
                 // Reported again to the browses that do not list its instance, so that such a
@@ -444,9 +447,12 @@ void MdnsEngine::receive(const DnsMessage& message, uint32_t interfaceIndex, int
             report(added, true);
         }
     }
+    if (answered) heardOn(interfaceIndex, now);
 }
 
 void MdnsEngine::run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out) {
+    // Before the cache's events: a record held until its check ends is judged by its outcome.
+    decideSilenceChecks(now);
     cache_.runDue(
         now,
         [this, now](const MdnsCachedRecord& record) {
@@ -455,8 +461,12 @@ void MdnsEngine::run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out) {
         [this, now](const MdnsCachedRecord& record) {
             report(record, false);
             recordLeft(record, now);
-        });
+        },
+        [this, now](const MdnsCachedRecord& record) { return holdThroughSilence(record, now); });
     if (lastRound_ != INT64_MIN && paced < lastRound_ + kRoundSpacing) return;
+    const std::size_t before = out.size();
+    askAboutSilence(now, out);
+    if (out.size() != before) lastRound_ = paced;
 
     std::map<uint32_t, std::set<std::pair<std::string, uint16_t>>> asked;
     const auto ask = [&](const std::string& name, uint16_t type, uint32_t interfaceIndex) {
@@ -527,7 +537,7 @@ void MdnsEngine::run(int64_t now, int64_t paced, std::vector<MdnsPacket>& out) {
 
 void MdnsEngine::buildQueries(uint32_t interfaceIndex,
                               const std::vector<std::pair<std::string, uint16_t>>& asked,
-                              int64_t now, std::vector<MdnsPacket>& out) {
+                              int64_t now, std::vector<MdnsPacket>& out, bool knownAnswers) {
     std::size_t next = 0;
     while (next < asked.size()) {
         auto writer = std::make_unique<DnsMessageWriter>(settings_.packetLimit);
@@ -542,7 +552,7 @@ void MdnsEngine::buildQueries(uint32_t interfaceIndex,
         // question, the longest held first (§7.2 lets a querier leave answers out).
         for (std::size_t q = first; q < next; ++q) {
             const auto* ids = cache_.find(MdnsCache::keyOf(asked[q].first, asked[q].second));
-            if (ids == nullptr) continue;
+            if (ids == nullptr || !knownAnswers) continue;
             std::size_t listed = 0;
             for (auto it = ids->begin(); it != ids->end() && listed < kMostKnownAnswers; ++it) {
                 const MdnsCachedRecord& cached = cache_.at(*it);
@@ -575,6 +585,7 @@ int64_t MdnsEngine::nextWait(int64_t now, int64_t paced) {
     const int64_t lead = reconfirmLead();
     for (const auto& item : reconfirmations_)
         query = std::min(query, nextReconfirmQuery(item.second) - lead);
+    query = std::min(query, nextSilenceEvent());
     int64_t queryWait = until(query);
     if (queryWait != INT64_MAX && lastRound_ != INT64_MIN)
         queryWait = std::max(queryWait, lastRound_ + kRoundSpacing - paced);

@@ -198,9 +198,40 @@ private:
                                        uint32_t interfaceIndex) const;
     void owe(MdnsOperation* operation, MdnsResult result, std::string key = {});
     bool wanted(const MdnsCachedRecord& record) const;
+    // Known answers are listed with the questions when `knownAnswers` is set.
     void buildQueries(uint32_t interfaceIndex,
                       const std::vector<std::pair<std::string, uint16_t>>& asked, int64_t now,
-                      std::vector<MdnsPacket>& out);
+                      std::vector<MdnsPacket>& out, bool knownAnswers = true);
+
+    // The network's silence on an interface. A record whose lifetime runs out when nothing asked
+    // about was answered there since its refresh queries began is not taken at once for its
+    // owner's departure: a few other hosts whose addresses are held are asked (a packet of its
+    // own, without known answers, so that each answers). When none answers within
+    // kSilenceCheckWait, the network went quiet there (multicast lost on the link), which
+    // silences every host at once and is no departure of any one: the records whose lifetime runs
+    // out meanwhile are held, without refresh queries, and the other hosts asked again every
+    // kSilentRecheck, until anything asked about is answered there; then every held record is
+    // reconfirmed, and those their owners do not answer for leave. A record with no other host
+    // to ask leaves as before: the silence of the only host heard is its departure.
+    struct Silence {
+        int64_t lastAnswered = INT64_MIN;  // a record asked about received there last
+        int64_t checkSince = 0;            // a check under way: when it began (0: none)
+        bool checkSent = false;
+        bool silent = false;  // the last check went unanswered, nothing answered since
+        int64_t nextAsk = 0;  // while silent: when the other hosts are asked again
+        std::vector<std::pair<std::string, uint16_t>> others;  // the questions a check asks
+    };
+    // The hold a record whose lifetime ran out gets (MdnsCache::Hold).
+    int64_t holdThroughSilence(const MdnsCachedRecord& record, int64_t now);
+    // Chooses the questions of a check for the record's leaving; false when no other host is held.
+    bool chooseOthers(Silence& silence, const MdnsCachedRecord& record);
+    // Ends the checks whose wait is over: silent when nothing answered.
+    void decideSilenceChecks(int64_t now);
+    // The checks' questions due now, each in packets of its own.
+    void askAboutSilence(int64_t now, std::vector<MdnsPacket>& out);
+    // Something asked about was answered on the interface: a silence there ends.
+    void heardOn(uint32_t interfaceIndex, int64_t now);
+    int64_t nextSilenceEvent() const;
 
     Settings settings_;
     MdnsCache cache_;
@@ -217,6 +248,7 @@ private:
     std::map<std::string, Refresh> refreshes_;  // by question key with the record's interface
     uint32_t random_ = 0x9E3779B9u;             // where in its window a refresh query goes
     std::map<std::string, Reconfirmation> reconfirmations_;  // by question key
+    std::map<uint32_t, Silence> silences_;                   // by interface
     int64_t lastRound_ = INT64_MIN;  // when the last round of queries went out (`paced`)
     std::size_t lostQuestions_ = 0;  // questions with lost set
     std::size_t droppedResults_ = 0;

@@ -18,6 +18,7 @@
 #include "peers/mdns/network_namespace.h"
 #include "tests/comm/httpapi/full_listener.h"
 #include "tests/comm/httpapi/test_link.h"
+#include "tests/platform/own_loopback_address.h"
 #include "tests/platform/stderr_capture.h"
 
 namespace {
@@ -416,6 +417,55 @@ TEST(HttpApiFollow, AnAddressWhoseRecordExpiredIsNotTheDevicesWhateverAnswersThe
             reads.push_back(stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
         EXPECT_EQ(std::count(reads.begin(), reads.end(), "9.9"), 0) << trace.text();
     }
+}
+
+// Two listed devices whose address records live 3 s, multicast lost on the link for 6 s (their
+// responder answers nothing) while both answer their API: every host fell silent at once, which is
+// no departure of any one, so neither is listed unreachable and every read is answered, during the
+// loss and after it, when their hosts answer for their addresses again. Before, both addresses
+// left the cache when their records ran out, and both devices were listed unreachable.
+TEST(HttpApiFollow, MulticastLostWhileTheDevicesAnswerTakesNeitherAway) {
+    StderrCapture trace;
+    HttpApiStack stack{settings(), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                       2'000'000};  // microseconds
+    ASSERT_TRUE(stack.started());
+    const std::string hosts[] = {"hb-quiet-one", "hb-quiet-two"};
+    std::vector<std::unique_ptr<HttpApiDevice>> devices;
+    for (unsigned i = 0; i < std::size(hosts); ++i) {
+        auto& device = devices.emplace_back(std::make_unique<HttpApiDevice>(ownLoopbackAddress(i)));
+        ASSERT_TRUE(device->ok());
+        device->setValue(kInterfacesKey, "[]");
+        device->setValue(kVersionKey, R"("2.4")");
+        MdnsResponder::Service advert = HttpApiStack::advert("HB 8613A Quiet " + std::to_string(i),
+                                                             hosts[i], ownLoopbackAddress(i));
+        advert.txt[2] = "serial:" + std::to_string(4800 + i);
+        advert.addressTtl = 3;
+        device->advertise(*stack.responder, advert);
+        ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, hosts[i], *device); }))
+            << trace.text();
+    }
+    HttpApiTransport transport(settings().http);
+    int reads = 0;
+    int answered = 0;
+    const auto readFor = [&](std::chrono::seconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            for (unsigned i = 0; i < std::size(hosts); ++i) {
+                ++reads;
+                if (stack.discovery.getValue(transport, hosts[i], kVersionKey) == "2.4") ++answered;
+                EXPECT_TRUE(listedReachableAt(stack, hosts[i], *devices[i])) << hosts[i];
+            }
+            std::this_thread::sleep_for(300ms);
+        }
+    };
+    stack.responder->setSilent(true);
+    readFor(6s);
+    stack.responder->setSilent(false);
+    // Past the querier's next question to the silent network (10 s apart) and the reconfirmation
+    // of what it held (2 s here).
+    readFor(14s);
+    EXPECT_EQ(answered, reads) << trace.text();
+    EXPECT_EQ(trace.text().find("no longer answers for"), std::string::npos) << trace.text();
 }
 
 // A listed device with a management address of its own whose responder answers no query, its web

@@ -784,4 +784,82 @@ TEST_F(MdnsEngineClock, AJoinedQuestionIsAskedAtOnceWhenTheCacheHoldsNoFreshAnsw
     }
 }
 
+// Two hosts' addresses (TTL 120 s) looked up while multicast comes and goes: a host that answers
+// nothing while the other answers has left when its lifetime runs out; a network on which nobody
+// answers (multicast lost on the link) takes no one away, and when it answers again the hosts
+// that answer stay and the one that left goes within the reconfirmation's wait. The only host
+// heard leaves when it goes silent, as before.
+TEST_F(MdnsEngineClock, ALinkThatLosesMulticastTakesNoHostAwayAndAHostThatLeftGoes) {
+    static constexpr double kRanOut = 135;  // the last answers before the loss came at 15 s
+    struct Case {
+        const char* how;
+        std::vector<const char*> hosts;
+        bool (*answers)(const char* host, double seconds);
+        std::map<std::string, double> removedAt;  // by host; absent: never removed (to 300 s)
+    };
+    const Case cases[] = {
+        {"multicast lost from 30 s to 180 s",
+         {"box.local", "other.local"},
+         [](const char*, double t) { return t < 30 || t >= 180; },
+         {}},
+        {"multicast lost from 30 s to 180 s, box.local left in it",
+         {"box.local", "other.local"},
+         [](const char* host, double t) {
+             return t < 30 || (t >= 180 && std::string(host) != "box.local");
+         },
+         {{"box.local.", 196}}},  // heard again at the other's recheck at 186 s, 10 s later
+        {"box.local left at 30 s",
+         {"box.local", "other.local"},
+         [](const char* host, double t) { return t < 30 || std::string(host) != "box.local"; },
+         {{"box.local.", kRanOut + 1}}},
+        {"the only host left at 30 s",
+         {"box.local"},
+         [](const char*, double t) { return t < 30; },
+         {{"box.local.", kRanOut}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        MdnsEngine querier(settings());
+        std::list<MdnsOperation> lookups;
+        for (const char* host : c.hosts) {
+            MdnsOperation& lookup = lookups.emplace_back();
+            lookup.kind = MdnsOperationKind::AddrInfo;
+            lookup.name = wire(host);
+            querier.start(&lookup, 0);
+        }
+        // Each host answers every question about its address that reaches it, at once.
+        const auto answer = [&](const DnsMessage& query, double t) {
+            for (std::size_t i = 0; i < c.hosts.size(); ++i) {
+                const bool asked = std::any_of(
+                    query.questions.begin(), query.questions.end(), [&](const DnsQuestion& q) {
+                        return dnsNameKey(q.name) == dnsNameKey(wire(c.hosts[i]));
+                    });
+                if (asked && c.answers(c.hosts[i], t))
+                    querier.receive(address(static_cast<char>(5 + i), true, c.hosts[i]), 4,
+                                    micros(t));
+            }
+        };
+        std::map<std::string, double> removedAt;
+        for (double t = 0; t <= 300; t += 0.25) {
+            for (const DnsMessage& query : runAt(querier, t))
+                answer(query, t);
+            for (MdnsOperation& lookup : lookups) {
+                std::list<MdnsResult> owed;
+                lookup.takeResults(owed);
+                for (const MdnsResult& result : owed) {
+                    if (!result.add) removedAt.try_emplace(result.name, t);
+                }
+            }
+        }
+        ASSERT_EQ(removedAt.size(), c.removedAt.size()) << ::testing::PrintToString(removedAt);
+        for (const auto& [host, at] : c.removedAt) {
+            ASSERT_TRUE(removedAt.count(host)) << host << ::testing::PrintToString(removedAt);
+            EXPECT_GE(removedAt[host], at - 10) << host;
+            EXPECT_LE(removedAt[host], at + 1) << host;
+        }
+        for (MdnsOperation& lookup : lookups)
+            querier.stop(&lookup);
+    }
+}
+
 }  // namespace
