@@ -1,8 +1,11 @@
 // The multicast DNS queries of the querier's protocol core when 1,000 listed devices are pulled
 // without a goodbye: "worst_minute_datagrams" the most datagrams it sends in any minute of the
-// five after (goal: at most 1,000; 445 in the first minute; before its queries shared rounds and
-// its refresh queries their question, 5,977 and 3,969 in the first two minutes),
-// "datagrams_minute_<n>" each minute's, "questions" all the questions they carry.
+// five after (goal: at most 1,000; 668 in the first minute, then 257 a minute: every host fell
+// silent at once, which the querier cannot tell from multicast lost on the link, so it holds the
+// records whose lifetime runs out, the PTR records with them, and the devices stay followed; 445
+// and 32 when every expiry was a departure; before its queries shared rounds and its refresh
+// queries their question, 5,977 and 3,969 in the first two minutes), "datagrams_minute_<n>" each
+// minute's, "questions" all the questions they carry.
 //
 // Deterministic: the engine runs on a clock of the benchmark's own, each time it has work, as the
 // querier's thread runs it. One interface. The devices' responders answer every query while they
