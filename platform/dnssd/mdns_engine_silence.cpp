@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr int64_t kSecond = 1000000;
+constexpr int64_t kMicrosecondsPerSecond = 1000000;
 // How long the other hosts' answers to a check are awaited: a responder answers a question about
 // its own address at once, within a few hundred milliseconds on a busy link.
-constexpr int64_t kSilenceCheckWait = kSecond;
+constexpr int64_t kSilenceCheckWait = kMicrosecondsPerSecond;
 // While the network is silent, how often the other hosts are asked again (one packet).
-constexpr int64_t kSilentRecheck = 10 * kSecond;
+constexpr int64_t kSilentRecheck = 10 * kMicrosecondsPerSecond;
 // How long a held record waits before its hold is looked at again while the network is silent.
-constexpr int64_t kSilentHold = 60 * kSecond;
+constexpr int64_t kSilentHold = 60 * kMicrosecondsPerSecond;
 // A record is held past its lifetime for at most the longest lifetime the cache grants.
-constexpr int64_t kLongestHold = int64_t{MdnsCache::kLongestTtl} * kSecond;
+constexpr int64_t kLongestHold = int64_t{MdnsCache::kLongestTtl} * kMicrosecondsPerSecond;
 // The other hosts a check asks about: enough that one lost answer does not make a silence.
 constexpr std::size_t kOthersAsked = 4;
 
