@@ -556,8 +556,9 @@ private:
     // answers for them and one that went silent there leaves the cache.
     void listedAt(const DanteDnssdDevice& record);
     // Asks the network to confirm the name's SRV and address records: what nobody confirms leaves
-    // the cache within the querier's reconfirmation time.
-    static void reconfirmRecords(const std::string& name, const std::string& target);
+    // the cache within the querier's reconfirmation time. A challenge of its address awaits the new
+    // reconfirmation.
+    void reconfirmRecords(const std::string& name, const std::string& target);
     // The time of the endpoints' standing: the discovery's clock (runNow). Needs mutex_ off the
     // worker.
     std::chrono::steady_clock::time_point standingNowLocked() const { return runNow(); }

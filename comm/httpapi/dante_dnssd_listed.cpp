@@ -424,6 +424,12 @@ void DanteDnssd::confirmAskedHosts() {
 }
 
 void DanteDnssd::reconfirmRecords(const std::string& name, const std::string& target) {
+    {
+        // The querier's new wait replaces the one a challenge of its address awaits.
+        std::lock_guard lock(mutex_);
+        const auto record = findRecordLocked(name);
+        if (record != devices_.end()) whoAnswers_.askedAgain(record->hostName, runNow());
+    }
     char fullName[kDNSServiceMaxDomainName] = {};
     if (DNSServiceConstructFullName(fullName, name.c_str(), kHttpServiceType, "local.") ==
         kDNSServiceErr_NoError) {

@@ -111,6 +111,16 @@ std::vector<WhoAnswers::Address> WhoAnswers::due() {
     return asked;
 }
 
+void WhoAnswers::askedAgain(std::string_view host, TimePoint now) {
+    const auto found = hosts_.find(host);
+    if (found == hosts_.end()) return;
+    for (Entry& address : found->second) {
+        const bool inQuestion =
+            address.state == State::Challenged || address.state == State::Disowned;
+        if (inQuestion && address.asked) address.since = std::max(address.since, now);
+    }
+}
+
 std::vector<WhoAnswers::Address> WhoAnswers::overdue(TimePoint now,
                                                      std::chrono::milliseconds bound) {
     std::vector<Address> ended;

@@ -73,6 +73,11 @@ public:
     bool left(const std::string& host, const std::string& ip);
     // The challenges whose confirmation has not been asked for yet; each once.
     std::vector<Address> due();
+    // The host's records were asked for again (a reconfirmation that replaces the wait of one
+    // under way): the challenges of its addresses whose confirmation was asked for count from
+    // `now`, so that none ends before the querier's reconfirmation does (its host's answer may
+    // still come, and ends the challenge as the device's).
+    void askedAgain(std::string_view host, TimePoint now);
     // Ends the challenges older than `bound` as not the device's; those ended.
     std::vector<Address> overdue(TimePoint now, std::chrono::milliseconds bound);
     // Counts the changes of the address's verdict: an answer whose request was sent in another

@@ -24,6 +24,8 @@ TEST(WhoAnswers, EachWayAnAddressComesInQuestionAndHowItEnds) {
     const Step left = [](WhoAnswers& w) { w.left(kHost, kIp); };
     const Step ownManagement = [](WhoAnswers& w) { w.vouch(kHost, kIp); };
     const Step overdue = [](WhoAnswers& w) { w.overdue(kStart + 12s, 12s); };
+    const Step confirming = [](WhoAnswers& w) { w.due(); };
+    const Step askedAgain = [](WhoAnswers& w) { w.askedAgain(kHost, kStart + 5s); };
     const struct {
         const char* name;
         std::vector<Step> steps;
@@ -34,6 +36,9 @@ TEST(WhoAnswers, EachWayAnAddressComesInQuestionAndHowItEnds) {
         {"a failure, its host answers", {failure, answered}, Verdict::Device},
         {"a failure, nobody confirms", {failure, left}, Verdict::NotDevice},
         {"a failure, never settled", {failure, overdue}, Verdict::NotDevice},
+        {"a failure, its records asked for again before its bound",
+         {failure, confirming, askedAgain, overdue},
+         Verdict::Challenged},
         {"its record expires, nobody challenging", {left}, Verdict::NotDevice},
         {"its record expires, then is announced", {left, answered}, Verdict::Device},
         {"another unit's management address", {anotherUnit}, Verdict::NotDevice},
