@@ -34,6 +34,10 @@ std::string hostOf(const DnsRecord& record) {
 
 int64_t MdnsEngine::holdThroughSilence(const MdnsCachedRecord& record, int64_t now) {
     if (!wanted(record) || now >= MdnsCache::lifetimeEnds(record) + kLongestHold) return 0;
+    // An interface no query goes out on asks nobody: its silence says nothing.
+    if (std::find(settings_.interfaces.begin(), settings_.interfaces.end(),
+                  record.interfaceIndex) == settings_.interfaces.end())
+        return 0;
     Silence& silence = silences_[record.interfaceIndex];
     if (silence.silent) return now + kSilentHold;
     // Held through a silence that ended since: its reconfirmation decides.
@@ -82,9 +86,7 @@ void MdnsEngine::askAboutSilence(int64_t now, std::vector<MdnsPacket>& out) {
         const bool checkDue = silence.checkSince != 0 && !silence.checkSent;
         const bool askAgain = silence.silent && silence.nextAsk <= now;
         if (!checkDue && !askAgain) continue;
-        if (std::find(settings_.interfaces.begin(), settings_.interfaces.end(), index) !=
-            settings_.interfaces.end())
-            buildQueries(index, silence.others, now, out, false);
+        buildQueries(index, silence.others, now, out, false);
         silence.checkSent = true;
         if (askAgain) silence.nextAsk = now + kSilentRecheck;
     }
