@@ -78,11 +78,13 @@ DanteDnssd::Settings slowReprobes() {
 }
 
 // A device at the address with its interface list and a version, advertised and listed; its
-// address records with a TTL of their own when `addressTtl` is not 0.
+// address records with a TTL of their own when `addressTtl` is not 0, and a goodbye of its host's
+// records with its advert's when `hostGoodbye`.
 std::unique_ptr<HttpApiDevice> listedDevice(HttpApiStack& stack, const char* address,
                                             MdnsResponder::Service* advertised = nullptr,
                                             const char* management = nullptr,
-                                            std::uint32_t addressTtl = 0) {
+                                            std::uint32_t addressTtl = 0,
+                                            bool hostGoodbye = false) {
     auto device = std::make_unique<HttpApiDevice>(address);
     if (!device->ok()) return nullptr;
     device->setValue(kInterfacesKey, "[]");
@@ -91,6 +93,7 @@ std::unique_ptr<HttpApiDevice> listedDevice(HttpApiStack& stack, const char* add
     device->setValue(kVersionKey, R"("2.4")");
     MdnsResponder::Service advert = HttpApiStack::advert(kDeviceInstance, kDeviceHost, address);
     advert.addressTtl = addressTtl;
+    advert.hostGoodbye = hostGoodbye;
     device->advertise(*stack.responder, advert);
     advert.port = device->port();
     if (advertised != nullptr) *advertised = advert;
@@ -628,16 +631,10 @@ TEST(HttpApiFollow, ARenamedDeviceIsListedByItsNewHostAndStaysReachable) {
         patient.http = {500, 8000, 8000};  // a probe waits for the replies held
         HttpApiStack stack{patient, DnssdAPI::Settings{}};
         ASSERT_TRUE(stack.started());
-        HttpApiDevice device(kRenamedAddress);
-        ASSERT_TRUE(device.ok());
-        device.setValue(kInterfacesKey, "[]");
-        device.setValue(kVersionKey, R"("2.4")");
-        MdnsResponder::Service advert =
-            HttpApiStack::advert(kDeviceInstance, kDeviceHost, kRenamedAddress);
-        advert.hostGoodbye = true;
-        device.advertise(*stack.responder, advert);
-        ASSERT_TRUE(waitFor([&] { return listedReachableAt(stack, kDeviceHost, device); }))
-            << trace.text();
+        MdnsResponder::Service advert;
+        const auto listed = listedDevice(stack, kRenamedAddress, &advert, nullptr, 0, true);
+        ASSERT_TRUE(listed) << trace.text();
+        HttpApiDevice& device = *listed;
 
         const std::size_t probes = device.readsOf(kInterfacesKey);
         if (late) device.holdReplies();
