@@ -27,9 +27,10 @@ std::string_view nextField(std::string_view line, std::size_t& at) {
 
 NeighbourTable NeighbourTable::read() {
     // Read whole with plain reads: a process with many connections to new hosts reads it once
-    // per connection.
+    // per connection. The calling thread's table: its connections are made in its network
+    // namespace, which /proc/net (the process leader's) need not be.
     std::string text;
-    const int file = ::open("/proc/net/arp", O_RDONLY | O_CLOEXEC);
+    const int file = ::open("/proc/thread-self/net/arp", O_RDONLY | O_CLOEXEC);
     if (file < 0) return {};
     char chunk[16384];
     ssize_t got = 0;

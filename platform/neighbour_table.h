@@ -1,6 +1,6 @@
 // The kernel's neighbour table for IPv4: the hardware address behind each address on the local
-// link that the system has resolved (an address it spoke to), as the process's network namespace
-// has it. A TCP connection to a host on the link resolves its address first, so once a
+// link that the system has resolved (an address it spoke to), as the calling thread's network
+// namespace has it. A TCP connection to a host on the link resolves its address first, so once a
 // connection is made the table names the interface that answered it.
 #pragma once
 
@@ -11,7 +11,8 @@
 
 class NeighbourTable {
 public:
-    // The table as the kernel has it now (/proc/net/arp); empty when it cannot be read.
+    // The table as the kernel has it now for the calling thread's network namespace
+    // (/proc/thread-self/net/arp); empty when it cannot be read.
     static NeighbourTable read();
     // From the text of /proc/net/arp: its complete entries only.
     static NeighbourTable parse(std::string text);

@@ -1,7 +1,7 @@
 #pragma once
 
 // A network namespace made for one test (root only): a veth pair v0/v1 with 10.99.0.1/24 on
-// v0, both up, and loopback up. inside() runs a function on a thread that has joined the
+// v0, both up, and loopback up; or loopback alone, for a test that wires several. inside() runs a function on a thread that has joined the
 // namespace, so sockets (and threads) it makes live there; the rest of the test process stays
 // where it was. Programs are started with spawnProgram (no shell).
 
@@ -47,20 +47,32 @@ class NetworkNamespace {
 public:
     // Empty when made; otherwise why not (the test skips with it).
     std::string make() {
-        if (geteuid() != 0) return "needs root for a network namespace";
-        name_ = "velmora-test-" + std::to_string(getpid());
-        if (!runProgram({"ip", "netns", "add", name_}))
-            return "cannot make a network namespace (ip netns add failed)";
-        made_ = true;
-        if (!runProgram({"ip", "-n", name_, "link", "set", "lo", "up"}) ||
-            !runProgram(
-                {"ip", "-n", name_, "link", "add", "v0", "type", "veth", "peer", "name", "v1"}) ||
-            !runProgram({"ip", "-n", name_, "addr", "add", "10.99.0.1/24", "dev", "v0"}) ||
-            !runProgram({"ip", "-n", name_, "link", "set", "v0", "up"}) ||
-            !runProgram({"ip", "-n", name_, "link", "set", "v1", "up"})) {
+        if (const std::string why = makeBare(); !why.empty()) return why;
+        if (!ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}) ||
+            !ip({"addr", "add", "10.99.0.1/24", "dev", "v0"}) || !ip({"link", "set", "v0", "up"}) ||
+            !ip({"link", "set", "v1", "up"})) {
             return "cannot make a veth pair in the namespace";
         }
         return {};
+    }
+
+    // One with loopback up and nothing else, its name telling its `role` apart from the other
+    // namespaces of the test: empty when made; otherwise why not.
+    std::string makeBare(const std::string& role = {}) {
+        if (geteuid() != 0) return "needs root for a network namespace";
+        name_ = "velmora-test-" + std::to_string(getpid()) + (role.empty() ? "" : "-" + role);
+        if (!runProgram({"ip", "netns", "add", name_}))
+            return "cannot make a network namespace (ip netns add failed)";
+        made_ = true;
+        if (!ip({"link", "set", "lo", "up"})) return "cannot bring loopback up in the namespace";
+        return {};
+    }
+
+    // Runs `ip` with the arguments in the namespace; true when it exits with 0.
+    bool ip(const std::vector<std::string>& args) const {
+        std::vector<std::string> command{"ip", "-n", name_};
+        command.insert(command.end(), args.begin(), args.end());
+        return runProgram(command);
     }
 
     ~NetworkNamespace() {
