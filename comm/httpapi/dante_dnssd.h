@@ -547,6 +547,9 @@ private:
     // Whether the record's records still hold the address (the follow's view; a record not
     // followed: yes). Needs mutex_.
     bool holdsAddressLocked(const DanteDnssdDevice& record, const std::string& ip) const;
+    // Whether a record of the host's holds the address (holdsAddressLocked): only then can its
+    // host be asked about it; an address only its interface lists name cannot. Needs mutex_.
+    bool recordsHoldLocked(std::string_view hostName, const std::string& ip) const;
     // Ends the host's standing everywhere (it is listed unreachable).
     void forgetStanding(const std::string& hostName);
     // The record was listed reachable where it is now: the host's standing elsewhere ends (found

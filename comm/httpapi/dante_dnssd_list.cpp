@@ -149,6 +149,12 @@ bool DanteDnssd::holdsAddressLocked(const DanteDnssdDevice& record, const std::s
     return followed == followedAddresses_.end() || followed->second.contains(ip);
 }
 
+bool DanteDnssd::recordsHoldLocked(std::string_view hostName, const std::string& ip) const {
+    return std::any_of(devices_.begin(), devices_.end(), [&](const DanteDnssdDevice& device) {
+        return device.hostName == hostName && holdsAddressLocked(device, ip);
+    });
+}
+
 bool DanteDnssd::takenLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint) const {
     const auto found = taken_.find(hostName);
     return found != taken_.end() &&
@@ -257,7 +263,7 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
         debugPrintf("DanteDnssd: %s:%u answers from %s, not from %s as '%s' did\n",
                     endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
                     seen.hardware.c_str(), noted.c_str(), host.c_str());
-        return !challengeLocked(host, endpoint);
+        return recordsHoldLocked(host, endpoint.ip) && !challengeLocked(host, endpoint);
     }
     // A probe asks who answers there: its answer is judged by what it reads (the management
     // address) and by the hardware address alone.
@@ -267,13 +273,17 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
     if (seen.vouchedEra != 0 && whoAnswers_.era(host, endpoint.ip) == seen.vouchedEra)
         return verdict == WhoAnswers::Verdict::Device;
     if (connection.late || connection.again || connection.afterReset) {
-        // Whoever held the address when the connection was made would carry the request.
-        debugPrintf("DanteDnssd: connection to %s:%u for '%s' made %s - asking its host first\n",
+        // Whoever held the address when the connection was made would carry the request; its
+        // host is asked first, where a record of its holds the address.
+        const bool askable = recordsHoldLocked(host, endpoint.ip);
+        debugPrintf("DanteDnssd: connection to %s:%u for '%s' made %s - %s\n",
                     endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), host.c_str(),
                     connection.late    ? "late"
                     : connection.again ? "again under its request"
-                                       : "after the last one was reset");
-        return !challengeLocked(host, endpoint);
+                                       : "after the last one was reset",
+                    askable ? "asking its host first"
+                            : "no record of its host's holds the address, nothing sent there");
+        return askable && !challengeLocked(host, endpoint);
     }
     return verdict == WhoAnswers::Verdict::Device;
 }

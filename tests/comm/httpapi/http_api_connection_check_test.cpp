@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "peers/httpapi/http_api_stack.h"
+#include "peers/mdns/network_namespace.h"
 #include "tests/comm/httpapi/test_link.h"
 #include "tests/platform/own_loopback_address.h"
 #include "tests/platform/stderr_capture.h"
@@ -34,16 +35,17 @@ constexpr char kOtherUnitsVersion[] = "9.9";
 
 // A stack whose address records asked for again expire 2 s later when nobody answered for them,
 // so that the challenge of an address its host left ends within a test; a device listed on it at
-// the address, its server in the form given.
+// the address, its server in the form given (the stand-in given, or one made at the address).
 struct CheckedDevice {
     CheckedDevice(const std::string& address, HttpApiDevice::ServerForm form,
-                  DanteDnssd::Settings settings = checkedStackSettings())
+                  DanteDnssd::Settings settings = checkedStackSettings(),
+                  std::unique_ptr<HttpApiDevice> made = nullptr)
         : stack(std::move(settings), DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
                 2'000'000),  // microseconds
-          device(std::make_unique<HttpApiDevice>(address)) {
+          device(made ? std::move(made) : std::make_unique<HttpApiDevice>(address)) {
         if (!stack.started() || !device->ok()) return;
         device->setServerForm(form);
-        device->setValue(kInterfacesKey, "[]");
+        if (!device->value(kInterfacesKey)) device->setValue(kInterfacesKey, "[]");
         device->setValue(kVersionKey, R"("2.4")");
         device->advertise(*stack.responder,
                           HttpApiStack::advert(kDeviceInstance, kDeviceHost, address.c_str()));
@@ -154,6 +156,53 @@ TEST(HttpApiConnectionCheck, AnotherUnitWithAHardwareAddressOfItsOwnIsNeverAsked
     EXPECT_EQ(other->requestCount(), 0u) << at.trace.text();
 }
 
+// A device answering at its found address and at a second one that only its interface list names
+// (its primary interface, asked first); another unit takes the second address and port, with a
+// hardware address of its own, or on loopback (the hardware address tells nothing) resetting the
+// connection kept there. No record of the device's host holds that address, so its host cannot be
+// asked about it: nothing is sent there, and the device is read at its found address. Before, the
+// other unit was read in the device's name.
+TEST(HttpApiConnectionCheck, AnotherUnitAtAnAddressOnlyTheInterfaceListNamesIsNeverAsked) {
+    for (const bool ownHardware : {true, false}) {
+        SCOPED_TRACE(ownHardware ? "a hardware address of its own" : "loopback, kept connection");
+        const std::string found = ownLoopbackAddress(ownHardware ? 5 : 6);
+        const std::string second = ownLoopbackAddress(7);
+        TestLink link;
+        if (ownHardware) {
+            link.put(found, "02:00:00:00:00:01");
+            link.put(second, "02:00:00:00:00:03");
+        }
+        auto secondInterface = std::make_unique<HttpApiDevice>(second);
+        auto made = std::make_unique<HttpApiDevice>(found);
+        ASSERT_TRUE(secondInterface->ok() && made->ok());
+        const std::string interfaces =
+            R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":")" +
+            second + ":" + std::to_string(secondInterface->port()) + R"("}])";
+        for (HttpApiDevice* unit : {secondInterface.get(), made.get()})
+            unit->setValue(kInterfacesKey, interfaces);
+        secondInterface->setServerForm(ownHardware ? HttpApiDevice::ServerForm::CloseAfterReply
+                                                   : HttpApiDevice::ServerForm::KeepAlive);
+        secondInterface->setValue(kVersionKey, R"("2.4")");
+        DanteDnssd::Settings settings = checkedStackSettings();
+        if (ownHardware) settings.neighbours = link.table();
+        CheckedDevice at(found, HttpApiDevice::ServerForm::CloseAfterReply, settings,
+                         std::move(made));
+        ASSERT_TRUE(at.listed) << at.trace.text();
+        HttpApiTransport transport(checkedStackSettings().http);
+        ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+        ASSERT_GT(secondInterface->requestCount(), 0u);  // read at its primary interface
+
+        secondInterface->pull();
+        const auto other = otherUnit(second, secondInterface->port());
+        ASSERT_TRUE(other->ok());
+        secondInterface->resetPulled();
+        link.put(second, "02:00:00:00:00:02");
+        for (int read = 0; read < 3; ++read)
+            EXPECT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+        EXPECT_EQ(other->requestCount(), 0u) << at.trace.text();
+    }
+}
+
 // A write under way when its device's address comes in question (a read of another window went
 // unanswered meanwhile): its answer, held while the device's host is asked for the address, is
 // taken once the host answered, and the write is reported as the device has it: applied, once.
@@ -220,6 +269,94 @@ TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheD
         return at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey) == "2.4";
     })) << at.trace.text();
     EXPECT_FALSE(shownUnreachable) << at.trace.text();
+}
+
+// The units of the test below: their common address, and the hardware address of each.
+constexpr char kUnitsAddress[] = "10.99.0.2";
+constexpr char kDevicesHardware[] = "02:00:00:00:00:0d";
+constexpr char kOtherUnitsHardware[] = "02:00:00:00:00:0e";
+
+// A unit's interface `unit` in its namespace `side`, with its own hardware address and the
+// units' address, its other end a port of the host's bridge br0; down until the test brings it up.
+bool plugIn(const NetworkNamespace& host, const NetworkNamespace& side, const std::string& unit,
+            const std::string& hardware) {
+    const std::string port = "p" + unit;
+    return side.ip({"link", "add", unit, "address", hardware, "type", "veth", "peer", "name", port,
+                    "netns", host.name()}) &&
+           side.ip({"addr", "add", std::string(kUnitsAddress) + "/24", "dev", unit}) &&
+           host.ip({"link", "set", port, "master", "br0"}) && host.ip({"link", "set", port, "up"});
+}
+
+// The device and another unit each on a hardware address of its own, as on a real network: the
+// discovery's host and each unit in a network namespace of its own, the units on the host's
+// bridge. The device is pulled without a goodbye and the other unit takes its address and port at
+// once and announces it (the host's neighbour table names its hardware address). Whether the
+// window's next read goes out on the kept connection (which the other unit resets, and libcurl
+// makes again) or on a new one made at once, nothing is read or written there in the device's
+// name; the device is listed unreachable, and read again once it is back.
+TEST(HttpApiConnectionCheck, OnALinkNoRequestInTheDevicesNameReachesAnotherUnit) {
+    NetworkNamespace host;
+    NetworkNamespace deviceSide;
+    NetworkNamespace otherSide;
+    for (const auto& [made, role] : {std::pair{&host, "host"}, std::pair{&deviceSide, "device"},
+                                     std::pair{&otherSide, "other"}}) {
+        if (const std::string why = made->makeBare(role); !why.empty()) GTEST_SKIP() << why;
+    }
+    ASSERT_TRUE(host.ip({"link", "add", "br0", "type", "bridge"}) &&
+                host.ip({"addr", "add", "10.99.0.1/24", "dev", "br0"}) &&
+                host.ip({"link", "set", "br0", "up"}) &&
+                plugIn(host, deviceSide, "d0", kDevicesHardware) &&
+                plugIn(host, otherSide, "u0", kOtherUnitsHardware));
+    const auto announced = [&](const char* hardware) {
+        // The unit's announcement of its address, as the kernel takes one.
+        return host.ip({"neigh", "replace", kUnitsAddress, "lladdr", hardware, "dev", "br0", "nud",
+                        "stale"});
+    };
+
+    for (const auto form :
+         {HttpApiDevice::ServerForm::KeepAlive, HttpApiDevice::ServerForm::CloseAfterReply}) {
+        SCOPED_TRACE(form == HttpApiDevice::ServerForm::KeepAlive ? "keeping server"
+                                                                  : "closing server");
+        ASSERT_TRUE(deviceSide.ip({"link", "set", "d0", "up"}));
+        std::unique_ptr<HttpApiDevice> made;
+        ASSERT_TRUE(deviceSide.inside([&] { made = std::make_unique<HttpApiDevice>(kUnitsAddress); }));
+        ASSERT_TRUE(host.inside([&] {
+            CheckedDevice at(kUnitsAddress, form, checkedStackSettings(), std::move(made));
+            ASSERT_TRUE(at.listed) << at.trace.text();
+            HttpApiTransport transport(checkedStackSettings().http);
+            ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+            ASSERT_EQ(NeighbourTable::read().hardwareOf(kUnitsAddress), kDevicesHardware);
+
+            at.pull();
+            ASSERT_TRUE(deviceSide.ip({"link", "set", "d0", "down"}));
+            std::unique_ptr<HttpApiDevice> other;
+            ASSERT_TRUE(otherSide.ip({"link", "set", "u0", "up"}) && otherSide.inside([&] {
+                other = otherUnit(kUnitsAddress, at.device->port());
+            }) && other->ok() && announced(kOtherUnitsHardware));
+
+            ASSERT_TRUE(at.readUntilUnreachable(transport)) << at.trace.text();
+            EXPECT_FALSE(
+                at.stack.discovery.setValue(transport, kDeviceHost, kVersionKey, "\"1.0\""));
+            EXPECT_EQ(other->requestCount(), 0u) << at.trace.text();
+            EXPECT_TRUE(other->writes().empty());
+
+            // The other unit leaves and the device comes back, announcing its address again.
+            other.reset();
+            bool started = false;
+            ASSERT_TRUE(otherSide.ip({"link", "set", "u0", "down"}) &&
+                        deviceSide.ip({"link", "set", "d0", "up"}) &&
+                        deviceSide.inside([&] { started = at.device->start(); }) && started &&
+                        announced(kDevicesHardware));
+            at.device->announce();
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    return at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey) ==
+                           "2.4";
+                },
+                30s))
+                << at.trace.text();
+        }));
+    }
 }
 
 }  // namespace
