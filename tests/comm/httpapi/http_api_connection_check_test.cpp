@@ -176,8 +176,8 @@ TEST(HttpApiConnectionCheck, AnotherUnitAtAnAddressOnlyTheInterfaceListNamesIsNe
         auto made = std::make_unique<HttpApiDevice>(found);
         ASSERT_TRUE(secondInterface->ok() && made->ok());
         const std::string interfaces =
-            R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":")" +
-            second + ":" + std::to_string(secondInterface->port()) + R"("}])";
+            R"([{"ifname":"Primary","control_port":true,"link":true,"web_server_url":")" + second +
+            ":" + std::to_string(secondInterface->port()) + R"("}])";
         for (HttpApiDevice* unit : {secondInterface.get(), made.get()})
             unit->setValue(kInterfacesKey, interfaces);
         secondInterface->setServerForm(ownHardware ? HttpApiDevice::ServerForm::CloseAfterReply
@@ -309,8 +309,8 @@ TEST(HttpApiConnectionCheck, OnALinkNoRequestInTheDevicesNameReachesAnotherUnit)
                 plugIn(host, otherSide, "u0", kOtherUnitsHardware));
     const auto announced = [&](const char* hardware) {
         // The unit's announcement of its address, as the kernel takes one.
-        return host.ip({"neigh", "replace", kUnitsAddress, "lladdr", hardware, "dev", "br0", "nud",
-                        "stale"});
+        return host.ip(
+            {"neigh", "replace", kUnitsAddress, "lladdr", hardware, "dev", "br0", "nud", "stale"});
     };
 
     for (const auto form :
@@ -319,7 +319,8 @@ TEST(HttpApiConnectionCheck, OnALinkNoRequestInTheDevicesNameReachesAnotherUnit)
                                                                   : "closing server");
         ASSERT_TRUE(deviceSide.ip({"link", "set", "d0", "up"}));
         std::unique_ptr<HttpApiDevice> made;
-        ASSERT_TRUE(deviceSide.inside([&] { made = std::make_unique<HttpApiDevice>(kUnitsAddress); }));
+        ASSERT_TRUE(
+            deviceSide.inside([&] { made = std::make_unique<HttpApiDevice>(kUnitsAddress); }));
         ASSERT_TRUE(host.inside([&] {
             CheckedDevice at(kUnitsAddress, form, checkedStackSettings(), std::move(made));
             ASSERT_TRUE(at.listed) << at.trace.text();
@@ -330,9 +331,9 @@ TEST(HttpApiConnectionCheck, OnALinkNoRequestInTheDevicesNameReachesAnotherUnit)
             at.pull();
             ASSERT_TRUE(deviceSide.ip({"link", "set", "d0", "down"}));
             std::unique_ptr<HttpApiDevice> other;
-            ASSERT_TRUE(otherSide.ip({"link", "set", "u0", "up"}) && otherSide.inside([&] {
-                other = otherUnit(kUnitsAddress, at.device->port());
-            }) && other->ok() && announced(kOtherUnitsHardware));
+            const auto takeOver = [&] { other = otherUnit(kUnitsAddress, at.device->port()); };
+            ASSERT_TRUE(otherSide.ip({"link", "set", "u0", "up"}) && otherSide.inside(takeOver));
+            ASSERT_TRUE(other->ok() && announced(kOtherUnitsHardware));
 
             ASSERT_TRUE(at.readUntilUnreachable(transport)) << at.trace.text();
             EXPECT_FALSE(
