@@ -1,9 +1,10 @@
 #pragma once
 
 // A network namespace made for one test (root only): a veth pair v0/v1 with 10.99.0.1/24 on
-// v0, both up, and loopback up; or loopback alone, for a test that wires several. inside() runs a function on a thread that has joined the
-// namespace, so sockets (and threads) it makes live there; the rest of the test process stays
-// where it was. Programs are started with spawnProgram (no shell).
+// v0, both up, and loopback up; or loopback alone, for a test that wires several. inside() runs a
+// function on a thread that has joined the namespace, so sockets (and threads) it makes live
+// there; the rest of the test process stays where it was. Programs are started with spawnProgram
+// (no shell).
 
 #include <fcntl.h>
 #include <sched.h>
