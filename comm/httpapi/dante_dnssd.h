@@ -400,7 +400,9 @@ private:
     // address is challenged; else the API's reply is the device's, and any reply at an endpoint
     // that stands for it. A silence at an endpoint the device is listed at (a connection not
     // made included) is a failure there: it is noted as asking without success, and challenges
-    // the address. Nothing counts when the address's verdict changed since the request was sent
+    // the address, unless the request went out and the hardware address behind the address is
+    // still the one noted where the device answered (its own interface holds the address: the
+    // link lost the reply). Nothing counts when the address's verdict changed since the request was sent
     // (`era`, WhoAnswers::era when it was sent). An answer over a connection made late challenges
     // the address before it is taken (InQuestion). Any thread.
     Unit heardAt(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
@@ -550,6 +552,11 @@ private:
     // Whether a record of the host's holds the address (holdsAddressLocked): only then can its
     // host be asked about it; an address only its interface lists name cannot. Needs mutex_.
     bool recordsHoldLocked(std::string_view hostName, const std::string& ip) const;
+    // The hardware address behind the address in the table, where it tells the host's unit
+    // apart (it stands behind no other host's address); empty where it tells nothing. Needs
+    // mutex_.
+    std::string hardwareTellingLocked(const NeighbourTable& table, std::string_view hostName,
+                                      const std::string& ip) const;
     // Ends the host's standing everywhere (it is listed unreachable).
     void forgetStanding(const std::string& hostName);
     // The record was listed reachable where it is now: the host's standing elsewhere ends (found

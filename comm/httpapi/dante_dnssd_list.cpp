@@ -155,6 +155,21 @@ bool DanteDnssd::recordsHoldLocked(std::string_view hostName, const std::string&
     });
 }
 
+std::string DanteDnssd::hardwareTellingLocked(const NeighbourTable& table,
+                                              std::string_view hostName,
+                                              const std::string& ip) const {
+    const std::string hardware = table.hardwareOf(ip);
+    if (hardware.empty()) return {};
+    std::set<std::string> own{ip};
+    for (const DanteDnssdDevice& device : devices_) {
+        if (device.hostName != hostName) continue;
+        own.insert(device.ip);
+        for (const DanteDnssdEndpoint& e : device.endpoints)
+            own.insert(e.ip);
+    }
+    return table.sharedBeyond(hardware, own) ? std::string() : hardware;
+}
+
 bool DanteDnssd::takenLocked(std::string_view hostName, const DanteDnssdEndpoint& endpoint) const {
     const auto found = taken_.find(hostName);
     return found != taken_.end() &&
@@ -217,6 +232,11 @@ DanteDnssd::Unit DanteDnssd::heardAt(const std::string& hostName,
                                      const DanteDnssdEndpoint& endpoint,
                                      const HttpApiTransport::Reply& reply, std::uint64_t era,
                                      bool recordsNow) {
+    // A request that went out and got no reply: whether the device's own interface still holds
+    // the address is read from the table before the lock (a file read).
+    std::optional<NeighbourTable> table;
+    if (reply.sent && !reply.answered())
+        table = settings_.neighbours ? settings_.neighbours() : NeighbourTable::read();
     std::lock_guard lock(mutex_);
     // Nothing was sent: its connection check put the address in question already.
     if (reply.withheld) return Unit::Unknown;
@@ -228,7 +248,12 @@ DanteDnssd::Unit DanteDnssd::heardAt(const std::string& hostName,
     if (whoAnswers_.era(hostName, endpoint.ip) != era ||
         whoAnswers_.verdict(hostName, endpoint.ip) == WhoAnswers::Verdict::Challenged)
         return reply.answered() ? Unit::InQuestion : Unit::Unknown;
-    if (!reply.answered()) challengeLocked(hostName, endpoint);
+    if (!reply.answered()) {
+        const std::string noted = whoAnswers_.hardware(hostName, endpoint.ip);
+        const bool ownInterface =
+            table && !noted.empty() && hardwareTellingLocked(*table, hostName, endpoint.ip) == noted;
+        if (!ownInterface) challengeLocked(hostName, endpoint);
+    }
     if (standing_.note(hostName, endpoint, reply.answer, standingNowLocked())) return Unit::Device;
     return answered;
 }
@@ -240,22 +265,13 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
     if (connection.reused && !connection.again) return true;
     const NeighbourTable table =
         settings_.neighbours ? settings_.neighbours() : NeighbourTable::read();
-    const std::string hardware = table.hardwareOf(endpoint.ip);
     std::lock_guard lock(mutex_);
     const WhoAnswers::Verdict verdict = whoAnswers_.verdict(host, endpoint.ip);
     // Not the device's there: only a probe of a device known by a management address of its own
     // may ask, since that address, read there, would tell it is back.
     if (verdict == WhoAnswers::Verdict::NotDevice && (!probe || identityLocked(host).empty()))
         return false;
-    std::set<std::string> own;
-    for (const DanteDnssdDevice& device : devices_) {
-        if (device.hostName != host) continue;
-        own.insert(device.ip);
-        for (const DanteDnssdEndpoint& e : device.endpoints)
-            own.insert(e.ip);
-    }
-    own.insert(endpoint.ip);
-    seen.hardware = !hardware.empty() && !table.sharedBeyond(hardware, own) ? hardware : "";
+    seen.hardware = hardwareTellingLocked(table, host, endpoint.ip);
     const std::string noted = whoAnswers_.hardware(host, endpoint.ip);
     if (!seen.hardware.empty() && !noted.empty()) {
         // The interface the device answered from answers: however late, it is the device.

@@ -203,6 +203,36 @@ TEST(HttpApiConnectionCheck, AnotherUnitAtAnAddressOnlyTheInterfaceListNamesIsNe
     }
 }
 
+// A read whose reply the link lost (the device took it and never answered) over a connection its
+// own interface carried: the hardware address behind the address is still the device's, so the
+// silence puts nothing in question and the next read is answered at once. Where the hardware
+// address tells nothing (loopback), the silence challenges the address as before. Before, every
+// lost reply asked the device's host for its address; under mDNS loss about 1 in 50 such
+// questions goes unanswered and lists the device unreachable.
+TEST(HttpApiConnectionCheck, AReplyLostOnTheDevicesOwnInterfacePutsNothingInQuestion) {
+    for (const bool ownHardware : {true, false}) {
+        SCOPED_TRACE(ownHardware ? "its own hardware address" : "loopback");
+        const std::string address = ownLoopbackAddress(ownHardware ? 2 : 3);
+        TestLink link;
+        if (ownHardware) link.put(address, "02:00:00:00:00:01");
+        DanteDnssd::Settings settings = checkedStackSettings();
+        settings.neighbours = link.table();
+        CheckedDevice at(address, HttpApiDevice::ServerForm::KeepAlive, settings);
+        ASSERT_TRUE(at.listed) << at.trace.text();
+        HttpApiTransport transport(checkedStackSettings().http);
+        ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+
+        at.device->loseRequests(1);
+        EXPECT_FALSE(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
+        const bool challenged =
+            at.trace.text().find("asking whether it still answers") != std::string::npos;
+        EXPECT_EQ(challenged, !ownHardware) << at.trace.text();
+        if (ownHardware) {
+            EXPECT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+        }
+    }
+}
+
 // A write under way when its device's address comes in question (a read of another window went
 // unanswered meanwhile): its answer, held while the device's host is asked for the address, is
 // taken once the host answered, and the write is reported as the device has it: applied, once.
