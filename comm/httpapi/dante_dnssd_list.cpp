@@ -279,7 +279,14 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
         debugPrintf("DanteDnssd: %s:%u answers from %s, not from %s as '%s' did\n",
                     endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
                     seen.hardware.c_str(), noted.c_str(), host.c_str());
-        return recordsHoldLocked(host, endpoint.ip) && !challengeLocked(host, endpoint);
+        if (!recordsHoldLocked(host, endpoint.ip)) return false;
+        // Another interface holds the address: another unit answers there, as a management
+        // address naming another unit would say. Not the device's meanwhile (listed unreachable
+        // where it holds no other address), until its host answers for the address (a new
+        // interface card of its own).
+        const bool inQuestion = challengeLocked(host, endpoint, WhoAnswers::Cause::AnotherUnit);
+        if (inQuestion) disownLocked(host);
+        return !inQuestion;
     }
     // A probe asks who answers there: its answer is judged by what it reads (the management
     // address) and by the hardware address alone.

@@ -134,8 +134,8 @@ TEST(HttpApiConnectionCheck, AnotherUnitAtAPulledDevicesAddressIsNeverAskedInIts
 // nothing asks it; another unit with a hardware address of its own takes its address and port,
 // answering every connection request at once. Nothing of the connection tells, but the hardware
 // address behind it does: nothing is read or written there in the device's name, and the device
-// is listed unreachable. Before, every read and write went to the other unit and was taken until
-// the device's address record expired.
+// is listed unreachable at once, not when its host's silence ends the question. Before, every read
+// and write went to the other unit and was taken until the device's address record expired.
 TEST(HttpApiConnectionCheck, AnotherUnitWithAHardwareAddressOfItsOwnIsNeverAskedInTheDevicesName) {
     const std::string address = ownLoopbackAddress(3);
     TestLink link;
@@ -152,6 +152,12 @@ TEST(HttpApiConnectionCheck, AnotherUnitWithAHardwareAddressOfItsOwnIsNeverAsked
     ASSERT_TRUE(other->ok());
     link.put(address, "02:00:00:00:00:02");
     ASSERT_TRUE(at.readUntilUnreachable(transport)) << at.trace.text();
+    // Listed unreachable as soon as another interface answered, not once its host's silence
+    // ended the question.
+    const std::string trace = at.trace.text();
+    EXPECT_LT(trace.find("is not where it was listed - listed unreachable"),
+              trace.find("no longer answers for"))
+        << trace;
     EXPECT_FALSE(at.stack.discovery.setValue(transport, kDeviceHost, kVersionKey, "\"1.0\""));
     EXPECT_EQ(other->requestCount(), 0u) << at.trace.text();
 }
