@@ -494,12 +494,14 @@ private:
     // Whether a request in the host's name may go out on the connection at the endpoint. A kept
     // connection that carried the host's requests may. A new one may when the hardware address
     // behind it is the one noted where the device answered, however it was made; a different
-    // one puts the address in question and holds the request back. Where the hardware address
-    // tells nothing (none known, or it stands behind other hosts' addresses too), a connection
-    // made late, one made again under a request, or one after the endpoint's kept connection was
-    // reset puts the address in question and holds the request back, as does an address in
-    // question. Only where the address can be put in question (the host is listed there and its
-    // followed records hold it): elsewhere the host's own records just named the address. A
+    // one makes the address not the device's (another unit answers there) and holds the request
+    // back. Where the hardware address tells nothing (none known, or it stands behind other
+    // hosts' addresses too), a connection made late, one made again under a request, or one
+    // after the endpoint's kept connection was reset puts the address in question and holds the
+    // request back, as does an address in question. Only where the address can be put in
+    // question (the host is listed there and its followed records hold it): elsewhere the host's
+    // own records just named the address; at an address no record of the host's holds (only its
+    // interface list names it) such a connection carries nothing. A
     // `probe` asks who answers at the address, and what it reads judges that (its management
     // address): only a different hardware address holds it back, or an address not the device's
     // when no management address of its own would tell it is back. Any thread but the worker's
