@@ -402,9 +402,9 @@ private:
     // made included) is a failure there: it is noted as asking without success, and challenges
     // the address, unless the request went out and the hardware address behind the address is
     // still the one noted where the device answered (its own interface holds the address: the
-    // link lost the reply). Nothing counts when the address's verdict changed since the request was sent
-    // (`era`, WhoAnswers::era when it was sent). An answer over a connection made late challenges
-    // the address before it is taken (InQuestion). Any thread.
+    // link lost the reply). Nothing counts when the address's verdict changed since the request
+    // was sent (`era`, WhoAnswers::era when it was sent). An answer over a connection made late
+    // challenges the address before it is taken (InQuestion). Any thread.
     Unit heardAt(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
                  const HttpApiTransport::Reply& reply, std::uint64_t era, bool recordsNow = false);
     // Another host's address record names the address (its lookup or its follow heard it): each

@@ -250,8 +250,8 @@ DanteDnssd::Unit DanteDnssd::heardAt(const std::string& hostName,
         return reply.answered() ? Unit::InQuestion : Unit::Unknown;
     if (!reply.answered()) {
         const std::string noted = whoAnswers_.hardware(hostName, endpoint.ip);
-        const bool ownInterface =
-            table && !noted.empty() && hardwareTellingLocked(*table, hostName, endpoint.ip) == noted;
+        const bool ownInterface = table && !noted.empty() &&
+                                  hardwareTellingLocked(*table, hostName, endpoint.ip) == noted;
         if (!ownInterface) challengeLocked(hostName, endpoint);
     }
     if (standing_.note(hostName, endpoint, reply.answer, standingNowLocked())) return Unit::Device;
@@ -299,8 +299,8 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
         // Whoever held the address when the connection was made would carry the request; its
         // host is asked first, where a record of its holds the address.
         const bool askable = recordsHoldLocked(host, endpoint.ip);
-        debugPrintf("DanteDnssd: connection to %s:%u for '%s' made %s - %s\n",
-                    endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port), host.c_str(),
+        debugPrintf("DanteDnssd: connection to %s:%u for '%s' made %s - %s\n", endpoint.ip.c_str(),
+                    static_cast<unsigned>(endpoint.port), host.c_str(),
                     connection.late    ? "late"
                     : connection.again ? "again under its request"
                                        : "after the last one was reset",
