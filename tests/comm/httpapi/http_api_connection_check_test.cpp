@@ -239,6 +239,29 @@ TEST(HttpApiConnectionCheck, AReplyLostOnTheDevicesOwnInterfacePutsNothingInQues
     }
 }
 
+// The device itself answering from a new interface card (its hardware address changed, its host
+// still answers for the address): not taken for the device while that is in question, and read
+// again once its host answered.
+TEST(HttpApiConnectionCheck, ADeviceOnANewInterfaceCardIsReadAgainOnceItsHostAnswers) {
+    const std::string address = ownLoopbackAddress(4);
+    TestLink link;
+    link.put(address, "02:00:00:00:00:01");
+    DanteDnssd::Settings settings = checkedStackSettings();
+    settings.neighbours = link.table();
+    CheckedDevice at(address, HttpApiDevice::ServerForm::CloseAfterReply, settings);
+    ASSERT_TRUE(at.listed) << at.trace.text();
+    HttpApiTransport transport(checkedStackSettings().http);
+    ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+
+    link.put(address, "02:00:00:00:00:09");
+    EXPECT_TRUE(waitFor([&] {
+        const auto record = at.stack.discovery.findDevice(kDeviceHost);
+        return record && record->reachable &&
+               at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey) == "2.4";
+    }))
+        << at.trace.text();
+}
+
 // A write under way when its device's address comes in question (a read of another window went
 // unanswered meanwhile): its answer, held while the device's host is asked for the address, is
 // taken once the host answered, and the write is reported as the device has it: applied, once.
