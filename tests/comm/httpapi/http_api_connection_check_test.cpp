@@ -258,8 +258,7 @@ TEST(HttpApiConnectionCheck, ADeviceOnANewInterfaceCardIsReadAgainOnceItsHostAns
         const auto record = at.stack.discovery.findDevice(kDeviceHost);
         return record && record->reachable &&
                at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey) == "2.4";
-    }))
-        << at.trace.text();
+    })) << at.trace.text();
 }
 
 // A write under way when its device's address comes in question (a read of another window went
