@@ -89,6 +89,24 @@ std::unique_ptr<HttpApiDevice> otherUnit(const std::string& address, std::uint16
     return other;
 }
 
+// A checked device with a neighbour table of the test's own, naming the hardware address given
+// behind the device's address (none: the table tells nothing, as on loopback).
+struct LinkedDevice {
+    LinkedDevice(const std::string& address, HttpApiDevice::ServerForm form,
+                 const std::string& hardware)
+        : at(address, form, withLink(link, address, hardware)) {}
+    static DanteDnssd::Settings withLink(TestLink& link, const std::string& address,
+                                         const std::string& hardware) {
+        if (!hardware.empty()) link.put(address, hardware);
+        DanteDnssd::Settings settings = checkedStackSettings();
+        settings.neighbours = link.table();
+        return settings;
+    }
+
+    TestLink link;
+    CheckedDevice at;
+};
+
 // A device whose server keeps its connections pulled without a goodbye while its window reads
 // it, idle or with a read under way on the kept connection; another unit takes its address and
 // port at once and resets the connections it knows nothing of. Every read after that fails, and
@@ -138,11 +156,9 @@ TEST(HttpApiConnectionCheck, AnotherUnitAtAPulledDevicesAddressIsNeverAskedInIts
 // and write went to the other unit and was taken until the device's address record expired.
 TEST(HttpApiConnectionCheck, AnotherUnitWithAHardwareAddressOfItsOwnIsNeverAskedInTheDevicesName) {
     const std::string address = ownLoopbackAddress(3);
-    TestLink link;
-    link.put(address, "02:00:00:00:00:01");
-    DanteDnssd::Settings settings = checkedStackSettings();
-    settings.neighbours = link.table();
-    CheckedDevice at(address, HttpApiDevice::ServerForm::CloseAfterReply, settings);
+    LinkedDevice linked(address, HttpApiDevice::ServerForm::CloseAfterReply, "02:00:00:00:00:01");
+    TestLink& link = linked.link;
+    CheckedDevice& at = linked.at;
     ASSERT_TRUE(at.listed) << at.trace.text();
     HttpApiTransport transport(checkedStackSettings().http);
     ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
@@ -218,12 +234,10 @@ TEST(HttpApiConnectionCheck, AnotherUnitAtAnAddressOnlyTheInterfaceListNamesIsNe
 TEST(HttpApiConnectionCheck, AReplyLostOnTheDevicesOwnInterfacePutsNothingInQuestion) {
     for (const bool ownHardware : {true, false}) {
         SCOPED_TRACE(ownHardware ? "its own hardware address" : "loopback");
-        const std::string address = ownLoopbackAddress(ownHardware ? 2 : 3);
-        TestLink link;
-        if (ownHardware) link.put(address, "02:00:00:00:00:01");
-        DanteDnssd::Settings settings = checkedStackSettings();
-        settings.neighbours = link.table();
-        CheckedDevice at(address, HttpApiDevice::ServerForm::KeepAlive, settings);
+        LinkedDevice linked(ownLoopbackAddress(ownHardware ? 2 : 3),
+                            HttpApiDevice::ServerForm::KeepAlive,
+                            ownHardware ? "02:00:00:00:00:01" : "");
+        CheckedDevice& at = linked.at;
         ASSERT_TRUE(at.listed) << at.trace.text();
         HttpApiTransport transport(checkedStackSettings().http);
         ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
@@ -244,16 +258,13 @@ TEST(HttpApiConnectionCheck, AReplyLostOnTheDevicesOwnInterfacePutsNothingInQues
 // again once its host answered.
 TEST(HttpApiConnectionCheck, ADeviceOnANewInterfaceCardIsReadAgainOnceItsHostAnswers) {
     const std::string address = ownLoopbackAddress(4);
-    TestLink link;
-    link.put(address, "02:00:00:00:00:01");
-    DanteDnssd::Settings settings = checkedStackSettings();
-    settings.neighbours = link.table();
-    CheckedDevice at(address, HttpApiDevice::ServerForm::CloseAfterReply, settings);
+    LinkedDevice linked(address, HttpApiDevice::ServerForm::CloseAfterReply, "02:00:00:00:00:01");
+    CheckedDevice& at = linked.at;
     ASSERT_TRUE(at.listed) << at.trace.text();
     HttpApiTransport transport(checkedStackSettings().http);
     ASSERT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
 
-    link.put(address, "02:00:00:00:00:09");
+    linked.link.put(address, "02:00:00:00:00:09");
     EXPECT_TRUE(waitFor([&] {
         const auto record = at.stack.discovery.findDevice(kDeviceHost);
         return record && record->reachable &&
