@@ -12,13 +12,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "app_test_support.h"
 #include "tests/app/private_mounts.h"
@@ -236,9 +236,14 @@ public:
                         QStringLiteral("--shell=kiosk-shell.so"), QStringLiteral("--no-config"),
                         QStringLiteral("--idle-time=0"), QStringLiteral("--socket=") + name});
         const QString socket = runtime + QLatin1Char('/') + name;
-        ready_ = process_.waitForStarted(30000) &&
-                 waitUntil([&] { return QFileInfo::exists(socket); }, std::chrono::seconds(30)) &&
-                 compositorAnswers(socket);
+        // Its socket's file appears when weston binds it, a moment before it listens: a connection
+        // refused then is made again.
+        const auto answers = [&] {
+            if (compositorAnswers(socket)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        };
+        ready_ = process_.waitForStarted(30000) && waitUntil(answers, std::chrono::seconds(30));
     }
     ~Weston() {
         process_.terminate();
