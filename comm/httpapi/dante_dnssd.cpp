@@ -721,11 +721,7 @@ bool DanteDnssd::judgeManagementLocked(const std::string& host, const DanteDnssd
     }
     // It names another unit than the one known: not the device there from now on, until its host
     // answers for the address.
-    challengeLocked(host, probe, WhoAnswers::Cause::AnotherUnit);
-    if (whoAnswers_.verdict(host, probe.ip) != WhoAnswers::Verdict::Device) {
-        goodEndpoints_.erase(host);
-        disownLocked(host);
-    }
+    anotherUnitAtLocked(host, probe);
     return false;
 }
 

@@ -439,6 +439,11 @@ private:
     // challenge outlasted the querier's reconfirmation): its listed names are listed unreachable
     // at the next step when none of their addresses is the device's. Needs mutex_.
     void disownLocked(const std::string& hostName);
+    // Another unit answers at the endpoint's address (a management address naming another unit,
+    // or another interface holding the address): not the device's there meanwhile, its host is
+    // asked, and its names are listed unreachable where none of their addresses is the device's;
+    // whether the address is in question now. Needs mutex_.
+    bool anotherUnitAtLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint);
     // Judges a probe's management address against the identity its host showed: the device's
     // own (a specific unicast address, the one learned) vouches for the address (the device
     // answers there, whatever was in question); another specific one makes the address not the

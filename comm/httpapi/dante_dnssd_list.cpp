@@ -284,9 +284,7 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
         // address naming another unit would say. Not the device's meanwhile (listed unreachable
         // where it holds no other address), until its host answers for the address (a new
         // interface card of its own).
-        const bool inQuestion = challengeLocked(host, endpoint, WhoAnswers::Cause::AnotherUnit);
-        if (inQuestion) disownLocked(host);
-        return !inQuestion;
+        return !anotherUnitAtLocked(host, endpoint);
     }
     // A probe asks who answers there: its answer is judged by what it reads (the management
     // address) and by the hardware address alone.
@@ -331,6 +329,13 @@ void DanteDnssd::noteHardwareSeen(const std::string& host, const DanteDnssdEndpo
 std::uint64_t DanteDnssd::eraOf(const std::string& hostName, const std::string& ip) const {
     std::lock_guard lock(mutex_);
     return whoAnswers_.era(hostName, ip);
+}
+
+bool DanteDnssd::anotherUnitAtLocked(const std::string& hostName,
+                                     const DanteDnssdEndpoint& endpoint) {
+    const bool inQuestion = challengeLocked(hostName, endpoint, WhoAnswers::Cause::AnotherUnit);
+    if (inQuestion) disownLocked(hostName);
+    return inQuestion;
 }
 
 bool DanteDnssd::challengeLocked(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
