@@ -399,11 +399,11 @@ private:
     // another's), nor of an address that is not the device's; nothing that counts while the
     // address is challenged; else the API's reply is the device's, and any reply at an endpoint
     // that stands for it. A silence at an endpoint the device is listed at (a connection not
-    // made included) is a failure there: it is noted as asking without success, and challenges
-    // the address, unless the request went out and the hardware address behind the address is
-    // still the one noted where the device answered (its own interface holds the address: the
-    // link lost the reply). Nothing counts when the address's verdict changed since the request
-    // was sent (`era`, WhoAnswers::era when it was sent). An answer over a connection made late
+    // made included) is a failure there: it is noted as asking without success. A connection not
+    // made also challenges the address; a request that went out did so on a connection judged
+    // the device's (mayCarry), so its silence is the device's or the link's. Nothing counts when
+    // the address's verdict changed since the request was sent (`era`, WhoAnswers::era when it
+    // was sent). An answer over a connection made late
     // challenges the address before it is taken (InQuestion). Any thread.
     Unit heardAt(const std::string& hostName, const DanteDnssdEndpoint& endpoint,
                  const HttpApiTransport::Reply& reply, std::uint64_t era, bool recordsNow = false);

@@ -232,11 +232,6 @@ DanteDnssd::Unit DanteDnssd::heardAt(const std::string& hostName,
                                      const DanteDnssdEndpoint& endpoint,
                                      const HttpApiTransport::Reply& reply, std::uint64_t era,
                                      bool recordsNow) {
-    // A request that went out and got no reply: whether the device's own interface still holds
-    // the address is read from the table before the lock (a file read).
-    std::optional<NeighbourTable> table;
-    if (reply.sent && !reply.answered())
-        table = settings_.neighbours ? settings_.neighbours() : NeighbourTable::read();
     std::lock_guard lock(mutex_);
     // Nothing was sent: its connection check put the address in question already.
     if (reply.withheld) return Unit::Unknown;
@@ -248,12 +243,10 @@ DanteDnssd::Unit DanteDnssd::heardAt(const std::string& hostName,
     if (whoAnswers_.era(hostName, endpoint.ip) != era ||
         whoAnswers_.verdict(hostName, endpoint.ip) == WhoAnswers::Verdict::Challenged)
         return reply.answered() ? Unit::InQuestion : Unit::Unknown;
-    if (!reply.answered()) {
-        const std::string noted = whoAnswers_.hardware(hostName, endpoint.ip);
-        const bool ownInterface = table && !noted.empty() &&
-                                  hardwareTellingLocked(*table, hostName, endpoint.ip) == noted;
-        if (!ownInterface) challengeLocked(hostName, endpoint);
-    }
+    // A connection that could not be made: the device may have left the address, so its host is
+    // asked. A request that went out on a connection judged the device's (mayCarry) and got no
+    // reply is the device's silence or the link's: who holds the address is not in question.
+    if (!reply.answered() && !reply.sent) challengeLocked(hostName, endpoint);
     if (standing_.note(hostName, endpoint, reply.answer, standingNowLocked())) return Unit::Device;
     return answered;
 }
@@ -484,6 +477,9 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
     const AskingTurn turn(*this, transport, host);
     bool answeredByOther = false;
     bool challenged = false;
+    // Whether a request went out and got no reply, and whether one got no connection.
+    bool wentUnanswered = false;
+    bool unconnected = false;
     std::uint64_t listing = 0;  // of the host, when the request began
     {
         std::lock_guard lock(mutex_);
@@ -581,6 +577,7 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
             return true;
         }
         if (cutShort()) return false;
+        if (!reply.answered()) (reply.sent ? wentUnanswered : unconnected) = true;
         // Something that is not the device answered there: another unit, or a host that is not
         // its API.
         answeredByOther = answeredByOther || unit == Unit::Another;
@@ -590,6 +587,11 @@ bool DanteDnssd::askEndpoints(HttpApiTransport& transport, const std::string& ho
     }
     // Its host is being asked whether it is still where it was: that answer tells.
     if (challenged && !answeredByOther) return false;
+    // Its requests went out on connections judged its own and met silence: the device's or the
+    // link's, counted against its standing, which a device that stays silent loses. Its records
+    // are not in doubt: asking the network for them again would only risk, under mDNS loss, a
+    // question nobody's answer reaches and the device listed unreachable while it answers.
+    if (wentUnanswered && !unconnected && !answeredByOther) return false;
     // The device answered nowhere: it may have moved; and when another unit answered, it is
     // not there.
     askAgain(host);

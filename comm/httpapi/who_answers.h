@@ -11,7 +11,7 @@
 // record holds it again.
 //
 // A challenge comes from an event at the address: a failure there (no connection, a connection
-// made only after its first request went unanswered, no reply), another host's address record
+// made only after its first request went unanswered), another host's address record
 // naming it, or a management address that names another specific unicast address than the one
 // known. While a failure's challenge lasts,
 // answers there are neither taken nor counted against the device; while one of another unit's

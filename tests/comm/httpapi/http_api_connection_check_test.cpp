@@ -89,6 +89,21 @@ std::unique_ptr<HttpApiDevice> otherUnit(const std::string& address, std::uint16
     return other;
 }
 
+// Another host's advert naming the device's address, its server not up (nothing listens at its
+// port): the device's address is in question until the device's host answers for it again.
+bool anotherHostNames(CheckedDevice& at, const std::string& address) {
+    HttpApiDevice notUp(address);
+    notUp.stop();
+    MdnsResponder::Service advert = HttpApiStack::advert("HB 8613A Other", "hb-other", address);
+    advert.txt[2] = "serial:4712";
+    advert.port = notUp.port();
+    at.stack.responder->add(advert);
+    return waitFor([&] {
+        return at.trace.text().find("Another host names '" + std::string(kDeviceHost) + "'") !=
+               std::string::npos;
+    });
+}
+
 // A checked device with a neighbour table of the test's own, naming the hardware address given
 // behind the device's address (none: the table tells nothing, as on loopback).
 struct LinkedDevice {
@@ -225,18 +240,27 @@ TEST(HttpApiConnectionCheck, AnotherUnitAtAnAddressOnlyTheInterfaceListNamesIsNe
     }
 }
 
-// A read whose reply the link lost (the device took it and never answered) over a connection its
-// own interface carried: the hardware address behind the address is still the device's, so the
-// silence puts nothing in question and the next read is answered at once. Where the hardware
-// address tells nothing (loopback), the silence challenges the address as before. Before, every
-// lost reply asked the device's host for its address; under mDNS loss about 1 in 50 such
+// A read whose reply the link lost (the device took it and never answered) over a connection
+// judged the device's: its kept connection, or a new one made at once, with or without a hardware
+// address to tell. The silence is the device's or the link's, not another unit's: neither its
+// address nor its records are put in question, the device stays listed and the next read is
+// answered. Before, a lost reply asked the network for them (its host for its address wherever the
+// hardware address told nothing, its records again otherwise); under mDNS loss about 1 in 50 such
 // questions goes unanswered and lists the device unreachable.
-TEST(HttpApiConnectionCheck, AReplyLostOnTheDevicesOwnInterfacePutsNothingInQuestion) {
-    for (const bool ownHardware : {true, false}) {
-        SCOPED_TRACE(ownHardware ? "its own hardware address" : "loopback");
-        LinkedDevice linked(ownLoopbackAddress(ownHardware ? 2 : 3),
-                            HttpApiDevice::ServerForm::KeepAlive,
-                            ownHardware ? "02:00:00:00:00:01" : "");
+TEST(HttpApiConnectionCheck, AReplyLostOnTheWayPutsNothingInQuestion) {
+    const struct {
+        const char* name;
+        std::string hardware;
+        HttpApiDevice::ServerForm form;
+    } rows[] = {
+        {"its own hardware address", "02:00:00:00:00:01", HttpApiDevice::ServerForm::KeepAlive},
+        {"loopback, a kept connection", "", HttpApiDevice::ServerForm::KeepAlive},
+        {"loopback, a new connection", "", HttpApiDevice::ServerForm::CloseAfterReply},
+    };
+    unsigned address = 2;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinkedDevice linked(ownLoopbackAddress(address++), row.form, row.hardware);
         CheckedDevice& at = linked.at;
         ASSERT_TRUE(at.listed) << at.trace.text();
         HttpApiTransport transport(checkedStackSettings().http);
@@ -244,12 +268,11 @@ TEST(HttpApiConnectionCheck, AReplyLostOnTheDevicesOwnInterfacePutsNothingInQues
 
         at.device->loseRequests(1);
         EXPECT_FALSE(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
-        const bool challenged =
-            at.trace.text().find("asking whether it still answers") != std::string::npos;
-        EXPECT_EQ(challenged, !ownHardware) << at.trace.text();
-        if (ownHardware) {
-            EXPECT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
-        }
+        EXPECT_EQ(at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+        for (const char* question : {"asking whether it still answers", "asking for its records"})
+            EXPECT_EQ(at.trace.text().find(question), std::string::npos) << at.trace.text();
+        const auto record = at.stack.discovery.findDevice(kDeviceHost);
+        EXPECT_TRUE(record && record->reachable);
     }
 }
 
@@ -272,12 +295,13 @@ TEST(HttpApiConnectionCheck, ADeviceOnANewInterfaceCardIsReadAgainOnceItsHostAns
     })) << at.trace.text();
 }
 
-// A write under way when its device's address comes in question (a read of another window went
-// unanswered meanwhile): its answer, held while the device's host is asked for the address, is
+// A write under way when its device's address comes in question (another host's advert names
+// the address meanwhile): its answer, held while the device's host is asked for the address, is
 // taken once the host answered, and the write is reported as the device has it: applied, once.
 // Before, the answer whose address had come in question was dropped: reported failed, applied.
 TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnceItsHostAnswers) {
-    CheckedDevice at(ownLoopbackAddress(2), HttpApiDevice::ServerForm::KeepAlive);
+    const std::string address = ownLoopbackAddress(2);
+    CheckedDevice at(address, HttpApiDevice::ServerForm::KeepAlive);
     ASSERT_TRUE(at.listed) << at.trace.text();
 
     at.device->holdReplies();
@@ -287,13 +311,7 @@ TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnc
         confirmed = at.stack.discovery.setValue(writer, kDeviceHost, kVersionKey, R"("3.0")");
     });
     ASSERT_TRUE(waitFor([&] { return !at.device->writes().empty(); }));
-    // Another window's read goes unanswered: the address is put in question.
-    HttpApiTransport reader({.connectMs = 500, .transferMs = 12000, .failOverMs = 1000});
-    EXPECT_FALSE(at.stack.discovery.getValue(reader, kDeviceHost, kVersionKey));
-    at.device->letGo();
-    ASSERT_TRUE(waitFor([&] {
-        return at.trace.text().find("asking whether it still answers") != std::string::npos;
-    })) << at.trace.text();
+    EXPECT_TRUE(anotherHostNames(at, address)) << at.trace.text();
     at.device->letGo();
     window.join();
     EXPECT_TRUE(confirmed) << at.trace.text();
@@ -301,14 +319,15 @@ TEST(HttpApiConnectionCheck, AWriteAnsweredWhileItsAddressIsInQuestionIsTakenOnc
 }
 
 // A device looked up again whose probe is under way when its address comes in question (another
-// window's read went unanswered): the probe's answer tells nothing either way, so the device stays
-// listed reachable while its host is asked, and is read once the host answered. Before, the probe
-// counted as unanswered and the device was listed unreachable while it answered.
+// host's advert names the address meanwhile): the probe's answer tells nothing either way, so the
+// device stays listed reachable while its host is asked, and is read once the host answered.
+// Before, the probe counted as unanswered and the device was listed unreachable while it answered.
 TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheDeviceListed) {
     DanteDnssd::Settings settings = checkedStackSettings();
-    // The probe outlasts the read that puts its address in question.
+    // The probe waits for its reply as long as the test holds it.
     settings.http = {.connectMs = 500, .transferMs = 20000, .failOverMs = 20000};
-    CheckedDevice at(ownLoopbackAddress(4), HttpApiDevice::ServerForm::KeepAlive, settings);
+    const std::string address = ownLoopbackAddress(4);
+    CheckedDevice at(address, HttpApiDevice::ServerForm::KeepAlive, settings);
     ASSERT_TRUE(at.listed) << at.trace.text();
     bool shownUnreachable = false;
     const auto listed = [&] {
@@ -316,7 +335,7 @@ TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheD
         shownUnreachable = shownUnreachable || !record || !record->reachable;
     };
 
-    // Its replies held: the probe's goes once the read below failed.
+    // Its replies held: the probe's goes once its address is in question.
     at.device->holdReplies();
     const std::size_t probes = at.device->readsOf(kInterfacesKey);
     at.stack.discovery.askAgain(kDeviceHost);
@@ -324,8 +343,8 @@ TEST(HttpApiConnectionCheck, AProbeAnsweredWhileItsAddressIsInQuestionLeavesTheD
         listed();
         return at.device->readsOf(kInterfacesKey) > probes;
     })) << at.trace.text();
-    HttpApiTransport reader({.connectMs = 500, .transferMs = 12000, .failOverMs = 1000});
-    EXPECT_FALSE(at.stack.discovery.getValue(reader, kDeviceHost, kVersionKey));
+    ASSERT_TRUE(anotherHostNames(at, address)) << at.trace.text();
+    listed();
     at.device->letGo();
     ASSERT_TRUE(waitFor([&] {
         listed();

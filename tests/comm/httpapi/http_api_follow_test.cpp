@@ -697,16 +697,16 @@ TEST(HttpApiFollow, ADeviceWhoseAddressLeavesTheCacheWhileItAnswersStaysReachabl
 }
 
 // A listed device, its endpoint standing (it answered there with success, the standing's 30 s
-// not run out), whose probe is lost: the lookup after a read of it was lost too, or the
+// not run out), whose probe is lost: the lookup after its records were asked for again, or the
 // confirmation after its records left the cache. One lost probe is no verdict: it stays listed
 // reachable, is probed again and answers. Before, the lost probe listed it unreachable.
 TEST(HttpApiFollow, ALostProbeOfADeviceThatStillStandsLeavesItListed) {
     struct Case {
         const char* name;
-        bool recordsLeave;  // else a read is lost, then its lookup's probe
+        bool recordsLeave;  // else its records are confirmed, its lookup's probe lost
     };
     for (const Case& row :
-         {Case{"a read and its lookup's probe lost", false},
+         {Case{"its records confirmed, its lookup's probe lost", false},
           Case{"its records left the cache, its confirmation's probe lost", true}}) {
         SCOPED_TRACE(row.name);
         FlushedRecords at(kLostProbeAddress);
@@ -722,11 +722,8 @@ TEST(HttpApiFollow, ALostProbeOfADeviceThatStillStandsLeavesItListed) {
             ASSERT_TRUE(waitFor([&] { return at.device->readsOf(kManagementAddressKey) > shown; }));
             at.device->loseRequests(1);
         } else {
-            at.device->loseRequests(2);
-            bool reached = true;
-            EXPECT_FALSE(
-                at.stack.discovery.getValue(transport, kDeviceHost, kVersionKey, &reached));
-            EXPECT_FALSE(reached);
+            at.device->loseRequests(1);
+            at.stack.discovery.askAgain(kDeviceHost);
         }
         const std::size_t answered = row.recordsLeave ? probes + 2 : probes + 1;
         ASSERT_TRUE(waitFor([&] { return at.device->readsOf(kInterfacesKey) >= answered; }))
