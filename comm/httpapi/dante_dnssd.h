@@ -326,8 +326,8 @@ private:
     void stepListed();
     // Confirms the records of the hosts whose requests failed (askAgain) and looks them up
     // again later; lists reachable the hosts listed unreachable that answered a request, and
-    // unreachable those whose request only something else answered or whose every standing
-    // endpoint lapsed.
+    // unreachable those whose request only something else answered; looks up again those whose
+    // every standing endpoint lapsed (their probe decides).
     void confirmAskedHosts();
     // Probes a device listed reachable whose addresses all left the cache at the addresses it
     // answered on; false when no slot is free (kConcurrentReprobes).

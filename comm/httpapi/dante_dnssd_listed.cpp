@@ -387,14 +387,17 @@ void DanteDnssd::confirmAskedHosts() {
         listReachable(name);
         if (takeTurn(listedName(name).lookedUpAgainAt, now)) lookUpAgain(name);
     }
-    // An answer of another device, or of a host that is not its API, is no answer of the
-    // device, nor is an error status where it was asked for the standing's time without a
-    // success: it is listed unreachable and probed again, as one that no probe reaches.
+    // Asked for the standing's time without a success (silence, error statuses): its probe
+    // decides, since a lossy link may have lost that many requests of a device that answers. One
+    // that answers its probe stays listed; one that does not is listed unreachable, its standing
+    // gone.
     for (const std::string& name : lapsedNames) {
-        debugPrintf("DanteDnssd: No success from '%s' in %lld ms of asking - listed unreachable\n",
+        debugPrintf("DanteDnssd: No success from '%s' in %lld ms of asking - probing it\n",
                     name.c_str(), static_cast<long long>(settings_.standing.count()));
-        listUnreachable(name, false);
+        lookUpAgain(name);
     }
+    // An answer of another device, or of a host that is not its API, is no answer of the
+    // device: it is listed unreachable and probed again, as one that no probe reaches.
     for (const std::string& name : byOthersNames) {
         debugPrintf(
             "DanteDnssd: '%s' answered only by another device or a host that is not its API - "

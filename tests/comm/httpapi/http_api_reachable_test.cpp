@@ -159,6 +159,49 @@ TEST(HttpApiReachable, ADeviceWhoseEveryReplyTurnsToAnErrorStatusIsListedUnreach
     expectUnreachableWhileRead(stack, *device, trace);
 }
 
+// A listed device whose window's requests go unanswered for longer than its standing's time, read
+// as its window reads it: its probe decides. Where it answers the probe (its firmware hangs on the
+// key read, as a lossy link loses that many requests of a device that answers), it stays listed
+// reachable; where its server answers nothing, it is listed unreachable. Before, the standing's
+// lapse listed it unreachable at once, the first too.
+TEST(HttpApiReachable, RequestsUnansweredForTheStandingsTimeLeaveTheProbeToDecide) {
+    for (const bool answersItsProbe : {true, false}) {
+        SCOPED_TRACE(answersItsProbe ? "answers its probe" : "answers nothing");
+        StderrCapture trace;
+        HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{}};
+        ASSERT_TRUE(stack.started());
+        const auto device = versionDevice(ownLoopbackAddress(answersItsProbe ? 0 : 1), "2.4");
+        ASSERT_TRUE(device->ok());
+        device->advertise(*stack.responder,
+                          HttpApiStack::advert(kDeviceInstance, kDeviceHost, device->address()));
+        ASSERT_TRUE(waitFor([&] { return listedReachable(stack); })) << trace.text();
+        HttpApiTransport transport(reprobingSettings().http);
+        ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+
+        if (answersItsProbe) {
+            device->setKeyStatus(kVersionKey, HttpApiDevice::kNoAnswer);
+        } else {
+            device->setFault(HttpApiDevice::Fault::Silent);
+        }
+        bool shownUnreachable = false;
+        const auto lapsed = [&] {
+            return trace.text().find("No success from") != std::string::npos;
+        };
+        // Reads until the standing lapsed and its probe had a while to answer.
+        std::optional<std::chrono::steady_clock::time_point> lapsedAt;
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until &&
+               (!lapsedAt || std::chrono::steady_clock::now() < *lapsedAt + 4s)) {
+            EXPECT_FALSE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey));
+            shownUnreachable = shownUnreachable || !listedReachable(stack);
+            if (!lapsedAt && lapsed()) lapsedAt = std::chrono::steady_clock::now();
+        }
+        ASSERT_TRUE(lapsedAt) << trace.text();
+        EXPECT_EQ(shownUnreachable, !answersItsProbe) << trace.text();
+        EXPECT_EQ(listedReachable(stack), answersItsProbe) << trace.text();
+    }
+}
+
 // A request lost on the way (no reply), then at once a read of a key the device's firmware lacks,
 // which it answers with 404: the device answered. Before, the lost request ended its endpoint's
 // standing and the 404 was taken for silence.
