@@ -812,6 +812,13 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
     building.online = true;
     building.active = true;
     const DanteDnssdDevice record = building;
+    const auto listedNow = [&]() -> std::optional<DanteDnssdDevice> {
+        std::lock_guard lock(mutex_);
+        const auto listed = findRecordLocked(record.serviceName);
+        if (listed == devices_.end()) return std::nullopt;
+        return *listed;
+    };
+    const std::optional<DanteDnssdDevice> before = listedNow();
     // Its records followed before it is listed: a failure right after the listing can then be
     // asked about (WhoAnswers), as any later one.
     follow(lookup);
@@ -825,6 +832,9 @@ void DanteDnssd::finishProbes(Lookup& lookup) {
         reprobeSchedule_.listedUnreachable(record.serviceName, addresses, record.port, runNow(),
                                            lookup.answeredByAnother);
     }
+    // Looked up again and found as listed (a lapse's or a failed request's lookup it answered):
+    // the list has nothing new, and its refresh would only pause the worker.
+    if (before == listedNow()) return;
     if (const auto callback = deviceAdded_.get()) callback();
 }
 

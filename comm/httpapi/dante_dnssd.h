@@ -115,6 +115,7 @@ struct DanteDnssdDevice {
     bool active = false;
     std::vector<DanteDnssdEndpoint> endpoints;
     bool reachable = false;
+    friend bool operator==(const DanteDnssdDevice&, const DanteDnssdDevice&) = default;
 };
 
 class DanteDnssd {

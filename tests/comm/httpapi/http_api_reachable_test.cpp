@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -162,13 +163,17 @@ TEST(HttpApiReachable, ADeviceWhoseEveryReplyTurnsToAnErrorStatusIsListedUnreach
 // A listed device whose window's requests go unanswered for longer than its standing's time, read
 // as its window reads it: its probe decides. Where it answers the probe (its firmware hangs on the
 // key read, as a lossy link loses that many requests of a device that answers), it stays listed
-// reachable; where its server answers nothing, it is listed unreachable. Before, the standing's
-// lapse listed it unreachable at once, the first too.
+// reachable, and the list is not told of a change (nothing changed); where its server answers
+// nothing, it is listed unreachable. Before, the standing's lapse listed it unreachable at once,
+// the first too.
 TEST(HttpApiReachable, RequestsUnansweredForTheStandingsTimeLeaveTheProbeToDecide) {
     for (const bool answersItsProbe : {true, false}) {
         SCOPED_TRACE(answersItsProbe ? "answers its probe" : "answers nothing");
         StderrCapture trace;
-        HttpApiStack stack{reprobingSettings(), DnssdAPI::Settings{}};
+        std::atomic<int> told{0};
+        DanteDnssd::Settings settings = reprobingSettings();
+        settings.onDeviceAdded = [&told] { ++told; };
+        HttpApiStack stack{settings, DnssdAPI::Settings{}};
         ASSERT_TRUE(stack.started());
         const auto device = versionDevice(ownLoopbackAddress(answersItsProbe ? 0 : 1), "2.4");
         ASSERT_TRUE(device->ok());
@@ -178,6 +183,8 @@ TEST(HttpApiReachable, RequestsUnansweredForTheStandingsTimeLeaveTheProbeToDecid
         HttpApiTransport transport(reprobingSettings().http);
         ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
 
+        const int toldListed = told;
+        const std::size_t probes = device->readsOf(kInterfacesKey);
         if (answersItsProbe) {
             device->setKeyStatus(kVersionKey, HttpApiDevice::kNoAnswer);
         } else {
@@ -197,8 +204,12 @@ TEST(HttpApiReachable, RequestsUnansweredForTheStandingsTimeLeaveTheProbeToDecid
             if (!lapsedAt && lapsed()) lapsedAt = std::chrono::steady_clock::now();
         }
         ASSERT_TRUE(lapsedAt) << trace.text();
+        if (answersItsProbe) {
+            EXPECT_GT(device->readsOf(kInterfacesKey), probes);
+        }
         EXPECT_EQ(shownUnreachable, !answersItsProbe) << trace.text();
         EXPECT_EQ(listedReachable(stack), answersItsProbe) << trace.text();
+        EXPECT_EQ(told > toldListed, !answersItsProbe);
     }
 }
 
