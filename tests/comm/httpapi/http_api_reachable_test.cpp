@@ -183,6 +183,8 @@ TEST(HttpApiReachable, RequestsUnansweredForTheStandingsTimeLeaveTheProbeToDecid
         HttpApiTransport transport(reprobingSettings().http);
         ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
 
+        // The list is told right after the record is in it.
+        ASSERT_TRUE(waitFor([&] { return told > 0; }));
         const int toldListed = told;
         const std::size_t probes = device->readsOf(kInterfacesKey);
         if (answersItsProbe) {
@@ -209,7 +211,7 @@ TEST(HttpApiReachable, RequestsUnansweredForTheStandingsTimeLeaveTheProbeToDecid
         }
         EXPECT_EQ(shownUnreachable, !answersItsProbe) << trace.text();
         EXPECT_EQ(listedReachable(stack), answersItsProbe) << trace.text();
-        EXPECT_EQ(told > toldListed, !answersItsProbe);
+        EXPECT_EQ(told > toldListed, !answersItsProbe) << trace.text();
     }
 }
 
