@@ -267,8 +267,10 @@ bool DanteDnssd::mayCarry(const std::string& host, const DanteDnssdEndpoint& end
     seen.hardware = hardwareTellingLocked(table, host, endpoint.ip);
     const std::string noted = whoAnswers_.hardware(host, endpoint.ip);
     if (!seen.hardware.empty() && !noted.empty()) {
-        // The interface the device answered from answers: however late, it is the device.
-        if (seen.hardware == noted) return verdict == WhoAnswers::Verdict::Device;
+        // The interface the device answered from answers: however late, it is the device. At an
+        // address not the device's (its record left, another unit answered there) only a probe
+        // gets here: the device's own management address read there tells it answers again.
+        if (seen.hardware == noted) return verdict != WhoAnswers::Verdict::Challenged;
         debugPrintf("DanteDnssd: %s:%u answers from %s, not from %s as '%s' did\n",
                     endpoint.ip.c_str(), static_cast<unsigned>(endpoint.port),
                     seen.hardware.c_str(), noted.c_str(), host.c_str());

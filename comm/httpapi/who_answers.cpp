@@ -72,8 +72,9 @@ void WhoAnswers::heldAgain(std::string_view host, std::string_view ip) {
     Entry* address = find(host, ip);
     if (address == nullptr) return;
     const bool answered = address->state == State::Challenged || address->state == State::Disowned;
-    // Its host answered for it when asked: whatever interface answers there now is its own.
-    if (answered) address->hardware.clear();
+    // Its host answered for it when asked, or announced it again after its record left: whatever
+    // interface answers there now is its own.
+    if (address->state != State::Device) address->hardware.clear();
     change(*address, State::Device, answered);
 }
 
@@ -91,7 +92,6 @@ bool WhoAnswers::vouched(std::string_view host, std::string_view ip, std::uint64
 
 bool WhoAnswers::left(const std::string& host, const std::string& ip) {
     Entry& address = entry(host, ip);
-    address.hardware.clear();
     if (address.state == State::Gone) return false;
     change(address, State::Gone);
     return true;

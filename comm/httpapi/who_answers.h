@@ -29,9 +29,11 @@
 // The link layer tells units apart where the records cannot: the hardware address behind an
 // address where the device answered as itself is noted, and a connection whose hardware address
 // is the same is the device's however it was made, while a different one makes the address not
-// the device's (another unit's cause) before anything is sent there. The noted address is forgotten
-// when the host answers for the address after a challenge (a new interface card answers for it) or
-// its record leaves.
+// the device's (another unit's cause) before anything is sent there. The noted address outlives the
+// address's record, so that the device's own management address read there vouches for it only
+// from its own interface (another unit may report the same one); it is forgotten when the host
+// answers for the address after a challenge or announces it again (a new interface card answers
+// for it).
 //
 // Keyed by host name and dotted address; the times are the owner's clock. Not thread-safe: its
 // owner guards it.

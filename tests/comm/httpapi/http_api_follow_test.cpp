@@ -500,6 +500,66 @@ TEST(HttpApiFollow, ADeviceWhoseResponderIsSilentComesBackByItsOwnManagementAddr
     EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4") << trace.text();
 }
 
+// The same device on a link, noted answering from its own interface, idle: its server stops and
+// its address record leaves the cache, so that it is listed unreachable. Then at its address and
+// port either the device comes back on the same interface, or another unit that reports the same
+// management address (a copy of its set-up) answers from an interface of its own. The device is
+// listed and read again; the other unit is never asked in its name. Before, the record's leaving
+// forgot the device's interface, and the management address vouched for whatever answered there:
+// the other unit was read as the device for good.
+TEST(HttpApiFollow, ItsManagementAddressVouchesForTheDeviceOnlyFromItsOwnInterface) {
+    for (const bool itself : {true, false}) {
+        SCOPED_TRACE(itself ? "the device back" : "another unit naming its management address");
+        const std::string address = ownLoopbackAddress(itself ? 5 : 6);
+        TestLink link;
+        link.put(address, "02:00:00:00:00:01");
+        DanteDnssd::Settings linked = settings();
+        linked.firstReprobe = 1s;
+        linked.longestReprobe = 2s;
+        linked.standing = 2s;
+        linked.neighbours = link.table();
+        StderrCapture trace;
+        HttpApiStack stack{linked, DnssdAPI::Settings{}, MdnsQuerierSettings{}.cacheCeiling,
+                           2'000'000};  // microseconds
+        ASSERT_TRUE(stack.started());
+        auto device = listedDevice(stack, address.c_str(), nullptr, "10.1.1.9", 2);
+        ASSERT_TRUE(device) << trace.text();
+        HttpApiTransport transport(settings().http);
+        ASSERT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+        const auto listed = [&](bool reachable) {
+            const auto found = stack.discovery.findDevice(kDeviceHost);
+            return found && found->reachable == reachable;
+        };
+
+        stack.responder->setSilent(true);
+        device->stop();
+        std::unique_ptr<HttpApiDevice> other;
+        if (!itself) {
+            other = std::make_unique<HttpApiDevice>(address, device->port());
+            ASSERT_TRUE(other->ok());
+            other->setValue(kInterfacesKey, "[]");
+            other->setValue(kManagementAddressKey, R"("10.1.1.9")");
+            other->setValue(kVersionKey, R"("9.9")");
+            link.put(address, "02:00:00:00:00:02");
+        }
+        ASSERT_TRUE(waitFor([&] { return listed(false); }, 30s)) << trace.text();
+        if (itself) {
+            ASSERT_TRUE(device->start());
+            EXPECT_TRUE(waitFor([&] { return listed(true); }, 30s)) << trace.text();
+            EXPECT_EQ(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "2.4");
+            continue;
+        }
+        // Re-probed meanwhile, a second apart at first.
+        const auto watchedUntil = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < watchedUntil) {
+            EXPECT_NE(stack.discovery.getValue(transport, kDeviceHost, kVersionKey), "9.9");
+            EXPECT_TRUE(listed(false));
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(other->requestCount(), 0u) << trace.text();
+    }
+}
+
 // A listed device whose web server stops answering (its records unchanged) is listed unreachable
 // once its reads fail for its standing's time (2 s here), and reachable again as soon as a read is
 // answered, long before its first re-probe.
