@@ -321,7 +321,11 @@ TEST(HttpApiFollow, AReadWhoseConnectionIsMadeLateGoesOutOnlyOnceItsHostAnswered
         ASSERT_TRUE(late.ok());
         std::optional<std::string> read;
         std::thread window([&] {
-            HttpApiTransport transport(settings().http);
+            // Its connection attempts as the discovery's (a new one every 250 ms), its bound wide
+            // enough that a loaded machine's delays never end the read: what tells is whether the
+            // late connection carries it.
+            HttpApiTransport transport(
+                {.connectMs = settings().http.connectMs, .transferMs = 5000, .failOverMs = 5000});
             read = stack.discovery.getValue(transport, kDeviceHost, kVersionKey);
         });
         // Past the first connection attempt's half time (250 ms here), within the read's bound:
